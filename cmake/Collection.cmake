@@ -1,0 +1,61 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# collection_library(NAME [STATIC] [SOURCES_DIR dir] [DEPS a b ...] [PRIVATE_DEPS ...])
+#   A shared library (static with STATIC) from every .cpp below SOURCES_DIR (default: src),
+#   with include/ as its public include folder.
+# collection_tests(NAME [DIR dir] DEPS a b ...)
+#   One test executable NAME from every .cpp in DIR (default: tests), registered with CTest as
+#   one test that runs with its own folder as working directory. TEST_DATA_DIR points at
+#   DIR/data for fixtures.
+# collection_program(NAME [SOURCES_DIR dir] DEPS ...)
+#   A program from every .cpp below SOURCES_DIR; its name is added to the deliverables list
+#   that ./run prints.
+
+function(collection_library name)
+  cmake_parse_arguments(A "STATIC" "SOURCES_DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT A_SOURCES_DIR)
+    set(A_SOURCES_DIR src)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${A_SOURCES_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${A_SOURCES_DIR}/*.c)
+  if(A_STATIC)
+    add_library(${name} STATIC ${srcs})
+  else()
+    add_library(${name} SHARED ${srcs})
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${A_SOURCES_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY COLLECTION_DELIVERABLES "${name}")
+endfunction()
+
+function(collection_tests name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT COLLECTION_TESTS)
+    return()
+  endif()
+  if(NOT A_DIR)
+    set(A_DIR tests)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
+  target_compile_definitions(${name} PRIVATE
+    TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data"
+    TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
+    PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+function(collection_program name)
+  cmake_parse_arguments(A "" "SOURCES_DIR" "DEPS" ${ARGN})
+  if(NOT A_SOURCES_DIR)
+    set(A_SOURCES_DIR .)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_SOURCES_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY COLLECTION_PROGRAMS "${name}")
+endfunction()
