@@ -40,6 +40,9 @@ function(collection_tests name)
     set(A_DIR tests)
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/*.cpp)
+  if(NOT srcs)
+    return()  # a module whose tests are not written yet
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   target_compile_definitions(${name} PRIVATE
@@ -58,4 +61,36 @@ function(collection_program name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY COLLECTION_PROGRAMS "${name}")
+endfunction()
+
+# collection_resources(TARGET RESDIR)
+#   Embeds the resource folder RESDIR (relative to the current source folder) into TARGET at
+#   build time: the rescomp tool turns it into a blob in the module's ".collection_res"
+#   section and a source that registers it with the run-time library when the module loads.
+#   The folder convention is in docs/RESOURCES.md.
+function(collection_resources target resdir)
+  if(NOT IS_ABSOLUTE "${resdir}")
+    set(resdir ${CMAKE_CURRENT_SOURCE_DIR}/${resdir})
+  endif()
+  if(NOT TARGET rescomp)
+    add_executable(rescomp ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tools/rescomp/rescomp.cpp)
+    set_target_properties(rescomp PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  endif()
+  file(GLOB_RECURSE res_files CONFIGURE_DEPENDS ${resdir}/*)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  add_custom_command(
+    OUTPUT ${out}.cpp ${out}.bin
+    COMMAND rescomp ${resdir} ${out}.bin ${out}.cpp ${target}
+    DEPENDS rescomp ${res_files}
+    COMMENT "Embedding the resources of ${target}"
+    VERBATIM)
+  # A target of its own runs the command, so that the target may live in another folder.
+  add_custom_target(${target}_resources DEPENDS ${out}.cpp ${out}.bin)
+  add_dependencies(${target} ${target}_resources)
+  set_source_files_properties(${out}.cpp TARGET_DIRECTORY ${target} PROPERTIES
+    GENERATED ON OBJECT_DEPENDS ${out}.bin SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${out}.cpp)
+  if(NOT target STREQUAL "rtl")
+    target_link_libraries(${target} PRIVATE rtl)
+  endif()
 endfunction()

@@ -5,10 +5,27 @@
 #include <memory>
 #include <typeinfo>
 
+bool TClassInfo::InheritsFrom(TClass ancestor) const noexcept {
+  for (TClass c = this; c; c = c->ClassParent())
+    if (c == ancestor) return true;
+  return false;
+}
+
 TObject::~TObject() = default;
 
+TClass TObject::StaticClass() noexcept {
+  static const TClassInfo info("TObject", nullptr, typeid(TObject), [](void*) -> TObject* { return new TObject; },
+                               nullptr);
+  return &info;
+}
+
+TClass TObject::ClassType() const noexcept { return StaticClass(); }
+
 std::string TObject::ClassName() const {
-  // Without registered metadata the C++ type name serves: classes keep their platform names.
+  // A declared class names itself; other classes keep their C++ names, which are the
+  // platform's names.
+  TClass cls = ClassType();
+  if (cls->TypeId() == typeid(*this)) return cls->ClassName();
   const char* mangled = typeid(*this).name();
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);

@@ -1,7 +1,53 @@
-// TObject: the root of every class-library object. Lists hold TObject pointers (a string
-// list's Objects, a thread's owner), and the class layer adds class metadata on top of it.
+// TObject: the root of every class-library object, and TClassInfo, the class metadata that a
+// TClass points at. Lists hold TObject pointers (a string list's Objects, a thread's owner);
+// the class layer (classes/Persistent.h) fills in the rest of the metadata: published
+// properties and methods, and registration by name.
+//
+// Every class that declares itself with DECLARE_CLASS (classes/ClassInfo.h) has one static
+// TClassInfo: its name, its parent, a virtual constructor and, on demand, its published
+// members. Classes that do not declare themselves report the nearest declared ancestor from
+// ClassType() and their own C++ name from ClassName().
 #pragma once
 #include <string>
+#include <typeinfo>
+
+class TObject;
+class TClassInfo;
+using TClass = const TClassInfo*;
+
+class TClassInfo {
+public:
+  // Creates an instance: arg is the owner (TComponent*) for components, the collection for
+  // collection items, ignored otherwise. Null for abstract classes.
+  using Factory = TObject* (*)(void* arg);
+
+  TClassInfo(const char* name, TClass (*parent)(), const std::type_info& type, Factory create,
+             void (*publish)()) noexcept
+      : name_(name), parent_(parent), type_(&type), create_(create), publish_(publish) {}
+  TClassInfo(const TClassInfo&) = delete;
+  TClassInfo& operator=(const TClassInfo&) = delete;
+
+  std::string ClassName() const { return name_; }
+  const char* Name() const noexcept { return name_; }
+  TClass ClassParent() const noexcept { return parent_ ? parent_() : nullptr; }
+  // True for this class and every class derived from it.
+  bool InheritsFrom(TClass ancestor) const noexcept;
+  const std::type_info& TypeId() const noexcept { return *type_; }
+  Factory GetFactory() const noexcept { return create_; }
+  void (*GetPublisher() const noexcept)() { return publish_; }
+
+  // Metadata that the class layer attaches (owned by it; opaque here).
+  void* Tables() const noexcept { return tables_; }
+  void SetTables(void* tables) const noexcept { tables_ = tables; }
+
+private:
+  const char* name_;
+  TClass (*parent_)();
+  const std::type_info* type_;
+  Factory create_;
+  void (*publish_)();
+  mutable void* tables_ = nullptr;
+};
 
 class TObject {
 public:
@@ -12,4 +58,10 @@ public:
 
   // The class's name as the class library spells it ("TStringList").
   virtual std::string ClassName() const;
+  // The metadata of the object's class (of its nearest declared ancestor when the class did
+  // not declare itself).
+  virtual TClass ClassType() const noexcept;
+  static TClass StaticClass() noexcept;
+  TClass ClassParent() const noexcept { return ClassType()->ClassParent(); }
+  bool InheritsFrom(TClass ancestor) const noexcept { return ClassType()->InheritsFrom(ancestor); }
 };

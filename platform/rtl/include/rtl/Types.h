@@ -11,6 +11,7 @@ using Cardinal = std::uint32_t;
 using LongWord = std::uint32_t;
 using Integer = std::int32_t;
 using LongInt = std::int32_t;
+using Longint = LongInt;  // the class library spells it both ways
 using SmallInt = std::int16_t;
 using ShortInt = std::int8_t;
 using Int64 = std::int64_t;

@@ -1,0 +1,78 @@
+// TIniFile: settings in a profile (.ini) file with the platform's profile-file rules.
+//
+// - Sections ("[Name]") and keys ("Name=Value") are compared without regard to case.
+// - Spaces and tabs around section names, key names and values are dropped; a value enclosed
+//   in matching double or single quotes loses the quotes.
+// - Lines without '=' (and lines whose first non-blank character is ';') are not keys: they
+//   are kept in the file untouched but never read.
+// - When a key appears twice in a section the first one wins; a section that appears twice
+//   is read as one, in file order.
+// - A file name without a folder names a file in the "Windows folder" (GetWindowsDirectory);
+//   other names are mapped to the file system as rtl/Paths.h describes ('\', drive letters).
+// - Every read looks at the file as it is on disk; every write goes to disk at once, keeping
+//   all other lines, comments and the file's line-end style, by writing a temporary file and
+//   renaming it over the old one; writers take a lock file in the settings root so that two
+//   processes changing one file lose neither change. A missing file reads as empty; a write that fails raises
+//   EIniFileException "Unable to write to <file>".
+#pragma once
+#include <rtl/Object.h>
+#include <rtl/Types.h>
+
+#include <string>
+#include <vector>
+
+class TStrings;
+
+class TIniFile : public TObject {
+public:
+  explicit TIniFile(const std::string& fileName);
+  ~TIniFile() override;
+  std::string ClassName() const override;
+
+  // The file name as given to the constructor.
+  const std::string& GetFileName() const { return fileName_; }
+
+  std::string ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue) const;
+  // Decimal, or hexadecimal with a leading "$" or "0x"; the default when missing or invalid.
+  Integer ReadInteger(const std::string& section, const std::string& ident, Integer defaultValue) const;
+  // An integer value other than 0 is True; the default when missing or not a number.
+  bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
+
+  // A section, ident or value with a line break (or an empty ident) is refused with the write
+  // error: it would split the entry and plant other keys or sections in the file.
+  void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& ident, Integer value);
+  // Writes "1" or "0".
+  void WriteBool(const std::string& section, const std::string& ident, bool value);
+
+  // The key names of a section (each once, in file order), cleared first.
+  void ReadSection(const std::string& section, TStrings* strings) const;
+  // The section names of the file (each once, in file order), cleared first.
+  void ReadSections(TStrings* strings) const;
+  // "key=value" for every key of a section, cleared first.
+  void ReadSectionValues(const std::string& section, TStrings* strings) const;
+  // Same three as plain vectors for code without a string list.
+  std::vector<std::string> SectionKeys(const std::string& section) const;
+  std::vector<std::string> SectionNames() const;
+
+  // Removes the section (every occurrence) with all its lines.
+  void EraseSection(const std::string& section);
+  // Removes the key (every occurrence within the section).
+  void DeleteKey(const std::string& section, const std::string& ident);
+  // True when the section holds at least one key.
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& ident) const;
+  // Writes are never buffered, so there is nothing to flush.
+  void UpdateFile();
+
+private:
+  std::string fileName_;
+  std::string systemPath_;  // where the file lives, as the file system names it
+};
+
+namespace rtl::detail {
+// An integer as profile files and registry ini keys hold it: optional sign, then decimal
+// digits or hexadecimal after "$" or "0x" (32 bits, so "$FFFFFFFF" is -1). False when the
+// text is not such a number or does not fit.
+bool ParseProfileInteger(const std::string& text, Integer* out);
+}  // namespace rtl::detail

@@ -1,0 +1,44 @@
+// The one settings root of the system. Every setting lives below it: the registry store, the
+// "Windows folder" that bare ini file names resolve to, and the database engine's
+// configuration. It is $COLLECTION_SETTINGS_ROOT when set, else $XDG_CONFIG_HOME/collection,
+// else $HOME/.config/collection. Tests point COLLECTION_SETTINGS_ROOT at a temporary folder.
+//
+// The environment is read on every call, so a test may change the root between calls. Each
+// function creates its folder (and the root) when it is missing and returns it without a
+// trailing separator; failures to create raise EInOutError.
+#pragma once
+#include <string>
+
+// The settings root itself.
+std::string GetSettingsRoot();
+// The "Windows folder": where ini files named without a path live (root/windows).
+std::string GetWindowsDirectory();
+// The folder of the file-backed registry store (root/registry).
+std::string GetRegistryStoreDirectory();
+// The database engine's configuration folder (root/engine).
+std::string GetEngineConfigDirectory();
+
+namespace rtl::detail {
+
+// Replaces a file's contents safely: writes a temporary file beside it, flushes it to disk,
+// renames it over the file and flushes the folder, so that a reader (or a crash) sees either
+// the old or the new contents, never a mixture. Keeps the mode of an existing file. Returns
+// false and sets *error when any step fails; the old file is then untouched.
+bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error);
+
+// An advisory lock (flock) on a lock file, held for the object's lifetime. The lock file is
+// created when missing. Locked() is false when the file could not be opened or locked.
+class FileLock {
+public:
+  FileLock(const std::string& lockFile, bool exclusive);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Locked() const { return locked_; }
+
+private:
+  int fd_ = -1;
+  bool locked_ = false;
+};
+
+}  // namespace rtl::detail

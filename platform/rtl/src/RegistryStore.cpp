@@ -1,0 +1,353 @@
+// The registry store: file format, parsing, caching and cross-process locking.
+//
+// Each root key lives in <registry folder>/<ROOT NAME>.reg, a text file:
+//
+//   COLLECTION REGISTRY 1
+//   K                              the root key itself
+//   K<TAB>Software<TAB>Borland     a key, given by its path parts
+//   V<TAB>name<TAB>type<TAB>data   a value of the key named by the K line above it
+//   END<TAB>count                  the number of K and V lines, closing the file
+//
+// Names and data are written with '\' escapes: "\\" for a backslash and "\xHH" for every
+// byte below 0x20 or above 0x7E, so every line is printable ASCII and tabs only separate
+// fields. The data of a REG_DWORD value is its decimal number; other data are the raw bytes
+// (strings without their terminating zero). Keys are written parent before child.
+#include "RegistryStore.h"
+
+#include <rtl/CodePage.h>
+#include <rtl/Exceptions.h>
+#include <rtl/SettingsRoot.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace rtl::detail {
+
+namespace {
+
+const char kHeader[] = "COLLECTION REGISTRY 1";
+
+void Escape(const std::string& s, std::string& out) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : s) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c > 0x7E) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Unescape(const std::string& s, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c != '\\') {
+      out->push_back(c);
+      continue;
+    }
+    if (i + 1 < s.size() && s[i + 1] == '\\') {
+      out->push_back('\\');
+      ++i;
+    } else if (i + 3 < s.size() && s[i + 1] == 'x' && HexDigit(s[i + 2]) >= 0 && HexDigit(s[i + 3]) >= 0) {
+      out->push_back(static_cast<char>(HexDigit(s[i + 2]) * 16 + HexDigit(s[i + 3])));
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return parts;
+}
+
+void SerializeKey(const RegKey& key, std::vector<std::string>& path, std::string& out, std::size_t& count) {
+  out += "K";
+  for (const std::string& part : path) {
+    out += '\t';
+    Escape(part, out);
+  }
+  out += '\n';
+  ++count;
+  for (const RegValue& v : key.values) {
+    out += "V\t";
+    Escape(v.name, out);
+    out += '\t' + std::to_string(v.type) + '\t';
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+      DWORD d;
+      std::memcpy(&d, v.data.data(), 4);
+      out += std::to_string(d);
+    } else {
+      // A REG_DWORD of another size than 4 bytes is kept byte by byte, marked by a '\'.
+      if (v.type == REG_DWORD) out += "\\";
+      Escape(v.data, out);
+    }
+    out += '\n';
+    ++count;
+  }
+  for (const auto& [upper, child] : key.subkeys) {
+    path.push_back(child->name);
+    SerializeKey(*child, path, out, count);
+    path.pop_back();
+  }
+}
+
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  long long mtime = 0, ctime = 0;
+  bool exists = false;
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const std::string& file) {
+  Stamp s;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.ctime = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return s;
+}
+
+std::mutex& StoreMutex() {
+  static std::mutex m;
+  return m;
+}
+
+}  // namespace
+
+std::string UpperName(const std::string& name) {
+  std::string u = name;
+  for (char& c : u) c = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(c)));
+  return u;
+}
+
+bool SameRegName(const std::string& a, const std::string& b) { return UpperName(a) == UpperName(b); }
+
+RegKey* RegKey::Child(const std::string& n) {
+  auto it = subkeys.find(UpperName(n));
+  return it == subkeys.end() ? nullptr : it->second.get();
+}
+
+RegKey* RegKey::Find(const std::vector<std::string>& path) {
+  RegKey* k = this;
+  for (const std::string& part : path)
+    if (!(k = k->Child(part))) return nullptr;
+  return k;
+}
+
+RegKey* RegKey::FindOrCreate(const std::vector<std::string>& path) {
+  RegKey* k = this;
+  for (const std::string& part : path) {
+    auto& slot = k->subkeys[UpperName(part)];
+    if (!slot) {
+      slot = std::make_unique<RegKey>();
+      slot->name = part;
+    }
+    k = slot.get();
+  }
+  return k;
+}
+
+RegValue* RegKey::Value(const std::string& n) {
+  std::string u = UpperName(n);
+  for (RegValue& v : values)
+    if (UpperName(v.name) == u) return &v;
+  return nullptr;
+}
+
+std::unique_ptr<RegKey> RegKey::Clone() const {
+  auto copy = std::make_unique<RegKey>();
+  copy->name = name;
+  copy->values = values;
+  for (const auto& [upper, child] : subkeys) copy->subkeys[upper] = child->Clone();
+  return copy;
+}
+
+std::string SerializeStore(const RegKey& root) {
+  std::string out = std::string(kHeader) + "\n";
+  std::vector<std::string> path;
+  std::size_t count = 0;
+  SerializeKey(root, path, out, count);
+  out += "END\t" + std::to_string(count) + "\n";
+  return out;
+}
+
+std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& fileName) {
+  auto damaged = [&](std::size_t line, const std::string& why) -> ERegistryException {
+    return ERegistryException("Registry store '" + fileName + "' is damaged (line " + std::to_string(line) + "): " + why);
+  };
+  auto root = std::make_unique<RegKey>();
+  RegKey* current = nullptr;
+  std::size_t pos = 0, lineNo = 0, count = 0;
+  bool ended = false;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) throw damaged(lineNo + 1, "the last line is incomplete");
+    std::string line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++lineNo;
+    if (ended) throw damaged(lineNo, "text after the END line");
+    if (lineNo == 1) {
+      if (line != kHeader) throw damaged(1, "not a registry store file");
+      continue;
+    }
+    std::vector<std::string> f = SplitTabs(line);
+    if (f[0] == "K") {
+      std::vector<std::string> path;
+      for (std::size_t i = 1; i < f.size(); ++i) {
+        std::string part;
+        if (!Unescape(f[i], &part) || part.empty() || part.find('\\') != std::string::npos)
+          throw damaged(lineNo, "bad key name");
+        path.push_back(part);
+      }
+      current = root->FindOrCreate(path);
+      ++count;
+    } else if (f[0] == "V") {
+      if (!current) throw damaged(lineNo, "a value before any key");
+      if (f.size() != 4) throw damaged(lineNo, "a value needs a name, a type and data");
+      RegValue v;
+      if (!Unescape(f[1], &v.name)) throw damaged(lineNo, "bad value name");
+      char* end = nullptr;
+      errno = 0;
+      unsigned long type = std::strtoul(f[2].c_str(), &end, 10);
+      if (f[2].empty() || *end || errno || type > 0xFFFFFFFFul) throw damaged(lineNo, "bad value type");
+      v.type = static_cast<DWORD>(type);
+      if (v.type == REG_DWORD && (f[3].empty() || f[3][0] != '\\')) {
+        errno = 0;
+        unsigned long d = std::strtoul(f[3].c_str(), &end, 10);
+        if (f[3].empty() || *end || errno || d > 0xFFFFFFFFul || f[3][0] == '-') throw damaged(lineNo, "bad number");
+        DWORD dw = static_cast<DWORD>(d);
+        v.data.assign(reinterpret_cast<const char*>(&dw), 4);
+      } else {
+        std::string raw = v.type == REG_DWORD ? f[3].substr(1) : f[3];
+        if (!Unescape(raw, &v.data)) throw damaged(lineNo, "bad value data");
+      }
+      if (current->Value(v.name)) throw damaged(lineNo, "duplicate value name");
+      current->values.push_back(std::move(v));
+      ++count;
+    } else if (f[0] == "END") {
+      if (f.size() != 2 || f[1] != std::to_string(count)) throw damaged(lineNo, "the entry count does not match");
+      ended = true;
+    } else {
+      throw damaged(lineNo, "unknown line");
+    }
+  }
+  if (lineNo == 0) throw damaged(1, "the file is empty");
+  if (!ended) throw damaged(lineNo, "the END line is missing (truncated file)");
+  return root;
+}
+
+struct RegistryStore::Cached {
+  Stamp stamp;
+  std::unique_ptr<RegKey> root = std::make_unique<RegKey>();
+};
+
+RegistryStore& RegistryStore::Instance() {
+  static RegistryStore store;
+  return store;
+}
+
+std::string RegistryStore::FileOf(HKEY root) {
+  const char* name = nullptr;
+  switch (root) {
+    case HKEY_CLASSES_ROOT: name = "HKEY_CLASSES_ROOT"; break;
+    case HKEY_CURRENT_USER: name = "HKEY_CURRENT_USER"; break;
+    case HKEY_LOCAL_MACHINE: name = "HKEY_LOCAL_MACHINE"; break;
+    case HKEY_USERS: name = "HKEY_USERS"; break;
+    case HKEY_CURRENT_CONFIG: name = "HKEY_CURRENT_CONFIG"; break;
+    default: return std::string();
+  }
+  return GetRegistryStoreDirectory() + "/" + name + ".reg";
+}
+
+// Brings the cached tree of a file up to date; the caller holds the store mutex and a lock.
+RegistryStore::Cached& RegistryStore::Load(const std::string& file) {
+  auto& slot = cache_[file];
+  if (!slot) slot = std::make_unique<Cached>();
+  Stamp now = StampOf(file);
+  if (now == slot->stamp) return *slot;
+  if (!now.exists) {
+    slot->root = std::make_unique<RegKey>();
+    slot->stamp = now;
+    return *slot;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ERegistryException("Cannot read registry store '" + file + "': " + std::strerror(errno));
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  auto root = ParseStore(buf.str(), file);  // throws for a damaged file; the cache stays as it was
+  slot->root = std::move(root);
+  slot->stamp = now;
+  return *slot;
+}
+
+void RegistryStore::Read(HKEY root, const std::function<void(const RegKey&)>& f) {
+  std::string file = FileOf(root);
+  if (file.empty()) {
+    RegKey empty;
+    f(empty);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(StoreMutex());
+  FileLock lock(GetRegistryStoreDirectory() + "/registry.lock", false);
+  f(*Load(file).root);
+}
+
+bool RegistryStore::Modify(HKEY root, const std::function<bool(RegKey&)>& f) {
+  std::string file = FileOf(root);
+  if (file.empty()) return false;
+  std::lock_guard<std::mutex> guard(StoreMutex());
+  FileLock lock(GetRegistryStoreDirectory() + "/registry.lock", true);
+  if (!lock.Locked()) return false;
+  Cached& cached = Load(file);
+  std::unique_ptr<RegKey> before = cached.root->Clone();
+  if (!f(*cached.root)) return true;
+  // Temporary files of writers that died mid-write are stale: no writer runs but us.
+  std::string folder = file.substr(0, file.rfind('/')), prefix = file.substr(file.rfind('/') + 1) + ".tmp-";
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir))
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlink((folder + "/" + e->d_name).c_str());
+    ::closedir(dir);
+  }
+  std::string error;
+  if (!WriteFileAtomically(file, SerializeStore(*cached.root), &error)) {
+    cached.root = std::move(before);
+    return false;
+  }
+  cached.stamp = StampOf(file);
+  return true;
+}
+
+}  // namespace rtl::detail

@@ -1,0 +1,56 @@
+// The file-backed registry store shared by every TRegistry of the process: one tree per root
+// key, cached in memory and re-read whenever the file changed on disk.
+#pragma once
+#include <rtl/Registry.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rtl::detail {
+
+struct RegValue {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::string data;  // strings without their terminating zero
+};
+
+struct RegKey {
+  std::string name;  // as created
+  std::map<std::string, std::unique_ptr<RegKey>> subkeys;  // by upper-case name
+  std::vector<RegValue> values;  // in creation order
+
+  RegKey* Find(const std::vector<std::string>& path);
+  RegKey* FindOrCreate(const std::vector<std::string>& path);
+  RegKey* Child(const std::string& name);
+  RegValue* Value(const std::string& name);
+  std::unique_ptr<RegKey> Clone() const;
+};
+
+std::string UpperName(const std::string& name);
+bool SameRegName(const std::string& a, const std::string& b);
+
+// Store file text <-> tree. Parse raises ERegistryException for a damaged file.
+std::string SerializeStore(const RegKey& root);
+std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& fileName);
+
+class RegistryStore {
+public:
+  static RegistryStore& Instance();
+  // The file that holds a root key; empty for a root the store does not keep.
+  static std::string FileOf(HKEY root);
+  // Calls f with the root's current tree under a shared lock.
+  void Read(HKEY root, const std::function<void(const RegKey&)>& f);
+  // Read-modify-write under the exclusive lock; f returns whether it changed the tree. The
+  // tree is rolled back when writing fails. Returns false when the store could not be written.
+  bool Modify(HKEY root, const std::function<bool(RegKey&)>& f);
+
+private:
+  struct Cached;
+  Cached& Load(const std::string& file);
+  std::map<std::string, std::unique_ptr<Cached>> cache_;
+};
+
+}  // namespace rtl::detail

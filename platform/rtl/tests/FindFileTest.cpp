@@ -1,0 +1,144 @@
+#include "FilesTestSupport.h"
+
+#include <rtl/Files.h>
+#include <rtl/FindFile.h>
+#include <rtl/SysErrors.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> FindAll(const std::string& path, Integer attr, Integer* firstResult = nullptr) {
+  std::vector<std::string> names;
+  TSearchRec f;
+  Integer result = FindFirst(path, attr, f);
+  if (firstResult != nullptr) *firstResult = result;
+  while (result == 0) {
+    names.push_back(f.Name);
+    result = FindNext(f);
+  }
+  EXPECT_TRUE(result == static_cast<Integer>(ERROR_NO_MORE_FILES) || names.empty()) << result;
+  FindClose(f);
+  return names;
+}
+
+}  // namespace
+
+TEST(FindFile, MasksFollowTheFileSystemRules) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"abc", "*", true},           {"abc", "*.*", true},           {"a.b", "*.*", true},
+      {".hidden", "*", true},       {"A.TXT", "*.txt", true},       {"a.txt.bak", "*.txt", false},
+      {"a.b.txt", "*.txt", true},   {"abc", "*.", true},            {"a.b", "*.", false},
+      {"abc", "abc.*", true},       {"abc.d", "abc.*", true},       {"abcd", "abc.*", false},
+      {"a.txt", "?.txt", true},     {"a.txt", "??.txt", true},      {"ab.txt", "?.txt", false},
+      {"abc", "a?c", true},         {"ac", "a?c", false},           {"a.c", "a?c", false},
+      {"file1.txt", "file??.txt", true}, {"x.txt", "*.t?t", true},  {"x.tt", "*.t?t", false},
+      {"readme", "README", true},   {"M\xE4RZ", "m\xC4rz", true},   {"\xE9t\xE9", "\xC9T\xC9", true},
+      {"", "*", true},              {"x", "", false},               {"abc", "*b*", true},
+      {"abc", "*d*", false},        {"abc", "abc*", true},          {"a", "a?", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+
+  // Sets are a mask-matching feature only.
+  struct SetCase {
+    const char* name;
+    const char* mask;
+    bool match;
+  } sets[] = {
+      {"Bob", "[a-c]*", true},  {"bob", "[!a-c]*", false}, {"dog", "[!a-c]*", true},
+      {"x1", "x[0-9]", true},   {"xa", "x[0-9]", false},   {"b", "[abc]", true},
+      {"[", "[", false},        {"ab", "[a]b", true},
+  };
+  for (const SetCase& c : sets) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+
+  // Many stars against a long name stay quick (no exponential backtracking).
+  EXPECT_FALSE(MatchesMask(std::string(5000, 'a'), "*a*a*a*a*a*a*a*a*a*a*b"));
+}
+
+class FindFileTest : public TempFolderTest {
+protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    WriteFile(Path("normal.txt"), "12345");
+    WriteFile(Path("readonly.txt"), "");
+    WriteFile(Path("hidden.txt"), "");
+    WriteFile(Path("system.sys"), "");
+    WriteFile(Path(".dotfile"), "");
+    WriteFile(Path("NoExt"), "");
+    std::filesystem::create_directories(Path("Sub.dir"));
+    ASSERT_EQ(FileSetAttr(Path("readonly.txt"), faReadOnly | faArchive), 0);
+    ASSERT_EQ(FileSetAttr(Path("hidden.txt"), faHidden), 0);
+    ASSERT_EQ(FileSetAttr(Path("system.sys"), faSysFile), 0);
+  }
+};
+
+TEST_F(FindFileTest, AttributeFilterAsOnThePlatform) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    Integer attr;
+    Names names;
+  } cases[] = {
+      {0, {"NoExt", "normal.txt", "readonly.txt"}},
+      {faReadOnly, {"NoExt", "normal.txt", "readonly.txt"}},
+      {faArchive, {"NoExt", "normal.txt", "readonly.txt"}},
+      {faHidden, {".dotfile", "hidden.txt", "NoExt", "normal.txt", "readonly.txt"}},
+      {faSysFile, {"NoExt", "normal.txt", "readonly.txt", "system.sys"}},
+      {faDirectory, {".", "..", "NoExt", "normal.txt", "readonly.txt", "Sub.dir"}},
+      {faAnyFile,
+       {".", "..", ".dotfile", "hidden.txt", "NoExt", "normal.txt", "readonly.txt", "Sub.dir", "system.sys"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAll(Path("*.*"), c.attr), c.names) << c.attr;
+
+  EXPECT_EQ(FindAll(Path("*.TXT"), faAnyFile), (Names{"hidden.txt", "normal.txt", "readonly.txt"}));
+  EXPECT_EQ(FindAll(Path("*."), faAnyFile), (Names{".", "..", "NoExt"}));
+  EXPECT_EQ(FindAll(dir_ + "\\N*", 0), (Names{"NoExt", "normal.txt"}));
+}
+
+TEST_F(FindFileTest, RecordsCarrySizeTimeAndAttributes) {
+  Run("touch -d '2005-06-07 08:09:10' " + Path("normal.txt"));
+  TSearchRec f;
+  ASSERT_EQ(FindFirst(Path("NORMAL.TXT"), faAnyFile, f), 0);
+  EXPECT_EQ(f.Name, "normal.txt");
+  EXPECT_EQ(f.Size, 5);
+  EXPECT_EQ(f.Attr, faArchive);
+  EXPECT_EQ(f.Time, FileAge(Path("normal.txt")));
+  EXPECT_EQ(f.Time, ((25 << 9 | 6 << 5 | 7) << 16) | (8 << 11 | 9 << 5 | 5));
+  EXPECT_EQ(FindNext(f), static_cast<Integer>(ERROR_NO_MORE_FILES));
+  FindClose(f);
+
+  ASSERT_EQ(FindFirst(Path("sub.DIR"), faDirectory, f), 0);
+  EXPECT_EQ(f.Attr, faDirectory);
+  EXPECT_EQ(f.Size, 0);
+  FindClose(f);
+  ASSERT_EQ(FindFirst(Path("readonly.txt"), 0, f), 0);
+  EXPECT_EQ(f.Attr, faReadOnly | faArchive);
+  FindClose(f);
+}
+
+TEST_F(FindFileTest, FailuresGiveThePlatformCodes) {
+  TSearchRec f;
+  EXPECT_EQ(FindFirst(Path("*.none"), faAnyFile, f), static_cast<Integer>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(f.FindHandle, nullptr);
+  EXPECT_EQ(FindFirst(Path("missing/*.*"), faAnyFile, f), static_cast<Integer>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(FindFirst(Path("normal.txt/*"), faAnyFile, f), static_cast<Integer>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(FindFirst(Path(""), faAnyFile, f), static_cast<Integer>(ERROR_FILE_NOT_FOUND));
+  FindClose(f);  // harmless after a failed FindFirst
+}
+
+TEST_F(FindFileTest, NamesComeBackInWindows1252AndTheRootHasNoDotEntries) {
+  WriteFile(Path("M\xC3\xA4rz.txt"), "");
+  EXPECT_EQ(FindAll(Path("m\xC4*"), 0), std::vector<std::string>{"M\xE4rz.txt"});
+  for (const auto& name : FindAll("/*", faDirectory)) {
+    EXPECT_NE(name, ".");
+    EXPECT_NE(name, "..");
+  }
+  // Searching relative to the current folder and through a drive letter.
+  std::filesystem::create_directories(settings_ + "/c/Data");
+  WriteFile(settings_ + "/c/Data/One.TXT", "");
+  EXPECT_EQ(FindAll("C:\\DATA\\*.txt", 0), std::vector<std::string>{"One.TXT"});
+}

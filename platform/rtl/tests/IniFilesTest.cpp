@@ -1,0 +1,243 @@
+// TIniFile against real files: odd spacing, duplicates, comments, CR LF, and the exact bytes
+// that writes leave behind.
+#include <rtl/Exceptions.h>
+#include <rtl/IniFiles.h>
+#include <rtl/Paths.h>
+#include <rtl/SettingsRoot.h>
+#include <rtl/StringList.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFilesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* old = std::getenv("COLLECTION_SETTINGS_ROOT");
+    if (old) saved_ = old;
+    char tmpl[] = "/tmp/rtl-ini-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    setenv("COLLECTION_SETTINGS_ROOT", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_.empty()) unsetenv("COLLECTION_SETTINGS_ROOT");
+    else setenv("COLLECTION_SETTINGS_ROOT", saved_.c_str(), 1);
+    fs::remove_all(root_);
+  }
+  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string root_, saved_;
+};
+
+const char kOdd[] =
+    "; a comment = not a key\r\n"
+    "  [ Main ]  \r\n"
+    "  Name  =  First value  \r\n"
+    "name=second value\r\n"
+    "just some text\r\n"
+    "Quoted=\"  kept spaces  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "=no name\r\n"
+    "Inline=value ; not a comment\r\n"
+    "[other]\r\n"
+    "Key=other\r\n"
+    "[MAIN]\r\n"
+    "Late=from the second occurrence\r\n"
+    "Name=third value\r\n";
+
+TEST_F(IniFilesTest, ReadsWithTheProfileRules) {
+  Put(Path("odd.ini"), kOdd);
+  TIniFile ini(Path("odd.ini"));
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"Main", "Name", "First value"},        // first duplicate wins, blanks trimmed
+      {"main", "NAME", "First value"},        // case-insensitive
+      {" Main ", " name ", "First value"},    // blanks around the arguments too
+      {"Main", "Quoted", "  kept spaces  "},  // matching quotes dropped
+      {"Main", "Single", "x"},
+      {"Main", "Half", "\"open"},             // unmatched quote kept
+      {"Main", "Empty", ""},
+      {"Main", "just some text", "<default>"},  // no '=': not a key
+      {"Main", "; a comment", "<default>"},
+      {"Main", "Inline", "value ; not a comment"},
+      {"Main", "Late", "from the second occurrence"},
+      {"Main", "Key", "<default>"},
+      {"Other", "Key", "other"},
+      {"Missing", "Key", "<default>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected) << c.section << "/" << c.key;
+  EXPECT_TRUE(ini.ValueExists("main", "empty"));
+  EXPECT_FALSE(ini.ValueExists("main", "just some text"));
+  EXPECT_TRUE(ini.SectionExists("OTHER"));
+  EXPECT_FALSE(ini.SectionExists("Missing"));
+
+  TStringList list;
+  ini.ReadSections(&list);
+  EXPECT_EQ(list.GetText(), "Main\r\nother\r\n");
+  ini.ReadSection("main", &list);
+  EXPECT_EQ(list.GetText(), "Name\r\nQuoted\r\nSingle\r\nHalf\r\nEmpty\r\nInline\r\nLate\r\n");
+  ini.ReadSectionValues("other", &list);
+  EXPECT_EQ(list.GetText(), "Key=other\r\n");
+}
+
+TEST_F(IniFilesTest, ReadsIntegersAndBooleans) {
+  Put(Path("n.ini"),
+      "[N]\nDec= 42 \nNeg=-7\nDollar=$1F\nHex=0x1f\nHexUpper=0X1F\nAllBits=$FFFFFFFF\nText=abc\nTooBig=99999999999\n"
+      "Min=-2147483648\nPastMin=-2147483649\nBlank=\nYes=1\nNo=0\nTwo=2\n");
+  TIniFile ini(Path("n.ini"));
+  struct Case {
+    const char* key;
+    Integer expected;
+  } cases[] = {{"Dec", 42},     {"Neg", -7},          {"Dollar", 31},      {"Hex", 31},
+               {"HexUpper", 31}, {"AllBits", -1},     {"Text", -99},       {"TooBig", -99},
+               {"Min", INT32_MIN}, {"PastMin", -99},  {"Blank", -99},      {"Missing", -99}};
+  for (const Case& c : cases) EXPECT_EQ(ini.ReadInteger("n", c.key, -99), c.expected) << c.key;
+  EXPECT_TRUE(ini.ReadBool("N", "Yes", false));
+  EXPECT_FALSE(ini.ReadBool("N", "No", true));
+  EXPECT_TRUE(ini.ReadBool("N", "Two", false));
+  EXPECT_TRUE(ini.ReadBool("N", "Text", true));
+  EXPECT_FALSE(ini.ReadBool("N", "Missing", false));
+}
+
+TEST_F(IniFilesTest, WritesKeepOtherLinesAndLineEnds) {
+  Put(Path("keep.ini"),
+      "; header comment\r\n"
+      "[A]\r\n"
+      "  One = 1  \r\n"
+      "; comment in A\r\n"
+      "\r\n"
+      "[B]\r\n"
+      "Two=2\r\n");
+  TIniFile ini(Path("keep.ini"));
+  ini.WriteString("a", "ONE", "uno");        // replaces, keeps the stored key spelling
+  ini.WriteInteger("A", "Three", 3);         // appended after the last line of A
+  ini.WriteBool("C", "Flag", true);          // new section at the end
+  ini.WriteString("B", "Two", " spaced ");   // written as given
+  EXPECT_EQ(Get(Path("keep.ini")),
+            "; header comment\r\n"
+            "[A]\r\n"
+            "One=uno\r\n"
+            "; comment in A\r\n"
+            "Three=3\r\n"
+            "\r\n"
+            "[B]\r\n"
+            "Two= spaced \r\n"
+            "\r\n"
+            "[C]\r\n"
+            "Flag=1\r\n");
+  EXPECT_EQ(ini.ReadString("B", "Two", ""), "spaced");
+  // Nothing but the file is left in the folder (the temporary file was renamed).
+  for (const auto& e : fs::directory_iterator(root_))
+    EXPECT_TRUE(e.path().filename() == "keep.ini" || e.path().filename() == "ini.lock") << e.path();
+}
+
+TEST_F(IniFilesTest, DeleteKeyAndEraseSection) {
+  Put(Path("del.ini"), "[A]\nK=1\nk=2\nOther=x\n[B]\nK=b\n[a]\nK=3\n; tail\n");
+  TIniFile ini(Path("del.ini"));
+  ini.DeleteKey("a", "K");  // every occurrence, so no older duplicate shows up afterwards
+  EXPECT_FALSE(ini.ValueExists("A", "K"));
+  EXPECT_EQ(Get(Path("del.ini")), "[A]\nOther=x\n[B]\nK=b\n[a]\n; tail\n");
+  ini.EraseSection("A");
+  EXPECT_EQ(Get(Path("del.ini")), "[B]\nK=b\n");
+  ini.DeleteKey("B", "missing");
+  ini.EraseSection("missing");
+  EXPECT_EQ(Get(Path("del.ini")), "[B]\nK=b\n");
+}
+
+TEST_F(IniFilesTest, BareNameLivesInTheWindowsFolder) {
+  {
+    TIniFile ini("settings.ini");
+    EXPECT_EQ(ini.GetFileName(), "settings.ini");
+    ini.WriteString("S", "K", "V");
+  }
+  EXPECT_EQ(Get(GetWindowsDirectory() + "/settings.ini"), "[S]\nK=V\n");
+  // The name is looked up without regard to case, as on the platform.
+  TIniFile again("SETTINGS.INI");
+  EXPECT_EQ(again.ReadString("s", "k", ""), "V");
+  again.WriteString("S", "K2", "W");
+  EXPECT_FALSE(fs::exists(GetWindowsDirectory() + "/SETTINGS.INI"));
+  EXPECT_EQ(Get(GetWindowsDirectory() + "/settings.ini"), "[S]\nK=V\nK2=W\n");
+  // Platform-style names with '\' separators work too.
+  TIniFile backslashes(FromSystemPath(root_) + "\\sub.ini");
+  backslashes.WriteInteger("S", "N", 1);
+  EXPECT_EQ(Get(Path("sub.ini")), "[S]\nN=1\n");
+}
+
+TEST_F(IniFilesTest, MissingFileReadsAsEmptyAndFailedWriteRaises) {
+  TIniFile ini(Path("nofolder/x.ini"));
+  EXPECT_EQ(ini.ReadString("S", "K", "d"), "d");
+  EXPECT_EQ(ini.ReadInteger("S", "K", 5), 5);
+  TStringList list;
+  list.Add("stale");
+  ini.ReadSections(&list);
+  EXPECT_EQ(list.GetCount(), 0);
+  try {
+    ini.WriteString("S", "K", "V");
+    FAIL() << "expected EIniFileException";
+  } catch (const EIniFileException& e) {
+    EXPECT_EQ(e.GetMessage(), "Unable to write to " + Path("nofolder/x.ini"));
+  }
+  EXPECT_FALSE(fs::exists(Path("nofolder")));
+
+  // Line breaks would plant other entries in the file: refused, the file left as it was.
+  TIniFile good(Path("good.ini"));
+  good.WriteString("S", "K", "V");
+  const std::string before = Get(Path("good.ini"));
+  for (auto write : {+[](TIniFile& f) { f.WriteString("S", "K", "x\r\n[Evil]\r\nKey=1"); },
+                     +[](TIniFile& f) { f.WriteString("S\nT", "K", "x"); },
+                     +[](TIniFile& f) { f.WriteString("S", "K\rL", "x"); },
+                     +[](TIniFile& f) { f.WriteString("S", "  ", "x"); }})
+    EXPECT_THROW(write(good), EIniFileException);
+  EXPECT_EQ(Get(Path("good.ini")), before);
+  EXPECT_FALSE(good.SectionExists("Evil"));
+}
+
+TEST_F(IniFilesTest, ConcurrentWritersLoseNothing) {
+  std::string file = Path("shared.ini");
+  const int kChildren = 3, kKeys = 20;
+  std::vector<pid_t> pids;
+  for (int c = 0; c < kChildren; ++c) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      TIniFile ini(file);
+      for (int k = 0; k < kKeys; ++k) ini.WriteInteger("S" + std::to_string(c), "K" + std::to_string(k), k);
+      _exit(0);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TIniFile ini(file);
+  for (int c = 0; c < kChildren; ++c)
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(ini.ReadInteger("S" + std::to_string(c), "K" + std::to_string(k), -1), k);
+}
+
+}  // namespace

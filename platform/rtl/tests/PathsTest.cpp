@@ -1,0 +1,161 @@
+#include "FilesTestSupport.h"
+
+#include <rtl/Files.h>
+#include <rtl/SysErrors.h>
+#include <rtl/Paths.h>
+
+#include <unistd.h>
+
+TEST(Paths, PartsOfNames) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* dir;
+    const char* file;
+    const char* ext;
+    const char* drive;
+  } cases[] = {
+      {"C:\\DATA\\X.TXT", "C:\\DATA\\", "C:\\DATA", "X.TXT", ".TXT", "C:"},
+      {"C:\\X.TXT", "C:\\", "C:\\", "X.TXT", ".TXT", "C:"},
+      {"C:X.TXT", "C:", "C:", "X.TXT", ".TXT", "C:"},
+      {"/home/ann/notes.tar.gz", "/home/ann/", "/home/ann", "notes.tar.gz", ".gz", ""},
+      {"/readme", "/", "/", "readme", "", ""},
+      {"dir.d/file", "dir.d/", "dir.d", "file", "", ""},
+      {"mixed/sub\\name.", "mixed/sub\\", "mixed/sub", "name.", ".", ""},
+      {"\\\\server\\share\\a.b", "\\\\server\\share\\", "\\\\server\\share", "a.b", ".b", "\\\\server\\share"},
+      {"plain", "", "", "plain", "", ""},
+      {"", "", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+    EXPECT_EQ(ExtractFileDir(c.name), c.dir) << c.name;
+    EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+    EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+    EXPECT_EQ(ExtractFileDrive(c.name), c.drive) << c.name;
+  }
+}
+
+TEST(Paths, ChangeFileExtAndTrailingSeparators) {
+  struct Case {
+    const char* name;
+    const char* ext;
+    const char* result;
+  } cases[] = {
+      {"a.txt", ".bak", "a.bak"},   {"a", ".bak", "a.bak"},         {"dir.d/a", ".x", "dir.d/a.x"},
+      {"a.b.c", "", "a.b"},         {"C:\\D.IR\\F", ".TXT", "C:\\D.IR\\F.TXT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChangeFileExt(c.name, c.ext), c.result) << c.name;
+
+  struct Trail {
+    const char* in;
+    const char* included;
+    const char* excluded;
+  } trails[] = {
+      {"/tmp", "/tmp/", "/tmp"}, {"/tmp/", "/tmp/", "/tmp"}, {"C:\\DATA\\", "C:\\DATA\\", "C:\\DATA"},
+      {"/", "/", "/"},           {"C:\\", "C:\\", "C:\\"},   {"", "/", ""},
+  };
+  for (const Trail& t : trails) {
+    EXPECT_EQ(IncludeTrailingBackslash(t.in), t.included) << t.in;
+    EXPECT_EQ(ExcludeTrailingBackslash(t.in), t.excluded) << t.in;
+  }
+  EXPECT_TRUE(IsPathDelimiter("a\\b", 2));
+  EXPECT_FALSE(IsPathDelimiter("a\\b", 3));
+  EXPECT_FALSE(IsPathDelimiter("a", 0));
+}
+
+TEST_F(TempFolderTest, ExpandFileNameResolvesDotsAndTheCurrentFolder) {
+  std::string old = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(dir_));
+  struct Case {
+    std::string name;
+    std::string full;
+  } cases[] = {
+      {"c:\\a\\..\\b\\.\\x.txt", "C:/b/x.txt"},
+      {"D:\\..\\..\\x", "D:/x"},
+      {"/usr//lib/../bin/", "/usr/bin/"},
+      {"sub\\file.txt", dir_ + "/sub/file.txt"},
+      {"../x", root_ + "/x"},
+      {".", dir_},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandFileName(c.name), c.full) << c.name;
+  EXPECT_EQ(GetCurrentDir(), dir_);
+  EXPECT_FALSE(SetCurrentDir(Path("missing")));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  ASSERT_TRUE(SetCurrentDir(old));
+}
+
+TEST_F(TempFolderTest, DriveLettersMapThroughTheOneTable) {
+  // Default: the letter's folder under the settings root, created on first use.
+  EXPECT_EQ(ToSystemPath("C:\\DATA\\X.TXT"), settings_ + "/c/DATA/X.TXT");
+  EXPECT_TRUE(std::filesystem::is_directory(settings_ + "/c"));
+  EXPECT_EQ(GetDriveRoot('c'), settings_ + "/c");
+  // ".." cannot climb out of the drive's folder.
+  EXPECT_EQ(ToSystemPath("C:\\..\\..\\etc\\passwd"), settings_ + "/c/etc/passwd");
+  EXPECT_EQ(ToSystemPath("C:\\A\\.\\B\\..\\X"), settings_ + "/c/A/X");
+  EXPECT_EQ(ToSystemPath("C:"), settings_ + "/c/");
+
+  // The "drives" file, with a relative entry counted from the settings root.
+  WriteFile(settings_ + "/drives", "; drive table\nD=" + root_ + "/ddrive/\ne: = elsewhere\nbad line\n");
+  EXPECT_EQ(ToSystemPath("d:\\x"), root_ + "/ddrive/x");
+  EXPECT_EQ(ToSystemPath("E:/y"), settings_ + "/elsewhere/y");
+
+  // The environment wins over the file, an override over both.
+  ::setenv("COLLECTION_DRIVE_D", (root_ + "/fromenv").c_str(), 1);
+  EXPECT_EQ(ToSystemPath("D:\\x"), root_ + "/fromenv/x");
+  SetDriveRoot('D', root_ + "\\override");
+  EXPECT_EQ(ToSystemPath("D:x"), root_ + "/override/x");
+  SetDriveRoot('D', "");
+  ::unsetenv("COLLECTION_DRIVE_D");
+  EXPECT_EQ(ToSystemPath("D:\\"), root_ + "/ddrive/");
+  EXPECT_EQ(GetDriveRoot('1'), "");
+
+  // A drive mapped to "/" gives plain Linux paths.
+  SetDriveRoot('Z', "/");
+  EXPECT_EQ(ToSystemPath("Z:\\tmp\\a"), "/tmp/a");
+  SetDriveRoot('Z', "");
+}
+
+TEST_F(TempFolderTest, NamesAreFoundWithoutRegardToCaseAndConvertedToUtf8) {
+  std::filesystem::create_directories(dir_ + "/Data/Sub");
+  WriteFile(dir_ + "/Data/Sub/Readme.txt", "x");
+  WriteFile(dir_ + "/Data/Sub/M\xC3\xA4rz.txt", "m");  // "März" in UTF-8 on disk
+  EXPECT_EQ(ToSystemPath(dir_ + "\\DATA\\sub\\README.TXT"), dir_ + "/Data/Sub/Readme.txt");
+  EXPECT_EQ(ToSystemPath(dir_ + "/data/SUB/m\xC4rz.TXT"), dir_ + "/Data/Sub/M\xC3\xA4rz.txt");
+  EXPECT_TRUE(FileExists(dir_ + "\\data\\sub\\m\xE4rz.txt"));
+  // A part that does not exist keeps its spelling, and so does everything behind it.
+  EXPECT_EQ(ToSystemPath(dir_ + "/DATA/New/FILE.TXT"), dir_ + "/Data/New/FILE.TXT");
+  // An exact spelling wins over another case.
+  WriteFile(dir_ + "/Data/Sub/README.TXT", "y");
+  EXPECT_EQ(ToSystemPath(dir_ + "/Data/Sub/README.TXT"), dir_ + "/Data/Sub/README.TXT");
+  EXPECT_EQ(FromSystemPath("M\xC3\xA4rz"), "M\xE4rz");
+}
+
+TEST_F(TempFolderTest, CommandLineAndProgramPaths) {
+  std::string exe = Run("readlink /proc/" + std::to_string(::getpid()) + "/exe");
+  EXPECT_EQ(ParamStr(0), exe);
+  EXPECT_EQ(GetProgramFileName(), exe);
+  EXPECT_EQ(GetModuleFileNameOf(nullptr), exe);
+  std::string library = GetModuleFileNameOf(reinterpret_cast<const void*>(&ParamCount));
+  EXPECT_EQ(ExtractFileName(library), "librtl.so");
+  EXPECT_EQ(ParamStr(ParamCount() + 1), "");
+  EXPECT_EQ(ParamStr(-1), "");
+
+  char arg0[] = "prog", arg1[] = "--x", arg2[] = "M\xC3\xA4rz";
+  char* argv[] = {arg0, arg1, arg2, nullptr};
+  SetCommandLine(3, argv);
+  EXPECT_EQ(ParamCount(), 2);
+  EXPECT_EQ(ParamStr(1), "--x");
+  EXPECT_EQ(ParamStr(2), "M\xE4rz");
+  EXPECT_EQ(ParamStr(0), exe);
+}
+
+TEST_F(TempFolderTest, TemporaryFolder) {
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  EXPECT_EQ(GetTempPath(), dir_ + "/");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(GetTempPath(), "/tmp/");
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+}
