@@ -46,6 +46,7 @@ function(collection_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   target_compile_definitions(${name} PRIVATE
+    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}"
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

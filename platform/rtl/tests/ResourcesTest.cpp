@@ -21,7 +21,7 @@ namespace {
 const std::string kBin = TEST_BINARY_DIR;
 const std::string kLib = kBin + "/librtl_res_fixture_lib.so";
 const std::string kProg = kBin + "/rtl_res_fixture_prog";
-const std::string kFixtures = std::string(TEST_DATA_DIR) + "/../fixtures";
+const std::string kFixtures = std::string(TEST_SOURCE_DIR) + "/fixtures";
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
