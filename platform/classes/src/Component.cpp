@@ -1,0 +1,201 @@
+// TComponent: ownership, names, notification and the streaming hooks.
+#include "Internal.h"
+
+#include <classes/Component.h>
+#include <classes/Filer.h>
+#include <classes/Published.h>
+#include <classes/Streaming.h>
+#include <rtl/Format.h>
+#include <rtl/Strings.h>
+
+#include <algorithm>
+
+namespace classes::detail {
+namespace {
+thread_local bool constructingForReader = false;
+}
+void SetConstructingForReader(bool value) { constructingForReader = value; }
+bool ConstructingForReader() { return constructingForReader; }
+}  // namespace classes::detail
+
+IMPLEMENT_CLASS(TComponent) {
+  Published<&TComponent::GetName, &TComponent::SetName>("Name").Type(TypeInfo_TComponentName()).Stored(false);
+  Published<&TComponent::GetTag, &TComponent::SetTag>("Tag", 0);
+}
+
+TComponent::TComponent(TComponent* owner) {
+  // Only the component the reader creates starts loading, not the ones its constructor makes.
+  if (classes::detail::ConstructingForReader()) {
+    state_.Include(csLoading);
+    classes::detail::SetConstructingForReader(false);
+  }
+  if (owner) owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  Destroying();
+  while (!freeNotifies_.empty()) {
+    TComponent* other = freeNotifies_.back();
+    freeNotifies_.pop_back();
+    other->DropFreeLink(this);
+    other->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (owner_) owner_->RemoveComponent(this);
+  if (classes::detail::HaveGlobalFixups()) RemoveFixupReferences(this, {});
+}
+
+TComponent* TComponent::GetComponents(Integer index) const {
+  if (index < 0 || index >= GetComponentCount())
+    throw EListError(Format("List index out of bounds (%d)", {index}));
+  return components_[static_cast<std::size_t>(index)];
+}
+
+Integer TComponent::GetComponentIndex() const {
+  if (!owner_) return -1;
+  auto& list = owner_->components_;
+  return static_cast<Integer>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TComponent::SetComponentIndex(Integer value) {
+  if (!owner_) return;
+  auto& list = owner_->components_;
+  Integer current = GetComponentIndex();
+  Integer count = static_cast<Integer>(list.size());
+  value = std::clamp(value, 0, count - 1);
+  if (value == current) return;
+  list.erase(list.begin() + current);
+  list.insert(list.begin() + value, this);
+}
+
+void TComponent::Insert(TComponent* component) {
+  components_.push_back(component);
+  component->owner_ = this;
+}
+
+void TComponent::Remove(TComponent* component) {
+  auto it = std::find(components_.begin(), components_.end(), component);
+  if (it != components_.end()) components_.erase(it);
+  component->owner_ = nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  if (!component || component->owner_ == this) return;
+  component->ValidateContainer(this);
+  ValidateRename(component, {}, component->name_);
+  if (component->owner_) component->owner_->RemoveComponent(component);
+  Insert(component);
+  if (state_.Contains(csDesigning)) component->SetDesigning(true);
+  Notification(component, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  if (!component || component->owner_ != this) return;
+  Notification(component, opRemove);
+  Remove(component);
+}
+
+TComponent* TComponent::FindComponent(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
+  return nullptr;
+}
+
+void TComponent::DestroyComponents() {
+  // Last first; each removal is announced, so siblings drop their references before the
+  // component goes.
+  while (!components_.empty()) {
+    TComponent* instance = components_.back();
+    RemoveComponent(instance);
+    delete instance;
+  }
+}
+
+void TComponent::Destroying() {
+  if (state_.Contains(csDestroying)) return;
+  state_.Include(csDestroying);
+  for (TComponent* c : components_) c->Destroying();
+}
+
+void TComponent::SetName(const std::string& newName) {
+  if (name_ == newName) return;
+  if (!newName.empty() && !IsValidIdent(newName))
+    throw EComponentError(Format("'%s' is not a valid component name", {newName}));
+  if (owner_) owner_->ValidateRename(this, name_, newName);
+  else ValidateRename(nullptr, name_, newName);
+  ChangeName(newName);
+}
+
+void TComponent::ChangeName(const std::string& newName) { name_ = newName; }
+
+void TComponent::ValidateRename(TComponent* component, const std::string& curName, const std::string& newName) {
+  // Also checked when a named component joins this owner (curName is then empty).
+  if (component && !SameText(curName, newName)) {
+    TComponent* other = FindComponent(newName);
+    if (other && other != component) throw EComponentError(Format("A component named %s already exists", {newName}));
+  }
+}
+
+void TComponent::ValidateContainer(TComponent* component) { component->ValidateInsert(this); }
+void TComponent::ValidateInsert(TComponent*) {}
+
+void TComponent::Notification(TComponent* component, TOperation operation) {
+  if (operation == opRemove && component) RemoveFreeNotification(component);
+  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->Notification(component, operation);
+}
+
+void TComponent::AddFreeLink(TComponent* component) {
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
+    freeNotifies_.push_back(component);
+}
+
+void TComponent::DropFreeLink(TComponent* component) {
+  auto it = std::find(freeNotifies_.begin(), freeNotifies_.end(), component);
+  if (it != freeNotifies_.end()) freeNotifies_.erase(it);
+}
+
+void TComponent::FreeNotification(TComponent* component) {
+  if (!component || component == this) return;
+  AddFreeLink(component);
+  component->AddFreeLink(this);
+  state_.Include(csFreeNotification);
+  component->state_.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* component) {
+  if (!component) return;
+  DropFreeLink(component);
+  component->DropFreeLink(this);
+}
+
+void TComponent::Loaded() { state_.Exclude(csLoading); }
+void TComponent::ReadState(TReader* reader) { reader->ReadData(this); }
+void TComponent::WriteState(TWriter* writer) { writer->WriteData(this); }
+void TComponent::GetChildren(TGetChildProc, TComponent*) {}
+TComponent* TComponent::GetChildOwner() { return nullptr; }
+TComponent* TComponent::GetChildParent() { return this; }
+void TComponent::SetChildOrder(TComponent*, Integer) {}
+bool TComponent::HasParent() const { return false; }
+TComponent* TComponent::GetParentComponent() const { return nullptr; }
+void TComponent::SetParentComponent(TComponent*) {}
+void TComponent::Updating() { state_.Include(csUpdating); }
+void TComponent::Updated() { state_.Exclude(csUpdating); }
+
+void TComponent::SetDesigning(bool value, bool setChildren) {
+  if (value) state_.Include(csDesigning);
+  else state_.Exclude(csDesigning);
+  if (setChildren)
+    for (TComponent* c : components_) c->SetDesigning(value);
+}
+
+void TComponent::SetAncestor(bool value) {
+  if (value) state_.Include(csAncestor);
+  else state_.Exclude(csAncestor);
+  for (TComponent* c : components_) c->SetAncestor(value);
+}
+
+void TComponent::SetInline(bool value) {
+  if (value) state_.Include(csInline);
+  else state_.Exclude(csInline);
+}
