@@ -1,0 +1,159 @@
+// Regions: boolean operations against a pixel-grid oracle, result codes and queries.
+#include <gdi/Objects.h>
+#include <gdi/Region.h>
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <random>
+
+namespace {
+
+constexpr int N = 40;
+using Grid = std::bitset<N * N>;
+
+Grid GridOf(const gdi::Region& r) {
+  Grid g;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x)
+      if (r.Contains(x, y)) g.set(std::size_t(y * N + x));
+  return g;
+}
+
+Grid GridOf(const RECT& rc) {
+  Grid g;
+  for (int y = std::max(0, int(rc.top)); y < std::min(N, int(rc.bottom)); ++y)
+    for (int x = std::max(0, int(rc.left)); x < std::min(N, int(rc.right)); ++x) g.set(std::size_t(y * N + x));
+  return g;
+}
+
+// Every band keeps the invariants: sorted, disjoint, same top/bottom, bands not overlapping.
+void CheckBanded(const gdi::Region& r) {
+  const auto& rects = r.Rects();
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    ASSERT_LT(rects[i].left, rects[i].right);
+    ASSERT_LT(rects[i].top, rects[i].bottom);
+    if (i == 0) continue;
+    const RECT& a = rects[i - 1];
+    const RECT& b = rects[i];
+    if (a.top == b.top) {
+      ASSERT_EQ(a.bottom, b.bottom);
+      ASSERT_LT(a.right, b.left) << "touching rectangles in a band are merged";
+    } else {
+      ASSERT_LE(a.bottom, b.top);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(CoreRegion, CombineMatchesPixelOracle) {
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> coord(-2, N + 2);
+  auto randomRegion = [&](Grid& grid) {
+    gdi::Region r;
+    grid.reset();
+    int count = 1 + int(rng() % 5);
+    for (int i = 0; i < count; ++i) {
+      int a = coord(rng), b = coord(rng), c = coord(rng), d = coord(rng);
+      RECT rc{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+      r.UniteRect(rc);
+      grid |= GridOf(rc);
+    }
+    return r;
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    Grid ga, gb;
+    gdi::Region a = randomRegion(ga), b = randomRegion(gb);
+    ASSERT_EQ(GridOf(a), ga);
+    for (int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF}) {
+      gdi::Region r;
+      r.Combine(a, b, mode);
+      Grid expected = mode == RGN_AND ? (ga & gb) : mode == RGN_OR ? (ga | gb) : mode == RGN_XOR ? (ga ^ gb) : (ga & ~gb);
+      ASSERT_EQ(GridOf(r), expected) << "trial " << trial << " mode " << mode;
+      CheckBanded(r);
+    }
+  }
+}
+
+TEST(CoreRegion, CombineRgnResultCodesAndBoxes) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
+  struct Case {
+    int mode;
+    int result;
+    RECT box;
+    POINT in, out;
+  } cases[] = {
+      {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, {7, 7}, {2, 2}},
+      {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, {12, 12}, {12, 2}},
+      {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, {2, 2}, {7, 7}},
+      {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, {2, 2}, {7, 7}},
+      {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, {7, 7}, {12, 12}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.result) << c.mode;
+    RECT box;
+    EXPECT_EQ(GetRgnBox(d, &box), c.result);
+    EXPECT_EQ(box, c.box) << c.mode;
+    EXPECT_TRUE(PtInRegion(d, c.in.x, c.in.y)) << c.mode;
+    EXPECT_FALSE(PtInRegion(d, c.out.x, c.out.y)) << c.mode;
+  }
+  HRGN far = CreateRectRgn(50, 50, 60, 60);
+  EXPECT_EQ(CombineRgn(d, a, far, RGN_AND), NULLREGION);
+  EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_OR), ERROR);
+  EXPECT_EQ(CombineRgn(d, a, b, 99), ERROR);
+  // A region combined with itself as destination.
+  EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(a, 14, 14));
+  for (HRGN r : {a, b, d, far}) DeleteObject(r);
+}
+
+TEST(CoreRegion, QueriesOffsetsAndEquality) {
+  HRGN a = CreateRectRgn(10, 20, 0, 0);  // corners in any order
+  RECT box;
+  EXPECT_EQ(GetRgnBox(a, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 10, 20}));
+  EXPECT_FALSE(PtInRegion(a, 10, 5)) << "right edge excluded";
+  EXPECT_EQ(OffsetRgn(a, 5, -5), SIMPLEREGION);
+  EXPECT_TRUE(PtInRegion(a, 14, -5));
+  RECT touching{15, 0, 20, 5}, crossing{14, 0, 20, 5};
+  EXPECT_FALSE(RectInRegion(a, &touching));
+  EXPECT_TRUE(RectInRegion(a, &crossing));
+  // The same set built two ways compares equal.
+  HRGN u1 = CreateRectRgn(0, 0, 10, 5), u2 = CreateRectRgn(0, 5, 10, 10), whole = CreateRectRgn(0, 0, 10, 10);
+  EXPECT_EQ(CombineRgn(u1, u1, u2, RGN_OR), SIMPLEREGION);
+  EXPECT_TRUE(EqualRgn(u1, whole));
+  EXPECT_FALSE(EqualRgn(u1, a));
+  EXPECT_FALSE(EqualRgn(u1, nullptr));
+  for (HRGN r : {a, u1, u2, whole}) DeleteObject(r);
+  // A deleted region handle is refused, not dereferenced.
+  EXPECT_EQ(GetRgnBox(a, &box), ERROR);
+}
+
+TEST(CoreRegion, EllipseAndPolygonRegions) {
+  HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+  RECT box;
+  EXPECT_EQ(GetRgnBox(e, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 20, 10}));
+  EXPECT_TRUE(PtInRegion(e, 10, 5));
+  EXPECT_TRUE(PtInRegion(e, 0, 5));
+  EXPECT_FALSE(PtInRegion(e, 0, 0));
+  EXPECT_FALSE(PtInRegion(e, 19, 9));
+  DeleteObject(e);
+
+  // A five-pointed star: its centre is outside with ALTERNATE, inside with WINDING.
+  POINT star[] = {{50, 0}, {80, 100}, {0, 40}, {100, 40}, {20, 100}};
+  HRGN alt = CreatePolygonRgn(star, 5, ALTERNATE), win = CreatePolygonRgn(star, 5, WINDING);
+  EXPECT_FALSE(PtInRegion(alt, 50, 55));
+  EXPECT_TRUE(PtInRegion(win, 50, 55));
+  EXPECT_TRUE(PtInRegion(alt, 50, 10));
+  DeleteObject(alt);
+  DeleteObject(win);
+
+  // A rectangle as polygon covers exactly the half-open box.
+  POINT square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  HRGN sq = CreatePolygonRgn(square, 4, ALTERNATE), rect = CreateRectRgn(0, 0, 10, 10);
+  EXPECT_TRUE(EqualRgn(sq, rect));
+  DeleteObject(sq);
+  DeleteObject(rect);
+  EXPECT_EQ(CreatePolygonRgn(square, 1, ALTERNATE), nullptr);
+}
