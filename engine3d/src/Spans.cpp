@@ -1,0 +1,178 @@
+// Floor and ceiling spans and the pixel drawers.
+//
+// The wall drawer hands every column's floor and ceiling rows to two span trackers, which
+// turn them into horizontal runs; each finished run is mapped onto the flat atlas at one
+// distance with one shade. The drawers work in 16.16 fixed point with their fixed
+// parameters held in the engine state.
+#include "Engine.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vntr {
+
+void DrawColumn(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
+                const uint8_t* map) {
+  const uint32_t mask = g->columnMask;
+  const ptrdiff_t pitch = g->drawPitch;
+  for (; count > 0; --count) {
+    *dest = map[tex[(pos >> 16) & mask]];
+    pos += step;
+    dest += pitch;
+  }
+}
+
+void DrawColumnUp(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
+                  const uint8_t* map) {
+  const uint32_t mask = g->upColumnMask;
+  const ptrdiff_t pitch = g->drawPitch;
+  for (; count > 0; --count) {
+    *dest = map[tex[(pos >> 16) & mask]];
+    pos += step;
+    dest -= pitch;
+  }
+}
+
+void DrawColumnMasked(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
+                      const uint8_t* map) {
+  const ptrdiff_t pitch = g->drawPitch;
+  for (; count > 0; --count) {
+    const uint8_t texel = tex[pos >> 16];
+    if (texel) *dest = map[texel];
+    pos += step;
+    dest += pitch;
+  }
+}
+
+void DrawMaskedList() {
+  const ptrdiff_t pitch = g->drawPitch;
+  for (int i = g->maskedCount - 1; i >= 0; --i) {
+    const MaskedColumn& m = g->masked[i];
+    uint32_t pos = m.position;
+    uint8_t* dest = m.dest;
+    for (int k = m.count; k > 0; --k) {
+      const uint32_t row = (pos >> 16) & m.mask;
+      if (row < static_cast<uint32_t>(m.limit)) {
+        const uint8_t texel = m.texColumn[row];
+        if (texel) *dest = m.map[texel];
+      }
+      pos += m.step;
+      dest += pitch;
+    }
+  }
+}
+
+void SpanSetup(uint32_t scale, uint8_t* end, uint32_t mask) {
+  auto step = [](int32_t dir, uint32_t s) {
+    int64_t v = (static_cast<int64_t>(dir) * static_cast<int64_t>(s) + 0x8000) >> 16;
+    int64_t ip = v >> 16;  // integer part (arithmetic)
+    const uint32_t frac = static_cast<uint32_t>(v) & 0xFFFF;
+    if (ip > 255)
+      ip = 255;
+    else
+      ip &= 255;
+    return static_cast<uint32_t>(ip << 16) | frac;
+  };
+  g->spanStepU = step(g->spanDirU, scale);
+  g->spanStepV = step(g->spanDirV, scale);
+  g->flatMask = mask;
+  g->spanEnd = end;
+}
+
+void SpanDraw(const uint8_t* tile, const uint8_t* map, uint8_t* dest, uint32_t u, uint32_t v) {
+  u += g->viewerU;
+  v += g->viewerV;
+  const uint32_t su = g->spanStepU, sv = g->spanStepV, mask = g->flatMask;
+  uint8_t* const end = g->spanEnd;
+  while (dest < end) {
+    const uint32_t index = ((((v >> 16) & 255) << 8) | ((u >> 16) & 255)) & mask;
+    *dest++ = map[tile[index]];
+    u += su;
+    v += sv;
+  }
+}
+
+namespace {
+
+void DrawSpan(int x, int n, int y) {
+  if (n < 1) return;
+  const SectorRecord* s = g->spanSector;
+  uint8_t* dest = g->rows[y] + x;
+  if (!s) {
+    std::memset(dest, 0, n);
+    return;
+  }
+  float h;
+  int dy, flat, offU, offV;
+  const bool ceiling = y < g->horizon;
+  const bool cloud = ceiling && (s->flags & 0x02);
+  if (ceiling) {
+    dy = static_cast<int>(g->horizonF - y);
+    h = cloud ? 72.0f : s->ceilingHeight - g->eye;
+    flat = s->ceilingFlat;
+    offU = s->ceilingOffsetU;
+    offV = s->ceilingOffsetV;
+  } else {
+    dy = static_cast<int>(y - g->horizonF + 1.0f);
+    h = g->eye - s->floorHeight;
+    flat = s->floorFlat;
+    offU = s->floorOffsetU;
+    offV = s->floorOffsetV;
+  }
+  // A ceiling below the eye or a floor above it has no distance on this side of the
+  // horizon; like an unbounded distance it is filled with colour 0.
+  const float z = dy != 0 ? h * 2.0f * g->fH / dy : INFINITY;
+  if (!(z >= 0 && z < kDistances)) {
+    std::memset(dest, 0, n);
+    return;
+  }
+  const int i = static_cast<int>(z);
+  const ShadeTable* st = g->spanShade ? g->spanShade : &g->normal;
+  int level = st->levels[i] + s->light;
+  level = level > 31 ? 31 : (level < 0 ? 0 : level);
+  const float l = (g->halfW - x) * z / g->fW;
+  const uint32_t us = static_cast<uint32_t>(
+      static_cast<int64_t>(static_cast<double>(g->sinA * l + g->cosA * z) * 65536.0));
+  const uint32_t vs = static_cast<uint32_t>(
+      static_cast<int64_t>(static_cast<double>(g->sinA * z - g->cosA * l) * 65536.0));
+  if (flat < 0 || flat >= kMaxFlats) flat = 0;
+  const FlatRecord& f = g->flats[flat];
+  SpanSetup(g->T3[i], dest + n, f.mask);
+  const uint32_t savedU = g->viewerU, savedV = g->viewerV;
+  if (cloud) {
+    g->viewerU = static_cast<uint32_t>(static_cast<int32_t>(savedU) >> 3);
+    g->viewerV = static_cast<uint32_t>(static_cast<int32_t>(savedV) >> 3);
+  }
+  SpanDraw(f.pixels, st->maps[level], dest, static_cast<uint32_t>(offU) * 65536u + us,
+           static_cast<uint32_t>(offV) * 65536u + vs);
+  g->viewerU = savedU;
+  g->viewerV = savedV;
+}
+
+}  // namespace
+
+void SpanTrack(SpanTracker& t, int x, int first, int last) {
+  const int pf = t.prevFirst, pl = t.prevLast;
+  if (first == -1 && pf == -1) return;
+  int* start = g->spanStart;
+  if (first < pf && first >= 0) {
+    const int e = pf - 1 < last ? pf - 1 : last;
+    for (int r = first; r <= e; ++r) start[r] = x;
+  }
+  if (pf < first && pf >= 0) {
+    const int e = first - 1 < pl ? first - 1 : pl;
+    for (int r = pf; r <= e; ++r)
+      if (start[r] < x) DrawSpan(start[r], x - start[r], r);
+  }
+  if (last < pl) {
+    for (int r = (last + 1 > pf ? last + 1 : pf); r <= pl; ++r)
+      if (r >= 0 && start[r] < x) DrawSpan(start[r], x - start[r], r);
+  }
+  if (pl < last) {
+    for (int r = (pl + 1 > first ? pl + 1 : first); r <= last; ++r) start[r] = x;
+  }
+  t.prevFirst = first;
+  t.prevLast = last;
+}
+
+}  // namespace vntr

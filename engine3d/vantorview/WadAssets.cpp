@@ -1,0 +1,311 @@
+// Host side of a game level: reads the level file's palette, flats, wall textures, sky and a
+// thing picture and hands them to the engine. Every offset and size is checked against the
+// file before use.
+#include "WadAssets.h"
+
+#include <engine3d/Vantorlib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace vantorview {
+
+namespace {
+
+struct Wad {
+  std::vector<uint8_t> data;
+  struct Entry {
+    uint32_t offset, size;
+    char name[9];
+  };
+  std::vector<Entry> dir;
+
+  bool Open(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    bool ok = size >= 12 && std::fread(data.data(), 1, data.size(), f) == data.size();
+    std::fclose(f);
+    if (!ok) return false;
+    const uint32_t n = U32(4), off = U32(8);
+    if (static_cast<uint64_t>(off) + static_cast<uint64_t>(n) * 16 > data.size()) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      Entry e{};
+      e.offset = U32(off + i * 16);
+      e.size = U32(off + i * 16 + 4);
+      std::memcpy(e.name, &data[off + i * 16 + 8], 8);
+      if (static_cast<uint64_t>(e.offset) + e.size > data.size()) e.size = 0;
+      dir.push_back(e);
+    }
+    return true;
+  }
+  uint32_t U32(size_t p) const {
+    return data[p] | (data[p + 1] << 8) | (data[p + 2] << 16) | (static_cast<uint32_t>(data[p + 3]) << 24);
+  }
+  int Find(const char* name, int from = 0, int to = -1) const {
+    if (to < 0) to = static_cast<int>(dir.size());
+    for (int i = from; i < to; ++i)
+      if (strncasecmp(dir[i].name, name, 8) == 0) return i;
+    return -1;
+  }
+  const uint8_t* Lump(int i, uint32_t& size) const {
+    if (i < 0) {
+      size = 0;
+      return nullptr;
+    }
+    size = dir[i].size;
+    return data.data() + dir[i].offset;
+  }
+};
+
+int16_t S16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+int32_t S32(const uint8_t* p) {
+  return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+// Draws a picture lump (columns of posts) into a row-major canvas at (x0, y0).
+void DrawPicture(const uint8_t* lump, uint32_t size, std::vector<uint8_t>& canvas, int cw, int ch,
+                 int x0, int y0) {
+  if (size < 8) return;
+  const int w = S16(lump);
+  if (w <= 0 || 8 + static_cast<uint32_t>(w) * 4 > size) return;
+  for (int c = 0; c < w; ++c) {
+    uint32_t p = static_cast<uint32_t>(S32(lump + 8 + c * 4));
+    int lastTop = -1;
+    while (p < size && lump[p] != 0xFF) {
+      if (p + 3 > size) return;
+      int top = lump[p];
+      if (top <= lastTop) top += lastTop;  // tall patches
+      lastTop = top;
+      const int len = lump[p + 1];
+      if (p + 3 + len + 1 > size) return;
+      for (int i = 0; i < len; ++i) {
+        const int x = x0 + c, y = y0 + top + i;
+        if (x >= 0 && x < cw && y >= 0 && y < ch) canvas[static_cast<size_t>(y) * cw + x] = lump[p + 3 + i];
+      }
+      p += len + 4;
+    }
+  }
+}
+
+// Composes the named wall texture from TEXTURE1/PNAMES; false when it is not there.
+bool ComposeTexture(const Wad& wad, const std::string& name, std::vector<uint8_t>& pixels, int& w,
+                    int& h) {
+  uint32_t tsize, psize;
+  const uint8_t* tex = wad.Lump(wad.Find("TEXTURE1"), tsize);
+  const uint8_t* pn = wad.Lump(wad.Find("PNAMES"), psize);
+  if (!tex || !pn || tsize < 4 || psize < 4) return false;
+  const int count = S32(tex), pcount = S32(pn);
+  if (count < 0 || 4 + static_cast<uint64_t>(count) * 4 > tsize || pcount < 0 ||
+      4 + static_cast<uint64_t>(pcount) * 8 > psize)
+    return false;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t off = static_cast<uint32_t>(S32(tex + 4 + i * 4));
+    if (off + 22 > tsize || strncasecmp(reinterpret_cast<const char*>(tex + off), name.c_str(), 8) != 0)
+      continue;
+    w = S16(tex + off + 12);
+    h = S16(tex + off + 14);
+    const int patches = S16(tex + off + 20);
+    if (w <= 0 || h <= 0 || off + 22 + static_cast<uint32_t>(patches) * 10 > tsize) return false;
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    for (int p = 0; p < patches; ++p) {
+      const uint8_t* r = tex + off + 22 + p * 10;
+      const int px = S16(r), py = S16(r + 2), index = S16(r + 4);
+      if (index < 0 || index >= pcount) continue;
+      char pname[9] = {};
+      std::memcpy(pname, pn + 4 + index * 8, 8);
+      uint32_t size;
+      const uint8_t* lump = wad.Lump(wad.Find(pname), size);
+      if (lump) DrawPicture(lump, size, pixels, w, h, px, py);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool InstallTexture(const Wad& wad, const std::string& name, int bitmapSlot, int textureSlot) {
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0;
+  if (!ComposeTexture(wad, name, pixels, w, h)) return false;
+  if (vntr_addbitmap(bitmapSlot, w, h, w, 1, pixels.data(), name.c_str()) != 0) return false;
+  vntr_createtexture(textureSlot, w, h, name.c_str());
+  return vntr_addpatch(textureSlot, bitmapSlot, 0, 0) == 0;
+}
+
+bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+std::string SideTexture(const uint8_t* side, int offset) {
+  char n[9] = {};
+  std::memcpy(n, side + offset, 8);
+  return n;
+}
+
+std::string MostCommon(const std::map<std::string, int>& counts) {
+  std::string best;
+  int n = -1;
+  for (const auto& [name, c] : counts)
+    if (c > n && name != "-" && !name.empty() && strncasecmp(name.c_str(), "SKY", 3) != 0) {
+      best = name;
+      n = c;
+    }
+  return best;
+}
+
+}  // namespace
+
+bool LoadLevel(const char* wadPath, const char* level, LevelSetup& setup, std::string& error) {
+  Wad wad;
+  if (!wad.Open(wadPath)) {
+    error = std::string("cannot read ") + wadPath;
+    return false;
+  }
+  if (vntr_importwad(wadPath, level) != 0) {
+    error = std::string("the engine refused level ") + level;
+    return false;
+  }
+  uint32_t size;
+  const uint8_t* pal = wad.Lump(wad.Find("PLAYPAL"), size);
+  if (pal && size >= 768)
+    for (int i = 0; i < 768; ++i) setup.palette[i] = pal[i] >> 2;
+  vntr_assignpalette(setup.palette);
+
+  const int marker = wad.Find(level);
+  int end = marker + 1;
+  while (end < static_cast<int>(wad.dir.size()) && end < marker + 12) ++end;
+  uint32_t sectorsSize, sidesSize, linesSize, thingsSize;
+  const uint8_t* sectors = wad.Lump(wad.Find("SECTORS", marker + 1, end), sectorsSize);
+  const uint8_t* sides = wad.Lump(wad.Find("SIDEDEFS", marker + 1, end), sidesSize);
+  const uint8_t* lines = wad.Lump(wad.Find("LINEDEFS", marker + 1, end), linesSize);
+  const uint8_t* things = wad.Lump(wad.Find("THINGS", marker + 1, end), thingsSize);
+
+  // Flats: the level's most common floor and (non-sky) ceiling flats.
+  std::map<std::string, int> floors, ceilings;
+  for (uint32_t i = 0; sectors && (i + 1) * 26 <= sectorsSize; ++i) {
+    char f[9] = {}, c[9] = {};
+    std::memcpy(f, sectors + i * 26 + 4, 8);
+    std::memcpy(c, sectors + i * 26 + 12, 8);
+    ++floors[f];
+    if (strncasecmp(c, "F_SKY", 5) == 0) {
+      if (SectorRecord* s = vntr_getsector(static_cast<int>(i))) {
+        s->ceilingFlat = 255;
+        ++setup.skySectors;
+      }
+    } else {
+      ++ceilings[c];
+    }
+  }
+  setup.floorFlat = MostCommon(floors);
+  setup.ceilingFlat = MostCommon(ceilings);
+  const int fstart = wad.Find("F_START"), fend = wad.Find("F_END");
+  auto installFlat = [&](const std::string& name, int slot) {
+    uint32_t fs;
+    const uint8_t* flat = wad.Lump(wad.Find(name.c_str(), fstart, fend), fs);
+    if (flat && fs >= 4096) vntr_createflat(slot, 64, 64, flat, name.c_str());
+  };
+  installFlat(setup.floorFlat, 22);
+  installFlat(setup.ceilingFlat, 23);
+
+  // Wall textures: the most common one-sided middle texture and two-sided upper/lower
+  // texture whose height is a power of two (the column drawers tile by a mask).
+  std::map<std::string, int> solid, opening;
+  for (uint32_t i = 0; lines && sides && (i + 1) * 14 <= linesSize; ++i) {
+    const uint8_t* l = lines + i * 14;
+    const int right = S16(l + 10), left = S16(l + 12);
+    if (right < 0 || static_cast<uint32_t>(right + 1) * 30 > sidesSize) continue;
+    const uint8_t* side = sides + right * 30;
+    if (left < 0) {
+      ++solid[SideTexture(side, 20)];
+    } else {
+      ++opening[SideTexture(side, 4)];
+      ++opening[SideTexture(side, 12)];
+    }
+  }
+  auto pick = [&](std::map<std::string, int> counts, int bitmapSlot, int textureSlot) {
+    while (!counts.empty()) {
+      const std::string name = MostCommon(counts);
+      if (name.empty()) break;
+      std::vector<uint8_t> px;
+      int w, h;
+      if (ComposeTexture(wad, name, px, w, h) && IsPowerOfTwo(h) &&
+          InstallTexture(wad, name, bitmapSlot, textureSlot))
+        return name;
+      counts.erase(name);
+    }
+    return std::string();
+  };
+  setup.wallTexture = pick(solid, 5, 5);
+  setup.openingTexture = pick(opening, 7, 7);
+  if (!InstallTexture(wad, "SKY1", 255, 255)) InstallTexture(wad, "RSKY1", 255, 255);
+
+  // A picture for things (actor type 3): the first sprite frame found.
+  static const char* const sprites[] = {"BAR1A0", "COLUA0", "ELECA0", "CANDA0"};
+  for (const char* s : sprites) {
+    uint32_t ss;
+    const uint8_t* lump = wad.Lump(wad.Find(s), ss);
+    if (!lump || ss < 8) continue;
+    const int w = S16(lump), h = S16(lump + 2);
+    if (w <= 0 || h <= 0 || w > 256 || h > 256) continue;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h, 0);
+    DrawPicture(lump, ss, px, w, h, 0, 0);
+    vntr_addbitmap(10, w, h, w, 1, px.data(), s);
+    vntr_createtexture(10, w, h, s);
+    vntr_addpatch(10, 10, 0, 0);
+    vntr_addtypeinfo(3, 1, 1, "THING");
+    vntr_addtypedata(3, 0, 0, 10, 0);
+    break;
+  }
+  vntr_fixupactors();
+
+  // The viewer stands on player 1's start.
+  for (uint32_t i = 0; things && (i + 1) * 10 <= thingsSize; ++i) {
+    const uint8_t* t = things + i * 10;
+    if (S16(t + 6) != 1) continue;
+    setup.startX = S16(t);
+    setup.startY = -S16(t + 2);
+    setup.startAngle = vntr_fixangle(-S16(t + 4) * 1024 / 360);
+    break;
+  }
+  if (vntr_getactor(0) && vntr_getactor(0)->inUse)
+    vntr_updateactorinfo(0, setup.startX, setup.startY, 0, setup.startAngle, 0, 0);
+  return true;
+}
+
+bool WritePng(const char* path, int width, int height, const uint8_t* frame,
+              const uint8_t* palette6) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t c = frame[static_cast<size_t>(y) * width + x];
+      for (int k = 0; k < 3; ++k) {
+        const uint8_t v = palette6[c * 3 + k] & 63;
+        row[x * 3 + k] = static_cast<uint8_t>((v << 2) | (v >> 4));
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
+
+}  // namespace vantorview
