@@ -301,9 +301,9 @@ void TCriticalSection::Acquire() { impl_->mutex.lock(); }
 void TCriticalSection::Release() { impl_->mutex.unlock(); }
 bool TCriticalSection::TryEnter() { return impl_->mutex.try_lock(); }
 
-// --- TEvent --------------------------------------------------------------------------------
+// --- TSyncEvent --------------------------------------------------------------------------------
 
-struct TEvent::Impl {
+struct TSyncEvent::Impl {
   std::mutex mutex;
   std::condition_variable cv;
   bool manualReset;
@@ -312,14 +312,14 @@ struct TEvent::Impl {
   int waiters = 0;
 };
 
-TEvent::TEvent(bool manualReset, bool initialState) : impl_(new Impl) {
+TSyncEvent::TSyncEvent(bool manualReset, bool initialState) : impl_(new Impl) {
   impl_->manualReset = manualReset;
   impl_->signaled = initialState;
 }
 
-TEvent::TEvent(void*, bool manualReset, bool initialState, const std::string&) : TEvent(manualReset, initialState) {}
+TSyncEvent::TSyncEvent(void*, bool manualReset, bool initialState, const std::string&) : TSyncEvent(manualReset, initialState) {}
 
-TEvent::~TEvent() {
+TSyncEvent::~TSyncEvent() {
   {
     std::unique_lock lock(impl_->mutex);
     impl_->destroyed = true;
@@ -329,7 +329,7 @@ TEvent::~TEvent() {
   delete impl_;
 }
 
-void TEvent::SetEvent() {
+void TSyncEvent::SetEvent() {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->signaled = true;
@@ -338,12 +338,12 @@ void TEvent::SetEvent() {
   impl_->cv.notify_all();
 }
 
-void TEvent::ResetEvent() {
+void TSyncEvent::ResetEvent() {
   std::lock_guard lock(impl_->mutex);
   impl_->signaled = false;
 }
 
-TWaitResult TEvent::WaitFor(DWORD timeout) {
+TWaitResult TSyncEvent::WaitFor(DWORD timeout) {
   std::unique_lock lock(impl_->mutex);
   if (impl_->destroyed) return wrAbandoned;
   ++impl_->waiters;

@@ -254,11 +254,11 @@ TEST(ThreadsTest, EventsSignalTimeOutAndReset) {
   manual.ResetEvent();
   EXPECT_EQ(manual.WaitFor(1), wrTimeout);
 
-  TEvent autoReset(false, true);
+  TSyncEvent autoReset(false, true);
   EXPECT_EQ(autoReset.WaitFor(0), wrSignaled);
   EXPECT_EQ(autoReset.WaitFor(0), wrTimeout);  // reset by the first wait
 
-  TEvent go(nullptr, true, false, "go");
+  TSyncEvent go(nullptr, true, false, "go");
   std::atomic<TWaitResult> result{wrError};
   std::thread waiter([&] { result = go.WaitFor(INFINITE); });
   go.SetEvent();

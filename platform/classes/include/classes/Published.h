@@ -100,7 +100,7 @@ template <auto G, auto S, class V>
 void FillAccessors(TPropInfo& p) {
   constexpr bool writable = !std::is_same_v<decltype(S), std::nullptr_t> ||
                             std::is_member_object_pointer_v<decltype(G)>;
-  constexpr auto W = [] {
+  [[maybe_unused]] constexpr auto W = [] {
     if constexpr (std::is_same_v<decltype(S), std::nullptr_t>) return G;
     else return S;
   }();

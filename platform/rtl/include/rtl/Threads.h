@@ -139,12 +139,13 @@ enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
 // An event object: manual-reset events stay signalled until ResetEvent; auto-reset events
 // release one waiter and reset themselves. Events are local to the process; a name is kept
-// only for information.
-class TEvent : public TObject {
+// only for information. (The class library calls this TEvent; here that name belongs to the
+// class layer's method-pointer events, which every component uses.)
+class TSyncEvent : public TObject {
 public:
-  explicit TEvent(bool manualReset = true, bool initialState = false);
-  TEvent(void* eventAttributes, bool manualReset, bool initialState, const std::string& name);
-  ~TEvent() override;
+  explicit TSyncEvent(bool manualReset = true, bool initialState = false);
+  TSyncEvent(void* eventAttributes, bool manualReset, bool initialState, const std::string& name);
+  ~TSyncEvent() override;
   void SetEvent();
   void ResetEvent();
   // Waits up to `timeout` ms (INFINITE for no limit) of real time. wrAbandoned when the event
@@ -157,8 +158,8 @@ private:
 };
 
 // A manual-reset event that starts unsignalled.
-class TSimpleEvent : public TEvent {
+class TSimpleEvent : public TSyncEvent {
 public:
-  TSimpleEvent() : TEvent(true, false) {}
+  TSimpleEvent() : TSyncEvent(true, false) {}
   ~TSimpleEvent() override;
 };

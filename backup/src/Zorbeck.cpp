@@ -1,0 +1,506 @@
+// TZorbeck: properties, progress, prompts and the backup run.
+#include <backup/Zorbeck.h>
+
+#include <backup/ArchiveFormat.h>
+#include <backup/BackupPack.h>
+#include <backup/BackupUtil.h>
+#include <classes/Published.h>
+#include <rtl/DateTime.h>
+#include <rtl/Exceptions.h>
+#include <rtl/FileModes.h>
+#include <rtl/Files.h>
+#include <rtl/FindFile.h>
+#include <rtl/Paths.h>
+#include <rtl/StringList.h>
+#include <rtl/Strings.h>
+#include <rtl/SysErrors.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "ZorbeckRun.h"
+
+using namespace backup;
+using backup::detail::WithFinalSeparator;
+
+IMPLEMENT_CLASS(TZorbeck) {
+  Published<&TZorbeck::GetCompression, &TZorbeck::SetCompression>("Compression", true);
+  Published<&TZorbeck::GetFileList, &TZorbeck::SetFileList>("FileList");
+  Published<&TZorbeck::GetBackupOn, &TZorbeck::SetBackupOn>("BackupOn");
+  Published<&TZorbeck::GetOverwrite, &TZorbeck::SetOverwrite>("Overwrite", false);
+  Published<&TZorbeck::GetDescription, &TZorbeck::SetDescription>("Description");
+  Published<&TZorbeck::GetPercent, &TZorbeck::SetPercent>("Percent", Word(0));
+  Published<&TZorbeck::GetFileAtWork, &TZorbeck::SetFileAtWork>("FileAtWork");
+  Published<&TZorbeck::GetLanguage, &TZorbeck::SetLanguage>("Language", Deutsch);
+  Published<&TZorbeck::GetAnswer, &TZorbeck::SetAnswer>("Answer", Yes);
+  Published<&TZorbeck::GetExternFileList, &TZorbeck::SetExternFileList>("ExternFileList", false);
+  Published<&TZorbeck::GetFilesToBackup, &TZorbeck::SetFilesToBackup>("FilesToBackup");
+  Published<&TZorbeck::GetFilesInArchive, &TZorbeck::SetFilesInArchive>("FilesInArchive");
+  Published<&TZorbeck::GetArchiveBaseName, &TZorbeck::SetArchiveBaseName>("ArchiveBaseName");
+  Published<&TZorbeck::GetSelectiveRestore, &TZorbeck::SetSelectiveRestore>("SelectiveRestore", false);
+  Published<&TZorbeck::GetDiskNo, &TZorbeck::SetDiskNo>("DiskNo", Word(0));
+  Published<&TZorbeck::GetRestoreTo, &TZorbeck::SetRestoreTo>("RestoreTo");
+  Published<&TZorbeck::GetRestoreNewer, &TZorbeck::SetRestoreNewer>("RestoreNewer", false);
+  Published<&TZorbeck::GetRedirectRestore, &TZorbeck::SetRedirectRestore>("RedirectRestore", false);
+  Published<&TZorbeck::GetRemainingTime, &TZorbeck::SetRemainingTime>("RemainingTime").Type(TypeInfo_TDateTime());
+  Published<&TZorbeck::GetDriveType>("DriveType", DISK);
+  Published<&TZorbeck::GetFormatDisk, &TZorbeck::SetFormatDisk>("FormatDisk", false);
+  Published<&TZorbeck::GetDiskCapacity, &TZorbeck::SetDiskCapacity>("DiskCapacity", CUNKNOWN);
+  Published<&TZorbeck::GetUseLogFile, &TZorbeck::SetUseLogFile>("UseLogFile", NO_LOG);
+  Published<&TZorbeck::GetLogFileName, &TZorbeck::SetLogFileName>("LogFileName");
+  Published<&TZorbeck::GetBackupMode, &TZorbeck::SetBackupMode>("BackupMode", BM_Copy);
+  Published<&TZorbeck::GetDeleteTargetDir, &TZorbeck::SetDeleteTargetDir>("DeleteTargetDir", true);
+  Published<&TZorbeck::GetEncryption, &TZorbeck::SetEncryption>("Encryption", false);
+  // The key stays out of form files.
+  Published<&TZorbeck::GetEncryptionKey, &TZorbeck::SetEncryptionKey>("EncryptionKey").Stored(false);
+  Published<&TZorbeck::GetStopAtMissingFile, &TZorbeck::SetStopAtMissingFile>("StopAtMissingFile", Continue);
+  Published<&TZorbeck::OnPercent>("OnPercent");
+  Published<&TZorbeck::OnReady>("OnReady");
+  Published<&TZorbeck::OnNextFile>("OnNextFile");
+  Published<&TZorbeck::OnNextDisk>("OnNextDisk");
+  Published<&TZorbeck::OnOverwriteFile>("OnOverwriteFile");
+  Published<&TZorbeck::OnStartFileScan>("OnStartFileScan");
+  Published<&TZorbeck::OnEndFileScan>("OnEndFileScan");
+  Published<&TZorbeck::OnNextDir>("OnNextDir");
+  Published<&TZorbeck::OnFileFound>("OnFileFound");
+  Published<&TZorbeck::OnStartFormat>("OnStartFormat");
+}
+
+namespace backup::detail {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A final separator in the style of the folder: '/' when it already uses '/', else '\'.
+std::string WithFinalSeparator(const std::string& folder) {
+  if (folder.empty() || IsSeparator(folder.back())) return folder;
+  return folder + (folder.find('/') != std::string::npos ? "/" : "\\");
+}
+
+void ThrowDiskFull(const std::string& what) { throw EInOutError("Disk full: " + what, 101); }
+
+}  // namespace backup::detail
+
+namespace {
+
+constexpr unsigned ReadBufferSize = 12289;
+constexpr unsigned BlockRoomMargin = 4106;  // what a block record may need beyond its data
+constexpr Integer ScanAttributes = faReadOnly | faHidden | faSysFile | faArchive;
+
+std::string Stars(int n) { return std::string(static_cast<std::size_t>(n), '*'); }
+
+}  // namespace
+
+TZorbeck::TZorbeck(TComponent* owner)
+    : TComponent(owner),
+      filesToBackup_(std::make_unique<TStringList>()),
+      filesInArchive_(std::make_unique<TStringList>()),
+      bufferB_(ReadBufferSize),
+      bufferA_(PackOutputMax + 16),
+      packer_(std::make_unique<TBlockPacker>()) {
+  logFileName_ = ProgramFolder() + "ZORBECK.LOG";
+}
+
+TZorbeck::~TZorbeck() { WipeString(encryptionKey_); }
+
+void TZorbeck::SetEncryptionKey(const std::string& v) {
+  if (&v == &encryptionKey_) return;
+  WipeString(encryptionKey_);
+  encryptionKey_ = v;
+}
+
+void TZorbeck::SetFilesToBackup(TStringList* v) { filesToBackup_->Assign(v); }
+void TZorbeck::SetFilesInArchive(TStringList* v) { filesInArchive_->Assign(v); }
+
+void TZorbeck::Fire(const TNotifyEvent& event) {
+  if (event) event(this);
+}
+
+PromptButton TZorbeck::AskUser(int kind, const std::string& parameter, PromptStyle style, unsigned buttons) {
+  PromptRequest request;
+  request.kind = kind;
+  request.text = kind == 0 ? parameter : PromptText(language_, kind, parameter);
+  request.style = style;
+  request.buttons = buttons;
+  return ShowPrompt(request);
+}
+
+void TZorbeck::AskForDisk() {
+  if (OnNextDisk) {
+    Fire(OnNextDisk);
+    return;
+  }
+  int kind;
+  if (run_ && run_->isBackup && formatDisk_ && driveType_ == DISK) kind = diskNo_ == 1 ? 7 : 6;
+  else kind = diskNo_ == 1 ? 5 : 1;
+  PromptButton answer = AskUser(kind, std::to_string(diskNo_), PromptStyle::Confirmation, pbOK | pbCancel);
+  cancel_ = answer != pbOK;
+}
+
+void TZorbeck::Progress(RunState& run, unsigned n, bool restore) {
+  bytesDone_ += n;
+  unsigned percent = 100;  // a total of 0 (files grown since the scan) counts as all done
+  if (bytesTotal_ > 0) {
+    double exact = std::nearbyint(static_cast<double>(bytesDone_) * 100.0 / static_cast<double>(bytesTotal_));
+    percent = exact > 100 ? 100 : static_cast<unsigned>(exact);
+  }
+  percent_ = static_cast<Word>(percent);
+  if (percent == run.lastPercent) return;
+  if (restore || OnPercent) {
+    if (percent == 0) remainingTime_ = 1.0 / 24;
+    else remainingTime_ = (Now() - run.start) * (100 - percent) / percent;
+  }
+  run.lastPercent = percent;
+  Fire(OnPercent);
+}
+
+bool TZorbeck::PrepareCipher(RunState& run) {
+  if (!encryption_ || encryptionKey_.empty()) return false;
+  run.cipher = std::make_unique<TBlowFish>(nullptr);
+  run.cipher->SetKey(encryptionKey_);
+  run.cipher->SetInputType(SourceByteArray);
+  run.cipher->SetCipherMode(ECBMode);
+  run.cipher->SetInputLength(0);
+  run.cipher->InputBuffer = bufferA_.data();
+  run.cipher->OutputBuffer = bufferB_.data();
+  run.cipher->EncryptInput(false);  // prepares the key schedule once; a refused key raises here
+  run.cipherReady = true;
+  return true;
+}
+
+// ---- Backup -------------------------------------------------------------------------------
+
+Byte TZorbeck::RunBackup() {
+  cancel_ = false;
+  bytesTotal_ = bytesDone_ = bytesStored_ = blockCount_ = 0;
+  diskNo_ = 0;
+  filesInArchive_->Clear();
+  RunState run;
+  run.isBackup = true;
+  run.lastPercent = 9999;
+  run_ = &run;
+  Byte result = zrDone;
+  auto finish = [&] {
+    run.cipher.reset();
+    if (run.logStarted) {
+      LogLine(useLogFile_, logFileName_, "");
+      LogLine(useLogFile_, logFileName_, "Backup ended " + DateTimeToStr(Now()));
+      LogLine(useLogFile_, logFileName_, Stars(56));
+    }
+    run_ = nullptr;
+  };
+  try {
+    PrepareCipher(run);
+    StartLog(useLogFile_, logFileName_);
+    run.logStarted = true;
+    std::string modes;
+    if (encryption_) modes = compression_ ? "encrypted , compressed" : "encrypted ";
+    else if (compression_) modes = "compressed";
+    LogLine(useLogFile_, logFileName_, Stars(52));
+    LogLine(useLogFile_, logFileName_, "Zorbeck started " + modes + " backup at " + DateTimeToStr(Now()));
+    LogLine(useLogFile_, logFileName_, "");
+    result = Backup(run);
+  } catch (...) {
+    if (run.disk) {
+      try {
+        run.disk->Close();
+      } catch (...) {
+      }
+    }
+    finish();
+    throw;
+  }
+  finish();
+  return result;
+}
+
+Byte TZorbeck::Backup(RunState& run) {
+  backupOn_ = WithFinalSeparator(backupOn_);
+  char letter = backupOn_.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(backupOn_[0])));
+  driveType_ = letter == 'A' || letter == 'B' ? DISK : FIXED;
+  Fire(OnStartFileScan);
+
+  if (externFileList_) {
+    TStringList entries;
+    if (!FileExists(fileList_)) return zrNoFileList;
+    try {
+      entries.LoadFromFile(fileList_);
+    } catch (const Exception&) {
+      return zrNoFileList;
+    }
+    for (Integer i = 0; i < entries.GetCount(); ++i)
+      if (!Trim(entries.Get(i)).empty()) Scan(entries.Get(i));
+  } else {
+    for (Integer i = 0; i < filesToBackup_->GetCount(); ++i) Scan(filesToBackup_->Get(i));
+  }
+
+  const Integer count = filesInArchive_->GetCount();
+  Int64 total = 0;
+  for (Integer i = 0; i < count; ++i) {
+    // Opening a file for reading does not depend on its attributes here, so they are not
+    // cleared and set back around the look at its size.
+    int handle = FileOpen(filesInArchive_->Get(i), fmOpenRead);
+    if (handle < 0) continue;
+    Int64 size = FileSeek(handle, 0, soFromEnd);
+    if (size > 0) total += size;
+    FileClose(handle);
+  }
+  bytesTotal_ = total;
+  Fire(OnEndFileScan);
+  run.start = Now();
+  run.complete.assign(static_cast<std::size_t>(count), false);
+
+  if (!NewDisk(run)) return zrCancelled;
+  std::uint8_t body[ArchiveHeaderSize];
+  PutShortString(body, description_);
+  PutDouble(body + 81, run.start);
+  PutU32(body + 89, static_cast<std::uint32_t>(total));
+  WriteRecord(run, tagArchiveHeader, body, ArchiveHeaderSize);
+  if (cancel_) return zrCancelled;
+  for (Integer i = 0; i < count; ++i) {
+    PutShortString(body, filesInArchive_->Get(i));
+    WriteRecord(run, tagListEntry, body, ShortStringSize);
+  }
+  if (cancel_) return zrCancelled;
+
+  std::uint8_t* b = bufferB_.data();
+  for (Integer i = 0; i < count; ++i) {
+    const std::string path = filesInArchive_->Get(i);
+    fileAtWork_ = path;
+    LogLine(useLogFile_, logFileName_, "backup " + path);
+    Fire(OnNextFile);
+    bool skip = false;
+    if (!FileExists(path)) {
+      switch (stopAtMissingFile_) {
+        case Continue:
+          break;
+        case Stop:
+          cancel_ = true;
+          skip = true;
+          break;
+        case Ask: {
+          PromptButton answer = this->AskUser(4, path, PromptStyle::Confirmation, pbOK | pbCancel | pbAll);
+          skip = true;
+          if (answer == pbCancel) cancel_ = true;
+          else if (answer == pbAll) stopAtMissingFile_ = Continue;
+          break;
+        }
+      }
+    }
+    if (!skip) {
+      Integer attr = FileGetAttr(path);
+      int handle = FileOpen(path, fmOpenRead);
+      if (handle < 0) {
+        AskUser(9, path, PromptStyle::Warning, pbOK);
+      } else {
+        bool readOk = true, blocksOk = true;
+        try {
+          Integer age = FileGetDate(handle);
+          PutShortString(body, path);
+          body[81] = static_cast<std::uint8_t>(attr < 0 ? 0 : attr);
+          PutU32(body + 82, static_cast<std::uint32_t>(age < 0 ? 0 : age));
+          WriteRecord(run, tagFileHeader, body, FileHeaderSize);
+          while (!cancel_) {
+            LongInt got = FileRead(handle, b, PackBlockMax);
+            if (got < 0) {
+              readOk = false;
+              break;
+            }
+            if (got == 0) break;
+            if (!WriteBlock(run, static_cast<unsigned>(got))) {
+              blocksOk = false;
+              break;
+            }
+            Progress(run, static_cast<unsigned>(got), false);
+          }
+        } catch (...) {
+          FileClose(handle);
+          throw;
+        }
+        FileClose(handle);
+        if (!readOk) AskUser(9, path, PromptStyle::Warning, pbOK);
+        WriteRecord(run, tagEndOfFile, nullptr, 0);
+        run.complete[static_cast<std::size_t>(i)] = readOk && blocksOk && !cancel_ && run.disk;
+      }
+    }
+    if (cancel_) break;
+  }
+
+  if (run.disk) {
+    WriteRecord(run, tagEndOfArchive, nullptr, 0);
+    CloseDiskFile(run);
+  }
+  if (backupMode_ == BM_FullBackup || backupMode_ == BM_Incremental) {
+    // Only files written to their end lose the archive attribute, also in a cancelled run.
+    for (Integer i = 0; i < count; ++i) {
+      if (!run.complete[static_cast<std::size_t>(i)]) continue;
+      const std::string path = filesInArchive_->Get(i);
+      Integer attr = FileGetAttr(path);
+      if (attr >= 0 && (attr & faArchive)) FileSetAttr(path, attr & ~faArchive & ~faDirectory);
+    }
+  }
+  Fire(OnReady);
+  return cancel_ ? zrCancelled : zrDone;
+}
+
+void TZorbeck::Scan(const std::string& entry) {
+  std::string e = entry;
+  bool recursive = false;
+  if (e.size() >= 2 && e[e.size() - 2] == '/' && std::toupper(static_cast<unsigned char>(e.back())) == 'S') {
+    std::string before = e.substr(0, e.size() - 2);
+    // "/S" is the recursion switch after a space, or in an entry that uses no other '/'
+    // (so that a Linux path ending in a folder or file named "s" stays a path).
+    if ((!before.empty() && before.back() == ' ') || before.find('/') == std::string::npos) {
+      while (!before.empty() && before.back() == ' ') before.pop_back();
+      e = before;
+      recursive = true;
+    }
+  }
+  auto cut = e.find_last_of("\\/");
+  std::string folder = cut == std::string::npos ? std::string() : e.substr(0, cut + 1);
+  std::string mask = cut == std::string::npos ? e : e.substr(cut + 1);
+  if (folder.empty()) folder = "\\";
+  ScanFolder(folder, mask, recursive);
+}
+
+void TZorbeck::ScanFolder(const std::string& folderIn, const std::string& mask, bool recursive) {
+  const std::string folder = WithFinalSeparator(folderIn);
+  const char sep = folder.back();
+  fileAtWork_ = folder + mask;
+  Fire(OnNextDir);
+  TSearchRec rec;
+  if (FindFirst(folder + mask, ScanAttributes, rec) == 0) {
+    do {
+      if (rec.Attr & faDirectory) continue;
+      fileAtWork_ = folder + rec.Name;
+      if (backupMode_ == BM_Copy || backupMode_ == BM_FullBackup || (rec.Attr & faArchive)) {
+        Fire(OnFileFound);
+        filesInArchive_->Add(fileAtWork_);
+      }
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  if (!recursive) return;
+  std::vector<std::string> subfolders;
+  if (FindFirst(folder + "*.*", ScanAttributes | faDirectory, rec) == 0) {
+    do {
+      if (!(rec.Attr & faDirectory) || rec.Name.empty() || rec.Name[0] == '.') continue;
+      // Linked folders are not followed: a link cycle would never end.
+      std::error_code ec;
+      if (std::filesystem::is_symlink(ToSystemPath(folder + rec.Name), ec)) continue;
+      subfolders.push_back(rec.Name);
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  for (const auto& name : subfolders) ScanFolder(folder + name + sep, mask, true);
+}
+
+bool TZorbeck::NewDisk(RunState& run) {
+  ++diskNo_;
+  if (driveType_ == DISK) {
+    AskForDisk();
+    if (!cancel_ && formatDisk_ && OnStartFormat) Fire(OnStartFormat);
+    if (cancel_) return false;
+  }
+  std::string folder = backupOn_;
+  if (folder.size() > 3) folder = ExcludeTrailingBackslash(folder);
+  for (int asks = 0;;) {
+    if (folder.empty() || DirectoryExists(folder) || CreateDir(folder)) break;
+    if (driveType_ != DISK)
+      throw EInOutError("The destination folder " + backupOn_ + " can be neither entered nor created", 3);
+    if (++asks > backup::detail::DiskAskLimit)
+      throw EInOutError("The destination folder " + backupOn_ + " cannot be created", 3);
+    AskForDisk();
+    if (cancel_) return false;
+  }
+  if (!FolderIsEmpty(backupOn_)) {
+    std::string upper = UpperCase(backupOn_);
+    if (overwrite_ && deleteTargetDir_ && upper != "C:\\" && upper != "C:/" && backupOn_ != "/") {
+      DeleteFolderFiles(backupOn_);
+    } else if (AskUser(2, backupOn_, PromptStyle::Confirmation, pbYes | pbNo) == pbYes) {
+      DeleteFolderFiles(backupOn_);
+    } else {
+      cancel_ = true;
+    }
+    if (cancel_) return false;
+  }
+  Int64 free = ArchiveDiskFree(backupOn_);
+  run.room = free < 0 ? std::numeric_limits<Int64>::max() / 2 : free;
+  run.disk = std::make_unique<TBufferedFile>(backupOn_ + DiskFileName(archiveBaseName_, diskNo_));
+  run.disk->OpenWrite();
+  return true;
+}
+
+void TZorbeck::CloseDiskFile(RunState& run) {
+  if (!run.disk) return;
+  run.disk->Close();
+  run.disk.reset();
+}
+
+// Records other than blocks are written where they come, but never past the room of the
+// disk: a record that does not fit goes whole to the next disk, as a block does, so that a
+// full disk never holds a cut record.
+void TZorbeck::WriteRecord(RunState& run, std::uint16_t tag, const std::uint8_t* body, unsigned size) {
+  if (!run.disk) return;
+  const Int64 need = TagSize + size;
+  if (run.room - run.disk->GetWritten() < need) {
+    if (run.disk->GetWritten() == 0 || driveType_ != DISK) backup::detail::ThrowDiskFull(backupOn_);
+    CloseDiskFile(run);
+    if (!NewDisk(run)) return;
+    if (run.room < need) backup::detail::ThrowDiskFull(backupOn_);
+  }
+  std::uint8_t tagBytes[2];
+  PutU16(tagBytes, tag);
+  run.disk->Write(tagBytes, 2);
+  if (size) run.disk->Write(body, size);
+}
+
+bool TZorbeck::WriteBlock(RunState& run, unsigned n) {
+  std::uint8_t* b = bufferB_.data();
+  std::uint8_t* a = bufferA_.data();
+  TBlockHeader header;
+  header.Check = UpdateCrc32(b, static_cast<Word>(n));
+  header.Unpacked = static_cast<std::uint16_t>(n);
+  unsigned stored = n;
+  if (compression_) {
+    std::uint16_t packed = 0;
+    packer_->PackBlock(b, static_cast<std::uint16_t>(n), a, packed);
+    if (packed >= ReadBufferSize) {
+      AskUser(0, "Internal error, buffer overrun", PromptStyle::Error, pbOK);
+    } else if (packed < n) {
+      header.Packed = 1;
+      stored = packed;
+    }
+  }
+  if (!header.Packed) std::memcpy(a, b, n);
+  header.Stored = static_cast<std::uint16_t>(stored);
+  const bool encrypted = run.cipherReady;
+  const unsigned dataLength = BlockDataLength(stored, encrypted);
+
+  if (!run.disk) return false;
+  if (run.room - run.disk->GetWritten() < static_cast<Int64>(stored) + BlockRoomMargin) {
+    // A full fixed disk has no next disk: starting one would ask to clear the folder that
+    // holds the disks written so far.
+    if (driveType_ != DISK) backup::detail::ThrowDiskFull(backupOn_);
+    CloseDiskFile(run);
+    if (!NewDisk(run)) return false;
+    if (run.room < static_cast<Int64>(TagSize + BlockHeaderSize + dataLength)) backup::detail::ThrowDiskFull(backupOn_);
+  }
+  if (encrypted) {
+    std::memset(a + stored, 0, dataLength - stored);
+    run.cipher->InputBuffer = a;
+    run.cipher->OutputBuffer = a;
+    run.cipher->SetInputLength(static_cast<Word>(dataLength));
+    run.cipher->EncryptInput(true);  // the schedule was prepared once for the run
+  }
+  std::uint8_t record[TagSize + BlockHeaderSize];
+  PutU16(record, tagDataBlock);
+  PutBlockHeader(record + TagSize, header);
+  run.disk->Write(record, sizeof record);
+  run.disk->Write(a, dataLength);
+  bytesStored_ += dataLength;
+  ++blockCount_;
+  return true;
+}

@@ -1,0 +1,312 @@
+// TZorbeck: the restore run. Every record is checked before it is used: unknown tags and
+// records out of order end the run with 3, short reads with 5, blocks whose data does not
+// unpack or check with 6; block sizes above 4096 bytes are bad records (3). Restored paths
+// stay inside their target (see TargetPath).
+#include <backup/Zorbeck.h>
+
+#include <backup/ArchiveFormat.h>
+#include <backup/BackupPack.h>
+#include <backup/BackupUtil.h>
+#include <rtl/DateTime.h>
+#include <rtl/Exceptions.h>
+#include <rtl/Files.h>
+#include <rtl/Paths.h>
+#include <rtl/StringList.h>
+#include <rtl/Strings.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "ZorbeckRun.h"
+
+using namespace backup;
+using backup::detail::IsSeparator;
+using backup::detail::WithFinalSeparator;
+
+namespace {
+std::string Stars(int n) { return std::string(static_cast<std::size_t>(n), '*'); }
+}  // namespace
+
+Byte TZorbeck::RunRestore() {
+  cancel_ = false;
+  bytesTotal_ = bytesDone_ = bytesStored_ = blockCount_ = 0;
+  diskNo_ = 1;
+  answer_ = Yes;
+  RunState run;
+  run.isBackup = false;
+  run.lastPercent = 999;
+  run.start = Now();
+  run_ = &run;
+  Byte result = zrDone;
+  // Every ending: the restored file and the disk file are closed, a restored file left
+  // incomplete is removed (it is not a copy of anything), the cipher is freed and the log
+  // closed.
+  auto finish = [&](bool complete) {
+    if (run.out) {
+      try {
+        run.out->Close();
+      } catch (...) {
+        complete = false;
+      }
+      run.out.reset();
+      if (run.fileOpen && !complete) DeleteFile(run.outPath);
+      run.fileOpen = false;
+    }
+    if (run.disk) {
+      try {
+        run.disk->Close();
+      } catch (...) {
+      }
+      run.disk.reset();
+    }
+    run.cipher.reset();
+    if (run.logStarted) {
+      LogLine(useLogFile_, logFileName_, "");
+      LogLine(useLogFile_, logFileName_, "   Restore ended " + DateTimeToStr(Now()));
+      LogLine(useLogFile_, logFileName_, Stars(55));
+    }
+    run_ = nullptr;
+  };
+  try {
+    PrepareCipher(run);
+    StartLog(useLogFile_, logFileName_);
+    run.logStarted = true;
+    LogLine(useLogFile_, logFileName_, Stars(48));
+    LogLine(useLogFile_, logFileName_, "    Restore started " + DateTimeToStr(Now()));
+    LogLine(useLogFile_, logFileName_, "");
+    result = Restore(run);
+  } catch (...) {
+    finish(false);
+    throw;
+  }
+  finish(false);
+  return cancel_ ? zrCancelled : result;
+}
+
+Byte TZorbeck::Restore(RunState& run) {
+  restoreTo_ = WithFinalSeparator(restoreTo_);
+  backupOn_ = WithFinalSeparator(backupOn_);
+  if (!redirectRestore_ || restoreTo_.empty()) restoreTo_ = backupOn_;
+  char letter = backupOn_.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(backupOn_[0])));
+  driveType_ = letter == 'A' || letter == 'B' ? DISK : FIXED;
+  if (redirectRestore_) {
+    int separators = 0;
+    for (char c : restoreTo_) separators += IsSeparator(c);
+    run.depth = separators - 1;
+  }
+  Byte result = zrDone;
+  while (!cancel_ && !run.endRead && result == zrDone) {
+    const std::string name = backupOn_ + DiskFileName(archiveBaseName_, diskNo_);
+    if (driveType_ == DISK) {
+      for (int asks = 0; !FileExists(name) && !cancel_;) {
+        if (++asks > backup::detail::DiskAskLimit) throw EInOutError("Disk file not found: " + name, 2);
+        AskForDisk();
+      }
+      if (cancel_) break;
+    }
+    run.disk = std::make_unique<TBufferedFile>(name);
+    run.disk->OpenRead();
+    result = RestoreDisk(run, *run.disk);
+    run.disk->Close();
+    run.disk.reset();
+    ++diskNo_;
+  }
+  return result;
+}
+
+Byte TZorbeck::RestoreDisk(RunState& run, TBufferedFile& disk) {
+  std::uint8_t body[ArchiveHeaderSize];
+  for (;;) {
+    std::uint8_t tagBytes[2];
+    unsigned got = disk.Read(tagBytes, 2);
+    if (got == 0) return zrDone;
+    if (got < 2) return zrShortRead;
+    const std::uint16_t tag = GetU16(tagBytes);
+    if (tag > LastRecordTag) return zrBadRecord;
+    switch (tag) {
+      case tagArchiveHeader:
+        if (disk.Read(body, ArchiveHeaderSize) < ArchiveHeaderSize) return zrShortRead;
+        bytesTotal_ = GetU32(body + 89);
+        run.headerSeen = true;
+        break;
+      case tagShortFileHeader:
+      case tagFileHeader: {
+        // A file header while a file is still open lacks its end-of-file record.
+        if (!run.headerSeen || run.fileOpen) return zrBadRecord;
+        const unsigned size = tag == tagFileHeader ? FileHeaderSize : ShortStringSize;
+        if (disk.Read(body, size) < size) return zrShortRead;
+        std::string path;
+        if (!GetShortString(body, path) || path.empty()) return zrBadRecord;
+        const bool full = tag == tagFileHeader;
+        OpenRestoredFile(run, path, full, full ? body[81] : 0, full ? GetU32(body + 82) : 0);
+        if (cancel_) return zrDone;
+        break;
+      }
+      case tagDataBlock: {
+        if (!run.fileOpen && !run.skipped) return zrBadRecord;
+        Byte r = ReadBlock(run, disk);
+        if (r != zrDone) return r;
+        break;
+      }
+      case tagEndOfFile:
+        if (!run.fileOpen && !run.skipped) return zrBadRecord;
+        if (!run.skipped) {
+          run.out->Close();
+          run.out.reset();
+          run.fileOpen = false;
+          if (run.fullHeader) {
+            SetFileDateTime(run.outPath, static_cast<Integer>(run.time));
+            FileSetAttr(run.outPath, run.attr & (faReadOnly | faHidden | faSysFile | faArchive));
+          }
+        }
+        run.fileOpen = false;
+        run.skipped = false;
+        break;
+      case tagEndOfArchive:
+        if (!run.headerSeen) return zrBadRecord;
+        run.endRead = true;
+        Fire(OnReady);
+        break;
+      case tagListEntry:
+        if (disk.Read(body, ShortStringSize) < ShortStringSize) return zrShortRead;
+        break;
+    }
+  }
+}
+
+Byte TZorbeck::ReadBlock(RunState& run, TBufferedFile& disk) {
+  std::uint8_t raw[BlockHeaderSize];
+  if (disk.Read(raw, BlockHeaderSize) < BlockHeaderSize) return zrShortRead;
+  const TBlockHeader h = GetBlockHeader(raw);
+  const bool packed = h.Packed == 1;
+  // Sizes the writer never produces would not fit the buffers' meaning: bad record.
+  if (h.Unpacked == 0 || h.Unpacked > BlockDataMax || h.Stored > BlockDataMax) return zrBadRecord;
+  if (!packed && h.Stored != h.Unpacked) return zrBadRecord;
+  const bool encrypted = run.cipherReady;
+  const unsigned length = BlockDataLength(h.Stored, encrypted);
+  std::uint8_t* b = bufferB_.data();
+  std::uint8_t* a = bufferA_.data();
+  if (disk.Read(b, length) < length) return zrShortRead;
+  if (encrypted) {
+    run.cipher->InputBuffer = b;
+    run.cipher->OutputBuffer = a;
+    run.cipher->SetInputLength(static_cast<Word>(length));
+    run.cipher->DecryptInput(true);
+  } else {
+    std::memcpy(a, b, h.Stored);
+  }
+  if (packed) {
+    std::uint16_t unpacked = 0;
+    if (!packer_->UnpackBlock(a, h.Stored, b, h.Unpacked, unpacked) || unpacked != h.Unpacked)
+      return zrCheckMismatch;
+  } else {
+    std::memcpy(b, a, h.Stored);
+  }
+  if (UpdateCrc32(b, h.Unpacked) != h.Check) return zrCheckMismatch;
+  if (!run.skipped) run.out->Write(b, h.Unpacked);
+  Progress(run, h.Unpacked, true);
+  ++blockCount_;
+  return zrDone;
+}
+
+// Where an archived path is restored. Paths with a ".." part are refused everywhere: an
+// archive must not reach out of the place its paths name. Without redirection the path is
+// used as archived. With redirection the first `depth` folders of the archived path give way
+// to RestoreTo; a path with too few folders keeps only its name, and with a RestoreTo at a
+// drive's root (depth 0) the archived drive and root are dropped; so every redirected file
+// lands inside RestoreTo.
+bool TZorbeck::TargetPath(const std::string& archivedPath, std::string& target) const {
+  if (archivedPath.empty() || IsSeparator(archivedPath.back())) return false;
+  std::size_t partStart = 0;
+  for (std::size_t i = 0; i <= archivedPath.size(); ++i) {
+    if (i == archivedPath.size() || IsSeparator(archivedPath[i])) {
+      if (archivedPath.compare(partStart, i - partStart, "..") == 0 && i - partStart == 2) return false;
+      partStart = i + 1;
+    }
+  }
+  if (!redirectRestore_) {
+    target = archivedPath;
+    return true;
+  }
+  std::string rest;
+  const int d = run_ ? run_->depth : 0;
+  int seen = 0;
+  std::size_t cut = std::string::npos;
+  if (d >= 1) {
+    for (std::size_t i = 0; i < archivedPath.size(); ++i)
+      if (IsSeparator(archivedPath[i]) && ++seen == d) {
+        cut = i;
+        break;
+      }
+  }
+  if (cut != std::string::npos) {
+    rest = archivedPath.substr(cut + 1);
+  } else if (d >= 1) {
+    rest = archivedPath.substr(archivedPath.find_last_of("\\/") == std::string::npos
+                                   ? 0
+                                   : archivedPath.find_last_of("\\/") + 1);
+  } else {
+    rest = archivedPath;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) rest.erase(0, 2);
+  }
+  while (!rest.empty() && IsSeparator(rest.front())) rest.erase(0, 1);
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) return false;
+  if (rest.empty()) return false;
+  target = restoreTo_ + rest;
+  return true;
+}
+
+Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, bool fullHeader, Byte attr,
+                                std::uint32_t time) {
+  fileAtWork_ = archivedPath;
+  Fire(OnNextFile);
+  run.skipped = false;
+  if (selectiveRestore_) {
+    bool listed = false;
+    for (Integer i = 0; i < filesInArchive_->GetCount() && !listed; ++i)
+      listed = AnsiSameText(filesInArchive_->Get(i), archivedPath);
+    if (!listed) run.skipped = true;
+  }
+  std::string target;
+  if (!run.skipped && !TargetPath(archivedPath, target)) run.skipped = true;
+  const bool exists = !run.skipped && FileExists(target);
+  if (exists) {
+    if (fullHeader && restoreNewer_) {
+      run.skipped = static_cast<std::uint32_t>(GetFileDateTime(target)) >= time;
+    } else if (!overwrite_ && answer_ != All) {
+      if (OnOverwriteFile) {
+        Fire(OnOverwriteFile);
+        if (cancel_) return zrDone;
+        if (answer_ == No) run.skipped = true;
+      } else {
+        PromptButton answer = AskUser(3, target, PromptStyle::Confirmation, pbYes | pbNo | pbAll);
+        if (answer == pbYes) answer_ = Yes;
+        else if (answer == pbAll) answer_ = All;
+        else run.skipped = true;
+      }
+    }
+  }
+  if (run.skipped) {
+    LogLine(useLogFile_, logFileName_, "skipped " + archivedPath);
+    return zrDone;
+  }
+  const std::string folder = ExtractFilePath(target);
+  if (folder != run.lastFolder) {  // files of one folder follow each other
+    ForceDirectories(folder);
+    run.lastFolder = folder;
+  }
+  // The user chose to replace the file: a read-only copy would refuse it.
+  if (exists) {
+    Integer old = FileGetAttr(target);
+    if (old >= 0 && (old & faReadOnly)) FileSetAttr(target, old & ~faReadOnly & ~faDirectory);
+  }
+  run.out = std::make_unique<TBufferedFile>(target);
+  run.out->OpenWrite();
+  LogLine(useLogFile_, logFileName_, "restore " + archivedPath);
+  run.fileOpen = true;
+  run.outPath = target;
+  run.fullHeader = fullHeader;
+  run.attr = attr;
+  run.time = time;
+  return zrDone;
+}

@@ -1,0 +1,44 @@
+// The state of one backup or restore run of TZorbeck, shared by its two source files.
+#pragma once
+#include <backup/BackupUtil.h>
+#include <backup/Blowunit.h>
+#include <backup/Zorbeck.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TZorbeck::RunState {
+  bool isBackup = true;
+  bool logStarted = false;
+  TDateTime start = 0;
+  unsigned lastPercent = 0;
+  Int64 room = 0;                          // free space counted when this disk was started
+  std::unique_ptr<TBufferedFile> disk;     // the open archive disk file
+  std::unique_ptr<TBlowFish> cipher;       // while encryption is in effect
+  bool cipherReady = false;
+  // backup
+  std::vector<bool> complete;              // per listed file: written to its end
+  // restore
+  bool headerSeen = false;
+  bool endRead = false;
+  bool fileOpen = false;
+  bool skipped = false;
+  std::unique_ptr<TBufferedFile> out;      // the restored file
+  std::string outPath;
+  std::string lastFolder;                  // the folder of the last restored file
+  bool fullHeader = false;
+  Byte attr = 0;
+  std::uint32_t time = 0;
+  int depth = 0;                           // folders of RestoreTo below its root
+};
+
+namespace backup::detail {
+// How often a disk prompt is repeated for a folder or disk file that does not appear before
+// the run gives up with an input-output error (a prompt answered without a user would
+// otherwise ask for ever).
+constexpr int DiskAskLimit = 20;
+bool IsSeparator(char c);
+std::string WithFinalSeparator(const std::string& folder);
+[[noreturn]] void ThrowDiskFull(const std::string& what);
+}  // namespace backup::detail

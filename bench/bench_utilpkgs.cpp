@@ -1,0 +1,130 @@
+// Utility packages: the line scanner over a generated 100 MB comma-delimited file against
+// `awk -F,`, and the directory statistics over /usr against `du -s`.
+#include <orlamby/kestofinfo.h>
+#include <tessaly/KestoScandro.h>
+
+#include <rtl/Object.h>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path TempFolder() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("bench_utilpkgs_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d / "settings");
+    setenv("COLLECTION_SETTINGS_ROOT", (d / "settings").c_str(), 1);
+    return d;
+  }();
+  return dir;
+}
+
+// 100 MB of lines with eight comma-separated fields of mixed widths, some of them empty.
+std::string DataFile() {
+  static std::string name = [] {
+    std::string file = (TempFolder() / "data.csv").string();
+    std::ofstream out(file, std::ios::binary);
+    std::string line;
+    unsigned x = 12345;
+    size_t written = 0;
+    while (written < 100u << 20) {
+      line.clear();
+      for (int f = 0; f < 8; ++f) {
+        x = x * 1103515245u + 12345u;
+        if (f) line += ',';
+        if ((x >> 16) % 11 == 0) continue;  // an empty field now and then
+        line += std::to_string((x >> 8) % 1000000);
+        if (f % 3 == 0) line += std::string("abcdefghij").substr((x >> 4) % 10);
+      }
+      line += '\n';
+      out << line;
+      written += line.size();
+    }
+    return file;
+  }();
+  return name;
+}
+
+long long RunCount(const std::string& command) {
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buf[128] = {};
+  long long v = std::fgets(buf, sizeof buf, p) ? std::atoll(buf) : -1;
+  ::pclose(p);
+  return v;
+}
+
+class TokenCounter : public TObject {
+public:
+  TScandro* s = nullptr;
+  long long tokens = 0;
+  void Scan() { tokens += s->GetTokenCount(); }
+};
+
+void BM_ScannerFile(benchmark::State& state) {
+  std::string file = DataFile();
+  long long tokens = 0;
+  for (auto _ : state) {
+    TScandro s(nullptr);
+    TokenCounter counter;
+    counter.s = &s;
+    s.OnScan = TScandroEventtype(&counter, &TokenCounter::Scan);
+    s.SetFilename(file);
+    s.SetFS(",");
+    s.SetAllowNilTokens(true);
+    s.SetAction(1);
+    s.Execute();
+    tokens = counter.tokens;
+  }
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_ScannerFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_AwkFile(benchmark::State& state) {
+  std::string file = DataFile();
+  long long tokens = 0;
+  for (auto _ : state) tokens = RunCount("awk -F, '{ n += NF } END { print n }' '" + file + "'");
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_AwkFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_DirectoryStatsUsr(benchmark::State& state) {
+  TempFolder();
+  Int64 bytes = 0;
+  for (auto _ : state) {
+    TFileinfo info(nullptr);
+    info.SetPath("/usr");
+    bytes = info.GetSizeoffilesbeneath();
+  }
+  state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(BM_DirectoryStatsUsr)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_DuUsr(benchmark::State& state) {
+  long long kib = 0;
+  for (auto _ : state) kib = RunCount("du -s /usr 2>/dev/null");
+  state.counters["MiB"] = static_cast<double>(kib) / 1024;
+}
+BENCHMARK(BM_DuUsr)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(TempFolder(), ec);
+  return 0;
+}

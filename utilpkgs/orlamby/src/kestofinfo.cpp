@@ -1,0 +1,132 @@
+// TFileinfo: directory statistics by walking the file system.
+#include <orlamby/kestofinfo.h>
+
+#include <classes/Published.h>
+#include <rtl/CodePage.h>
+#include <rtl/Files.h>
+#include <rtl/FindFile.h>
+#include <rtl/Paths.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Normal files and folders; hidden and system entries are not listed.
+constexpr Integer kNarrowMask = faDirectory;
+// Everything: read-only, hidden, system, directory and archive.
+constexpr Integer kWideMask = faReadOnly | faHidden | faSysFile | faDirectory | faArchive;
+
+struct Totals {
+  Integer dirs = 0;
+  Integer files = 0;
+  Int64 bytes = 0;
+};
+
+bool IsDots(const std::string& name) { return name == "." || name == ".."; }
+
+// Whether an entry of the folder systemBase (a system path ending in '/') is a symbolic link,
+// and then the link's own size.
+bool IsSymbolicLink(const std::string& systemBase, const std::string& name, Int64& ownSize) {
+  struct stat st;
+  if (::lstat((systemBase + AnsiToUtf8(name)).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  ownSize = static_cast<Int64>(st.st_size);
+  return true;
+}
+
+void Walk(const std::string& dir, Totals& t) {
+  const std::string base = KESTOLib::SetPath(dir);
+  TSearchRec f;
+  if (FindFirst(base + "*.*", kWideMask, f) != 0) return;
+  // The folder's system path once; its entries are then looked at by name.
+  const std::string systemBase = IncludeTrailingBackslash(ToSystemPath(base.empty() ? std::string(".") : base));
+  do {
+    if (IsDots(f.Name)) continue;
+    const std::string full = base + f.Name;
+    Int64 linkSize = 0;
+    const bool link = IsSymbolicLink(systemBase, f.Name, linkSize);
+    if ((f.Attr & faDirectory) != 0) {
+      ++t.dirs;
+      if (!link) Walk(full, t);  // a link to a folder is never followed
+    } else {
+      ++t.files;
+      t.bytes += link ? linkSize : f.Size;
+    }
+  } while (FindNext(f) == 0);
+  FindClose(f);
+}
+
+Totals WalkFrom(const std::string& path) {
+  Totals t;
+  Walk(path, t);  // an empty Path walks the current folder, as "*.*" alone does
+  return t;
+}
+
+}  // namespace
+
+IMPLEMENT_CLASS(TFileinfo) {
+  Published<&TFileinfo::GetPath, &TFileinfo::SetPath>("Path");
+}
+
+TFileinfo::TFileinfo(TComponent* owner) : TComponent(owner) {}
+
+TFileinfo::~TFileinfo() = default;
+
+Int64 TFileinfo::GetDiskSize() {
+  if (path_.empty()) return 0;
+  static const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  char c = path_[0];
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  size_t pos = letters.find(c);
+  Byte drive = pos == std::string::npos ? 0 : static_cast<Byte>(pos + 1);
+  return DiskSize(drive);
+}
+
+Integer TFileinfo::Getnumtoplevels() {
+  std::string root;
+  if (!path_.empty() && (path_[0] == '/' || path_[0] == '\\')) root = "/";
+  else root = KESTOLib::SetPath(path_.substr(0, 2));
+  Integer count = 0;
+  TSearchRec f;
+  if (FindFirst(root + "*.*", kNarrowMask, f) == 0) {
+    do {
+      if ((f.Attr & faDirectory) != 0 && !IsDots(f.Name)) ++count;
+    } while (FindNext(f) == 0);
+    FindClose(f);
+  }
+  return count;
+}
+
+Integer TFileinfo::Getnumdirsbeneath() { return WalkFrom(path_).dirs; }
+
+Integer TFileinfo::Getnumfilesbeneath() { return WalkFrom(path_).files; }
+
+Int64 TFileinfo::GetSizeoffilesbeneath() { return WalkFrom(path_).bytes; }
+
+Int64 TFileinfo::GetFilesizes() {
+  FilesCounted = 0;
+  Int64 sum = 0;
+  TSearchRec f;
+  if (FindFirst(KESTOLib::SetPath(path_) + "*.*", kNarrowMask, f) == 0) {
+    do {
+      if ((f.Attr & faDirectory) == 0 && f.Name != ".") {
+        sum += f.Size;
+        ++FilesCounted;
+      }
+    } while (FindNext(f) == 0);
+    FindClose(f);
+  }
+  return sum;
+}
+
+Integer TFileinfo::GetNumFiles() {
+  FilesCounted = 0;
+  Integer count = 0;
+  TSearchRec f;
+  if (FindFirst(KESTOLib::SetPath(path_) + "*.*", kNarrowMask, f) == 0) {
+    do {
+      if ((f.Attr & faDirectory) == 0 && f.Name != ".") ++count;
+    } while (FindNext(f) == 0);
+    FindClose(f);
+  }
+  return count;
+}

@@ -1,0 +1,231 @@
+// TScandro: the line scanner's file scan and line splitting.
+#include <tessaly/KestoScandro.h>
+
+#include <classes/Published.h>
+#include <rtl/Files.h>
+#include <rtl/Paths.h>
+#include <rtl/Strings.h>
+#include <rtl/TextFile.h>
+
+#include <sys/stat.h>
+
+namespace KestoScandro {
+volatile bool gaborted = false;
+void (*ProcessMessagesHook)() = nullptr;
+}  // namespace KestoScandro
+
+using KestoScandro::gaborted;
+
+namespace {
+
+void ProcessMessages() {
+  if (KestoScandro::ProcessMessagesHook) KestoScandro::ProcessMessagesHook();
+}
+
+const char* ErrorText(Integer number) {
+  switch (number) {
+    case 1: return "File Does not exist";
+    case 2: return "Invalid Starting Line Number";
+    case 3: return "File I/O Error";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+IMPLEMENT_CLASS(TScandro) {
+  Published<&TScandro::GetAllowNilTokens, &TScandro::SetAllowNilTokens>("AllowNilTokens").NoDefault();
+  Published<&TScandro::GetVersion, &TScandro::SetVersion>("Version");
+  Published<&TScandro::GetQuoteChars, &TScandro::SetQuoteChars>("QuoteChars");
+  Published<&TScandro::GetConvertCase, &TScandro::SetConvertCase>("ConvertCase").NoDefault();
+  Published<&TScandro::GetFilename, &TScandro::SetFilename>("Filename");
+  Published<&TScandro::GetFS, &TScandro::SetFS>("FS");
+  Published<&TScandro::GetAction, &TScandro::SetAction>("Action").NoDefault();
+  Published<&TScandro::GetPattern, &TScandro::SetPattern>("Pattern");
+  Published<&TScandro::GetStartLine, &TScandro::SetStartLine>("StartLine").NoDefault();
+  Published<&TScandro::GetEndLine, &TScandro::SetEndLine>("EndLine").NoDefault();
+  Published<&TScandro::GetMatchQuotes, &TScandro::SetMatchQuotes>("MatchQuotes").NoDefault();
+  Published<&TScandro::GetFilterQuotes, &TScandro::SetFilterQuotes>("FilterQuotes").NoDefault();
+  Published<&TScandro::OnBegin>("OnBegin");
+  Published<&TScandro::OnEnd>("OnEnd");
+  Published<&TScandro::OnScan>("OnScan");
+  Published<&TScandro::OnConvertCase>("OnConvertCase");
+  Published<&TScandro::OnParse>("OnParse");
+  Published<&TScandro::OnError>("OnError");
+}
+
+TScandro::TScandro(TComponent* owner) : TComponent(owner) { gaborted = false; }
+
+TScandro::~TScandro() = default;
+
+void TScandro::SetLine(const std::string& v) {
+  size_t n = v.find('\0');
+  if (n == std::string::npos) n = v.size();
+  line_.assign(v, 0, std::min(n, KestoScandro::MaxLineLength));
+}
+
+std::string TScandro::GetToken(Integer index) const {
+  if (index < 0 || index >= GetTokenCount()) return {};
+  return tokens_[static_cast<size_t>(index)];
+}
+
+Integer TScandro::GetItemPos(const std::string& token) const {
+  for (size_t i = 0; i < tokens_.size(); ++i)
+    if (AnsiSameText(tokens_[i], token)) return static_cast<Integer>(i);
+  return -1;
+}
+
+void TScandro::Execute() {
+  // A handler that calls Execute while a scan or split is under way would reset the state the
+  // running call walks through: refuse it.
+  if (running_) return;
+  running_ = true;
+  struct Guard {
+    TScandro* self;
+    ~Guard() {
+      self->inQuote_ = false;
+      self->running_ = false;
+    }
+  } guard{this};
+  gaborted = false;
+  if (fs_.empty()) fs_ = " \t";
+  if (action_ == 0) ParseString();
+  else if (action_ == 1) ScanFile();
+}
+
+void TScandro::ReportError(Integer number) {
+  errNum_ = number;
+  errText_ = ErrorText(number);
+  if (OnError) OnError(errNum_, errText_);
+  errNum_ = 0;
+  errText_.clear();
+}
+
+void TScandro::ParseString() {
+  ProcessMessages();
+  if (OnParse) OnParse();
+  if (convertCase_ == ccUpper) {
+    if (OnConvertCase) OnConvertCase();
+    line_ = AnsiUpperCase(line_);
+  } else if (convertCase_ == ccLower) {
+    if (OnConvertCase) OnConvertCase();
+    line_ = AnsiLowerCase(line_);
+  }
+  tokens_.clear();
+  if (line_.empty()) return;
+
+  bool separator[256] = {};
+  for (char c : fs_) separator[static_cast<unsigned char>(c)] = true;
+
+  if (!inQuote_ && (!matchQuotes_ || quoteChars_.empty())) {
+    // No quoting in play: tokens are the runs between separators, copied whole.
+    const char* p = line_.data();
+    const size_t n = line_.size();
+    size_t start = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (!separator[static_cast<unsigned char>(p[k])]) continue;
+      if (k > start || allowNilTokens_) tokens_.emplace_back(p + start, k - start);
+      lastSeparator_ = p[k];
+      start = k + 1;
+    }
+    tokens_.emplace_back(p + start, n - start);
+    return;
+  }
+
+  bool quote[256] = {};
+  if (matchQuotes_)
+    for (char c : quoteChars_) quote[static_cast<unsigned char>(c)] = true;
+
+  std::string token;
+  for (char c : line_) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (quote[u]) inQuote_ = !inQuote_;
+    if (!separator[u]) {
+      if (!(quote[u] && filterQuotes_)) token += c;
+    } else if (inQuote_) {
+      token += c;
+    } else {
+      if (!token.empty() || allowNilTokens_) tokens_.push_back(token);
+      lastSeparator_ = c;
+      token.clear();
+    }
+  }
+  // The end of the line closes the last token, even an empty one.
+  tokens_.push_back(std::move(token));
+}
+
+void TScandro::ScanFile() {
+  ProcessMessages();
+  if (startLine_ == 0) startLine_ = 1;
+  if (endLine_ != 0 && startLine_ > endLine_) endLine_ = startLine_;
+  lineNumber_ = 0;
+  if (!FileExists(filename_)) {
+    ReportError(1);
+    return;
+  }
+  Int64 fileSize = 0;
+  struct stat st;
+  if (::stat(ToSystemPath(filename_).c_str(), &st) == 0) fileSize = static_cast<Int64>(st.st_size);
+  TTextReader reader(filename_);  // a file that cannot be opened raises EInOutError
+
+  // Reader calls report a read failure as error 3, which ends the scan without OnEnd.
+  bool ioError = false;
+  Int64 bytesRead = 0;
+  auto atEnd = [&]() -> bool {
+    try {
+      return reader.Eof();
+    } catch (const EInOutError&) {
+      ioError = true;
+      return true;
+    }
+  };
+  auto readLine = [&]() -> bool {
+    try {
+      std::string text = reader.ReadLn();
+      bytesRead += static_cast<Int64>(text.size()) + 2;
+      SetLine(text);
+      // 64-bit arithmetic: the byte count times 100 passes 2^31 at 21 MB.
+      if (fileSize > 0) percent_ = static_cast<Integer>(bytesRead * 100 / fileSize);
+      return true;
+    } catch (const EInOutError&) {
+      ioError = true;
+      return false;
+    }
+  };
+  auto failIo = [&] {
+    ReportError(3);
+    lineNumber_ = 0;
+  };
+
+  for (Integer k = 1; k < startLine_; ++k) {
+    if (!readLine()) return failIo();
+    bool end = atEnd();
+    if (ioError) return failIo();
+    if (end) {
+      ReportError(2);
+      lineNumber_ = 0;
+      return;
+    }
+    ++lineNumber_;
+  }
+  if (OnBegin) OnBegin();
+  for (;;) {
+    bool end = atEnd();
+    if (ioError) return failIo();
+    if (end) break;
+    if (action_ == 2) break;
+    if (gaborted) {
+      gaborted = false;
+      action_ = 2;
+      break;
+    }
+    if (!readLine()) return failIo();
+    ++lineNumber_;
+    if (endLine_ != 0 && lineNumber_ > endLine_) break;
+    ParseString();
+    if (OnScan) OnScan();
+  }
+  reader.Close();
+  lineNumber_ = 0;
+  if (OnEnd) OnEnd();
+}
