@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -52,7 +53,8 @@ bool CheckSynchronize(DWORD timeout) {
   if (!OnMainThread())
     throw EThread("CheckSynchronize called from thread " + std::to_string(GetCurrentThreadId()) +
                   ", which is NOT the main thread");
-  std::deque<SyncRequest*> work;
+  // A vector allocates nothing while empty, so a loop polling an empty queue stays cheap.
+  std::vector<SyncRequest*> work;
   {
     std::unique_lock lock(syncMutex);
     if (syncQueue.empty() && timeout != 0) {
@@ -62,7 +64,10 @@ bool CheckSynchronize(DWORD timeout) {
       else
         syncCv.wait_for(lock, std::chrono::milliseconds(timeout), ready);
     }
-    work.swap(syncQueue);
+    if (!syncQueue.empty()) {
+      work.assign(syncQueue.begin(), syncQueue.end());
+      syncQueue.clear();
+    }
   }
   for (SyncRequest* r : work) {
     try {

@@ -1,0 +1,590 @@
+// The virtual desktop: the screen surface, the desktop window, the taskbar with its window
+// buttons and tray icons, the application-bar registry, screen captures, the back ends and
+// the standard message loop.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <gdi/Dib.h>
+#include <gdi/Draw.h>
+#include <gdi/Icon.h>
+#include <gdi/PngExport.h>
+#include <gdi/Surface.h>
+#include <gdi/Text.h>
+
+#include "Internal.h"
+
+namespace win {
+namespace {
+
+constexpr int kTaskbarHeight = 28;
+
+struct AppBar {
+  HWND window = nullptr;
+  UINT callback = 0;
+  UINT edge = ABE_BOTTOM;
+  RECT rect{};
+  bool reserved = false;
+};
+
+struct DesktopState {
+  std::unique_ptr<gdi::Surface> screen;
+  HWND taskbar = nullptr;
+  bool taskbarVisible = true;
+  std::vector<AppBar> appBars;
+  std::vector<TrayIcon> tray;
+  std::unique_ptr<Backend> backend;
+  bool creatingTaskbar = false;
+};
+
+DesktopState& D() {
+  static auto* d = new DesktopState();
+  return *d;
+}
+
+SIZE InitialScreenSize() {
+  SIZE s{1024, 768};
+  if (const char* env = std::getenv("COLLECTION_SCREEN")) {
+    int w = 0, h = 0;
+    if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) s = SIZE{w, h};
+  }
+  s.cx = std::clamp<LONG>(s.cx, 320, 8192);
+  s.cy = std::clamp<LONG>(s.cy, 240, 8192);
+  return s;
+}
+
+class HeadlessBackend : public Backend {
+public:
+  const char* Name() const override { return "headless"; }
+  void Present(const RECT&) override {}
+  bool Pump(DWORD) override { return true; }
+};
+
+bool WantHeadless() {
+  const char* h = std::getenv("COLLECTION_HEADLESS");
+  if (h && std::strcmp(h, "1") == 0) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return !(x && *x) && !(wl && *wl);
+}
+
+// ---- Taskbar layout ----
+
+RECT TaskbarRectOnScreen() {
+  SIZE s = GetScreenSize();
+  return RECT{0, s.cy - kTaskbarHeight, s.cx, s.cy};
+}
+
+bool ShowsInTaskbar(const Window* w) {
+  if (!(w->style & WS_VISIBLE) || w == TaskbarObject() || (w->style & WS_CHILD)) return false;
+  if (w->exStyle & WS_EX_APPWINDOW) return true;
+  if (w->exStyle & WS_EX_TOOLWINDOW) return false;
+  return w->owner == nullptr;
+}
+
+int TrayWidth() {
+  int n = int(D().tray.size());
+  return n ? n * 20 + 8 : 0;
+}
+
+// Taskbar client coordinates.
+RECT TrayRect(int width) {
+  int tw = TrayWidth();
+  return RECT{width - 2 - tw, 3, width - 2, kTaskbarHeight - 3};
+}
+
+std::vector<RECT> ButtonRects(int count, int width) {
+  std::vector<RECT> rects;
+  int right = width - 2 - TrayWidth() - 4;
+  int avail = right - 2;
+  if (count <= 0 || avail <= 0) return rects;
+  int bw = std::min(160, (avail - 2 * (count - 1)) / count);
+  int x = 2;
+  for (int i = 0; i < count; ++i) {
+    rects.push_back(RECT{x, 4, x + bw, kTaskbarHeight - 2});
+    x += bw + 2;
+  }
+  return rects;
+}
+
+void PaintTaskbar(HWND h, HDC dc) {
+  RECT r;
+  GetClientRect(h, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+  RECT top{r.left, r.top, r.right, r.top + 1};
+  FillRect(dc, &top, GetSysColorBrush(COLOR_3DLIGHT));
+  RECT top2{r.left, r.top + 1, r.right, r.top + 2};
+  FillRect(dc, &top2, GetSysColorBrush(COLOR_3DHIGHLIGHT));
+  std::vector<HWND> buttons = TaskbarButtons();
+  std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
+  HWND active = GetActiveWindow();
+  HGDIOBJ oldFont = SelectObject(dc, MessageFont());
+  SetBkMode(dc, TRANSPARENT);
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    RECT b = rects[i];
+    bool pressed = buttons[i] == active;
+    FillRect(dc, &b, GetSysColorBrush(pressed ? COLOR_3DHIGHLIGHT : COLOR_3DFACE));
+    RECT e = b;
+    DrawEdge(dc, &e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    Window* w = FromHandle(buttons[i]);
+    int x = b.left + 4 + (pressed ? 1 : 0);
+    int y = b.top + (b.bottom - b.top - 16) / 2 + (pressed ? 1 : 0);
+    HICON icon = w->iconSmall ? w->iconSmall : w->cls->iconSmall ? w->cls->iconSmall : w->iconBig ? w->iconBig : w->cls->icon;
+    if (!icon) icon = StockIcon(IDI_APPLICATION);
+    DrawIconEx(dc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    RECT t{x + 20, b.top, b.right - 4, b.bottom};
+    OffsetRect(&t, 0, pressed ? 1 : 0);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawText(dc, w->text, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+  }
+  SelectObject(dc, oldFont);
+  if (!D().tray.empty()) {
+    RECT tr = TrayRect(r.right);
+    RECT e = tr;
+    DrawEdge(dc, &e, BDR_SUNKENOUTER, BF_RECT);
+    int x = tr.left + 6;
+    for (const TrayIcon& t : D().tray) {
+      if (t.icon) DrawIconEx(dc, x, tr.top + (tr.bottom - tr.top - 16) / 2, t.icon, 16, 16, 0, nullptr, DI_NORMAL);
+      x += 20;
+    }
+  }
+}
+
+LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) PaintTaskbar(h, dc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE: {
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      RECT r;
+      GetClientRect(h, &r);
+      RECT tr = TrayRect(r.right);
+      if (!D().tray.empty() && PtInRect(&tr, p)) {
+        int index = (p.x - tr.left - 4) / 20;
+        if (index >= 0 && index < int(D().tray.size())) {
+          const TrayIcon& t = D().tray[std::size_t(index)];
+          if (t.callbackMessage) PostMessage(t.window, t.callbackMessage, WPARAM(t.id), LPARAM(m));
+        }
+        return 0;
+      }
+      if (m != WM_LBUTTONDOWN) return 0;
+      std::vector<HWND> buttons = TaskbarButtons();
+      std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
+      for (std::size_t i = 0; i < rects.size(); ++i)
+        if (PtInRect(&rects[i], p)) {
+          HWND target = buttons[i];
+          if (IsIconic(target)) {
+            ShowWindow(target, SW_RESTORE);
+          } else if (target == GetActiveWindow()) {
+            ShowWindow(target, SW_MINIMIZE);
+          } else {
+            SetForegroundWindow(target);
+          }
+          break;
+        }
+      return 0;
+    }
+    default: return DefWindowProc(h, m, wp, lp);
+  }
+}
+
+void LayoutTaskbar() {
+  DesktopState& d = D();
+  Window* t = FromHandle(d.taskbar);
+  if (!t) return;
+  RECT r = TaskbarRectOnScreen();
+  SetWindowPos(d.taskbar, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOACTIVATE | (d.taskbarVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+  for (AppBar& b : d.appBars)
+    if (b.window == d.taskbar) {
+      b.rect = r;
+      b.reserved = d.taskbarVisible;
+    }
+}
+
+RECT WorkAreaWithout(HWND except) {
+  SIZE s = GetScreenSize();
+  RECT work{0, 0, s.cx, s.cy};
+  for (const AppBar& b : D().appBars) {
+    if (!b.reserved || b.window == except) continue;
+    switch (b.edge) {
+      case ABE_TOP: work.top = std::max(work.top, b.rect.bottom); break;
+      case ABE_BOTTOM: work.bottom = std::min(work.bottom, b.rect.top); break;
+      case ABE_LEFT: work.left = std::max(work.left, b.rect.right); break;
+      case ABE_RIGHT: work.right = std::min(work.right, b.rect.left); break;
+      default: break;
+    }
+  }
+  return work;
+}
+
+void QueryPos(APPBARDATA* data) {
+  RECT work = WorkAreaWithout(data->hWnd);
+  RECT& rc = data->rc;
+  int h = rc.bottom - rc.top, w = rc.right - rc.left;
+  switch (data->uEdge) {
+    case ABE_TOP:
+      rc.top = std::max(rc.top, work.top);
+      rc.bottom = rc.top + h;
+      rc.left = std::max(rc.left, work.left);
+      rc.right = std::min(rc.right, work.right);
+      break;
+    case ABE_BOTTOM:
+      rc.bottom = std::min(rc.bottom, work.bottom);
+      rc.top = rc.bottom - h;
+      rc.left = std::max(rc.left, work.left);
+      rc.right = std::min(rc.right, work.right);
+      break;
+    case ABE_LEFT:
+      rc.left = std::max(rc.left, work.left);
+      rc.right = rc.left + w;
+      rc.top = std::max(rc.top, work.top);
+      rc.bottom = std::min(rc.bottom, work.bottom);
+      break;
+    case ABE_RIGHT:
+      rc.right = std::min(rc.right, work.right);
+      rc.left = rc.right - w;
+      rc.top = std::max(rc.top, work.top);
+      rc.bottom = std::min(rc.bottom, work.bottom);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+Window* TaskbarObject() { return FromHandle(D().taskbar); }
+
+void EnsureDesktop() {
+  DesktopState& d = D();
+  if (!d.screen) ScreenSurface();
+  if (d.taskbar || d.creatingTaskbar) return;
+  d.creatingTaskbar = true;
+  WNDCLASS wc;
+  wc.lpfnWndProc = WNDPROC(&TaskbarProc);
+  wc.hCursor = StockCursor(IDC_ARROW);
+  wc.lpszClassName = "Shell_TrayWnd";
+  RegisterClass(&wc);
+  RECT r = TaskbarRectOnScreen();
+  d.taskbar = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP | WS_CLIPCHILDREN,
+                             r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+  d.appBars.insert(d.appBars.begin(), AppBar{d.taskbar, 0, ABE_BOTTOM, r, true});
+  if (d.taskbarVisible) SetWindowPos(d.taskbar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  d.creatingTaskbar = false;
+}
+
+void TaskbarChanged() {
+  DesktopState& d = D();
+  if (d.taskbar && !d.creatingTaskbar) InvalidateRect(d.taskbar, nullptr, FALSE);
+}
+
+RECT WorkArea() { return WorkAreaWithout(nullptr); }
+
+void ResetDesktop() {
+  DesktopState& d = D();
+  d.tray.clear();
+  d.appBars.erase(std::remove_if(d.appBars.begin(), d.appBars.end(), [&](const AppBar& b) { return b.window != d.taskbar; }),
+                  d.appBars.end());
+  d.taskbarVisible = true;
+  LayoutTaskbar();
+}
+
+void PresentDirty() {
+  RECT dirty = TakeDirtyScreenRect();
+  if (!IsRectEmpty(&dirty)) CurrentBackend().Present(dirty);
+}
+
+HFONT CaptionFont() {
+  static HFONT font = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  return font;
+}
+
+HFONT MessageFont() {
+  static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  return font;
+}
+
+void SetScreenSize(int width, int height) {
+  DesktopState& d = D();
+  width = std::clamp(width, 320, 8192);
+  height = std::clamp(height, 240, 8192);
+  if (d.screen && d.screen->Width() == width && d.screen->Height() == height) return;
+  d.screen = std::make_unique<gdi::Surface>(width, height, 32, true);
+  ResizeDesktopWindow(width, height);
+  LayoutTaskbar();
+  InvalidateRect(nullptr, nullptr, TRUE);
+  if (d.backend) d.backend->ScreenResized();
+  ScreenChanged(RECT{0, 0, width, height});
+}
+
+SIZE GetScreenSize() {
+  gdi::Surface& s = ScreenSurface();
+  return SIZE{s.Width(), s.Height()};
+}
+
+gdi::Surface& ScreenSurface() {
+  DesktopState& d = D();
+  if (!d.screen) {
+    SIZE s = InitialScreenSize();
+    d.screen = std::make_unique<gdi::Surface>(int(s.cx), int(s.cy), 32, true);
+  }
+  return *d.screen;
+}
+
+std::unique_ptr<gdi::Surface> CaptureScreen() {
+  FlushPaints();
+  return std::make_unique<gdi::Surface>(ScreenSurface());
+}
+
+std::unique_ptr<gdi::Surface> CaptureWindow(HWND window, bool clientOnly) {
+  Window* w = FromHandle(window);
+  if (!w) return nullptr;
+  FlushPaints();
+  if (!FromHandle(window)) return nullptr;
+  RECT r = clientOnly ? ClientScreenRect(w) : WindowScreenRect(w);
+  int width = std::max(1, int(r.right - r.left)), height = std::max(1, int(r.bottom - r.top));
+  auto out = std::make_unique<gdi::Surface>(width, height, 32, true);
+  gdi::Surface& s = ScreenSurface();
+  for (int y = 0; y < height; ++y) {
+    int sy = r.top + y;
+    if (sy < 0 || sy >= s.Height()) continue;
+    int x0 = std::max(0, int(r.left)), x1 = std::min(s.Width(), int(r.right));
+    if (x1 <= x0) continue;
+    std::memcpy(out->Row32(y) + (x0 - r.left), s.Row32(sy) + x0, std::size_t(x1 - x0) * 4);
+  }
+  return out;
+}
+
+bool SaveScreenPng(const std::string& fileName) {
+  try {
+    gdi::SavePng(*CaptureScreen(), fileName);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool SaveWindowPng(HWND window, const std::string& fileName, bool clientOnly) {
+  auto s = CaptureWindow(window, clientOnly);
+  if (!s) return false;
+  try {
+    gdi::SavePng(*s, fileName);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+HBITMAP CaptureScreenBitmap() { return gdi::CreateBitmapFromSurface(CaptureScreen()); }
+
+HBITMAP CaptureWindowBitmap(HWND window) {
+  auto s = CaptureWindow(window);
+  return s ? gdi::CreateBitmapFromSurface(std::move(s)) : nullptr;
+}
+
+Backend::~Backend() = default;
+
+Backend& CurrentBackend() {
+  DesktopState& d = D();
+  if (!d.backend) {
+    if (!WantHeadless()) d.backend = CreateSdlBackend();
+    if (!d.backend) d.backend = std::make_unique<HeadlessBackend>();
+  }
+  return *d.backend;
+}
+
+bool SelectBackend(const std::string& name) {
+  DesktopState& d = D();
+  if (name == "headless") {
+    if (!d.backend || std::strcmp(d.backend->Name(), "headless") != 0) d.backend = std::make_unique<HeadlessBackend>();
+    return true;
+  }
+  if (name == "sdl") {
+    auto b = CreateSdlBackend();
+    if (!b) return false;
+    d.backend = std::move(b);
+    ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
+    return true;
+  }
+  return false;
+}
+
+bool IsHeadless() { return std::strcmp(CurrentBackend().Name(), "headless") == 0; }
+
+bool ProcessPending() {
+  MSG msg;
+  for (int guard = 0; guard < 1000000; ++guard) {
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  PresentDirty();
+  return !QuitPending(nullptr);
+}
+
+bool QuitRequested(int* exitCode) { return QuitPending(exitCode); }
+
+void ClearQuit() { ClearQuitFlag(); }
+
+int RunMessageLoop() {
+  const char* shot = std::getenv("COLLECTION_SCREENSHOT");
+  std::string screenshot = shot ? shot : "";
+  MSG msg;
+  int code = 0;
+  for (;;) {
+    bool quit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        code = int(msg.wParam);
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (quit) break;
+    PresentDirty();
+    if (IsHeadless() && !screenshot.empty()) {
+      // Headless with a screenshot asked for: the program has drawn itself; write and end.
+      SaveScreenPng(screenshot);
+      return 0;
+    }
+    WaitForWork(INFINITE);
+  }
+  if (!screenshot.empty()) SaveScreenPng(screenshot);
+  return code;
+}
+
+HWND TaskbarWindow() { return D().taskbar; }
+
+bool GetTaskbarVisible() { return D().taskbarVisible; }
+
+void SetTaskbarVisible(bool visible) {
+  D().taskbarVisible = visible;
+  LayoutTaskbar();
+}
+
+std::vector<HWND> TaskbarButtons() {
+  std::vector<Window*> tops = TopLevelWindows();
+  std::vector<HWND> result;
+  // Buttons in creation order.
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+    if (ShowsInTaskbar(*it)) result.push_back((*it)->handle);
+  std::sort(result.begin(), result.end(), [](HWND a, HWND b) { return FromHandle(a)->serial < FromHandle(b)->serial; });
+  return result;
+}
+
+bool TrayAdd(const TrayIcon& icon) {
+  for (const TrayIcon& t : D().tray)
+    if (t.window == icon.window && t.id == icon.id) return false;
+  if (!IsWindow(icon.window)) return false;
+  D().tray.push_back(icon);
+  TaskbarChanged();
+  return true;
+}
+
+bool TrayModify(const TrayIcon& icon, UINT fields) {
+  for (TrayIcon& t : D().tray)
+    if (t.window == icon.window && t.id == icon.id) {
+      if (fields & TRAY_MESSAGE) t.callbackMessage = icon.callbackMessage;
+      if (fields & TRAY_ICON) t.icon = icon.icon;
+      if (fields & TRAY_TIP) t.tip = icon.tip;
+      TaskbarChanged();
+      return true;
+    }
+  return false;
+}
+
+bool TrayDelete(HWND window, UINT id) {
+  auto& tray = D().tray;
+  auto it = std::find_if(tray.begin(), tray.end(), [&](const TrayIcon& t) { return t.window == window && t.id == id; });
+  if (it == tray.end()) return false;
+  tray.erase(it);
+  TaskbarChanged();
+  return true;
+}
+
+std::vector<TrayIcon> TrayIcons() { return D().tray; }
+
+RECT TrayIconRect(HWND window, UINT id) {
+  auto& tray = D().tray;
+  Window* t = TaskbarObject();
+  if (!t) return RECT{};
+  for (std::size_t i = 0; i < tray.size(); ++i)
+    if (tray[i].window == window && tray[i].id == id) {
+      RECT cs = ClientScreenRect(t);
+      RECT tr = TrayRect(cs.right - cs.left);
+      int x = cs.left + tr.left + 6 + int(i) * 20;
+      int y = cs.top + tr.top + (tr.bottom - tr.top - 16) / 2;
+      return RECT{x, y, x + 16, y + 16};
+    }
+  return RECT{};
+}
+
+UINT_PTR AppBarMessage(DWORD message, APPBARDATA* data) {
+  DesktopState& d = D();
+  EnsureDesktop();
+  if (!data) return 0;
+  auto find = [&](HWND h) {
+    return std::find_if(d.appBars.begin(), d.appBars.end(), [&](const AppBar& b) { return b.window == h; });
+  };
+  switch (message) {
+    case ABM_NEW:
+      if (!IsWindow(data->hWnd) || find(data->hWnd) != d.appBars.end()) return FALSE;
+      d.appBars.push_back(AppBar{data->hWnd, data->uCallbackMessage, ABE_TOP, RECT{}, false});
+      return TRUE;
+    case ABM_REMOVE: {
+      auto it = find(data->hWnd);
+      if (it == d.appBars.end() || it->window == d.taskbar) return FALSE;
+      d.appBars.erase(it);
+      for (const AppBar& b : d.appBars)
+        if (b.callback && b.window != data->hWnd) PostMessage(b.window, b.callback, ABN_POSCHANGED, 0);
+      return TRUE;
+    }
+    case ABM_QUERYPOS:
+      if (find(data->hWnd) == d.appBars.end()) return FALSE;
+      QueryPos(data);
+      return TRUE;
+    case ABM_SETPOS: {
+      auto it = find(data->hWnd);
+      if (it == d.appBars.end() || it->window == d.taskbar) return FALSE;
+      QueryPos(data);
+      it->edge = data->uEdge;
+      it->rect = data->rc;
+      it->reserved = true;
+      for (const AppBar& b : d.appBars)
+        if (b.callback && b.window != data->hWnd) PostMessage(b.window, b.callback, ABN_POSCHANGED, 0);
+      return TRUE;
+    }
+    case ABM_GETSTATE: return ABS_ALWAYSONTOP;
+    case ABM_GETTASKBARPOS:
+      data->uEdge = ABE_BOTTOM;
+      data->rc = TaskbarRectOnScreen();
+      data->hWnd = d.taskbar;
+      return TRUE;
+    case ABM_ACTIVATE:
+    case ABM_WINDOWPOSCHANGED: return TRUE;
+    case ABM_GETAUTOHIDEBAR: return 0;
+    case ABM_SETAUTOHIDEBAR: return FALSE;
+    default: return 0;
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,245 @@
+// Internal state of the window layer: windows, classes, thread queues and the desktop.
+//
+// Invariants:
+//  - Every live window is in the handle table and in its parent's child list (top of the
+//    z-order first; on the desktop, topmost windows come before the others).
+//  - A window leaves the table when DestroyWindow takes it apart; its memory stays until no
+//    call of its procedure is running (busy == 0), so handlers may destroy their own window.
+//  - Window rectangles are kept relative to the parent's client area; the client rectangle
+//    relative to the window's top-left corner.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gdi/Dib.h>
+#include <gdi/Region.h>
+#include <rtl/Threads.h>
+#include <win/Desktop.h>
+#include <win/Input.h>
+#include <win/Paint.h>
+#include <win/System.h>
+#include <win/TestDriver.h>
+#include <win/Window.h>
+
+namespace win {
+
+struct ProcObject {
+  std::atomic<int> refs{1};
+  WNDPROCFN function = nullptr;
+  WndProcCallable callable;
+  bool permanent = false;
+  std::atomic<bool> freed{false};
+};
+void RetainProc(ProcObject* proc);
+void ReleaseProc(ProcObject* proc);
+LRESULT InvokeProc(ProcObject* proc, HWND h, UINT m, WPARAM w, LPARAM l);
+
+struct WindowClass {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON iconSmall = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+  ATOM atom = 0;
+  std::vector<Byte> extra;
+};
+
+struct ScrollBarState {
+  SCROLLINFO info{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
+  UINT disabled = 0;  // ESB_ flags
+};
+
+struct Window;
+void ReleaseBusy(Window* w);
+struct Window {
+  HWND handle = nullptr;
+  WindowClass* cls = nullptr;
+  WNDPROC proc;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT_PTR id = 0;
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  Window* parent = nullptr;   // the desktop for top-level windows; null for the desktop
+  Window* owner = nullptr;
+  std::vector<Window*> children;
+  RECT rect{};                // window rectangle in the parent's client coordinates
+  RECT client{};              // client rectangle relative to the window's top-left corner
+  std::string text;
+  std::vector<std::pair<std::string, HANDLE>> props;
+  std::vector<Byte> extra;
+  HICON iconBig = nullptr;
+  HICON iconSmall = nullptr;
+  HFONT font = nullptr;
+  DWORD thread = 0;
+  std::uint64_t serial = 0;   // creation order (taskbar buttons)
+
+  gdi::Region update;         // client coordinates
+  bool erasePending = false;
+  bool ncPending = false;
+  bool internalPaint = false;
+  bool inPaint = false;
+
+  bool ncActive = false;      // caption drawn active
+  bool destroying = false;    // DestroyWindow under way
+  bool destroyed = false;     // out of the table
+  bool created = false;       // WM_CREATE answered
+  int busy = 0;               // calls of its procedure running
+
+  RECT restoreRect{};         // the normal rectangle while minimized or maximized
+  bool hasRestoreRect = false;
+  bool logged = false;
+  bool logChildren = false;
+
+  ScrollBarState hscroll, vscroll;
+  int pressedNcButton = 0;    // HTCLOSE, HTMINBUTTON, ... while pressed
+  std::vector<HDC> ownedDCs;  // contexts handed out by GetDC and not yet released
+};
+
+// Marks a window busy for a scope (exceptions included), so it is not freed under a handler.
+struct BusyScope {
+  explicit BusyScope(Window* window) : w(window) { ++w->busy; }
+  ~BusyScope() { ReleaseBusy(w); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+  Window* w;
+};
+
+// ---- Handle table and tree (Windows.cpp) ----
+Window* FromHandle(HWND handle);        // null for a bad or destroyed handle
+void ReleaseBusy(Window* w);            // after a call of its procedure; frees a destroyed window
+
+void ResizeDesktopWindow(int width, int height);
+void GetMinMaxInfoDefaults(Window* w, MINMAXINFO* info);
+Window* DesktopWindowObject();          // creates the desktop on first use
+bool IsDesktop(const Window* w);
+bool IsTopLevel(const Window* w);       // a child of the desktop
+bool IsVisibleChain(const Window* w);   // the window and its ancestors have WS_VISIBLE
+Window* RootOf(Window* w);              // the top-level ancestor (or w)
+RECT WindowScreenRect(const Window* w);
+RECT ClientScreenRect(const Window* w);
+POINT ClientOrigin(const Window* w);    // screen point of client (0, 0)
+void ForEachWindow(Window* root, const std::function<void(Window*)>& fn);  // pre-order
+std::vector<Window*> TopLevelWindows(); // z-order
+void DestroyAllWindowsOfThread();
+void SetWindowStyle(Window* w, DWORD style);
+
+// ---- Procedures and messages (Procs.cpp, Queue.cpp) ----
+LRESULT CallWindowProcOf(Window* w, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
+LRESULT SendTo(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+void PostInput(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+void PostInput(HWND w, UINT message, WPARAM wParam, LPARAM lParam);
+void KillTimersOf(HWND window);
+void RemoveMessagesOf(HWND window);
+void ResetThreadState();
+void LogMessage(Window* w, UINT message, WPARAM wParam, LPARAM lParam, bool posted);
+void WakeThread(DWORD thread);
+// Internal timers (caret blink, scroll repeat, tracking) on the clock.
+using InternalTimerFn = void (*)(void* data);
+void SetInternalTimer(int key, DWORD ms, InternalTimerFn fn, void* data);
+void KillInternalTimer(int key);
+// Milliseconds until the next timer of this thread is due (INFINITE: none).
+DWORD NextTimerDelay();
+void RunDueInternalTimers();
+
+// ---- Painting (Paint.cpp) ----
+// The visible region in screen coordinates.
+gdi::Region VisibleRegion(const Window* w, bool clientOnly, bool clipChildren, bool clipSiblings);
+// Invalidates what of `area` (screen coordinates) each visible window shows, except the
+// windows below `except` (and except itself) when given.
+void InvalidateScreenArea(const gdi::Region& area, const Window* except);
+void InvalidateWindowTree(Window* w, bool includeFrame);
+Window* FindWindowToPaint(DWORD thread, Window* within);
+void PaintWindowNow(Window* w);  // WM_PAINT (or WM_NCPAINT) for one window
+void DrawCaretIfOwner(Window* w, bool hide);
+void ReleaseAllDCsOf(Window* w);
+void UpdateCaretOnDestroy(Window* w);
+void FlushPaints();              // paints every pending window of this thread
+void ScreenChanged(const RECT& screenRect);
+RECT TakeDirtyScreenRect();
+
+// ---- Non-client area (NonClient.cpp) ----
+RECT CalcClientRect(const Window* w, const RECT& windowRect);  // both parent coordinates
+int NcHitTest(Window* w, POINT screen);
+void DrawNonClient(Window* w, HDC dc);  // dc: a window context
+void RedrawFrame(Window* w);
+bool HasCaption(const Window* w);
+RECT ScrollBarRect(const Window* w, bool vertical);  // window coordinates (empty when none)
+// Starts a system move/size/button/scroll tracking from a non-client button down.
+void StartNcTracking(Window* w, int hit, POINT screen);
+bool TrackingActive();
+void TrackingMouse(UINT message, POINT screen);  // mouse moves and button ups while tracking
+void CancelTracking();
+HICON StockIcon(int id);
+HCURSOR StockCursor(int id);
+
+// ---- Input (Input.cpp) ----
+void SetActiveInternal(Window* w, int state);
+void FixFocusAndActivationOnHide(Window* w);
+void ReleaseCaptureOnDestroy(Window* w);
+void ResetInputState();
+void UpdateSyncKeyState(const MSG& msg);
+Window* ActiveWindowObject();
+Window* FocusWindowObject();
+bool CanActivate(const Window* w);
+void ActivateNextAfter(Window* w);
+
+// ---- Desktop (Desktop.cpp) ----
+void TaskbarChanged();
+void EnsureDesktop();
+RECT WorkArea();
+void ResetDesktop();
+
+// ---- Logging (TestDriver.cpp) ----
+extern bool gLogAny;
+extern std::vector<LoggedMessage>* gLog;
+
+// Locking: the handle table and the thread queues are shared with other threads.
+std::recursive_mutex& TableMutex();
+
+// The font of window text in non-client areas and the taskbar.
+HFONT CaptionFont();
+
+// Metrics helpers.
+int Metric(int index);
+
+}  // namespace win
+
+// internal SetWindowPos flags (reported to WM_WINDOWPOSCHANGED)
+constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
+constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
+
+namespace win {
+UINT RegisterAtomName(const char* name);
+std::string AtomNameOf(UINT value);
+bool AnyQueuedWork();
+bool QuitPending(int* code);
+void ClearQuitFlag();
+void WaitForWork(DWORD maxWait);
+Window* TaskbarObject();
+HWND CaretOwner();
+}  // namespace win
+UINT CharFromKey(int vk, bool shift, bool ctrl, bool caps);
+namespace win {
+HDC MakeWindowDC(Window* w, bool windowDC, bool clipChildren, bool clipSiblings, const gdi::Region* extraScreen,
+                 bool intersect);
+}  // namespace win
+namespace win {
+void PresentDirty();
+std::unique_ptr<Backend> CreateSdlBackend();
+HFONT MessageFont();
+}  // namespace win
+namespace win {
+void ResetClipboard();
+}

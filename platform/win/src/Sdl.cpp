@@ -1,0 +1,204 @@
+// The SDL2 back end: one real window that shows the whole virtual desktop, and its keyboard
+// and mouse turned into desktop input (scan codes to virtual keys, text input to WM_CHAR).
+#include "Internal.h"
+
+#ifdef WIN_HAVE_SDL2
+#include <SDL.h>
+
+#include <gdi/Surface.h>
+
+namespace win {
+namespace {
+
+int VkFromScancode(SDL_Scancode sc, bool* extended) {
+  *extended = false;
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return VK_F1 + (sc - SDL_SCANCODE_F1);
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD1 + (sc - SDL_SCANCODE_KP_1);
+  switch (sc) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_RETURN: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_PRINTSCREEN: *extended = true; return VK_SNAPSHOT;
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_INSERT: *extended = true; return VK_INSERT;
+    case SDL_SCANCODE_HOME: *extended = true; return VK_HOME;
+    case SDL_SCANCODE_PAGEUP: *extended = true; return VK_PRIOR;
+    case SDL_SCANCODE_DELETE: *extended = true; return VK_DELETE;
+    case SDL_SCANCODE_END: *extended = true; return VK_END;
+    case SDL_SCANCODE_PAGEDOWN: *extended = true; return VK_NEXT;
+    case SDL_SCANCODE_RIGHT: *extended = true; return VK_RIGHT;
+    case SDL_SCANCODE_LEFT: *extended = true; return VK_LEFT;
+    case SDL_SCANCODE_DOWN: *extended = true; return VK_DOWN;
+    case SDL_SCANCODE_UP: *extended = true; return VK_UP;
+    case SDL_SCANCODE_NUMLOCKCLEAR: *extended = true; return VK_NUMLOCK;
+    case SDL_SCANCODE_KP_DIVIDE: *extended = true; return VK_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_ENTER: *extended = true; return VK_RETURN;
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_APPLICATION: *extended = true; return VK_APPS;
+    case SDL_SCANCODE_LCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_RCTRL: *extended = true; return VK_CONTROL;
+    case SDL_SCANCODE_LSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LALT: return VK_MENU;
+    case SDL_SCANCODE_RALT: *extended = true; return VK_MENU;
+    case SDL_SCANCODE_LGUI: *extended = true; return VK_LWIN;
+    case SDL_SCANCODE_RGUI: *extended = true; return VK_RWIN;
+    case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
+    default: return 0;
+  }
+}
+
+class SdlBackend : public Backend {
+public:
+  bool Start() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    gdi::Surface& s = ScreenSurface();
+    window_ = SDL_CreateWindow("Collection desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.Width(),
+                               s.Height(), 0);
+    if (!window_) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return false;
+    return MakeTexture();
+  }
+
+  ~SdlBackend() override {
+    for (SDL_Cursor* c : cursors_)
+      if (c) SDL_FreeCursor(c);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  const char* Name() const override { return "sdl"; }
+
+  void Present(const RECT& dirty) override {
+    gdi::Surface& s = ScreenSurface();
+    SDL_Rect r{int(dirty.left), int(dirty.top), int(dirty.right - dirty.left), int(dirty.bottom - dirty.top)};
+    SDL_UpdateTexture(texture_, &r, s.Row(r.y) + r.x * 4, s.Stride());
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool Pump(DWORD timeoutMs) override {
+    SDL_Event e;
+    bool got = timeoutMs ? SDL_WaitEventTimeout(&e, int(timeoutMs)) : SDL_PollEvent(&e);
+    while (got) {
+      Handle(e);
+      got = SDL_PollEvent(&e);
+    }
+    return open_;
+  }
+
+  void SetCursorShape(int idc) override {
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (idc) {
+      case IDC_IBEAM: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+      case IDC_WAIT: id = SDL_SYSTEM_CURSOR_WAIT; break;
+      case IDC_CROSS: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+      case IDC_SIZENWSE: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+      case IDC_SIZENESW: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+      case IDC_SIZEWE: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+      case IDC_SIZENS: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+      case IDC_SIZEALL: case IDC_SIZE: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+      case IDC_NO: id = SDL_SYSTEM_CURSOR_NO; break;
+      case IDC_HAND: id = SDL_SYSTEM_CURSOR_HAND; break;
+      case IDC_APPSTARTING: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+      default: break;
+    }
+    if (!cursors_[id]) cursors_[id] = SDL_CreateSystemCursor(id);
+    if (cursors_[id]) SDL_SetCursor(cursors_[id]);
+  }
+
+  void ScreenResized() override {
+    gdi::Surface& s = ScreenSurface();
+    SDL_SetWindowSize(window_, s.Width(), s.Height());
+    MakeTexture();
+  }
+
+private:
+  bool MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    gdi::Surface& s = ScreenSurface();
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.Width(), s.Height());
+    return texture_ != nullptr;
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open_ = false;
+        PostQuitMessage(0);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool extended = false;
+        int vk = VkFromScancode(e.key.keysym.scancode, &extended);
+        if (vk) InjectKey(vk, e.type == SDL_KEYDOWN, extended, 0);
+        break;
+      }
+      case SDL_MOUSEMOTION: InjectMouseMove(e.motion.x, e.motion.y); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int b = e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON : VK_LBUTTON;
+        InjectMouseMove(e.button.x, e.button.y);
+        InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_MOUSEWHEEL: InjectMouseWheel(e.wheel.y * WHEEL_DELTA); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+          SDL_RenderPresent(renderer_);
+        }
+        break;
+      default: break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
+  bool open_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() {
+  auto b = std::make_unique<SdlBackend>();
+  if (!b->Start()) return nullptr;
+  return b;
+}
+
+}  // namespace win
+
+#else
+
+namespace win {
+std::unique_ptr<Backend> CreateSdlBackend() { return nullptr; }
+}  // namespace win
+
+#endif
