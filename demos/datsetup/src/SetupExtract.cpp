@@ -1,0 +1,140 @@
+// Reading and unpacking SETUP.DAT.
+#include <datsetup/SetupExtract.h>
+
+#include <rtl/Files.h>
+#include <rtl/Paths.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 65520;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+DWORD ReadLE32(const unsigned char* p) {
+  return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
+}
+
+bool SafeName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+}  // namespace
+
+bool ReadSetupDirectory(const std::string& dataFile, std::vector<TSetupEntry>& entries, std::string* error) {
+  entries.clear();
+  File f(std::fopen(ToSystemPath(dataFile).c_str(), "rb"));
+  if (!f) return Fail(error, "Cannot open " + dataFile + ": " + std::strerror(errno));
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return Fail(error, "Cannot read " + dataFile);
+  long endPos = std::ftell(f.get());
+  if (endPos < 0) return Fail(error, "Cannot read " + dataFile);
+  std::uint64_t fileSize = std::uint64_t(endPos);
+  unsigned char head[4];
+  if (std::fseek(f.get(), 0, SEEK_SET) != 0 || std::fread(head, 1, 4, f.get()) != 4)
+    return Fail(error, dataFile + " is too short to be a setup data file");
+  std::uint64_t dirOffset = ReadLE32(head);
+  if (dirOffset < 4 || dirOffset > fileSize)
+    return Fail(error, dataFile + ": the directory offset lies outside the file");
+  std::uint64_t dirLength = fileSize - dirOffset;
+  std::size_t toRead = std::size_t(std::min<std::uint64_t>(dirLength, kBufferSize));
+  std::vector<unsigned char> buffer(toRead);
+  if (std::fseek(f.get(), long(dirOffset), SEEK_SET) != 0 ||
+      std::fread(buffer.data(), 1, toRead, f.get()) != toRead)
+    return Fail(error, "Cannot read the directory of " + dataFile);
+  bool limited = dirLength > kBufferSize;
+
+  std::uint64_t dataEnd = 4;  // where the contents read so far end
+  std::size_t pos = 0;
+  while (pos < toRead) {
+    if (toRead - pos < 5 || toRead - pos - 5 < buffer[pos + 4]) {
+      if (limited) break;  // the entry runs past the part of the directory that is read
+      return Fail(error, dataFile + ": the directory ends inside an entry");
+    }
+    TSetupEntry e;
+    e.Size = ReadLE32(&buffer[pos]);
+    std::size_t len = buffer[pos + 4];
+    e.Name.assign(reinterpret_cast<const char*>(&buffer[pos + 5]), len);
+    pos += 5 + len;
+    if (!SafeName(e.Name))
+      return Fail(error, dataFile + ": the entry name \"" + e.Name + "\" is not a plain file name");
+    if (e.Size > dirOffset - dataEnd)
+      return Fail(error, dataFile + ": the contents of \"" + e.Name + "\" run past the data (the file is truncated or damaged)");
+    dataEnd += e.Size;
+    entries.push_back(std::move(e));
+  }
+  return true;
+}
+
+int ExtractSetupData(const std::string& targetDir, const std::string& dataFile,
+                     const std::function<void(int)>& progress, std::string* error) {
+  std::vector<TSetupEntry> entries;
+  if (!ReadSetupDirectory(dataFile, entries, error)) return SETUP_IO_ERROR;
+  File in(std::fopen(ToSystemPath(dataFile).c_str(), "rb"));
+  if (!in || std::fseek(in.get(), 4, SEEK_SET) != 0) {
+    Fail(error, "Cannot read " + dataFile);
+    return SETUP_IO_ERROR;
+  }
+  std::vector<char> buffer(kBufferSize);
+  std::string dir = targetDir;
+  while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    const TSetupEntry& e = entries[n];
+    if (progress) progress(int((n + 1) * 100 / entries.size()));
+    std::string target = dir + "\\" + e.Name;
+    File out(std::fopen(ToSystemPath(target).c_str(), "wb"));
+    if (!out) {
+      Fail(error, "Cannot create " + target + ": " + std::strerror(errno));
+      return SETUP_IO_ERROR;
+    }
+    DWORD left = e.Size;
+    while (left > 0) {
+      std::size_t piece = std::min<std::size_t>(left, kBufferSize);
+      if (std::fread(buffer.data(), 1, piece, in.get()) != piece) {
+        Fail(error, "Cannot read the contents of " + e.Name + " from " + dataFile);
+        return SETUP_IO_ERROR;
+      }
+      if (std::fwrite(buffer.data(), 1, piece, out.get()) != piece) {
+        Fail(error, "Cannot write " + target + ": " + std::strerror(errno));
+        return SETUP_IO_ERROR;
+      }
+      left -= DWORD(piece);
+    }
+    std::FILE* raw = out.release();
+    if (std::fclose(raw) != 0) {
+      Fail(error, "Cannot write " + target + ": " + std::strerror(errno));
+      return SETUP_IO_ERROR;
+    }
+  }
+  return SETUP_OK;
+}
+
+std::string InstallSetupData(const std::string& targetDir, const std::string& dataFile,
+                             const std::function<void(int)>& progress, bool* failed, std::string* detail) {
+  std::string dir = targetDir;
+  while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  std::string why;
+  int rc = SETUP_IO_ERROR;
+  if (!ForceDirectories(dir))
+    why = "Cannot create the folder " + dir;
+  else
+    rc = ExtractSetupData(dir, dataFile, progress, &why);
+  if (detail) *detail = why;
+  *failed = rc != SETUP_OK;
+  if (*failed) return "The Brastin failed to install correctly.";
+  return "The Brastin has been installed successfully. Please look at the file README.TXT for additional instructions.";
+}
