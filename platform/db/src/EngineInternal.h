@@ -1,0 +1,152 @@
+// The engine's internal objects: databases (one SQLite connection each), cursors (an
+// ordered snapshot of a table's records in the native record layout, with a position, a
+// range, filters and open blobs) and the helpers the Dbi calls share.
+//
+// Invariants of a cursor:
+//   - order holds every record of the table (or query result), sorted by the current
+//     index's key fields under the one collation, then by physical record number;
+//   - [lo, hi) is the part inside the range (the whole order without one);
+//   - the position is pos in [lo, hi] with crack: crack means "before order[pos]"
+//     (pos == hi: at the end), otherwise the cursor is on order[pos].
+#pragma once
+#include <db/Dbi.h>
+
+#include <deque>
+#include <map>
+#include <utility>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::detail {
+
+DBIResult Fail(DBIResult code, const std::string& detail = {});
+DBIResult FailSqlite(sqlite3* db, int rc, DBIResult fallback);
+void ClearError();
+std::string ErrorText(DBIResult code);
+
+// A prepared statement that finalizes itself.
+class Stmt {
+public:
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt();
+  int Prepare(sqlite3* db, const std::string& sql);
+  sqlite3_stmt* get() const { return s_; }
+  operator sqlite3_stmt*() const { return s_; }
+  void Swap(Stmt& o) { std::swap(s_, o.s_); }
+
+private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+std::string QuoteIdent(const std::string& name);
+bool WildMatch(const char* pattern, const char* text);
+// The table name without an extension such as ".DB" or ".DBF"; the extension's table type.
+std::string StripTableExt(const std::string& name, std::string* tableType = nullptr);
+
+struct IndexInfo {
+  std::string name;      // the engine's name; empty for the primary index
+  std::string sqlName;   // the SQLite index's name
+  std::vector<int> fields;  // 0-based field numbers
+  bool primary = false;
+  bool unique = false;
+  bool outOfDate = false;
+};
+
+struct Row {
+  Int64 rowid;
+  Byte* rec;  // the native record (the whole buffer, rowid at the end), in the cursor's store
+};
+
+struct Blob {
+  bool used = false;
+  bool writable = false;
+  bool modified = false;
+  int field = 0;         // 0-based
+  std::string data;
+};
+
+}  // namespace db::detail
+
+struct DbiFilterObj {
+  std::uintptr_t clientData;
+  Word priority;
+  pfGENFilter fn;
+  bool active = false;
+};
+
+struct DbiDatabaseObj {
+  sqlite3* db = nullptr;
+  std::string name;
+  std::string file;
+  bool readOnly = false;
+  int cursors = 0;
+};
+
+struct DbiCursorObj {
+  DbiDatabaseObj* db = nullptr;
+  bool list = false;         // an in-memory list of descriptors
+  bool query = false;        // a query result
+  bool live = true;          // writes go to the table
+  bool readOnly = false;
+  bool exclusive = false;
+  std::string table;         // the SQLite table
+  std::string tableType;
+  std::string selectSql;     // for queries: the statement that produced the rows
+  std::vector<FLDDesc> fields;
+  std::vector<std::string> columns;  // the SQLite column of each field
+  std::vector<db::detail::IndexInfo> indexes;
+  int index = -1;            // into indexes; -1: physical order
+  std::vector<int> keyFields;
+  Word recSize = 0;          // bytes up to the physical record number
+  Word recBufSize = 0;       // recSize + 8
+  std::vector<db::detail::Row*> order;
+  // Rows and their records live in blocks owned by the cursor (one allocation per block,
+  // not per row); rows taken out of order stay there until the rows are read again.
+  std::deque<db::detail::Row> rowStore;
+  std::vector<std::unique_ptr<Byte[]>> recBlocks;
+  std::size_t recBlockUsed = 0, recBlockSize = 0;
+  // Physical record number -> row; built on first use (bookmarks), then kept up to date.
+  std::unordered_map<Int64, db::detail::Row*> byId;
+  bool byIdValid = false;
+  std::size_t lo = 0, hi = 0;
+  std::size_t pos = 0;
+  bool crack = true;
+  bool hasRange = false;
+  std::string rangeStart, rangeEnd;   // key buffers ("" for open)
+  Word rangeStartFields = 0, rangeEndFields = 0;
+  bool rangeStartIncl = true, rangeEndIncl = true;
+  std::vector<std::unique_ptr<DbiFilterObj>> filters;
+  std::vector<db::detail::Blob> blobs;
+  std::string scratch;
+  std::string lockKey;
+  // Blob contents of a query result that is not live (by physical record number).
+  std::unordered_map<Int64, std::vector<std::string>> queryBlobs;
+};
+
+namespace db::detail {
+// Reads the table's structure; false (with the error set) when it is missing.
+DBIResult LoadSchema(DbiCursorObj* c, const std::string& table);
+DBIResult LoadRows(DbiCursorObj* c);
+int CompareKeys(const DbiCursorObj* c, const Byte* a, const Byte* b, int fields);
+void SortRows(DbiCursorObj* c);
+db::detail::Row* FindById(DbiCursorObj* c, Int64 id);
+// A new zeroed row of the cursor's record size; ClearRows drops them all.
+db::detail::Row* NewRow(DbiCursorObj* c, Int64 rowid);
+void ClearRows(DbiCursorObj* c);
+db::detail::Row* ReadRow(DbiCursorObj* c, Int64 rowid);
+void ApplyRange(DbiCursorObj* c);
+bool Accept(DbiCursorObj* c, Row* r);
+void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec);
+void RegisterCollation(sqlite3* db);
+void Progress(int percent, const std::string& message);
+void TypeFromDecl(const std::string& decl, FLDDesc& f);
+void LayoutFields(DbiCursorObj* c);
+bool IsAsciiText(const void* p, int n);
+}  // namespace db::detail
