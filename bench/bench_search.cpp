@@ -1,0 +1,64 @@
+// The source search against GNU grep on /usr/include: a plain, a case-ignoring and an
+// expression search of every *.h file below it, timed from start to final report, next to
+// `LC_ALL=C grep -rn` with the same options (its output read through a pipe, as the search
+// keeps its matching lines). Goal: no slower than grep.
+#include <tarvish/SearchThread.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const char* const Tree = "/usr/include";
+
+void Search(benchmark::State& state, std::string pattern, Byte options) {
+  TSearchInfo info;
+  info.SearchText = pattern;
+  info.FileSpec = std::string(Tree) + "/*.h";
+  info.Options = options | soSubDirs;
+  int matches = 0;
+  for (auto _ : state) {
+    TSearchRunner runner;
+    runner.Start(info, nullptr, nullptr, nullptr);
+    runner.WaitFor();
+    matches = runner.GetThread()->Engine().MatchCount;
+    if (!runner.GetThread()->GetErrorText().empty()) state.SkipWithError(runner.GetThread()->GetErrorText().c_str());
+  }
+  state.counters["lines"] = matches;
+}
+
+void Grep(benchmark::State& state, std::string options, std::string pattern) {
+  std::string command =
+      "LC_ALL=C grep -rn --include='*.h' " + options + " -e '" + pattern + "' " + Tree + " 2>/dev/null";
+  int lines = 0;
+  static char buffer[1 << 16];
+  for (auto _ : state) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+      state.SkipWithError("cannot run grep");
+      break;
+    }
+    lines = 0;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      for (size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+    ::pclose(pipe);
+  }
+  state.counters["lines"] = lines;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Search, plain, std::string("include"), soCaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Grep, plain, std::string("-F"), std::string("include"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Search, case_ignored, std::string("include"), 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Grep, case_ignored, std::string("-F -i"), std::string("include"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Search, common_word, std::string("int"), soCaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Grep, common_word, std::string("-F"), std::string("int"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Search, expression, std::string("^#def?ne"), soExpressions | soCaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Grep, expression, std::string(""), std::string("^#def.ne"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Search, expression_set, std::string("x[0-9a-f][0-9a-f]"), soExpressions)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Grep, expression_set, std::string("-i"), std::string("x[0-9a-f][0-9a-f]"))->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
