@@ -93,8 +93,10 @@ bool StoreExists() {
   }
 }
 
-bool FileStoreGet(const std::string& systemPath, Integer& value) {
-  if (!fileStoreOnly && !StoreExists()) return false;
+// storePresent: whether the caller already knows the store file exists (a folder listing
+// asks once instead of once per entry); null to look.
+bool FileStoreGet(const std::string& systemPath, Integer& value, const bool* storePresent) {
+  if (!fileStoreOnly && !(storePresent ? *storePresent : StoreExists())) return false;
   try {
     std::string path = StorePath();
     FileStore& store = Store();
@@ -173,7 +175,7 @@ int XattrSet(const std::string& systemPath, Integer value) {
   return error;
 }
 
-bool ReadStored(const std::string& systemPath, Integer& value) {
+bool ReadStored(const std::string& systemPath, Integer& value, const bool* storePresent = nullptr) {
   switch (XattrGet(systemPath, value)) {
     case XattrResult::Found:
       return true;
@@ -181,7 +183,7 @@ bool ReadStored(const std::string& systemPath, Integer& value) {
     case XattrResult::Unsupported:
       break;
   }
-  return FileStoreGet(systemPath, value);
+  return FileStoreGet(systemPath, value, storePresent);
 }
 
 // 0 or an errno.
@@ -203,13 +205,15 @@ int WriteStored(const std::string& systemPath, Integer value) {
 
 namespace rtl::detail {
 
-Integer AttributesOf(const std::string& systemPath, const struct stat& st) {
+bool AttributeStorePresent() { return StoreExists(); }
+
+Integer AttributesOf(const std::string& systemPath, const struct stat& st, const bool* storePresent) {
   Integer attr = 0;
   bool directory = S_ISDIR(st.st_mode);
   if (directory) attr |= faDirectory;
   if (IsReadOnlyMode(st.st_mode)) attr |= faReadOnly;
   Integer stored = 0;
-  if (ReadStored(systemPath, stored)) {
+  if (ReadStored(systemPath, stored, storePresent)) {
     attr |= stored;
   } else {
     if (!directory) attr |= faArchive;

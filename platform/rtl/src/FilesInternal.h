@@ -17,7 +17,11 @@ std::string DriveRootSystem(char drive);
 std::string MapName(const std::string& fileName);
 
 // The attribute bits of an entry whose stat data is st; name is its last part (UTF-8).
-Integer AttributesOf(const std::string& systemPath, const struct stat& st);
+// storePresent: the answer of AttributeStorePresent() when the caller asks for many entries
+// at once; null to look for each.
+Integer AttributesOf(const std::string& systemPath, const struct stat& st, const bool* storePresent = nullptr);
+// Whether the sidecar attribute store (for file systems without extended attributes) exists.
+bool AttributeStorePresent();
 // Whether the entry is read-only in the platform's sense (no owner write permission).
 inline bool IsReadOnlyMode(mode_t mode) {
   return (mode & S_IWUSR) == 0;

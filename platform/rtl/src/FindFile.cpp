@@ -196,6 +196,7 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f) {
   }
   bool isRoot = rtl::detail::AbsoluteSystemPath(systemFolder) == "/";
   auto* state = new FindState;
+  const bool storePresent = rtl::detail::AttributeStorePresent();
   while (dirent* entry = ::readdir(dir)) {
     std::string systemName = entry->d_name;
     bool dotEntry = systemName == "." || systemName == "..";
@@ -206,7 +207,7 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f) {
     struct stat st;
     if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
     Integer entryAttr = dotEntry ? (faDirectory | (rtl::detail::IsReadOnlyMode(st.st_mode) ? faReadOnly : 0))
-                                 : rtl::detail::AttributesOf(full, st);
+                                 : rtl::detail::AttributesOf(full, st, &storePresent);
     if ((entryAttr & f.ExcludeAttr) != 0) continue;
     bool directory = S_ISDIR(st.st_mode);
     state->entries.push_back(FoundEntry{name, directory ? 0 : static_cast<Int64>(st.st_size),
