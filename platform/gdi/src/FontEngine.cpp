@@ -80,9 +80,11 @@ struct Engine {
   }
 };
 
+// Never destroyed: font objects held by statics of other libraries may be freed after this
+// library's statics at process exit, and they still need the engine to let go of their faces.
 Engine& TheEngine() {
-  static Engine engine;
-  return engine;
+  static Engine* engine = new Engine;
+  return *engine;
 }
 
 const char* FamilyOfKind(int kind) {
