@@ -46,7 +46,7 @@ function(collection_tests name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock pthread)
   # Shared test support (a temporary settings root, file and command helpers).
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../testing/include)
   target_compile_definitions(${name} PRIVATE
     TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}"
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data"

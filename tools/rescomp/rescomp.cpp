@@ -169,7 +169,8 @@ std::vector<std::uint32_t> Utf8Cps(const std::string& s) {
 }
 
 // strings.txt: "id=text" lines; blank lines and lines starting with ';' or '#' are skipped.
-// In the text, \n, \r, \t and \\ stand for a line feed, carriage return, tab and backslash.
+// In the text, \n, \r, \t, \s and \\ stand for a line feed, carriage return, tab, space and
+// backslash; lines are trimmed, so a blank the text must end with is written \s.
 void StringTable(const fs::path& file, std::vector<Entry>& entries) {
   std::map<std::uint32_t, std::vector<std::uint32_t>> strings;
   std::vector<std::string> lines = Lines(DecodeText(ReadFile(file)));
@@ -185,7 +186,7 @@ void StringTable(const fs::path& file, std::vector<Entry>& entries) {
     for (std::size_t k = 0; k < raw.size(); ++k) {
       if (raw[k] != '\\' || k + 1 == raw.size()) { text.push_back(raw[k]); continue; }
       char e = raw[++k];
-      text.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e);
+      text.push_back(e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 's' ? ' ' : e);
     }
     std::uint32_t n = static_cast<std::uint32_t>(std::stoul(id));
     if (strings.count(n)) Fail(where + ": string " + id + " is defined twice");

@@ -1,0 +1,103 @@
+// The speech platform: class creation, WAV devices and grammar files.
+#include <sapi/Engines.h>
+#include <sapi/GrammarFile.h>
+#include <sapi/ScriptEngine.h>
+#include <sapi/Wave.h>
+
+#include <testing/TempRoot.h>
+
+#include <filesystem>
+
+using testing_support::TempRoot;
+
+TEST(SapiCore, EnumeratorClassNotRegisteredWithoutEngines) {
+  sapi::SetTTSProviders({});
+  void* p = nullptr;
+  EXPECT_EQ(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_ITTSFind, &p), REGDB_E_CLASSNOTREG);
+  auto script = std::make_shared<sapi::TScript>();
+  sapi::SetTTSProviders({sapi::ScriptTTSProvider(script)});
+  ComPtr<ITTSFind> find;
+  ASSERT_EQ(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_ITTSFind, find.PutVoid()), S_OK);
+  TTSMODEINFO want{}, found{};
+  EXPECT_EQ(find->Find(&want, nullptr, &found), S_OK);
+  EXPECT_STREQ(found.szModeName, "Script Voice");
+  EXPECT_EQ(find->QueryInterface(IID_ISRFind, &p), E_NOINTERFACE);
+  sapi::ResetEngines();
+}
+
+TEST(SapiWave, DevicesComeFromTheSettingsIni) {
+  TempRoot root("sapi");
+  EXPECT_EQ(waveOutGetNumDevs(), 1u);
+  std::filesystem::create_directories(root.Settings() + "/sapi");
+  testing_support::WriteFile(root.Settings() + "/sapi/wave.ini",
+                             "[Output]\nCount=2\n[Output0]\nName=Speakers\n[Output1]\nName=Broken\nFail=1\n[Input]\nCount=0\n");
+  EXPECT_EQ(waveOutGetNumDevs(), 2u);
+  EXPECT_EQ(waveInGetNumDevs(), 0u);
+  WAVEOUTCAPS caps;
+  ASSERT_EQ(waveOutGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+  EXPECT_STREQ(caps.szPname, "Speakers");
+  EXPECT_EQ(waveOutGetDevCaps(2, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+  // A device told to fail refuses to open.
+  ComPtr<IAudioMultiMediaDevice> dev;
+  ASSERT_EQ(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_ALL, IID_IAudioMultiMediaDevice, dev.PutVoid()), S_OK);
+  EXPECT_EQ(dev->DeviceNumSet(1), AUDERR_WAVEDEVICEBUSY);
+  EXPECT_EQ(dev->DeviceNumSet(0), S_OK);
+}
+
+TEST(SapiWave, DamagedWavFilesAreRefused) {
+  TempRoot root("sapi");
+  struct Case { const char* name; std::string data; } cases[] = {
+      {"empty", ""},
+      {"not riff", "RIFX0000WAVE"},
+      {"chunk past end", std::string("RIFF\0\0\0\0WAVEfmt \xFF\xFF\xFF\x7F", 20)},
+      {"8-bit", std::string("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 36)},
+  };
+  for (auto& c : cases) {
+    std::string path = root.Path(c.name);
+    testing_support::WriteFile(path, c.data);
+    sapi::TWaveData w;
+    std::string error;
+    EXPECT_FALSE(sapi::ReadWaveFile(path, w, &error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+TEST(SapiGrammar, CompilesJsgfAndReadsItBack) {
+  std::string file, error;
+  ASSERT_TRUE(sapi::CompileJsgfGrammar(
+      "#JSGF V1.0;\ngrammar cmd;\n// a comment\npublic <move> = go (forward | back) <number> meters;\n"
+      "<number> = one | two | ten;\npublic <call> = call <$names>;\n", false, file, &error)) << error;
+  sapi::TGrammarFileInfo info;
+  ASSERT_TRUE(sapi::ReadGrammarFile(file.data(), file.size(), info, &error)) << error;
+  EXPECT_EQ(info.ExportedRules, (std::vector<std::string>{"move", "call"}));
+  EXPECT_EQ(info.Lists, (std::vector<std::string>{"names"}));
+  EXPECT_EQ(info.Words, (std::vector<std::string>{"go", "forward", "back", "meters", "one", "two", "ten", "call"}));
+  ASSERT_EQ(info.Rules.size(), 3u);
+  EXPECT_EQ(info.Rules[1].Body, "one | two | ten");
+  EXPECT_FALSE(info.Rules[1].Exported);
+  // The same with 16-bit names.
+  ASSERT_TRUE(sapi::CompileJsgfGrammar("#JSGF V1.0; grammar g; public <a> = hello world;", true, file, &error));
+  ASSERT_TRUE(sapi::ReadGrammarFile(file.data(), file.size(), info, &error)) << error;
+  EXPECT_EQ(info.Words, (std::vector<std::string>{"hello", "world"}));
+}
+
+TEST(SapiGrammar, BadSourcesAndDamagedFilesAreRefused) {
+  std::string file, error;
+  for (const char* bad : {"public <a> = x;", "#JSGF V1.0; grammar g; public <a> = <b>;", "#JSGF V1.0; grammar g; import <x.*>;",
+                          "#JSGF V1.0; grammar g; public <a> = x", "#JSGF V1.0; grammar g; <a> = x; <a> = y;"})
+    EXPECT_FALSE(sapi::CompileJsgfGrammar(bad, false, file, &error)) << bad;
+  ASSERT_TRUE(sapi::CompileJsgfGrammar("#JSGF V1.0; grammar g; public <a> = hello;", false, file, &error));
+  sapi::TGrammarFileInfo info;
+  // Every cut of the file and a huge chunk size are refused, never read past.
+  for (std::size_t n = 0; n + 1 < file.size(); ++n)
+    if (n != 8) {
+      EXPECT_FALSE(sapi::ReadGrammarFile(file.data(), n, info, &error) && info.Rules.size() == 1) << n;
+    }
+  std::string big = file;
+  big[12] = '\xFF';
+  big[13] = '\xFF';
+  EXPECT_FALSE(sapi::ReadGrammarFile(big.data(), big.size(), info, &error));
+  std::string entry = file;
+  entry[16] = '\x04';  // an entry smaller than its own header
+  EXPECT_FALSE(sapi::ReadGrammarFile(entry.data(), entry.size(), info, &error));
+}

@@ -1,0 +1,57 @@
+// TSpeechComponent: the common type of the speech components, the message table of the
+// package (62300-62377) and the helpers the components share: raising a message, the
+// streaming test, engine time stamps as date-times, and the attribute slots.
+#pragma once
+#include <classes/Component.h>
+#include <rtl/Format.h>
+#include <sapi/Speech.h>
+
+#include <string>
+
+using Comp = Int64;  // a 64-bit engine time stamp
+
+enum TDlgUse { duTTS, duSR };
+
+// Message numbers of the package's string table.
+enum : int {
+  SActiveMustBeFalse = 62300, SBadAudioDeviceID = 62301, SBadModeName = 62302,
+  SNoAttributesObject = 62303, SNotImplemented = 62304, SActiveMustBeTrue = 62305,
+  SNoDialogsObject = 62307, SNoLexPronounce = 62308, SNotRegistered = 62309,
+  SToFileTimeFailed = 62310, SFindFailed = 62311, SNoSpeaker = 62312, SOutOfRange = 62313,
+  SSpeakFailed = 62314, SConvertToPhonemeFailed = 62320, SLexAddFailed = 62321,
+  SLexGetFailed = 62322, SLexRemoveFailed = 62323, SDefault = 62324, SFailed = 62325,
+  SBadSpeakerList = 62326, SChunkListIndex = 62327, SListReadOnly = 62328,
+  SGramDataRelease = 62329, SGrammarFileInvalid = 62330, SEngineNotAssigned = 62331,
+  SEngineMustBeActive = 62332, SNoArchive = 62333, SNoGramCommon = 62334, SNoDefaultRule = 62335,
+  SGrammarFileMissing = 62340, SNoExportRules = 62341, SNoTrainPhrases = 62342,
+  SNoTrainQuery = 62343, SNoGramDictation = 62344, SNoDictationContext = 62345,
+  SNoDictationHint = 62346, SNoDictationWords = 62347, SNoInsertHide = 62348,
+  SNoInsertMove = 62349, SNoInsertShow = 62350, SLexInvalidTextChar = 62370
+};
+
+// The text of a message of the table.
+std::string SpeechMessage(int id);
+// Raises EOleError with the message formatted with the arguments.
+[[noreturn]] void RaiseSpeechError(int id, std::initializer_list<TVarRec> args = {});
+
+class TSpeechComponent : public TComponent {
+  DECLARE_CLASS(TSpeechComponent, TComponent)
+public:
+  explicit TSpeechComponent(TComponent* owner);
+  ~TSpeechComponent() override;
+protected:
+  // True while the component is loading, reading or writing its stream.
+  bool Streaming() const;
+  // The conversion of an engine time stamp through ToFileTime (steps shared by the kinds).
+  static TDateTime FileTimeToDateTime(const FILETIME& ft);
+};
+
+// An engine attribute as the components keep it.
+struct TAttributeSlot {
+  Integer Value = -1;  // -1: not known (after activation: not supported)
+  Integer Min = 0;
+  Integer Max = 0;
+};
+
+// The text naming a character set ("csText", "csIPAPhonetic", "csEnginePhonetic").
+std::string CharacterSetName(DWORD charset);

@@ -1,0 +1,764 @@
+// The speech-recognition component.
+#include <speech/SR.h>
+
+#include <classes/Published.h>
+#include <rtl/Exceptions.h>
+#include <rtl/StringList.h>
+#include <rtl/Strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+ComPtr<IUnknown> CreateEnumerator() {
+  ComPtr<IUnknown> e;
+  OleCheck(CoCreateInstance(CLSID_SREnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
+  return e;
+}
+std::string Fixed(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
+
+// The platform's component library is initialised for the thread that loads this module.
+struct TComInit {
+  TComInit() { CoInitialize(nullptr); }
+  ~TComInit() { CoUninitialize(); }
+} comInit;
+}  // namespace
+
+LongInt TSimpMemoryStream::Write(const void*, LongInt) { throw EStreamError("The stream is read-only"); }
+
+TSR::TSR(TComponent* owner) : TSpeechComponent(owner) {
+  modeName_ = SpeechMessage(SDefault);
+  mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
+  try {
+    ComPtr<IUnknown> e = CreateEnumerator();
+    auto find = QueryAs<ISRFind>(e.Get(), IID_ISRFind);
+    if (!find) OleCheck(E_NOINTERFACE);
+    SRMODEINFO want{};
+    OleCheck(find->Find(&want, nullptr, mode_));
+    modeId_ = mode_->gModeID;
+  } catch (const EOleSysError& e) {
+    std::free(mode_);
+    mode_ = nullptr;
+    if (e.ErrorCode == REGDB_E_CLASSNOTREG) RaiseSpeechError(SNotRegistered);
+    throw;
+  }
+}
+
+TSR::~TSR() {
+  std::free(mode_);
+  mode_ = nullptr;
+  FreeLexBuffers();
+  ShutDown();
+}
+
+void TSR::Loaded() {
+  TSpeechComponent::Loaded();
+  if (mode_) modeId_ = mode_->gModeID;
+}
+
+std::string TSR::ProductName() const { return mode_ ? Fixed(mode_->szProductName, sizeof mode_->szProductName) : ""; }
+
+// ---- Mode
+
+std::string TSR::GetModeName() {
+  if (!mode_) return "";
+  if (modeName_ == SpeechMessage(SDefault)) return modeName_;
+  modeName_ = Fixed(mode_->szModeName, sizeof mode_->szModeName);
+  return modeName_;
+}
+
+void TSR::SetModeName(const std::string& value) {
+  if (value.empty()) return;
+  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
+  ComPtr<IUnknown> e = CreateEnumerator();
+  auto find = QueryAs<ISRFind>(e.Get(), IID_ISRFind);
+  if (!find) OleCheck(E_NOINTERFACE);
+  bool isDefault = value == SpeechMessage(SDefault);
+  SRMODEINFO want{}, found{};
+  SRMODEINFORANK rank{};
+  if (!isDefault) std::strncpy(want.szModeName, value.c_str(), sizeof want.szModeName - 1);
+  rank.dwModeName = 10;
+  OleCheck(find->Find(&want, &rank, &found));
+  std::string foundName = Fixed(found.szModeName, sizeof found.szModeName);
+  if (!(foundName == value || (isDefault && !foundName.empty()))) RaiseSpeechError(SFindFailed);
+  if (!mode_) mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
+  *mode_ = found;
+  modeId_ = found.gModeID;
+  modeName_ = isDefault ? value : foundName;
+}
+
+GUID TSR::GetModeID() const { return mode_ ? mode_->gModeID : GUID_NULL; }
+
+void TSR::SetModeID(const GUID& value) {
+  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
+  ComPtr<IUnknown> e = CreateEnumerator();
+  auto find = QueryAs<ISRFind>(e.Get(), IID_ISRFind);
+  if (!find) OleCheck(E_NOINTERFACE);
+  SRMODEINFO want{}, found{};
+  SRMODEINFORANK rank{};
+  want.gModeID = value;
+  rank.dwModeID = 10;
+  OleCheck(find->Find(&want, &rank, &found));
+  bool ok = found.gModeID == value;
+  if (!ok) {
+    auto en = QueryAs<ISREnum>(e.Get(), IID_ISREnum);
+    if (en) {
+      en->Reset();
+      ULONG got = 0;
+      while (en->Next(1, &found, &got) == S_OK && got == 1)
+        if (found.gModeID == value) {
+          ok = true;
+          break;
+        }
+    }
+  }
+  if (!ok) RaiseSpeechError(SBadModeName);
+  if (!mode_) mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
+  *mode_ = found;
+  modeId_ = found.gModeID;
+}
+
+SRMODEINFO TSR::GetModeInfo() const {
+  SRMODEINFO m{};
+  if (mode_) m = *mode_;
+  return m;
+}
+
+void TSR::SetModeInfo(const SRMODEINFO& value) {
+  if (!mode_) mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
+  *mode_ = value;
+  modeId_ = value.gModeID;
+  modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
+}
+
+Integer TSR::GetAudioDeviceID() const {
+  Integer n = static_cast<Integer>(waveInGetNumDevs());
+  return (audioDevice_ < -1 || audioDevice_ > n - 1) ? -1 : audioDevice_;
+}
+
+void TSR::SetAudioDeviceID(Integer value) {
+  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"AudioDeviceID"});
+  Integer n = static_cast<Integer>(waveInGetNumDevs());
+  if (value < -1 || value > n - 1) RaiseSpeechError(SBadAudioDeviceID);
+  audioDevice_ = value;
+}
+
+WAVEINCAPS TSR::GetDeviceInfo() {
+  if (waveInGetDevCaps(static_cast<UINT>(audioDevice_), &caps_, sizeof caps_) != MMSYSERR_NOERROR) {
+    std::memset(&caps_, 0, sizeof caps_);
+    RaiseSpeechError(SBadAudioDeviceID);
+  }
+  return caps_;
+}
+
+// ---- Activation
+
+void TSR::SetActive(bool value) {
+  if (value == active_) return;
+  if (!value) {
+    ShutDown();
+    active_ = false;
+    return;
+  }
+  try {
+    CreateAudioSourceInterface();
+    ComPtr<IUnknown> e = CreateEnumerator();
+    auto en = QueryAs<ISREnum>(e.Get(), IID_ISREnum);
+    if (!en) OleCheck(E_NOINTERFACE);
+    OleCheck(en->Select(mode_ ? mode_->gModeID : GUID_NULL, central_.Put(), audio_.Get()));
+    audio_ = nullptr;  // the engine keeps its own reference
+    active_ = true;
+    CreateAttributeInterface();
+    CreateEngineNotificationSink();
+    CreateDialogsInterface();
+    CreateLexPronounceInterface();
+    CreateSpeakerInterface();
+    activationError_.clear();
+  } catch (const Exception& e) {
+    active_ = false;
+    ShutDown();
+    // Inactive as before, but the failure reaches the application.
+    activationError_ = e.GetMessage();
+    if (OnActivationError) OnActivationError(this, activationError_);
+    if (!Streaming()) throw;
+  }
+}
+
+void TSR::CreateAudioSourceInterface() {
+  OleCheck(CoCreateInstance(CLSID_MMAudioSource, nullptr, CLSCTX_ALL, IID_IUnknown, audio_.PutVoid()));
+  auto dev = QueryAs<IAudioMultiMediaDevice>(audio_.Get(), IID_IAudioMultiMediaDevice);
+  if (!dev) OleCheck(E_NOINTERFACE);
+  OleCheck(dev->DeviceNumSet(static_cast<DWORD>(audioDevice_)));
+}
+
+void TSR::CreateAttributeInterface() {
+  if (!interfaces_.Contains(isAttributes) || !mode_ || !(mode_->dwInterfaces & SRI_ISRATTRIBUTES)) return;
+  try {
+    OleCheck(central_->QueryInterface(IID_ISRAttributes, attributes_.PutVoid()));
+    AssignAttributeValues();
+  } catch (const Exception&) {
+    attributes_ = nullptr;
+    RaiseSpeechError(SNoAttributesObject);
+  }
+}
+
+
+void TSR::CreateDialogsInterface() {
+  if (!interfaces_.Contains(isDialogs)) return;
+  if (central_->QueryInterface(IID_ISRDialogs, dialogs_.PutVoid()) != S_OK) RaiseSpeechError(SNoDialogsObject);
+}
+
+void TSR::CreateLexPronounceInterface() {
+  if (!interfaces_.Contains(isLexPronounce)) return;
+  HRESULT hr = central_->QueryInterface(IID_ILexPronounce, lexicon_.PutVoid());
+  if (hr == E_NOINTERFACE) {
+    lexAvailable_ = false;
+    return;
+  }
+  OleCheck(hr);
+  lexAvailable_ = true;
+}
+
+void TSR::CreateSpeakerInterface() {
+  if (!interfaces_.Contains(isSpeaker)) return;
+  speakerGranted_ = true;
+  HRESULT hr = central_->QueryInterface(IID_ISRSpeaker, speakerIf_.PutVoid());
+  if (hr == E_NOINTERFACE) {
+    speakerGranted_ = false;
+    return;
+  }
+  OleCheck(hr);
+}
+
+void TSR::ShutDown() {
+  attributes_ = nullptr;
+  dialogs_ = nullptr;
+  lexicon_ = nullptr;
+  lexAvailable_ = false;
+  delete speakerList_;
+  speakerList_ = nullptr;
+  speakerIf_ = nullptr;
+  speakerGranted_ = false;
+  FreeSpeakerRead();
+  if (central_ && sink_) central_->UnRegister(sinkKey_);
+  sink_ = nullptr;
+  central_ = nullptr;
+  audio_ = nullptr;
+}
+
+// ---- Attributes
+
+namespace {
+using GetD = HRESULT (ISRAttributes::*)(DWORD*);
+using SetD = HRESULT (ISRAttributes::*)(DWORD);
+}  // namespace
+
+Integer TSR::ProbeMin(char which) {
+  if (!attributes_) return 0;
+  ISRAttributes* a = attributes_.Get();
+  if (which == 'E') {
+    if (!energyOk_) return 0;
+    Word old = 0, r = 0;
+    a->EnergyFloorGet(&old);
+    a->EnergyFloorSet(0);
+    a->EnergyFloorGet(&r);
+    a->EnergyFloorSet(old);
+    return r;
+  }
+  GetD get = which == 'A' ? &ISRAttributes::AutoGainEnableGet : which == 'R' ? &ISRAttributes::RealTimeGet : &ISRAttributes::ThresholdGet;
+  SetD set = which == 'A' ? &ISRAttributes::AutoGainEnableSet : which == 'R' ? &ISRAttributes::RealTimeSet : &ISRAttributes::ThresholdSet;
+  bool ok = which == 'A' ? autoGainOk_ : which == 'R' ? realTimeOk_ : thresholdOk_;
+  if (!ok) return 0;
+  DWORD old = 0, r = 0;
+  (a->*get)(&old);
+  (a->*set)(0);
+  (a->*get)(&r);
+  (a->*set)(old);
+  return static_cast<Integer>(r);
+}
+
+Integer TSR::ProbeMax(char which) {
+  if (!attributes_) return 0;
+  ISRAttributes* a = attributes_.Get();
+  if (which == 'E') {
+    if (!energyOk_) return 0;
+    Word old = 0, r = 0;
+    a->EnergyFloorGet(&old);
+    a->EnergyFloorSet(0xFFFF);
+    a->EnergyFloorGet(&r);
+    a->EnergyFloorSet(old);
+    return r;
+  }
+  GetD get = which == 'A' ? &ISRAttributes::AutoGainEnableGet : which == 'R' ? &ISRAttributes::RealTimeGet : &ISRAttributes::ThresholdGet;
+  SetD set = which == 'A' ? &ISRAttributes::AutoGainEnableSet : which == 'R' ? &ISRAttributes::RealTimeSet : &ISRAttributes::ThresholdSet;
+  bool ok = which == 'A' ? autoGainOk_ : which == 'R' ? realTimeOk_ : thresholdOk_;
+  if (!ok) return 0;
+  DWORD probe = which == 'R' ? 0xFFFFFFFFu : 100;
+  DWORD old = 0, r = 0;
+  (a->*get)(&old);
+  (a->*set)(probe);
+  (a->*get)(&r);
+  (a->*set)(old);
+  return static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+}
+
+Integer TSR::ProbeTimeOut(bool max, bool complete, const char* name) {
+  if (!timeOutOk_ || !attributes_) return 0;
+  try {
+    DWORD inc = 0, comp = 0, ri = 0, rc = 0;
+    OleCheck(attributes_->TimeOutGet(&inc, &comp));
+    OleCheck(max ? attributes_->TimeOutSet(0xFFFFFFFFu, 0xFFFFFFFFu) : attributes_->TimeOutSet(0, 0));
+    OleCheck(attributes_->TimeOutGet(&ri, &rc));
+    OleCheck(attributes_->TimeOutSet(inc, comp));
+    DWORD r = complete ? rc : ri;
+    return r == 0xFFFFFFFFu || static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+  } catch (const EOleSysError&) {
+    throw EOleError(std::string(name) + " " + SpeechMessage(SFailed));
+  }
+}
+
+Integer TSR::GetMinAutoGainEnable() { return ProbeMin('A'); }
+Integer TSR::GetMaxAutoGainEnable() { return ProbeMax('A'); }
+Integer TSR::GetMinEnergyFloor() { return ProbeMin('E'); }
+Integer TSR::GetMaxEnergyFloor() { return ProbeMax('E'); }
+Integer TSR::GetMinRealTime() { return ProbeMin('R'); }
+Integer TSR::GetMaxRealTime() { return ProbeMax('R'); }
+Integer TSR::GetMinThreshold() { return ProbeMin('T'); }
+Integer TSR::GetMaxThreshold() { return ProbeMax('T'); }
+Integer TSR::GetMinTimeOutComplete() { return ProbeTimeOut(false, true, "GetMinTimeOutComplete"); }
+Integer TSR::GetMaxTimeOutComplete() { return ProbeTimeOut(true, true, "GetMaxTimeOutComplete"); }
+Integer TSR::GetMinTimeOutIncomplete() { return ProbeTimeOut(false, false, "GetMinTimeOutIncomplete"); }
+Integer TSR::GetMaxTimeOutIncomplete() { return ProbeTimeOut(true, false, "GetMaxTimeOutInComplete"); }
+
+void TSR::ProbeAndApply(TAttributeSlot& slot, char which, const char* name, bool supported) {
+  if (!supported) {
+    slot.Value = -1;
+    return;
+  }
+  Integer current = GetAttribute(name);
+  slot.Min = ProbeMin(which);
+  slot.Max = ProbeMax(which);
+  if (slot.Value == -1) slot.Value = current;
+  if (slot.Value < slot.Min) slot.Value = slot.Min;
+  else if (slot.Value > slot.Max) slot.Value = slot.Max;
+  SetAttribute(name, slot.Value);
+}
+
+void TSR::AssignAttributeValues() {
+  ISRAttributes* a = attributes_.Get();
+  DWORD d = 0;
+  a->AutoGainEnableGet(&d);
+  autoGainOk_ = a->AutoGainEnableSet(d) != E_NOTIMPL;
+  ProbeAndApply(autoGain_, 'A', "AutoGainEnable", autoGainOk_);
+  Word w = 0;
+  a->EnergyFloorGet(&w);
+  energyOk_ = a->EnergyFloorSet(w) != E_NOTIMPL;
+  ProbeAndApply(energyFloor_, 'E', "EnergyFloor", energyOk_);
+  a->RealTimeGet(&d);
+  realTimeOk_ = a->RealTimeSet(d) != E_NOTIMPL;
+  ProbeAndApply(realTime_, 'R', "RealTime", realTimeOk_);
+  a->ThresholdGet(&d);
+  thresholdOk_ = a->ThresholdSet(d) != E_NOTIMPL;
+  ProbeAndApply(threshold_, 'T', "Threshold", thresholdOk_);
+  DWORD inc = 0, comp = 0;
+  a->TimeOutGet(&inc, &comp);
+  timeOutOk_ = a->TimeOutSet(inc, comp) != E_NOTIMPL;
+  if (!timeOutOk_) {
+    timeOutComplete_.Value = -1;
+    timeOutIncomplete_.Value = -1;
+  } else {
+    timeOutComplete_.Min = GetMinTimeOutComplete();
+    timeOutComplete_.Max = GetMaxTimeOutComplete();
+    if (timeOutComplete_.Value == -1) timeOutComplete_.Value = GetTimeOutCompleteAttribute();
+    timeOutComplete_.Value = std::clamp(timeOutComplete_.Value, timeOutComplete_.Min, timeOutComplete_.Max);
+    SetTimeOutCompleteAttribute(timeOutComplete_.Value);
+    timeOutIncomplete_.Min = GetMinTimeOutIncomplete();
+    timeOutIncomplete_.Max = GetMaxTimeOutIncomplete();
+    if (timeOutIncomplete_.Value == -1) timeOutIncomplete_.Value = GetTimeOutIncompleteAttribute();
+    timeOutIncomplete_.Value = std::clamp(timeOutIncomplete_.Value, timeOutIncomplete_.Min, timeOutIncomplete_.Max);
+    SetTimeOutIncompleteAttribute(timeOutIncomplete_.Value);
+  }
+  BOOL b = 0;
+  a->EchoGet(&b);
+  echoOk_ = a->EchoSet(b) != E_NOTIMPL;
+  if (echoOk_) {
+    SetAttribute("Echo", echo_ ? 1 : 0);
+    echo_ = GetAttribute("Echo") != 0;
+  }
+  char buf[101] = {0};
+  DWORD need = 0;
+  a->MicrophoneGet(buf, 100, &need);
+  micOk_ = a->MicrophoneSet(buf) != E_NOTIMPL;
+  if (micOk_) {
+    SetMicrophoneAttribute(microphone_);
+    microphone_ = GetMicrophoneAttribute();
+  }
+  std::memset(buf, 0, sizeof buf);
+  a->SpeakerGet(buf, 100, &need);
+  speakerOk_ = a->SpeakerSet(buf) != E_NOTIMPL;
+  if (speakerOk_) {
+    SetSpeakerAttribute(speaker_);
+    speaker_ = GetSpeakerAttribute();
+  }
+}
+
+void TSR::SetNumeric(TAttributeSlot& slot, Integer v, const char* name, Integer (TSR::*min)(), Integer (TSR::*max)()) {
+  if (!active_) {
+    slot.Value = v;
+    return;
+  }
+  if (v < slot.Min || v > slot.Max) RaiseSpeechError(SOutOfRange, {name, IntToStr((this->*min)()), IntToStr((this->*max)())});
+  std::string n = name;
+  if (n == "TimeOutComplete") {
+    SetTimeOutCompleteAttribute(v);
+    slot.Value = GetTimeOutCompleteAttribute();
+  } else if (n == "TimeOutInComplete") {
+    SetTimeOutIncompleteAttribute(v);
+    slot.Value = GetTimeOutIncompleteAttribute();
+  } else {
+    SetAttribute(name, v);
+    slot.Value = GetAttribute(name);
+  }
+}
+
+void TSR::SetAutoGainEnable(Integer v) { SetNumeric(autoGain_, v, "AutoGainEnable", &TSR::GetMinAutoGainEnable, &TSR::GetMaxAutoGainEnable); }
+void TSR::SetEnergyFloor(Integer v) { SetNumeric(energyFloor_, v, "EnergyFloor", &TSR::GetMinEnergyFloor, &TSR::GetMaxEnergyFloor); }
+void TSR::SetRealTime(Integer v) { SetNumeric(realTime_, v, "RealTime", &TSR::GetMinRealTime, &TSR::GetMaxRealTime); }
+void TSR::SetThreshold(Integer v) { SetNumeric(threshold_, v, "Threshold", &TSR::GetMinThreshold, &TSR::GetMaxThreshold); }
+void TSR::SetTimeOutComplete(Integer v) { SetNumeric(timeOutComplete_, v, "TimeOutComplete", &TSR::GetMinTimeOutComplete, &TSR::GetMaxTimeOutComplete); }
+void TSR::SetTimeOutIncomplete(Integer v) { SetNumeric(timeOutIncomplete_, v, "TimeOutInComplete", &TSR::GetMinTimeOutIncomplete, &TSR::GetMaxTimeOutIncomplete); }
+
+void TSR::SetEcho(bool v) {
+  if (!active_) { echo_ = v; return; }
+  if (!echoOk_) RaiseSpeechError(SNotImplemented, {"Echo", ProductName()});
+  SetAttribute("Echo", v ? 1 : 0);
+  echo_ = GetAttribute("Echo") != 0;
+}
+
+void TSR::SetMicrophone(const std::string& v) {
+  if (!active_) { microphone_ = v; return; }
+  if (!micOk_) RaiseSpeechError(SNotImplemented, {"Microphone", ProductName()});
+  SetMicrophoneAttribute(v);
+  microphone_ = GetMicrophoneAttribute();
+}
+
+void TSR::SetSpeaker(const std::string& v) {
+  if (!active_) { speaker_ = v; return; }
+  if (!speakerOk_) RaiseSpeechError(SNotImplemented, {"Speaker", ProductName()});
+  SetSpeakerAttribute(v);
+  speaker_ = GetSpeakerAttribute();
+}
+
+Integer TSR::GetAttribute(const std::string& name) {
+  if (!attributes_ || name.empty()) return 0;
+  HRESULT hr = S_OK;
+  Integer result = 0;
+  DWORD d = 0;
+  switch (name[0]) {
+    case 'A': hr = attributes_->AutoGainEnableGet(&d); result = static_cast<Integer>(d); break;
+    case 'E':
+      if (name.size() > 1 && name[1] == 'c') {
+        BOOL b = 0;
+        hr = attributes_->EchoGet(&b);
+        result = b;
+      } else {
+        Word w = 0;
+        hr = attributes_->EnergyFloorGet(&w);
+        result = w;
+      }
+      break;
+    case 'R': hr = attributes_->RealTimeGet(&d); result = static_cast<Integer>(d); break;
+    case 'T': hr = attributes_->ThresholdGet(&d); result = static_cast<Integer>(d); break;
+    default: return 0;
+  }
+  CheckEngine(hr, "The " + name + " attribute");
+  return result;
+}
+
+void TSR::SetAttribute(const std::string& name, Integer value) {
+  if (!attributes_ || name.empty()) return;
+  HRESULT hr = S_OK;
+  switch (name[0]) {
+    case 'A': hr = attributes_->AutoGainEnableSet(static_cast<DWORD>(value)); break;
+    case 'E':
+      hr = (name.size() > 1 && name[1] == 'c') ? attributes_->EchoSet(value != 0 ? 1 : 0)
+                                                : attributes_->EnergyFloorSet(static_cast<Word>(value));
+      break;
+    case 'R': hr = attributes_->RealTimeSet(static_cast<DWORD>(value)); break;
+    case 'T': hr = attributes_->ThresholdSet(static_cast<DWORD>(value)); break;
+    default: return;
+  }
+  CheckEngine(hr, "The " + name + " attribute");
+}
+
+Integer TSR::GetTimeOutCompleteAttribute() {
+  if (!attributes_) return 0;
+  DWORD inc = 0, comp = 0;
+  attributes_->TimeOutGet(&inc, &comp);
+  return static_cast<Integer>(comp);
+}
+
+Integer TSR::GetTimeOutIncompleteAttribute() {
+  if (!attributes_) return 0;
+  DWORD inc = 0, comp = 0;
+  attributes_->TimeOutGet(&inc, &comp);
+  return static_cast<Integer>(inc);
+}
+
+void TSR::SetTimeOutCompleteAttribute(Integer v) {
+  if (!attributes_) return;
+  DWORD inc = 0, comp = 0;
+  attributes_->TimeOutGet(&inc, &comp);
+  CheckEngine(attributes_->TimeOutSet(inc, static_cast<DWORD>(v)), "The TimeOutComplete attribute");
+}
+
+void TSR::SetTimeOutIncompleteAttribute(Integer v) {
+  if (!attributes_) return;
+  DWORD inc = 0, comp = 0;
+  attributes_->TimeOutGet(&inc, &comp);
+  CheckEngine(attributes_->TimeOutSet(static_cast<DWORD>(v), comp), "The TimeOutIncomplete attribute");
+}
+
+std::string TSR::GetMicrophoneAttribute() {
+  if (!attributes_) return "";
+  char buf[502] = {0};
+  DWORD need = 0;
+  CheckEngine(attributes_->MicrophoneGet(buf, 501, &need), "The Microphone attribute");
+  return std::string(buf, strnlen(buf, 501));
+}
+
+void TSR::SetMicrophoneAttribute(const std::string& v) {
+  if (!attributes_) return;
+  CheckEngine(attributes_->MicrophoneSet(v.c_str()), "The Microphone attribute");
+}
+
+std::string TSR::GetSpeakerAttribute() {
+  if (!attributes_) return "";
+  char buf[502] = {0};
+  DWORD need = 0;
+  CheckEngine(attributes_->SpeakerGet(buf, 501, &need), "The Speaker attribute");
+  return std::string(buf, strnlen(buf, 501));
+}
+
+void TSR::SetSpeakerAttribute(const std::string& v) {
+  if (!attributes_) return;
+  CheckEngine(attributes_->SpeakerSet(v.c_str()), "The Speaker attribute");
+}
+
+void TSR::CheckEngine(HRESULT hr, const std::string& what, bool always) {
+  if (!FAILED(hr) || (!always && Streaming())) return;
+  try {
+    OleCheck(hr);
+  } catch (const EOleSysError& e) {
+    if (DoAttributeError(e, what)) throw;
+  }
+}
+
+bool TSR::DoAttributeError(const EOleSysError& error, const std::string& what) {
+  if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csReading)) return false;
+  HRESULT code = static_cast<HRESULT>(error.ErrorCode);
+  if (code == E_NOTIMPL || code == static_cast<HRESULT>(0x80040208)) RaiseSpeechError(SNotImplemented, {what, ProductName()});
+  return true;
+}
+
+// ---- Operations
+
+void TSR::Guard(const std::string& operation, bool extra) const {
+  if (!active_ || !central_ || !extra) RaiseSpeechError(SActiveMustBeTrue, {operation});
+}
+
+void TSR::Pause() {
+  Guard("Pause");
+  OleCheck(central_->Pause());
+}
+
+void TSR::Resume() {
+  Guard("Resume");
+  OleCheck(central_->Resume());
+}
+
+Comp TSR::PosnGet() {
+  Guard("PosnGet");
+  QWORD p = 0;
+  CheckEngine(central_->PosnGet(&p), "PosnGet");
+  return static_cast<Comp>(p);
+}
+
+TDateTime TSR::SpeechTimeToDateTime(Comp timeStamp) {
+  if (!active_ || !central_) return 0;
+  QWORD q = static_cast<QWORD>(timeStamp);
+  FILETIME ft{0, 0};
+  HRESULT hr = central_->ToFileTime(&q, &ft);
+  if (FAILED(hr)) {
+    if (hr == E_UNEXPECTED && ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) RaiseSpeechError(SToFileTimeFailed);
+    return 0;
+  }
+  return FileTimeToDateTime(ft);
+}
+
+void TSR::ShowDlg(const std::string& name, HWND parent, const std::string& title) {
+  Guard("Show " + name + " Dlg", static_cast<bool>(dialogs_));
+  if (name.empty()) return;
+  HRESULT hr = S_OK;
+  switch (name[0]) {
+    case 'A': hr = dialogs_->AboutDlg(parent, title.c_str()); break;
+    case 'G': hr = dialogs_->GeneralDlg(parent, title.c_str()); break;
+    case 'L': hr = dialogs_->LexiconDlg(parent, title.c_str()); break;
+    case 'T':
+      hr = (name.size() > 5 && name[5] == 'M') ? dialogs_->TrainMicDlg(parent, title.c_str()) : dialogs_->TrainGeneralDlg(parent, title.c_str());
+      break;
+    default: return;
+  }
+  CheckEngine(hr, "Show " + name + " Dlg function ");
+}
+
+void TSR::FreeLexBuffers() {
+  std::free(pronBuf_);
+  std::free(engBuf_);
+  pronBuf_ = nullptr;
+  engBuf_ = nullptr;
+}
+
+void TSR::LexPronounceAdd(VOICECHARSET charset, const std::string& text, const std::string& pronounce,
+                          VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize) {
+  Guard("LexPronounceAdd", static_cast<bool>(lexicon_) || !lexAvailable_);
+  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
+  CheckEngine(lexicon_->Add(charset, text.c_str(), pronounce.c_str(), partOfSpeech, engineInfo, engineInfoSize),
+              SpeechMessage(SLexAddFailed) + " " + CharacterSetName(charset), true);
+}
+
+const char* TSR::LexPronounceGet(VOICECHARSET charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech) {
+  Guard("LexPronounceGet", static_cast<bool>(lexicon_) || !lexAvailable_);
+  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
+  FreeLexBuffers();
+  std::string what = SpeechMessage(SLexGetFailed) + " " + CharacterSetName(charset);
+  DWORD pronNeeded = 0, engNeeded = 0, len = 0;
+  VOICEPARTOFSPEECH pos = VPS_UNKNOWN;
+  CheckEngine(lexicon_->Get(charset, text.c_str(), sense, nullptr, 0, &pronNeeded, &pos, nullptr, 0, &engNeeded), what, true);
+  pronBuf_ = static_cast<char*>(std::calloc(pronNeeded + 1, 1));
+  engBuf_ = static_cast<char*>(std::calloc(engNeeded ? engNeeded : 1, 1));
+  CheckEngine(lexicon_->Get(charset, text.c_str(), sense, pronBuf_, pronNeeded, &len, &pos, engBuf_, engNeeded, &engNeeded), what, true);
+  pronBuf_[std::min(len, pronNeeded)] = 0;
+  if (partOfSpeech) *partOfSpeech = pos;
+  return pronBuf_;
+}
+
+void TSR::LexPronounceRemove(VOICECHARSET charset, const std::string& text, Word sense) {
+  Guard("LexPronounceRemove", static_cast<bool>(lexicon_) || !lexAvailable_);
+  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
+  CheckEngine(lexicon_->Remove(charset, text.c_str(), sense), SpeechMessage(SLexRemoveFailed) + " " + CharacterSetName(charset), true);
+}
+
+// ---- Speaker profiles
+
+void TSR::SpeakerGuard(const std::string& operation) {
+  Guard(operation, static_cast<bool>(speakerIf_) || !speakerGranted_);
+  if (!speakerGranted_ || !speakerIf_) RaiseSpeechError(SNoSpeaker, {ProductName()});
+}
+
+void TSR::SpeakerDelete(const std::string& name) {
+  SpeakerGuard("SpeakerDelete");
+  CheckEngine(speakerIf_->Delete(name.c_str()), "SpeakerDelete " + SpeechMessage(SFailed), true);
+}
+
+TStringList* TSR::SpeakerList() {
+  SpeakerGuard("SpeakerList");
+  char* block = nullptr;
+  DWORD size = 0;
+  CheckEngine(speakerIf_->Enum(&block, &size), "SpeakerList " + SpeechMessage(SFailed), true);
+  auto* list = new TStringList();
+  try {
+    // Names end with a zero byte; a name is bounded by the block and by 500 characters, so
+    // a block without a final zero is never read past.
+    DWORD pos = 0;
+    while (pos < size) {
+      if (block[pos] == 0 && pos != size - 1) RaiseSpeechError(SBadSpeakerList);
+      std::string name;
+      while (pos < size && block[pos] != 0 && name.size() < 500) name.push_back(block[pos++]);
+      if (pos < size && block[pos] != 0) RaiseSpeechError(SBadSpeakerList);  // over 500 characters
+      ++pos;  // the zero byte (or the end of the block)
+      list->Add(name);
+    }
+  } catch (...) {
+    delete list;
+    CoTaskMemFree(block);
+    throw;
+  }
+  CoTaskMemFree(block);
+  delete speakerList_;
+  speakerList_ = list;
+  return speakerList_;
+}
+
+void TSR::SpeakerMerge(const std::string& name, void* data, DWORD size) {
+  SpeakerGuard("SpeakerMerge");
+  CheckEngine(speakerIf_->Merge(name.c_str(), data, size), "SpeakerMerge " + SpeechMessage(SFailed), true);
+}
+
+void TSR::SpeakerNew(const std::string& name) {
+  SpeakerGuard("SpeakerNew");
+  CheckEngine(speakerIf_->New(name.c_str()), "SpeakerNew " + SpeechMessage(SFailed), true);
+}
+
+std::string TSR::SpeakerQuery() {
+  SpeakerGuard("SpeakerQuery");
+  char buf[502] = {0};
+  DWORD need = 0;
+  CheckEngine(speakerIf_->Query(buf, 501, &need), "SpeakerQuery " + SpeechMessage(SFailed), true);
+  return std::string(buf, strnlen(buf, 501));
+}
+
+void TSR::FreeSpeakerRead() {
+  if (speakerData_) CoTaskMemFree(speakerData_);
+  speakerData_ = nullptr;
+  speakerDataSize_ = 0;
+}
+
+void* TSR::SpeakerRead(const std::string& name, DWORD* size) {
+  SpeakerGuard("SpeakerRead");
+  FreeSpeakerRead();
+  CheckEngine(speakerIf_->Read(name.c_str(), &speakerData_, &speakerDataSize_), "SpeakerRead " + SpeechMessage(SFailed), true);
+  if (size) *size = speakerDataSize_;
+  return speakerData_;
+}
+
+void TSR::SpeakerRevert(const std::string& name) {
+  SpeakerGuard("SpeakerRevert");
+  CheckEngine(speakerIf_->Revert(name.c_str()), "SpeakerRevert " + SpeechMessage(SFailed), true);
+}
+
+void TSR::SpeakerSelect(const std::string& name, bool lock) {
+  SpeakerGuard("SpeakerSelect");
+  CheckEngine(speakerIf_->Select(name.c_str(), lock ? -1 : 0), "SpeakerSelect" + SpeechMessage(SFailed), true);
+}
+
+void TSR::SpeakerWrite(const std::string& name, void* data, DWORD size) {
+  SpeakerGuard("SpeakerWrite");
+  CheckEngine(speakerIf_->Write(name.c_str(), data, size), "SpeakerWrite" + SpeechMessage(SFailed), true);
+}
+
+void TSR::GrammarLoad(SRGRMFMT format, SDATA data, void* sink, const IID& sinkIid, IUnknown** grammar) {
+  if (!central_) RaiseSpeechError(SActiveMustBeTrue, {"GrammarLoad"});
+  OleCheck(central_->GrammarLoad(format, data, sink, sinkIid, grammar));
+}
+
+IMPLEMENT_CLASS(TSR) {
+  Published<&TSR::GetAudioDeviceID, &TSR::SetAudioDeviceID>("AudioDeviceID", -1);
+  Published<&TSR::GetModeName, &TSR::SetModeName>("ModeName");
+  Published<&TSR::GetAutoGainEnable, &TSR::SetAutoGainEnable>("AutoGainEnable");
+  Published<&TSR::GetEnergyFloor, &TSR::SetEnergyFloor>("EnergyFloor");
+  Published<&TSR::GetRealTime, &TSR::SetRealTime>("RealTime");
+  Published<&TSR::GetThreshold, &TSR::SetThreshold>("Threshold");
+  Published<&TSR::GetTimeOutComplete, &TSR::SetTimeOutComplete>("TimeOutComplete");
+  Published<&TSR::GetTimeOutIncomplete, &TSR::SetTimeOutIncomplete>("TimeOutIncomplete");
+  Published<&TSR::GetEcho, &TSR::SetEcho>("Echo", false);
+  Published<&TSR::GetMicrophone, &TSR::SetMicrophone>("Microphone");
+  Published<&TSR::GetSpeaker, &TSR::SetSpeaker>("Speaker");
+  Published<&TSR::GetActive, &TSR::SetActive>("Active", false);
+  Published<&TSR::OnAttribChangedEvent>("OnAttribChangedEvent");
+  Published<&TSR::OnInterferenceEvent>("OnInterferenceEvent");
+  Published<&TSR::OnSoundEvent>("OnSoundEvent");
+  Published<&TSR::OnUtteranceBeginEvent>("OnUtteranceBeginEvent");
+  Published<&TSR::OnUtteranceEndEvent>("OnUtteranceEndEvent");
+  Published<&TSR::OnVUMeterEvent>("OnVUMeterEvent");
+}

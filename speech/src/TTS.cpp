@@ -1,0 +1,660 @@
+// The text-to-speech component.
+#include <speech/TTS.h>
+
+#include "TTSSinks.h"
+
+#include <classes/Published.h>
+#include <rtl/Exceptions.h>
+#include <rtl/Strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+ComPtr<IUnknown> CreateEnumerator() {
+  ComPtr<IUnknown> e;
+  OleCheck(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
+  return e;
+}
+std::string Fixed(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
+}  // namespace
+
+TTTS::TTTS(TComponent* owner) : TSpeechComponent(owner) {
+  modeName_ = SpeechMessage(SDefault);
+  mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
+  try {
+    ComPtr<IUnknown> e = CreateEnumerator();
+    auto find = QueryAs<ITTSFind>(e.Get(), IID_ITTSFind);
+    if (!find) OleCheck(E_NOINTERFACE);
+    TTSMODEINFO want{};
+    OleCheck(find->Find(&want, nullptr, mode_));
+    modeId_ = mode_->gModeID;
+  } catch (const EOleSysError& e) {
+    std::free(mode_);
+    mode_ = nullptr;
+    if (e.ErrorCode == REGDB_E_CLASSNOTREG) RaiseSpeechError(SNotRegistered);
+    throw;
+  }
+}
+
+TTTS::~TTTS() {
+  std::free(mode_);
+  mode_ = nullptr;
+  FreeLexBuffers();
+  FreePhonemeOutMemory();
+  ShutDown();
+}
+
+void TTTS::Loaded() {
+  TSpeechComponent::Loaded();
+  if (mode_) modeId_ = mode_->gModeID;
+}
+
+// ---- Mode
+
+std::string TTTS::GetModeName() {
+  if (!mode_) return "";
+  if (modeName_ == SpeechMessage(SDefault)) return modeName_;
+  modeName_ = Fixed(mode_->szModeName, sizeof mode_->szModeName);
+  return modeName_;
+}
+
+void TTTS::SetModeName(const std::string& value) {
+  if (value.empty()) return;
+  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
+  ComPtr<IUnknown> e = CreateEnumerator();
+  auto find = QueryAs<ITTSFind>(e.Get(), IID_ITTSFind);
+  if (!find) OleCheck(E_NOINTERFACE);
+  bool isDefault = value == SpeechMessage(SDefault);
+  TTSMODEINFO want{}, found{};
+  TTSMODEINFORANK rank{};
+  if (!isDefault) std::strncpy(want.szModeName, value.c_str(), sizeof want.szModeName - 1);
+  rank.dwModeName = 10;
+  OleCheck(find->Find(&want, &rank, &found));
+  bool accepted = isDefault && found.szModeName[0] != 0;
+  if (!accepted) {
+    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
+    if (en) {
+      en->Reset();
+      ULONG got = 0;
+      while (en->Next(1, &found, &got) == S_OK && got == 1)
+        if (Fixed(found.szModeName, sizeof found.szModeName) == value) {
+          accepted = true;
+          break;
+        }
+    }
+  }
+  if (!accepted) RaiseSpeechError(SBadModeName);
+  if (!mode_) mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
+  *mode_ = found;
+  modeId_ = found.gModeID;
+  modeName_ = isDefault ? value : Fixed(found.szModeName, sizeof found.szModeName);
+}
+
+GUID TTTS::GetModeID() const { return mode_ ? mode_->gModeID : GUID_NULL; }
+
+void TTTS::SetModeID(const GUID& value) {
+  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
+  ComPtr<IUnknown> e = CreateEnumerator();
+  auto find = QueryAs<ITTSFind>(e.Get(), IID_ITTSFind);
+  if (!find) OleCheck(E_NOINTERFACE);
+  TTSMODEINFO want{}, found{};
+  TTSMODEINFORANK rank{};
+  want.gModeID = value;
+  rank.dwModeID = 10;
+  OleCheck(find->Find(&want, &rank, &found));
+  bool ok = found.gModeID == value;
+  if (!ok) {
+    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
+    if (en) {
+      en->Reset();
+      ULONG got = 0;
+      while (en->Next(1, &found, &got) == S_OK && got == 1)
+        if (found.gModeID == value) {
+          ok = true;
+          break;
+        }
+    }
+  }
+  if (!ok) RaiseSpeechError(SBadModeName);
+  if (!mode_) mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
+  *mode_ = found;
+  modeId_ = found.gModeID;
+}
+
+TTSMODEINFO TTTS::GetModeInfo() const {
+  TTSMODEINFO m{};
+  if (mode_) m = *mode_;
+  return m;
+}
+
+void TTTS::SetModeInfo(const TTSMODEINFO& value) {
+  if (!mode_) mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
+  *mode_ = value;
+  modeId_ = value.gModeID;
+  modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
+}
+
+// ---- Device
+
+Integer TTTS::GetAudioDeviceID() const {
+  Integer n = static_cast<Integer>(waveOutGetNumDevs());
+  return (audioDevice_ < -1 || audioDevice_ > n - 1) ? -1 : audioDevice_;
+}
+
+void TTTS::SetAudioDeviceID(Integer value) {
+  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"AudioDeviceID"});
+  Integer n = static_cast<Integer>(waveOutGetNumDevs());
+  if (value < -1 || value > n - 1) RaiseSpeechError(SBadAudioDeviceID);
+  audioDevice_ = value;
+}
+
+WAVEOUTCAPS TTTS::GetDeviceInfo() {
+  if (waveOutGetDevCaps(static_cast<UINT>(audioDevice_), &caps_, sizeof caps_) != MMSYSERR_NOERROR) {
+    std::memset(&caps_, 0, sizeof caps_);
+    RaiseSpeechError(SBadAudioDeviceID);
+  }
+  return caps_;
+}
+
+// ---- Activation
+
+void TTTS::SetActive(bool value) {
+  if (value == active_) return;
+  if (!value) {
+    ShutDown();
+    active_ = false;
+    return;
+  }
+  try {
+    CreateAudioDestinationInterface();
+    ComPtr<IUnknown> e = CreateEnumerator();
+    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
+    if (!en) OleCheck(E_NOINTERFACE);
+    OleCheck(en->Select(mode_ ? mode_->gModeID : GUID_NULL, central_.Put(), audio_.Get()));
+    if (engineReleasesAudio_) audio_ = nullptr;  // the engine keeps its own reference
+    active_ = true;  // the optional parts run their engine calls as an active component
+    CreateAttributeInterface();
+    CreateEngineNotificationSink();
+    CreateBufNotificationSink();
+    CreateDialogsInterface();
+    CreateLexPronounceInterface();
+    activationError_.clear();
+  } catch (const Exception& e) {
+    active_ = false;
+    ShutDown();
+    // The component stays inactive as before, but the failure is no longer silent: it is
+    // raised to the caller, or, while a form streams the component in, kept and announced.
+    activationError_ = e.GetMessage();
+    if (OnActivationError) OnActivationError(this, activationError_);
+    if (!Streaming()) throw;
+  }
+}
+
+void TTTS::CreateAudioDestinationInterface() {
+  OleCheck(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_ALL, IID_IUnknown, audio_.PutVoid()));
+  auto dev = QueryAs<IAudioMultiMediaDevice>(audio_.Get(), IID_IAudioMultiMediaDevice);
+  if (!dev) OleCheck(E_NOINTERFACE);
+  OleCheck(dev->DeviceNumSet(static_cast<DWORD>(audioDevice_)));
+}
+
+void TTTS::CreateAttributeInterface() {
+  if (!interfaces_.Contains(itAttributes) || !mode_ || !(mode_->dwInterfaces & TTSI_ITTSATTRIBUTES)) return;
+  try {
+    OleCheck(central_->QueryInterface(IID_ITTSAttributes, attributes_.PutVoid()));
+    AssignAttributeValues();
+  } catch (const Exception&) {
+    attributes_ = nullptr;
+    RaiseSpeechError(SNoAttributesObject);
+  }
+}
+
+void TTTS::CreateEngineNotificationSink() {
+  if (!interfaces_.Contains(itNotifySink)) return;
+  sink_ = ComPtr<ITTSNotifySink>::Attach(new TTSNotifySink(this));
+  if (FAILED(central_->Register(static_cast<ITTSNotifySink*>(sink_.Get()), IID_ITTSNotifySink, &sinkKey_)))
+    sink_ = nullptr;  // works on without engine notifications
+}
+
+void TTTS::CreateBufNotificationSink() {
+  if (!interfaces_.Contains(itBuffNotify)) return;
+  bufSink_ = ComPtr<ITTSBufNotifySink>::Attach(new TTSBufNotifySink(this));
+}
+
+void TTTS::CreateDialogsInterface() {
+  if (!interfaces_.Contains(itDialogs)) return;
+  if (central_->QueryInterface(IID_ITTSDialogs, dialogs_.PutVoid()) != S_OK) RaiseSpeechError(SNoDialogsObject);
+}
+
+void TTTS::CreateLexPronounceInterface() {
+  if (!interfaces_.Contains(itLexPronounce)) return;
+  HRESULT hr = central_->QueryInterface(IID_ILexPronounce, lexicon_.PutVoid());
+  if (hr == E_NOINTERFACE) {
+    lexAvailable_ = false;
+    return;
+  }
+  OleCheck(hr);
+  lexAvailable_ = true;
+}
+
+void TTTS::ShutDown() {
+  if (!engineReleasesAudio_) audio_ = nullptr;
+  attributes_ = nullptr;
+  dialogs_ = nullptr;
+  lexicon_ = nullptr;
+  lexAvailable_ = false;
+  if (central_ && sink_) central_->UnRegister(sinkKey_);
+  sink_ = nullptr;
+  bufSink_ = nullptr;
+  central_ = nullptr;
+  audio_ = nullptr;
+  audioPaused_ = false;
+}
+
+// ---- Attributes
+
+void TTTS::AssignAttributeValues() {
+  // Pitch
+  if (mode_ && Fixed(mode_->szProductName, sizeof mode_->szProductName) == "ProVoice") {
+    pitchOk_ = false;
+  } else {
+    Word p = 0;
+    attributes_->PitchGet(&p);
+    pitchOk_ = attributes_->PitchSet(p) != E_NOTIMPL;
+    if (!pitchOk_) pitch_.Value = -1;
+    else {
+      pitch_.Min = ProbeMin('P') & 0xFFFF;
+      pitch_.Max = ProbeMax('P') & 0xFFFF;
+      if (pitch_.Value == -1) pitch_.Value = p;
+      ClampAndApply(pitch_, "Pitch", &TTTS::SetPitchI);
+    }
+  }
+  DWORD v = 0;
+  attributes_->RealTimeGet(&v);
+  realTimeOk_ = attributes_->RealTimeSet(v) != E_NOTIMPL;
+  if (!realTimeOk_) realTime_.Value = -1;
+  else {
+    realTime_.Min = ProbeMin('R');
+    realTime_.Max = ProbeMax('R');
+    if (realTime_.Value == -1) realTime_.Value = static_cast<Integer>(v);
+    ClampAndApply(realTime_, "RealTime", &TTTS::SetRealTimeI);
+  }
+  attributes_->SpeedGet(&v);
+  speedOk_ = attributes_->SpeedSet(v) != E_NOTIMPL;
+  if (!speedOk_) speed_.Value = -1;
+  else {
+    speed_.Min = ProbeMin('S');
+    speed_.Max = ProbeMax('S');
+    if (speed_.Value == -1) speed_.Value = static_cast<Integer>(v);
+    ClampAndApply(speed_, "Speed", &TTTS::SetSpeedI);
+  }
+  attributes_->VolumeGet(&v);
+  volumeL_.Value = static_cast<Integer>(v & 0xFFFF);
+  volumeR_.Value = static_cast<Integer>(v >> 16);
+  volumeOk_ = attributes_->VolumeSet(v) != E_NOTIMPL;
+  if (!volumeOk_) {
+    volumeL_.Value = -1;
+    volumeR_.Value = -1;
+  } else {
+    volumeL_.Min = ProbeMin('L');
+    volumeL_.Max = ProbeMax('L');
+    ClampAndApply(volumeL_, "VolumeL", &TTTS::SetVolumeLI);
+    volumeR_.Min = ProbeMin('r');
+    volumeR_.Max = ProbeMax('r');
+    ClampAndApply(volumeR_, "VolumeR", &TTTS::SetVolumeRI);
+  }
+}
+
+void TTTS::ClampAndApply(TAttributeSlot& slot, const char* name, void (TTTS::*setter)(Integer)) {
+  if (slot.Value < slot.Min) (this->*setter)(slot.Min);
+  else if (slot.Value > slot.Max) (this->*setter)(slot.Max);
+  else SetAttribute(name, slot.Value);
+}
+
+Integer TTTS::ProbeMin(char which) {
+  if (!attributes_) return 0;
+  switch (which) {
+    case 'P': {
+      if (!pitchOk_) return 0;
+      Word old = 0, r = 0;
+      attributes_->PitchGet(&old);
+      attributes_->PitchSet(0);
+      attributes_->PitchGet(&r);
+      attributes_->PitchSet(old);
+      return r;
+    }
+    case 'R':
+    case 'S': {
+      if ((which == 'R' && !realTimeOk_) || (which == 'S' && !speedOk_)) return 0;
+      DWORD old = 0, r = 0;
+      auto get = which == 'R' ? &ITTSAttributes::RealTimeGet : &ITTSAttributes::SpeedGet;
+      auto set = which == 'R' ? &ITTSAttributes::RealTimeSet : &ITTSAttributes::SpeedSet;
+      (attributes_.Get()->*get)(&old);
+      (attributes_.Get()->*set)(0);
+      (attributes_.Get()->*get)(&r);
+      (attributes_.Get()->*set)(old);
+      return static_cast<Integer>(r);
+    }
+    default: {
+      if (!volumeOk_) return 0;
+      DWORD old = 0, r = 0;
+      attributes_->VolumeGet(&old);
+      attributes_->VolumeSet(which == 'L' ? (old & 0xFFFF0000u) : (old & 0xFFFFu));
+      attributes_->VolumeGet(&r);
+      attributes_->VolumeSet(old);
+      return static_cast<Integer>(which == 'L' ? (r & 0xFFFF) : (r >> 16));
+    }
+  }
+}
+
+Integer TTTS::ProbeMax(char which) {
+  if (!attributes_) return 0;
+  switch (which) {
+    case 'P': {
+      if (!pitchOk_) return 0;
+      Word old = 0, r = 0;
+      attributes_->PitchGet(&old);
+      if (old == 0xFFFF) return 0;
+      attributes_->PitchSet(0xFFFF);
+      attributes_->PitchGet(&r);
+      attributes_->PitchSet(old);
+      return r;
+    }
+    case 'R': {
+      if (!realTimeOk_) return 0;
+      DWORD old = 0, r = 0;
+      attributes_->RealTimeGet(&old);
+      attributes_->RealTimeSet(0xFFFFFFFFu);
+      attributes_->RealTimeGet(&r);
+      attributes_->RealTimeSet(old);
+      return static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+    }
+    case 'S': {
+      if (!speedOk_) return 0;
+      DWORD old = 0, r = 0;
+      attributes_->SpeedGet(&old);
+      Word saved = static_cast<Word>(old);
+      if (saved == 0xFFFF) return 0;
+      attributes_->SpeedSet(0xFFFFFFFFu);
+      attributes_->SpeedGet(&r);
+      attributes_->SpeedSet(saved);
+      return static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+    }
+    default: {
+      if (!volumeOk_) return 0;
+      DWORD old = 0, r = 0;
+      attributes_->VolumeGet(&old);
+      attributes_->VolumeSet(which == 'L' ? ((old & 0xFFFF0000u) | 0xFFFFu) : ((old & 0xFFFFu) | 0xFFFF0000u));
+      attributes_->VolumeGet(&r);
+      attributes_->VolumeSet(old);
+      return static_cast<Integer>(which == 'L' ? (r & 0xFFFF) : (r >> 16));
+    }
+  }
+}
+
+Integer TTTS::GetMinPitch() { return ProbeMin('P'); }
+Integer TTTS::GetMaxPitch() { return ProbeMax('P'); }
+Integer TTTS::GetMinRealTime() { return ProbeMin('R'); }
+Integer TTTS::GetMaxRealTime() { return ProbeMax('R'); }
+Integer TTTS::GetMinSpeed() { return ProbeMin('S'); }
+Integer TTTS::GetMaxSpeed() { return ProbeMax('S'); }
+Integer TTTS::GetMinLVolume() { return ProbeMin('L'); }
+Integer TTTS::GetMaxLVolume() { return ProbeMax('L'); }
+Integer TTTS::GetMinRVolume() { return ProbeMin('r'); }
+Integer TTTS::GetMaxRVolume() { return ProbeMax('r'); }
+
+void TTTS::StoreChecked(TAttributeSlot& slot, Integer value, const char* name, Integer (TTTS::*min)(), Integer (TTTS::*max)()) {
+  if (value < slot.Min || value > slot.Max)
+    RaiseSpeechError(SOutOfRange, {name, IntToStr((this->*min)()), IntToStr((this->*max)())});
+  SetAttribute(name, value);
+  slot.Value = GetAttribute(name);
+}
+
+void TTTS::SetPitch(Integer v) {
+  if (!active_ || !pitchOk_) { pitch_.Value = v; return; }
+  StoreChecked(pitch_, v, "Pitch", &TTTS::GetMinPitch, &TTTS::GetMaxPitch);
+}
+void TTTS::SetRealTime(Integer v) {
+  if (!active_ || !realTimeOk_) { realTime_.Value = v; return; }
+  StoreChecked(realTime_, v, "RealTime", &TTTS::GetMinRealTime, &TTTS::GetMaxRealTime);
+}
+void TTTS::SetSpeed(Integer v) {
+  if (!active_ || !speedOk_) { speed_.Value = v; return; }
+  StoreChecked(speed_, v, "Speed", &TTTS::GetMinSpeed, &TTTS::GetMaxSpeed);
+}
+void TTTS::SetVolumeL(Word v) {
+  if (!active_ || !volumeOk_) { volumeL_.Value = v; return; }
+  StoreChecked(volumeL_, v, "VolumeL", &TTTS::GetMinLVolume, &TTTS::GetMaxLVolume);
+}
+void TTTS::SetVolumeR(Word v) {
+  if (!active_ || !volumeOk_) { volumeR_.Value = v; return; }
+  StoreChecked(volumeR_, v, "VolumeR", &TTTS::GetMinRVolume, &TTTS::GetMaxRVolume);
+}
+
+Integer TTTS::GetAttribute(const std::string& name) {
+  if (!attributes_ || name.empty()) return 0;
+  HRESULT hr = S_OK;
+  Integer result = 0;
+  switch (name[0]) {
+    case 'P': { Word w = 0; hr = attributes_->PitchGet(&w); result = w; break; }
+    case 'R': { DWORD d = 0; hr = attributes_->RealTimeGet(&d); result = static_cast<Integer>(d); break; }
+    case 'S': { DWORD d = 0; hr = attributes_->SpeedGet(&d); result = static_cast<Integer>(d); break; }
+    case 'V': {
+      DWORD d = 0;
+      hr = attributes_->VolumeGet(&d);
+      if (name == "VolumeL") result = static_cast<Integer>(d & 0xFFFF);
+      else if (name == "VolumeR") result = static_cast<Integer>(d >> 16);
+      else result = static_cast<Integer>(d);
+      break;
+    }
+    default: return 0;
+  }
+  CheckEngine(hr, "The " + name + " attribute");
+  return result;
+}
+
+void TTTS::SetAttribute(const std::string& name, Integer value) {
+  if (!attributes_ || name.empty()) return;
+  HRESULT hr = S_OK;
+  switch (name[0]) {
+    case 'P': hr = attributes_->PitchSet(static_cast<Word>(value)); break;
+    case 'R': hr = attributes_->RealTimeSet(static_cast<DWORD>(value)); break;
+    case 'S': hr = attributes_->SpeedSet(static_cast<DWORD>(value)); break;
+    case 'V':
+      if (name.size() >= 7 && name[6] == 'L')
+        hr = attributes_->VolumeSet((static_cast<DWORD>(value) & 0xFFFF) | (static_cast<DWORD>(volumeR_.Value) & 0xFFFF) << 16);
+      else
+        hr = attributes_->VolumeSet((static_cast<DWORD>(volumeL_.Value) & 0xFFFF) | (static_cast<DWORD>(value) & 0xFFFF) << 16);
+      break;
+    default: return;
+  }
+  CheckEngine(hr, "The " + name + " attribute");
+}
+
+void TTTS::CheckEngine(HRESULT hr, const std::string& what, bool always) {
+  if (!FAILED(hr) || (!always && Streaming())) return;
+  try {
+    OleCheck(hr);
+  } catch (const EOleSysError& e) {
+    if (DoAttributeError(e, what)) throw;
+  }
+}
+
+bool TTTS::DoAttributeError(const EOleSysError& error, const std::string& what) {
+  if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csReading)) return false;
+  HRESULT code = static_cast<HRESULT>(error.ErrorCode);
+  std::string product = mode_ ? Fixed(mode_->szProductName, sizeof mode_->szProductName) : "";
+  if (code == E_NOTIMPL || code == static_cast<HRESULT>(0x80040208)) RaiseSpeechError(SNotImplemented, {what, product});
+  if (code >= LEXERR_INVALIDTEXTCHAR && code <= LEXERR_ENGBUFTOOSMALL)
+    RaiseSpeechError(SLexInvalidTextChar + (code - LEXERR_INVALIDTEXTCHAR));
+  return true;
+}
+
+// ---- Operations
+
+void TTTS::Guard(const std::string& operation, bool extra) const {
+  if (!active_ || !central_ || !extra) RaiseSpeechError(SActiveMustBeTrue, {operation});
+}
+
+void TTTS::Speak(const std::string& text) {
+  Guard("Speak");
+  SDATA d{const_cast<char*>(text.c_str()), static_cast<DWORD>(text.size() + 1)};
+  HRESULT hr = central_->TextData(static_cast<VOICECHARSET>(charSet_), ctrlTags_, d,
+                                  bufSink_ ? static_cast<ITTSBufNotifySink*>(bufSink_.Get()) : nullptr, IID_ITTSBufNotifySink);
+  CheckEngine(hr, SpeechMessage(SSpeakFailed) + " " + CharacterSetName(charSet_));
+}
+
+void TTTS::FreePhonemeOutMemory() {
+  if (phonemeOut_.dwSize > 0) CoTaskMemFree(phonemeOut_.pData);
+  phonemeOut_ = SDATA{nullptr, 0};
+}
+
+void TTTS::ConvertToPhoneme(TChrSet charset, Byte flags, const std::string& text) {
+  Guard("ConvertToPhoneme");
+  FreePhonemeOutMemory();
+  SDATA d{const_cast<char*>(text.c_str()), static_cast<DWORD>(text.size() + 1)};
+  HRESULT hr = central_->Phoneme(static_cast<VOICECHARSET>(charset), flags, d, &phonemeOut_);
+  CheckEngine(hr, SpeechMessage(SConvertToPhonemeFailed) + " " + CharacterSetName(charset));
+}
+
+void TTTS::SetCharacterSet(TChrSet value) {
+  TChrSet old = charSet_;
+  charSet_ = value;
+  if (!active_ || !central_) return;
+  char zero = 0;
+  HRESULT hr = central_->TextData(static_cast<VOICECHARSET>(value), 0, SDATA{&zero, 1}, nullptr, IID_ITTSBufNotifySink);
+  if (FAILED(hr) && !Streaming()) {
+    charSet_ = old;
+    try {
+      OleCheck(hr);
+    } catch (const EOleSysError& e) {
+      if (DoAttributeError(e, CharacterSetName(value))) throw;
+    }
+  }
+}
+
+void TTTS::SetControlTags(TCtrlTags value) {
+  if (!mode_) return;
+  if (value != ctTagged) {
+    ctrlTags_ = ctNone;
+    return;
+  }
+  if (mode_->dwFeatures & TTSFEATURE_TAGGED) {
+    ctrlTags_ = ctTagged;
+    return;
+  }
+  ctrlTags_ = ctNone;
+  RaiseSpeechError(SNotImplemented, {"Control Tagging", Fixed(mode_->szProductName, sizeof mode_->szProductName)});
+}
+
+void TTTS::Inject(const std::string& text) {
+  Guard("Inject");
+  CheckEngine(central_->Inject(text.c_str()), "The Inject function");
+}
+
+Comp TTTS::PosnGet() {
+  Guard("PosnGet");
+  QWORD p = 0;
+  CheckEngine(central_->PosnGet(&p), "The PosnGet function");
+  return static_cast<Comp>(p);
+}
+
+void TTTS::SetAudioPaused(bool value) {
+  if (value == audioPaused_) return;
+  Guard("AudioPaused");
+  OleCheck(value ? central_->AudioPause() : central_->AudioResume());
+  audioPaused_ = value;
+}
+
+void TTTS::AudioReset() {
+  Guard("AudioReset");
+  SetAudioPaused(false);
+  OleCheck(central_->AudioReset());
+}
+
+TDateTime TTTS::SpeechTimeToDateTime(Comp timeStamp) {
+  if (!active_ || !central_) return 0;
+  QWORD q = static_cast<QWORD>(timeStamp);
+  FILETIME ft{0, 0};
+  HRESULT hr = central_->ToFileTime(&q, &ft);
+  if (FAILED(hr)) {
+    if (hr == E_UNEXPECTED && ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) RaiseSpeechError(SToFileTimeFailed);
+    return 0;
+  }
+  return FileTimeToDateTime(ft);
+}
+
+void TTTS::ShowDlg(const std::string& name, HWND parent, const std::string& title) {
+  Guard("Show" + name + "Dlg", static_cast<bool>(dialogs_));
+  if (name.empty()) return;
+  HRESULT hr = S_OK;
+  switch (name[0]) {
+    case 'A': hr = dialogs_->AboutDlg(parent, title.c_str()); break;
+    case 'G': hr = dialogs_->GeneralDlg(parent, title.c_str()); break;
+    case 'L': hr = dialogs_->LexiconDlg(parent, title.c_str()); break;
+    case 'T': hr = dialogs_->TranslateDlg(parent, title.c_str()); break;
+    default: return;
+  }
+  CheckEngine(hr, "The Show" + name + "Dlg function");
+}
+
+// ---- Lexicon
+
+void TTTS::FreeLexBuffers() {
+  std::free(pronBuf_);
+  std::free(engBuf_);
+  pronBuf_ = nullptr;
+  engBuf_ = nullptr;
+}
+
+void TTTS::LexPronounceAdd(TChrSet charset, const std::string& text, const std::string& pronounce,
+                           VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize) {
+  Guard("LexPronounceAdd", static_cast<bool>(lexicon_) || !lexAvailable_);
+  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
+  CheckEngine(lexicon_->Add(static_cast<VOICECHARSET>(charset), text.c_str(), pronounce.c_str(), partOfSpeech, engineInfo, engineInfoSize),
+              SpeechMessage(SLexAddFailed) + " " + CharacterSetName(charSet_), true);
+}
+
+const char* TTTS::LexPronounceGet(TChrSet charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech) {
+  Guard("LexPronounceGet", static_cast<bool>(lexicon_) || !lexAvailable_);
+  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
+  FreeLexBuffers();
+  std::string what = SpeechMessage(SLexGetFailed) + " " + CharacterSetName(charSet_);
+  DWORD pronNeeded = 0, engNeeded = 0;
+  VOICEPARTOFSPEECH pos = VPS_UNKNOWN;
+  CheckEngine(lexicon_->Get(static_cast<VOICECHARSET>(charset), text.c_str(), sense, nullptr, 0, &pronNeeded, &pos, nullptr, 0, &engNeeded), what, true);
+  pronBuf_ = static_cast<char*>(std::calloc(pronNeeded + 1, 1));
+  engBuf_ = static_cast<char*>(std::calloc(engNeeded ? engNeeded : 1, 1));
+  DWORD len = 0;
+  CheckEngine(lexicon_->Get(static_cast<VOICECHARSET>(charset), text.c_str(), sense, pronBuf_, pronNeeded, &len, &pos, engBuf_, engNeeded, &engNeeded), what, true);
+  pronBuf_[std::min(len, pronNeeded)] = 0;
+  if (partOfSpeech) *partOfSpeech = pos;
+  return pronBuf_;
+}
+
+void TTTS::LexPronounceRemove(TChrSet charset, const std::string& text, Word sense) {
+  Guard("LexPronounceRemove", static_cast<bool>(lexicon_) || !lexAvailable_);
+  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
+  CheckEngine(lexicon_->Remove(static_cast<VOICECHARSET>(charset), text.c_str(), sense),
+              SpeechMessage(SLexRemoveFailed) + " " + CharacterSetName(charSet_), true);
+}
+
+IMPLEMENT_CLASS(TTTS) {
+  Published<&TTTS::GetAudioDeviceID, &TTTS::SetAudioDeviceID>("AudioDeviceID", -1);
+  Published<&TTTS::GetModeName, &TTTS::SetModeName>("ModeName");
+  Published<&TTTS::OnTextDataDoneEvent>("OnTextDataDoneEvent");
+  Published<&TTTS::OnTextDataStartedEvent>("OnTextDataStartedEvent");
+  Published<&TTTS::OnBookMarkEvent>("OnBookMarkEvent");
+  Published<&TTTS::OnWordPositionEvent>("OnWordPositionEvent");
+  Published<&TTTS::OnAttribChangedEvent>("OnAttribChangedEvent");
+  Published<&TTTS::OnAudioStartEvent>("OnAudioStartEvent");
+  Published<&TTTS::OnAudioStopEvent>("OnAudioStopEvent");
+  Published<&TTTS::OnVisualEvent>("OnVisualEvent");
+  Published<&TTTS::GetActive, &TTTS::SetActive>("Active", false);
+  Published<&TTTS::GetPitch, &TTTS::SetPitch>("Pitch");
+  Published<&TTTS::GetRealTime, &TTTS::SetRealTime>("RealTime");
+  Published<&TTTS::GetSpeed, &TTTS::SetSpeed>("Speed");
+  Published<&TTTS::GetVolumeL, &TTTS::SetVolumeL>("VolumeL");
+  Published<&TTTS::GetVolumeR, &TTTS::SetVolumeR>("VolumeR");
+  Published<&TTTS::GetEngineReleasesAudio, &TTTS::SetEngineReleasesAudio>("EngineReleasesAudio", false);
+}

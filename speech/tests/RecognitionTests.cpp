@@ -1,0 +1,189 @@
+// Recognition over pocketsphinx: Debian's test recording against its own grammar, and a round
+// trip of phrases spoken by the text-to-speech component and heard by the recognition one.
+#include <speech/Grammar.h>
+#include <speech/TTS.h>
+
+#include <rtl/Exceptions.h>
+#include <sapi/Engines.h>
+
+#include <testing/TempRoot.h>
+
+#include <filesystem>
+
+using testing_support::RunCommand;
+using testing_support::TempRoot;
+
+namespace {
+const std::string kTestData = "/usr/share/pocketsphinx/test/data";
+
+struct Heard : TObject {
+  std::vector<std::string> Phrases;
+  std::vector<std::string> Log;
+  void Finish(TObject*, Integer flags, Comp, Comp, PSRPHRASE p, IUnknown* result) {
+    std::string t;
+    PhraseToString(p, t);
+    if (flags & ISRNOTEFIN_THISGRAMMAR) Phrases.push_back(t);
+    ComPtr<ISRResBasic> basic;
+    Log.push_back(IsBasicResult(result, basic) ? "finish+result" : "finish");
+  }
+  void Start(TObject*, Comp) { Log.push_back("start"); }
+  void Hypothesis(TObject*, Integer, Comp, Comp, PSRPHRASE, IUnknown*) { Log.push_back("hypothesis"); }
+  void UtteranceBegin(TObject*, Comp) { Log.push_back("utterance"); }
+  void Sound(TObject*, Comp, Comp) { Log.push_back("sound"); }
+};
+
+struct SphinxFixture : ::testing::Test {
+  TempRoot root{"speech"};
+  void SetUp() override {
+    sapi::ResetEngines();
+    if (!sapi::PocketsphinxProvider()) GTEST_SKIP() << "pocketsphinx or its model is not installed";
+    std::filesystem::create_directories(root.Settings() + "/sapi");
+  }
+  void TearDown() override { sapi::ResetEngines(); }
+  std::string Input() const { return root.Settings() + "/sapi/input0.wav"; }
+  std::string CompileTool(const std::string& jsgfPath) {
+    std::string out = root.Path("grammar.grm");
+    int status = 0;
+    RunCommand(std::string(JSGF2GRM) + " '" + jsgfPath + "' '" + out + "' 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    return out;
+  }
+  std::vector<std::string> Recognise(const std::string& grammarFile, Heard& heard) {
+    TSR sr(nullptr);
+    sr.OnUtteranceBeginEvent = {&heard, &Heard::UtteranceBegin};
+    sr.OnSoundEvent = {&heard, &Heard::Sound};
+    sr.SetActive(true);
+    TGrammar g(nullptr);
+    g.SetEngine(&sr);
+    g.OnPhraseFinishEvent = {&heard, &Heard::Finish};
+    g.OnPhraseStartEvent = {&heard, &Heard::Start};
+    g.OnPhraseHypothesisEvent = {&heard, &Heard::Hypothesis};
+    g.SetGrammarFile(grammarFile);
+    g.SetActive(true);
+    EXPECT_GT(sapi::ProcessSpeechInput(), 0);
+    return heard.Phrases;
+  }
+};
+}  // namespace
+
+TEST_F(SphinxFixture, ModesAreListedWithoutLoadingTheModel) {
+  TSR sr(nullptr);  // enumerates modes only
+  EXPECT_EQ(sr.GetModeName(), "Default");
+  EXPECT_STREQ(sr.GetModeInfo().szProductName, "pocketsphinx");
+  // What the decoder cannot do answers "not implemented".
+  sr.SetActive(true);
+  EXPECT_EQ(sr.GetThreshold(), -1);
+  TGrammar g(nullptr);
+  g.SetEngine(&sr);
+  std::string file = root.Path("g.jsgf");
+  testing_support::WriteFile(file, "#JSGF V1.0; grammar g; public <a> = hello world;");
+  g.SetGrammarFile(CompileTool(file));
+  EXPECT_FALSE(g.GetTrainPhraseSupported());
+  EXPECT_FALSE(g.GetTrainDlgSupported());
+  EXPECT_THROW(g.InsertGUIShow(nullptr), EOleError);
+}
+
+TEST_F(SphinxFixture, GoForwardTenMeters) {
+  if (!std::filesystem::exists(kTestData + "/goforward.raw")) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
+  int status = 0;
+  RunCommand("sox -t raw -r 16000 -e signed -b 16 -c 1 " + kTestData + "/goforward.raw '" + Input() + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Heard heard;
+  auto phrases = Recognise(CompileTool(kTestData + "/goforward.gram"), heard);
+  ASSERT_EQ(phrases.size(), 1u);
+  EXPECT_EQ(phrases[0], "go forward ten meters ");
+  // The order of the notifications.
+  ASSERT_FALSE(heard.Log.empty());
+  EXPECT_EQ(heard.Log[0], "utterance");
+  EXPECT_EQ(heard.Log[1], "start");
+  EXPECT_EQ(heard.Log.back(), "finish+result");
+  EXPECT_EQ(heard.Log[heard.Log.size() - 2], "sound");
+}
+
+TEST_F(SphinxFixture, ListsChangeWhatIsHeard) {
+  if (!std::filesystem::exists(kTestData + "/goforward.raw")) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
+  RunCommand("sox -t raw -r 16000 -e signed -b 16 -c 1 " + kTestData + "/goforward.raw '" + Input() + "' 2>&1");
+  std::string file = root.Path("list.jsgf");
+  testing_support::WriteFile(file, "#JSGF V1.0; grammar l; public <a> = go <$where> ten meters;");
+  Heard heard;
+  TSR sr(nullptr);
+  sr.SetActive(true);
+  TGrammar g(nullptr);
+  g.SetEngine(&sr);
+  g.OnPhraseFinishEvent = {&heard, &Heard::Finish};
+  g.SetGrammarFile(CompileTool(file));
+  g.ListAppend("where", "forward");
+  g.ListAppend("where", "backward");
+  g.SetActive(true);
+  sapi::ProcessSpeechInput();
+  ASSERT_EQ(heard.Phrases.size(), 1u);
+  EXPECT_EQ(heard.Phrases[0], "go forward ten meters ");
+}
+
+TEST_F(SphinxFixture, RoundTripFromTextToSpeech) {
+  if (!sapi::EspeakProvider()) GTEST_SKIP() << "espeak-ng is not installed";
+  const std::vector<std::string> phrases = {"open the door", "close the window", "turn left",   "turn right",
+                                            "go home",       "open the window",  "stop music",  "play music"};
+  std::string file = root.Path("commands.jsgf");
+  testing_support::WriteFile(file,
+                             "#JSGF V1.0;\ngrammar commands;\n"
+                             "public <object> = (open | close) the (door | window);\n"
+                             "public <turn> = turn (left | right);\n"
+                             "public <other> = go home | (stop | play) music;\n");
+  std::string grammar = CompileTool(file);
+  std::string parts;
+  {
+    TTTS tts(nullptr);
+    tts.SetModeName("English (America)");
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+      tts.SetActive(true);
+      tts.Speak(phrases[i]);
+      tts.SetActive(false);
+      std::string part = root.Path("part" + std::to_string(i) + ".wav");
+      // Resampled to the recogniser's 16 kHz, with silence between the phrases.
+      RunCommand("sox '" + root.Settings() + "/sapi/output0.wav' -r 16000 '" + part + "' pad 0.4 0.8 2>&1");
+      parts += " '" + part + "'";
+    }
+  }
+  int status = 0;
+  RunCommand("sox" + parts + " '" + Input() + "' 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Heard heard;
+  std::vector<std::string> got = Recognise(grammar, heard);
+  // Synthetic speech is not perfect input for an acoustic model trained on people: allow one
+  // phrase in eight to be missed or misheard, but most must match in order.
+  int matched = 0;
+  std::size_t at = 0;
+  for (const std::string& p : phrases)
+    for (std::size_t k = at; k < got.size(); ++k)
+      if (got[k] == p + " ") {
+        ++matched;
+        at = k + 1;
+        break;
+      }
+  EXPECT_GE(matched, 7) << ::testing::PrintToString(got);
+  RecordProperty("matched", matched);
+}
+
+// Debian's sphinxbase leaks the parse tree of every JSGF grammar it compiles (inside yylex and
+// its allocator); that is the library's, not ours, so leak checks under the address sanitiser
+// leave it out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsphinxbase.so\n"; }
+
+TEST_F(SphinxFixture, WordsMissingFromTheDictionaryComeFromTheLexicon) {
+  std::string file = root.Path("odd.jsgf");
+  testing_support::WriteFile(file, "#JSGF V1.0; grammar odd; public <a> = call zorblat;");
+  std::string grammar = CompileTool(file);
+  TSR sr(nullptr);
+  sr.SetInterfaces(TSRInterfaceList{isAttributes, isNotifySink, isLexPronounce});
+  sr.SetActive(true);
+  TGrammar g(nullptr);
+  g.SetEngine(&sr);
+  g.SetGrammarFile(grammar);
+  EXPECT_THROW(g.SetActive(true), EOleSysError);  // no pronunciation for the word
+  EXPECT_FALSE(g.GetActive());
+  sr.LexPronounceAdd(CHARSET_ENGINEPHONETIC, "zorblat", "Z AO R B L AE T", VPS_NOUN, nullptr, 0);
+  g.SetActive(true);
+  EXPECT_TRUE(g.GetActive());
+  EXPECT_STREQ(sr.LexPronounceGet(CHARSET_TEXT, "call", 0, nullptr), "K AO L");  // from the dictionary
+}

@@ -1,0 +1,40 @@
+// jsgf2grm: compiles a JSGF grammar into a recognition grammar file.
+//   jsgf2grm [--wide] input.jsgf output.grm
+#include <sapi/GrammarFile.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv) {
+  bool wide = false;
+  int a = 1;
+  if (a < argc && std::strcmp(argv[a], "--wide") == 0) {
+    wide = true;
+    ++a;
+  }
+  if (argc - a != 2) {
+    std::fprintf(stderr, "usage: jsgf2grm [--wide] input.jsgf output.grm\n");
+    return 2;
+  }
+  std::ifstream in(argv[a], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "jsgf2grm: cannot read %s\n", argv[a]);
+    return 1;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string file, error;
+  if (!sapi::CompileJsgfGrammar(text, wide, file, &error)) {
+    std::fprintf(stderr, "jsgf2grm: %s: %s\n", argv[a], error.c_str());
+    return 1;
+  }
+  std::ofstream out(argv[a + 1], std::ios::binary | std::ios::trunc);
+  out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  if (!out) {
+    std::fprintf(stderr, "jsgf2grm: cannot write %s\n", argv[a + 1]);
+    return 1;
+  }
+  return 0;
+}
