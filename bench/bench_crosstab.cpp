@@ -1,0 +1,186 @@
+// The cross-tab engine against SQLite: loading 100,000 records over three cross fields
+// (50 regions x 200 products down the left, 100 months across the top) and computing every
+// cell, subtotal and total, against the same cells, subtotals and totals computed by SQLite
+// with one GROUP BY query per pair of key prefixes (3 x 2 = 6 queries) on the same file.
+// Goal: within 2x of SQLite. Variants with one value field (sum) and with five (sum, avg,
+// min, max, count), and the engine's activation alone on an already open dataset.
+#include <benchmark/benchmark.h>
+
+#include <classes/Component.h>
+#include <crosstab/TavrelCore.h>
+#include <db/DBTables.h>
+#include <rtl/StringList.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+const std::string& SalesFile() {
+  static const std::string file = [] {
+    char tmpl[] = "/tmp/bench_crosstab-XXXXXX";
+    std::string root = ::mkdtemp(tmpl);
+    ::setenv("COLLECTION_SETTINGS_ROOT", (root + "/settings").c_str(), 1);
+    static std::string keep = root;
+    std::atexit([] { std::filesystem::remove_all(keep); });
+    std::string f = root + "/sales.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(f.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE sales (Region VARCHAR(8), Product VARCHAR(8), Month VARCHAR(8), Amount FLOAT);"
+                 "BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO sales VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+    std::mt19937 rng(7);
+    for (int i = 0; i < kRecords; ++i) {
+      // Built with snprintf: g++ 12 warns falsely on short literal + std::string at -O3.
+      char region[16], product[16], month[16];
+      std::snprintf(region, sizeof region, "R%u", 100 + static_cast<unsigned>(rng() % 50));
+      std::snprintf(product, sizeof product, "P%u", 1000 + static_cast<unsigned>(rng() % 200));
+      std::snprintf(month, sizeof month, "M%u", 100 + static_cast<unsigned>(rng() % 100));
+      sqlite3_bind_text(ins, 1, region, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, product, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 3, month, -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(ins, 4, static_cast<double>(rng() % 1000000) / 100.0 - 1000.0);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return f;
+  }();
+  return file;
+}
+
+std::string ValueName(int v) {
+  std::string name = "A";
+  name += std::to_string(v);
+  return name;
+}
+
+std::string SelectSql(int values) {
+  std::string sql = "SELECT Region, Product, Month";
+  for (int v = 0; v < values; ++v) {
+    sql += ", Amount AS ";
+    sql += ValueName(v);
+  }
+  sql += " FROM sales";
+  return sql;
+}
+
+void Setup(TTavrelCore& core, TComponent& host, int values) {
+  static const char* kinds[] = {"sum", "avg", "min", "max", "count"};
+  TStringList s;
+  s.Add("2");
+  s.Add("1");
+  s.Add(std::to_string(values));
+  for (int pass = 0; pass < 2; ++pass) {
+    s.Add("Region");
+    s.Add("Product");
+    s.Add("Month");
+    for (int v = 0; v < values; ++v) s.Add(ValueName(v));
+  }
+  for (int v = 0; v < values; ++v) s.Add(kinds[v]);
+  host.SetDesigning(true);
+  core.SetCrossSetup(&s);
+  host.SetDesigning(false);
+}
+
+// Opening the dataset, loading and totalling, as activating the grid does.
+void BM_TavrelLoadAndTotal(benchmark::State& state) {
+  const int values = static_cast<int>(state.range(0));
+  const std::string& file = SalesFile();
+  TComponent host(nullptr);
+  TTavrelCore core(&host);
+  Setup(core, host, values);
+  TQuery query(nullptr);
+  query.SetDatabaseName(file);
+  query.GetSQL()->Add(SelectSql(values));
+  TDataSource source(nullptr);
+  source.SetDataSet(&query);
+  for (auto _ : state) {
+    query.Open();
+    if (!core.Activate(&source)) state.SkipWithError("activation refused");
+    benchmark::DoNotOptimize(core.GetValue(0, core.GetColCount() - 1, core.GetRowCount() - 1));
+    core.Deactivate();
+    query.Close();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_TavrelLoadAndTotal)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// Activation alone, the dataset already open.
+void BM_TavrelActivateOpenDataset(benchmark::State& state) {
+  const int values = static_cast<int>(state.range(0));
+  const std::string& file = SalesFile();
+  TComponent host(nullptr);
+  TTavrelCore core(&host);
+  Setup(core, host, values);
+  TQuery query(nullptr);
+  query.SetDatabaseName(file);
+  query.GetSQL()->Add(SelectSql(values));
+  TDataSource source(nullptr);
+  source.SetDataSet(&query);
+  query.Open();
+  for (auto _ : state) {
+    if (!core.Activate(&source)) state.SkipWithError("activation refused");
+    core.Deactivate();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_TavrelActivateOpenDataset)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// SQLite: the same cells, subtotals and totals, one GROUP BY per pair of key prefixes.
+void BM_SqliteGroupBy(benchmark::State& state) {
+  const int values = static_cast<int>(state.range(0));
+  const std::string& file = SalesFile();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  const char* aggregates[] = {"SUM(Amount)", "AVG(Amount)", "MIN(Amount)", "MAX(Amount)", "COUNT(Amount)"};
+  const char* colPrefixes[] = {"", "Region", "Region, Product"};
+  const char* rowPrefixes[] = {"", "Month"};
+  std::vector<std::string> queries;
+  for (const char* c : colPrefixes)
+    for (const char* r : rowPrefixes) {
+      std::string keys = std::string(c) + (*c && *r ? ", " : "") + r;
+      std::string sql = "SELECT " + keys + (keys.empty() ? "" : ", ");
+      for (int v = 0; v < values; ++v) sql += std::string(v ? ", " : "") + aggregates[v];
+      sql += " FROM sales";
+      if (!keys.empty()) sql += " GROUP BY " + keys;
+      queries.push_back(sql);
+    }
+  std::size_t cells = 0;
+  for (auto _ : state) {
+    double sink = 0;
+    for (const auto& sql : queries) {
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+      const int n = sqlite3_column_count(s);
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int i = 0; i < n - values; ++i) benchmark::DoNotOptimize(sqlite3_column_text(s, i));
+        for (int i = n - values; i < n; ++i) sink += sqlite3_column_double(s, i);
+        ++cells;
+      }
+      sqlite3_finalize(s);
+    }
+    benchmark::DoNotOptimize(sink);
+  }
+  sqlite3_close(db);
+  state.counters["cells"] = static_cast<double>(cells) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_SqliteGroupBy)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
