@@ -2,7 +2,5 @@
 #pragma once
 #include <classes/TypInfo.h>
 
-// Until every layer includes this header, older guards look for this name.
-#define COLLECTION_TALIGNMENT_DEFINED
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 ENUM_TYPE_INFO(TAlignment, taLeftJustify, taRightJustify, taCenter)

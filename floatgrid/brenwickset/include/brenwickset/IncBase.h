@@ -1,0 +1,229 @@
+// The incremental-search edit: a single-line edit with a drop-down button inside its right
+// end. Every typed character becomes a search text; a descendant searches its items for it
+// (DoSearch) and, when the search text is a prefix of the located item, the edit shows the
+// whole item with the completed tail selected, so the next key refines the search.
+//
+// The base owns no list: a descendant supplies the list window (DropDownList) and its
+// options (DropDownListOptions); the base places the list under or over the edit, opens and
+// closes it and keeps its look in step with the edit through TDropDownOptions.
+//
+// Inside a grid (its parent is a TCustomGrid, as when the grid-floating engine has moved it
+// there) the control hands Tab to the grid, hides itself on exit, takes the grid's read-only
+// state and editing option into account and paints like a selected cell when unfocused.
+#pragma once
+#include <vcl/StdCtrls.h>
+
+class TCustomBrenwick;
+class TCustomGrid;
+
+enum TAutoDropDown { adNever, adFocused, adChanged };
+ENUM_TYPE_INFO(TAutoDropDown, adNever, adFocused, adChanged)
+enum TDropDownState { dsChanged, dsFocused, dsUserAction };
+ENUM_TYPE_INFO(TDropDownState, dsChanged, dsFocused, dsUserAction)
+enum TComboStyle { csIncSearch, csIncSearchEdit };
+ENUM_TYPE_INFO(TComboStyle, csIncSearch, csIncSearchEdit)
+enum TShowComboButton { scNever, scAlways, scFocused };
+ENUM_TYPE_INFO(TShowComboButton, scNever, scAlways, scFocused)
+enum TDropDownAlignHorizontally { daLeft, daRight };
+ENUM_TYPE_INFO(TDropDownAlignHorizontally, daLeft, daRight)
+enum TDropDownAlignVertically { daTop, daBottom };
+ENUM_TYPE_INFO(TDropDownAlignVertically, daTop, daBottom)
+
+using TDropDownEvent = TEvent<void(TObject* Sender, TDropDownState State)>;
+
+// The look of a combo's drop-down list. Created by the descendant with the combo as owner;
+// every setting is applied to the list window at once when the list exists.
+class TDropDownOptions : public TPersistent {
+  DECLARE_CLASS(TDropDownOptions, TPersistent)
+public:
+  explicit TDropDownOptions(TCustomBrenwick* owner);
+  ~TDropDownOptions() override;
+
+  TCustomBrenwick* GetCombo() const { return combo_; }
+  TDropDownAlignHorizontally GetAlignHorizontally() const { return alignH_; }
+  void SetAlignHorizontally(TDropDownAlignHorizontally v) { alignH_ = v; }
+  TDropDownAlignVertically GetAlignVertically() const { return alignV_; }
+  void SetAlignVertically(TDropDownAlignVertically v) { alignV_ = v; }
+  TColor GetColor() const { return color_; }
+  void SetColor(TColor value);
+  int GetMaxRows() const { return maxRows_; }
+  void SetMaxRows(int value) { maxRows_ = value; }
+  bool GetCtl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
+  TCursor GetCursor() const { return cursor_; }
+  void SetCursor(TCursor value);
+  TFont* GetFont() const { return font_; }
+  void SetFont(TFont* value);
+  bool GetParentColor() const { return parentColor_; }
+  void SetParentColor(bool value);
+  bool GetParentCtl3D() const { return parentCtl3D_; }
+  void SetParentCtl3D(bool value);
+  bool GetParentFont() const { return parentFont_; }
+  virtual void SetParentFont(bool value);
+  int GetWidth() const { return width_; }
+  void SetWidth(int value);
+  bool IsFontStored() const { return !parentFont_; }
+
+  // Applies every setting to the list window.
+  virtual void InitDropDownList();
+  // Width 0: the list gets CalculateListWidth while its own width is 0; -1: every time;
+  // otherwise that width. Nothing without a list.
+  void SetListWidth();
+
+private:
+  void FontChanged(TObject* sender);
+  bool Loading() const;
+  TCustomBrenwick* combo_;
+  TDropDownAlignHorizontally alignH_ = daLeft;
+  TDropDownAlignVertically alignV_ = daBottom;
+  TColor color_ = clWindow;
+  int maxRows_ = 7;
+  bool ctl3D_ = true;
+  TCursor cursor_ = crDefault;
+  TFont* font_;
+  bool parentColor_ = false;
+  bool parentCtl3D_ = true;
+  bool parentFont_ = true;
+  int width_ = 0;
+};
+
+class TCustomBrenwick : public TCustomEdit {
+  DECLARE_CLASS(TCustomBrenwick, TCustomEdit)
+  DECLARE_MESSAGE_MAP
+public:
+  explicit TCustomBrenwick(TComponent* owner);
+  ~TCustomBrenwick() override;
+
+  TAutoDropDown GetAutoDropDown() const { return autoDropDown_; }
+  void SetAutoDropDown(TAutoDropDown v) { autoDropDown_ = v; }
+  TCursor GetButtonCursor() const { return buttonCursor_; }
+  void SetButtonCursor(TCursor v) { buttonCursor_ = v; }
+  bool GetCanBeBlank() const { return canBeBlank_; }
+  void SetCanBeBlank(bool v) { canBeBlank_ = v; }
+  // The control's own read-only flag (the edit window stays writable); setting it repaints.
+  bool GetReadOnly() const { return readOnlyFlag_; }
+  void SetReadOnly(bool value);
+  TShowComboButton GetShowComboButton() const { return showComboButton_; }
+  void SetShowComboButton(TShowComboButton value);
+  TComboStyle GetStyle() const { return style_; }
+  void SetStyle(TComboStyle v) { style_ = v; }
+  bool GetFound() const { return found_; }
+  int GetDropDownRows() const { return dropDownRows_; }
+  int GetButtonWidth() const { return buttonWidth_; }
+  bool GetButtonPressed() const { return buttonPressed_; }
+  bool GetTracking() const { return tracking_; }
+
+  TDropDownEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+
+  virtual void DropDown(TDropDownState state);
+  virtual void CloseUp();
+  virtual void UndoChanges();
+  virtual TWinControl* DropDownList() { return nullptr; }
+  virtual TDropDownOptions* DropDownListOptions() { return nullptr; }
+  virtual bool CanDropDown() { return DropDownList() != nullptr; }
+  virtual bool CanModify();
+  virtual int CalculateListWidth();
+  void FloatOverGrid(const TRect& r, bool focus);
+  bool GetComboButtonVisible();
+
+  // Leading characters in which both texts agree (ASCII case folded unless caseSensitive);
+  // true when that covers the whole search text (and the whole found text with wholeMatch).
+  static bool CompareSearchText(const std::string& searchText, const std::string& foundText,
+                                bool caseSensitive, bool wholeMatch, int& count);
+
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void Loaded() override;
+
+protected:
+  friend class TDropDownOptions;
+  virtual void SetEditRect();
+  virtual void DoSearch(bool sync) {}
+  virtual bool CompareAndHighlight();
+  virtual void InitCombo();
+  virtual void GetTextMargins(TPoint& margins);
+  virtual void GetDisplayText(bool paintCopy, std::string& s);
+  virtual void TextChanged();
+  virtual void ReSyncGrid(bool full);
+  virtual void DoNewItem() {}
+  virtual void DrawComboButton(HDC dest);
+  virtual void DefaultTextRect(TRect& r, TPoint margins, const std::string& s);
+  virtual void CreateDropDown() {}
+  virtual void DoDropDown(TDropDownState state);
+  virtual void DoCloseUp();
+  virtual void StopTracking();
+  virtual bool TrackButton(int x, int y);
+  virtual void SetCanvasTextColors();
+  virtual void SetCanvasBackGroundColors();
+
+  void Change() override;
+  void SetFound(bool value) { found_ = value; }
+  void ReSyncGridLow(bool full);
+  // The grid this control sits in, when its parent is one (the grid-floating seam).
+  TCustomGrid* ParentGrid() const;
+  // Sets the text as the control's own change: no search starts from it.
+  void SetTextQuiet(const std::string& text);
+
+  // ---- Message handlers
+  void CMEnter(TMessage& message);
+  void CMExit(TMessage& message);
+  void WMKillFocus(TMessage& message);
+  void CMCancelMode(TCMCancelMode& message);
+  void WMCut(TMessage& message);
+  void WMPaste(TMessage& message);
+  void WMGetDlgCode(TMessage& message);
+  void WMSize(TWMSize& message);
+  void WMSetCursor(TMessage& message);
+  void WMLButtonDown(TWMMouse& message);
+  void WMLButtonDblClk(TWMMouse& message);
+  void WMLButtonUp(TWMMouse& message);
+  void WMMouseMove(TWMMouse& message);
+  void WMEraseBkgnd(TWMEraseBkgnd& message);
+  void WMPaint(TWMPaint& message);
+  void CMEnabledChanged(TMessage& message);
+  void CMFontChanged(TMessage& message);
+  void CMColorChanged(TMessage& message);
+  void CMCtl3DChanged(TMessage& message);
+
+  std::string searchText_;
+  std::string foundText_;
+  bool found_ = false;
+  bool searchReady_ = false;
+  std::string entryText_;
+  std::string lastText_;
+  int dropDownRows_ = 0;
+  TControlCanvas* canvas_;
+
+private:
+  LRESULT SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  void RemoveSubclass();
+  TRect ButtonRect();
+  TAutoDropDown autoDropDown_ = adNever;
+  TCursor buttonCursor_ = crDefault;
+  bool canBeBlank_ = false;
+  bool readOnlyFlag_ = false;
+  TShowComboButton showComboButton_ = scAlways;
+  TComboStyle style_ = csIncSearch;
+  int textHeight_ = 0;
+  int buttonWidth_ = 0;
+  bool buttonPressed_ = false;
+  bool tracking_ = false;
+  WNDPROC instance_;
+  WNDPROC previousProc_;
+};
+
+// A guard that clears the search-ready flag and restores it, also when an exception passes.
+class TSearchGuard {
+public:
+  explicit TSearchGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = false; }
+  ~TSearchGuard() { flag_ = saved_; }
+  TSearchGuard(const TSearchGuard&) = delete;
+  TSearchGuard& operator=(const TSearchGuard&) = delete;
+
+private:
+  bool& flag_;
+  bool saved_;
+};

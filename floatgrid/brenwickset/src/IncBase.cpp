@@ -1,0 +1,502 @@
+// The incremental-search edit: searching as the user types, completion with the tail
+// selected, focus periods, and opening and closing a descendant's list.
+#include <brenwickset/IncBase.h>
+
+#include <classes/Published.h>
+#include <classes/TypInfo.h>
+#include <gdi/Color.h>
+#include <vcl/Forms.h>
+#include <vcl/Grids.h>
+#include <win/Windows.h>
+
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+}  // namespace
+
+IMPLEMENT_CLASS(TCustomBrenwick) {}
+
+BEGIN_MESSAGE_MAP(TCustomBrenwick)
+  MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
+  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
+  MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
+  MESSAGE_HANDLER(CM_CANCELMODE, TCMCancelMode, CMCancelMode)
+  MESSAGE_HANDLER(WM_CUT, TMessage, WMCut)
+  MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
+  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
+  MESSAGE_HANDLER(WM_SETCURSOR, TMessage, WMSetCursor)
+  MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
+  MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
+  MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
+  MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
+  MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
+  MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
+  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+  MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
+  MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
+END_MESSAGE_MAP
+
+TCustomBrenwick::TCustomBrenwick(TComponent* owner) : TCustomEdit(owner) {
+  buttonWidth_ = GetSystemMetrics(SM_CXVSCROLL);
+  canvas_ = new TControlCanvas;
+  canvas_->SetControl(this);
+}
+
+TCustomBrenwick::~TCustomBrenwick() {
+  if (HandleAllocated()) RemoveSubclass();
+  delete canvas_;
+}
+
+// ---- Properties ------------------------------------------------------------------------------
+void TCustomBrenwick::SetReadOnly(bool value) {
+  readOnlyFlag_ = value;
+  Invalidate();
+}
+
+void TCustomBrenwick::SetShowComboButton(TShowComboButton value) {
+  showComboButton_ = value;
+  Invalidate();
+}
+
+TCustomGrid* TCustomBrenwick::ParentGrid() const { return dynamic_cast<TCustomGrid*>(GetParent()); }
+
+void TCustomBrenwick::SetTextQuiet(const std::string& text) {
+  TSearchGuard guard(searchReady_);
+  SetText(text);
+}
+
+// ---- Searching -------------------------------------------------------------------------------
+bool TCustomBrenwick::CompareSearchText(const std::string& searchText, const std::string& foundText,
+                                        bool caseSensitive, bool wholeMatch, int& count) {
+  std::size_t n = std::min(searchText.size(), foundText.size());
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    char a = searchText[i], b = foundText[i];
+    if (!caseSensitive) {
+      a = AsciiUpper(a);
+      b = AsciiUpper(b);
+    }
+    if (a != b) break;
+  }
+  count = int(i);
+  if (count == 0 || count != int(searchText.size())) return false;
+  return !wholeMatch || count == int(foundText.size());
+}
+
+bool TCustomBrenwick::CompareAndHighlight() {
+  int count = 0;
+  if (!CompareSearchText(searchText_, foundText_, false, false, count)) return false;
+  SetText(foundText_);
+  int len = int(foundText_.size());
+  SetSelStart(len);
+  SetSelLength(count - len);
+  if (HandleAllocated()) SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+  return true;
+}
+
+void TCustomBrenwick::TextChanged() { TCustomEdit::Change(); }
+
+void TCustomBrenwick::Change() {
+  if (GetComponentState().Empty()) {
+    if (searchReady_) {
+      TSearchGuard guard(searchReady_);
+      ReSyncGridLow(false);
+      TextChanged();
+    }
+    lastText_ = GetText();
+  }
+}
+
+void TCustomBrenwick::ReSyncGrid(bool full) {
+  if (!searchReady_) return;
+  TSearchGuard guard(searchReady_);
+  ReSyncGridLow(full);
+}
+
+void TCustomBrenwick::ReSyncGridLow(bool full) {
+  searchText_ = GetText();
+  DoSearch(style_ == csIncSearch || full);
+  int count = 0;
+  found_ = CompareSearchText(searchText_, foundText_, false, true, count);
+  if (!found_ && style_ == csIncSearch && !foundText_.empty() && !full) {
+    SetFound(true);
+    SetText(foundText_);
+    SelectAll();
+  }
+}
+
+bool TCustomBrenwick::CanModify() {
+  if (TCustomGrid* grid = ParentGrid()) {
+    if (readOnlyFlag_) return false;
+    if (PPropInfo info = GetPropInfo(grid, "ReadOnly", TTypeKinds{tkEnumeration}))
+      if (GetOrdProp(grid, info) != 0) return false;
+    return grid->GetOptions().Contains(goEditing);
+  }
+  return !readOnlyFlag_;
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+void TCustomBrenwick::KeyDown(Word& key, TShiftState shift) {
+  TCustomEdit::KeyDown(key, shift);
+  switch (key) {
+    case VK_BACK:
+    case VK_INSERT:
+      if (style_ == csIncSearch) key = 0;
+      break;
+    case VK_TAB:
+      if (TCustomGrid* grid = ParentGrid()) {
+        if (grid->CanFocus()) grid->SetFocus();
+        if (GetParent()->HandleAllocated())
+          SendMessage(GetParent()->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+        key = 0;
+        return;
+      }
+      break;
+    case VK_DELETE:
+      if (style_ == csIncSearch) {
+        int len = GetTextLen();
+        bool whole = GetSelStart() == 0 && GetSelLength() == len;
+        if (!(canBeBlank_ && whole)) key = 0;
+      }
+      break;
+    default:
+      break;
+  }
+  if (key && !CanModify()) key = 0;
+}
+
+void TCustomBrenwick::KeyPress(char& key) {
+  TCustomEdit::KeyPress(key);
+  TWinControl* list = DropDownList();
+  bool listShown = list && list->GetVisible();
+  switch (key) {
+    case '\r':
+      if (listShown) {
+        CloseUp();
+      } else if (TCustomForm* form = GetParentForm(this)) {
+        // Without a form there is no default button to reach.
+        form->Perform(CM_DIALOGKEY, VK_RETURN, 0);
+      }
+      key = 0;
+      return;
+    case '\t':
+      key = 0;
+      return;
+    case 27:
+      if (listShown) {
+        CloseUp();
+      } else {
+        UndoChanges();
+        SelectAll();
+      }
+      key = 0;
+      return;
+    default:
+      break;
+  }
+  Byte k = Byte(key);
+  if (k != 8 && k < 32) return;
+  if (!CanModify()) {
+    key = 0;
+    return;
+  }
+  if (!searchReady_) return;
+
+  if (k == 8) {
+    if (style_ == csIncSearchEdit) return;
+    int start = GetSelStart();
+    if (start > 0) {
+      SetSelStart(start - 1);
+    } else if (canBeBlank_) {
+      TextChanged();
+      return;
+    } else {
+      SetSelStart(0);
+    }
+  }
+
+  std::string text = GetText();
+  int start = GetSelStart();
+  int replaced;
+  if (style_ == csIncSearch) {
+    if (start == 0) {
+      SetSelStart(int(text.size()));
+      SetSelLength(-int(text.size()));
+      start = GetSelStart();
+    }
+    replaced = int(text.size()) - start;
+  } else {
+    replaced = GetSelLength();
+  }
+
+  TSearchGuard guard(searchReady_);
+  std::string search = text;
+  start = std::clamp(start, 0, int(search.size()));
+  search.erase(std::size_t(start), std::size_t(std::clamp(replaced, 0, int(search.size()) - start)));
+  if (k != 8) search.insert(std::size_t(start), 1, key);
+  if (GetCharCase() == ecUpperCase)
+    for (char& c : search) c = AsciiUpper(c);
+  else if (GetCharCase() == ecLowerCase)
+    for (char& c : search) c = AsciiLower(c);
+  searchText_ = search;
+
+  if (GetMaxLength() != 0 && int(searchText_.size()) > GetMaxLength()) {
+    key = 0;
+    return;
+  }
+  DoSearch(true);
+  if (autoDropDown_ == adChanged) DropDown(dsChanged);
+  found_ = CompareAndHighlight();
+  if (found_ || style_ == csIncSearch) {
+    key = 0;
+    if (found_) {
+      TextChanged();
+    } else {
+      found_ = true;
+      searchText_ = GetText();
+      DoSearch(true);
+    }
+  } else if (ParentGrid()) {
+    TextChanged();
+  }
+}
+
+void TCustomBrenwick::WMGetDlgCode(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  message.Result |= DLGC_WANTALLKEYS;
+  if (ParentGrid()) message.Result |= DLGC_WANTTAB;
+}
+
+// ---- Focus period ----------------------------------------------------------------------------
+void TCustomBrenwick::InitCombo() {
+  entryText_ = GetText();
+  searchReady_ = true;
+  found_ = true;
+  searchText_ = GetText();
+  foundText_.clear();
+}
+
+void TCustomBrenwick::UndoChanges() { SetText(entryText_); }
+
+void TCustomBrenwick::CMEnter(TMessage& message) {
+  InitCombo();
+  ReSyncGrid(true);
+  if (autoDropDown_ == adFocused) DropDown(dsFocused);
+  if (GetAutoSelect()) SelectAll();
+  SetShowComboButton(showComboButton_);
+  INHERITED_MESSAGE(message);
+}
+
+void TCustomBrenwick::CMExit(TMessage& message) {
+  if (showComboButton_ == scFocused) {
+    showComboButton_ = scNever;
+    Repaint();
+    showComboButton_ = scFocused;
+  }
+  INHERITED_MESSAGE(message);
+  if (ParentGrid()) {
+    if (HandleAllocated())
+      SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    SetVisible(false);
+  } else {
+    Invalidate();
+  }
+}
+
+void TCustomBrenwick::WMKillFocus(TMessage& message) {
+  CloseUp();
+  INHERITED_MESSAGE(message);
+}
+
+void TCustomBrenwick::CMCancelMode(TCMCancelMode& message) {
+  TControl* sender = message.Control();
+  if (sender != this && (sender == nullptr || sender != DropDownList())) CloseUp();
+  DefaultHandler(message);
+}
+
+void TCustomBrenwick::WMCut(TMessage& message) { DefaultHandler(message); }
+
+void TCustomBrenwick::WMPaste(TMessage& message) {
+  searchText_.clear();
+  DefaultHandler(message);
+}
+
+void TCustomBrenwick::Loaded() {
+  TCustomEdit::Loaded();
+  if (!GetComponentState().Empty()) SetText(GetName());
+}
+
+void TCustomBrenwick::FloatOverGrid(const TRect& r, bool focus) {
+  SetWidth(r.right - r.left);
+  SetHeight(r.bottom - r.top);
+  SetTop(r.top);
+  SetLeft(r.left);
+  SetVisible(true);
+  BringToFront();
+  if (focus && !Focused() && CanFocus()) SetFocus();
+}
+
+// ---- The list --------------------------------------------------------------------------------
+void TCustomBrenwick::DropDown(TDropDownState state) {
+  if (!DropDownList()) CreateDropDown();
+  TWinControl* list = DropDownList();
+  if (list && !list->GetVisible() && OnDropDown) OnDropDown(this, state);
+  DoDropDown(state);
+}
+
+void TCustomBrenwick::DoDropDown(TDropDownState state) {
+  TWinControl* list = DropDownList();
+  TDropDownOptions* options = DropDownListOptions();
+  if (!list || !options || list->GetVisible()) return;
+  options->InitDropDownList();
+  const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
+  const bool framed3D = GetCtl3D() && GetBorderStyle() == bsSingle;
+  TPoint origin = ClientToScreen(TPoint{0, 0});
+  int x0 = origin.x, y0 = origin.y;
+  if (framed3D) x0 -= 2 * cx;
+  y0 -= cy;
+  const int listHeight = list->GetHeight(), listWidth = list->GetWidth();
+  int above = y0 - listHeight - (framed3D ? 1 : 0);
+  int below = y0 + GetClientRect().bottom + (framed3D ? 3 * cy : 2 * cy);
+  const bool roomAbove = y0 - listHeight - 1 >= 0;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  int top = (options->GetAlignVertically() == daTop && roomAbove) ? above : below;
+  if (top + listHeight > screenHeight && roomAbove) top = above;
+  int left;
+  const int rightAligned = x0 + GetWidth() - listWidth;
+  if (options->GetAlignHorizontally() == daLeft)
+    left = x0 + listWidth <= screenWidth ? x0 : rightAligned;
+  else
+    left = rightAligned > 0 ? rightAligned : x0;
+  SetWindowPos(list->GetHandle(), HWND_TOP, left, top, listWidth, listHeight, SWP_SHOWWINDOW);
+  if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
+    SetWindowPos(list->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  list->SetVisible(true);
+  if (CanFocus()) SetFocus();
+}
+
+void TCustomBrenwick::CloseUp() {
+  TWinControl* list = DropDownList();
+  if (list && list->GetVisible()) {
+    if (OnCloseUp) OnCloseUp(this);
+    DoCloseUp();
+  }
+}
+
+void TCustomBrenwick::DoCloseUp() {
+  TWinControl* list = DropDownList();
+  if (list && list->GetVisible()) list->SetVisible(false);
+  dropDownRows_ = 0;
+}
+
+// ---- Drop-down options -----------------------------------------------------------------------
+IMPLEMENT_CLASS(TDropDownOptions) {
+  Published<&TDropDownOptions::GetAlignHorizontally, &TDropDownOptions::SetAlignHorizontally>("AlignHorizontally", daLeft);
+  Published<&TDropDownOptions::GetAlignVertically, &TDropDownOptions::SetAlignVertically>("AlignVertically", daBottom);
+  Published<&TDropDownOptions::GetColor, &TDropDownOptions::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TDropDownOptions::GetMaxRows, &TDropDownOptions::SetMaxRows>("MaxRows", 7);
+  Published<&TDropDownOptions::GetCtl3D, &TDropDownOptions::SetCtl3D>("Ctl3D", true);
+  Published<&TDropDownOptions::GetCursor, &TDropDownOptions::SetCursor>("Cursor", crDefault);
+  Published<&TDropDownOptions::GetFont, &TDropDownOptions::SetFont>("Font").Stored<&TDropDownOptions::IsFontStored>();
+  Published<&TDropDownOptions::GetParentColor, &TDropDownOptions::SetParentColor>("ParentColor", false);
+  Published<&TDropDownOptions::GetParentCtl3D, &TDropDownOptions::SetParentCtl3D>("ParentCtl3D", true);
+  Published<&TDropDownOptions::GetParentFont, &TDropDownOptions::SetParentFont>("ParentFont", true);
+  Published<&TDropDownOptions::GetWidth, &TDropDownOptions::SetWidth>("Width", 0);
+}
+
+TDropDownOptions::TDropDownOptions(TCustomBrenwick* owner) : combo_(owner) {
+  font_ = new TFont;
+  font_->OnChange = {this, &TDropDownOptions::FontChanged};
+}
+
+TDropDownOptions::~TDropDownOptions() { delete font_; }
+
+bool TDropDownOptions::Loading() const {
+  return combo_ && combo_->GetComponentState().Contains(csLoading);
+}
+
+void TDropDownOptions::FontChanged(TObject*) { parentFont_ = false; }
+
+void TDropDownOptions::SetColor(TColor value) {
+  if (!Loading()) parentColor_ = false;
+  color_ = value;
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetColor(value);
+}
+
+void TDropDownOptions::SetCtl3D(bool value) {
+  if (!Loading()) parentCtl3D_ = false;
+  ctl3D_ = value;
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetCtl3D(value);
+}
+
+void TDropDownOptions::SetCursor(TCursor value) {
+  cursor_ = value;
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetCursor(value);
+}
+
+void TDropDownOptions::SetFont(TFont* value) {
+  font_->Assign(value);
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetFont(font_);
+}
+
+void TDropDownOptions::SetParentColor(bool value) {
+  if (value && combo_) color_ = combo_->GetColor();
+  parentColor_ = value;
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) {
+    list->SetParentColor(value);
+    if (value) list->SetColor(combo_->GetColor());
+  }
+}
+
+void TDropDownOptions::SetParentCtl3D(bool value) {
+  if (value && combo_) ctl3D_ = combo_->GetCtl3D();
+  parentCtl3D_ = value;
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) {
+    list->SetParentCtl3D(value);
+    if (value) list->SetCtl3D(combo_->GetCtl3D());
+  }
+}
+
+void TDropDownOptions::SetParentFont(bool value) {
+  if (value && combo_) font_->Assign(combo_->GetFont());
+  parentFont_ = value;
+  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) {
+    list->SetParentFont(value);
+    if (value) list->SetFont(combo_->GetFont());
+  }
+}
+
+void TDropDownOptions::SetWidth(int value) {
+  width_ = value;
+  SetListWidth();
+}
+
+void TDropDownOptions::SetListWidth() {
+  TWinControl* list = combo_ ? combo_->DropDownList() : nullptr;
+  if (!list) return;
+  if (width_ == 0) {
+    if (list->GetWidth() == 0) list->SetWidth(combo_->CalculateListWidth());
+  } else if (width_ == -1) {
+    list->SetWidth(combo_->CalculateListWidth());
+  } else {
+    list->SetWidth(width_);
+  }
+}
+
+void TDropDownOptions::InitDropDownList() {
+  TWinControl* list = combo_ ? combo_->DropDownList() : nullptr;
+  if (!list) return;
+  list->SetColor(color_);
+  list->SetCtl3D(ctl3D_);
+  list->SetCursor(cursor_);
+  list->SetFont(font_);
+  SetParentColor(parentColor_);
+  SetParentCtl3D(parentCtl3D_);
+  SetParentFont(parentFont_);
+  SetListWidth();
+}

@@ -1,0 +1,112 @@
+// The printer: a canvas whose pages are recorded as metafiles and written, when the job ends,
+// as one PDF file into the print folder.
+//
+// The system has one printer, "PDF Printer". Its settings are in "printers.ini" (the Windows
+// folder below the settings root), section [PDF Printer]:
+//   Folder=      where jobs are written (default: <settings root>/printouts)
+//   Paper=       A4 (default) or Letter
+//   Resolution=  dots per inch of the canvas (default 300, 72..1200)
+// Each job becomes "<Title>.pdf" in that folder ("Document" for an empty title; characters that
+// cannot stand in a file name become "_"; an existing file is never overwritten: " (2)", " (3)"
+// ... are added). Text drawn on the canvas is real PDF text; lines, shapes and fills are vector
+// paths; pictures are embedded images.
+#pragma once
+#include <rtl/Exceptions.h>
+#include <rtl/Object.h>
+#include <vcl/Forward.h>
+
+#include <string>
+#include <vector>
+
+class TCanvas;
+class TMetafile;
+class TStrings;
+class TPrinterCanvas;
+
+enum TPrinterOrientation { poPortrait, poLandscape };
+
+class EPrinter : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TPrinter : public TObject {
+public:
+  TPrinter();
+  ~TPrinter() override;
+
+  // ---- The job
+  // Starts a job on page 1. EPrinter "Printing in progress" while a job runs.
+  void BeginDoc();
+  // Ends the page and starts the next. EPrinter "Printer is not currently printing" outside a job.
+  void NewPage();
+  // Ends the job and writes the PDF file (Copies times the pages). EPrinter "Printer is not
+  // currently printing" outside a job; EPrinter with the reason when the file cannot be written.
+  void EndDoc();
+  // Ends the job without writing anything.
+  void Abort();
+  bool GetAborted() const { return aborted_; }
+  bool GetPrinting() const { return printing_; }
+  int GetPageNumber() const { return printing_ ? int(pages_.size()) : 0; }
+  // The canvas of the page being printed (the same object for every page of every job).
+  TCanvas* GetCanvas();
+  const std::string& GetTitle() const { return title_; }
+  void SetTitle(const std::string& value) { title_ = value; }
+  int GetCopies() const { return copies_; }
+  void SetCopies(int value) { copies_ = value < 1 ? 1 : value; }
+
+  // ---- The paper
+  TPrinterOrientation GetOrientation() const { return orientation_; }
+  // EPrinter "Cannot change orientation while printing" during a job.
+  void SetOrientation(TPrinterOrientation value);
+  // The page in canvas pixels at the resolution.
+  int GetPageWidth();
+  int GetPageHeight();
+  int GetResolution();
+  // "A4" or "Letter".
+  std::string GetPaperName();
+
+  // ---- The printers
+  TStrings* GetPrinters();
+  // -1 selects the default printer. EPrinter "Printer selected is not valid" out of range.
+  int GetPrinterIndex() const { return printerIndex_ < 0 ? 0 : printerIndex_; }
+  void SetPrinterIndex(int value);
+  // The folder jobs are written to (made when missing).
+  std::string GetOutputFolder();
+  // The file the last job was written to ("" before the first).
+  const std::string& GetFileName() const { return fileName_; }
+  // The pages of the job in progress, or of the last job finished, as metafiles owned by the
+  // printer (what a print preview shows).
+  int GetPageCount() const { return int(pages_.size()); }
+  TMetafile* GetPage(int index) const;
+
+private:
+  void FinishPage();
+  void StartPage();
+  void ClearPages();
+  void ReadSettings();
+
+  TPrinterCanvas* canvas_ = nullptr;
+  std::vector<TMetafile*> pages_;
+  TStrings* printers_ = nullptr;
+  std::string title_;
+  std::string fileName_;
+  int copies_ = 1;
+  int printerIndex_ = -1;
+  int resolution_ = 300;
+  bool letter_ = false;
+  TPrinterOrientation orientation_ = poPortrait;
+  bool printing_ = false;
+  bool aborted_ = false;
+};
+
+// The one printer of the application (made on first use).
+TPrinter* Printer();
+// Puts another printer in its place and returns the one it had (the caller owns it).
+TPrinter* SetPrinter(TPrinter* printer);
+
+enum TPrintScale { poNone, poProportional, poPrintToFit };
+// Prints a form as a one-page job titled with its caption: the form's client area painted as
+// on the screen, scaled by poProportional to the same size on paper as on a 96 dpi screen,
+// by poPrintToFit to the page width, or pixel for pixel by poNone.
+void PrintForm(TCustomForm* form, TPrintScale scale = poProportional);

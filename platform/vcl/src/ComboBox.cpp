@@ -1,0 +1,364 @@
+// TCustomComboBox: a combo box over the window layer's "COMBOBOX" class.
+#include <vcl/ComboBox.h>
+
+#include <classes/Published.h>
+#include <gdi/Color.h>
+#include <gdi/Gdi.h>
+#include <rtl/Exceptions.h>
+#include <rtl/Format.h>
+#include <win/CtlMessages.h>
+#include <win/Window.h>
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(TCustomComboBox) {}
+IMPLEMENT_CLASS(TComboBox) {
+  Published<&TComboBox::GetColor, &TComboBox::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TComboBox::GetCtl3D, &TComboBox::SetCtl3D>("Ctl3D", true);
+  Published<&TComboBox::GetDropDownCount, &TComboBox::SetDropDownCount>("DropDownCount", 8);
+  Published<&TComboBox::GetFont, &TComboBox::SetFont>("Font");
+  Published<&TComboBox::GetItemHeight, &TComboBox::SetItemHeight>("ItemHeight", 16);
+  Published<&TComboBox::GetItems, &TComboBox::SetItems>("Items");
+  Published<&TComboBox::GetMaxLength, &TComboBox::SetMaxLength>("MaxLength", 0);
+  Published<&TComboBox::GetParentColor, &TComboBox::SetParentColor>("ParentColor", false);
+  Published<&TComboBox::GetParentFont, &TComboBox::SetParentFont>("ParentFont", true);
+  Published<&TComboBox::GetSorted, &TComboBox::SetSorted>("Sorted", false);
+  Published<&TComboBox::GetStyle, &TComboBox::SetStyle>("Style", csDropDown);
+  Published<&TComboBox::GetTabOrder, &TComboBox::SetTabOrder>("TabOrder");
+  Published<&TComboBox::GetTabStop, &TComboBox::SetTabStop>("TabStop", true);
+  Published<&TComboBox::GetText, &TComboBox::SetText>("Text");
+  Published<&TComboBox::OnChange>("OnChange");
+  Published<&TComboBox::OnClick>("OnClick");
+  Published<&TComboBox::OnDblClick>("OnDblClick");
+  Published<&TComboBox::OnDrawItem>("OnDrawItem");
+  Published<&TComboBox::OnDropDown>("OnDropDown");
+  Published<&TComboBox::OnEnter>("OnEnter");
+  Published<&TComboBox::OnExit>("OnExit");
+  Published<&TComboBox::OnKeyDown>("OnKeyDown");
+  Published<&TComboBox::OnKeyPress>("OnKeyPress");
+  Published<&TComboBox::OnMeasureItem>("OnMeasureItem");
+}
+
+BEGIN_MESSAGE_MAP(TCustomComboBox)
+  MESSAGE_HANDLER(CN_COMMAND, TWMCommand, CNCommand)
+  MESSAGE_HANDLER(CN_DRAWITEM, TMessage, CNDrawItem)
+  MESSAGE_HANDLER(CN_MEASUREITEM, TMessage, CNMeasureItem)
+END_MESSAGE_MAP
+
+namespace vcl::lists {
+void EnsureControlId(HWND window);
+}
+
+namespace {
+LRESULT Send(TCustomComboBox* cb, UINT msg, WPARAM w = 0, LPARAM l = 0) {
+  return SendMessage(cb->GetHandle(), msg, w, l);
+}
+[[noreturn]] void IndexError(int index) {
+  throw EListError(Format("List index out of bounds (%d)", {index}));
+}
+}  // namespace
+
+// ---- TComboBoxStrings -----------------------------------------------------------------------
+Integer TComboBoxStrings::GetCount() { return Integer(Send(combo_, CB_GETCOUNT)); }
+
+std::string TComboBoxStrings::Get(Integer index) {
+  int length = int(Send(combo_, CB_GETLBTEXTLEN, WPARAM(index)));
+  if (length < 0) IndexError(index);
+  std::string text(std::size_t(length) + 1, '\0');
+  int got = int(Send(combo_, CB_GETLBTEXT, WPARAM(index), LPARAM(text.data())));
+  text.resize(std::size_t(std::max(0, got)));
+  return text;
+}
+
+TObject* TComboBoxStrings::GetObject(Integer index) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  return reinterpret_cast<TObject*>(Send(combo_, CB_GETITEMDATA, WPARAM(index)));
+}
+
+void TComboBoxStrings::PutObject(Integer index, TObject* object) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  Send(combo_, CB_SETITEMDATA, WPARAM(index), LPARAM(object));
+}
+
+Integer TComboBoxStrings::Add(const std::string& s) {
+  LRESULT index = Send(combo_, CB_ADDSTRING, 0, LPARAM(s.c_str()));
+  if (index < 0) throw EOutOfMemory("Out of memory adding to the list");
+  return Integer(index);
+}
+
+void TComboBoxStrings::Insert(Integer index, const std::string& s) {
+  if (index < 0 || index > GetCount()) IndexError(index);
+  if (Send(combo_, CB_INSERTSTRING, WPARAM(index), LPARAM(s.c_str())) < 0)
+    throw EOutOfMemory("Out of memory adding to the list");
+}
+
+void TComboBoxStrings::Delete(Integer index) {
+  if (index < 0 || index >= GetCount()) IndexError(index);
+  Send(combo_, CB_DELETESTRING, WPARAM(index));
+}
+
+void TComboBoxStrings::Clear() {
+  // The text of the field stays; only the rows go.
+  std::string text = combo_->GetText();
+  Send(combo_, CB_RESETCONTENT);
+  if (combo_->style_ == csDropDown || combo_->style_ == csSimple) combo_->SetText(text);
+}
+
+Integer TComboBoxStrings::IndexOf(const std::string& s) {
+  return Integer(Send(combo_, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(s.c_str())));
+}
+
+void TComboBoxStrings::SetUpdateState(bool updating) {
+  Send(combo_, WM_SETREDRAW, updating ? 0 : 1);
+  if (!updating) combo_->Invalidate();
+}
+
+// ---- TCustomComboBox ------------------------------------------------------------------------
+TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner) {
+  controlStyle_ = {csSetCaption, csDoubleClicks, csFixedHeight};
+  width_ = 145;
+  height_ = 25;
+  tabStop_ = true;
+  parentColor_ = false;
+  color_ = clWindow;
+  brush_->SetColor(color_);
+  items_ = new TComboBoxStrings(this);
+  canvas_ = new TControlCanvas();
+  canvas_->SetControl(this);
+}
+
+TCustomComboBox::~TCustomComboBox() {
+  delete canvas_;
+  delete items_;
+  delete saved_;
+}
+
+void TCustomComboBox::CreateParams(TCreateParams& params) {
+  static const DWORD styles[] = {CBS_DROPDOWN, CBS_SIMPLE, CBS_DROPDOWNLIST,
+                                 CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE};
+  TWinControl::CreateParams(params);
+  CreateSubClass(params, "COMBOBOX");
+  params.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL | styles[style_];
+  if (sorted_) params.Style |= CBS_SORT;
+}
+
+void TCustomComboBox::CreateWnd() {
+  std::string text = text_;
+  TWinControl::CreateWnd();
+  vcl::lists::EnsureControlId(handle_);
+  SendMessage(handle_, CB_LIMITTEXT, WPARAM(maxLength_), 0);
+  if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
+    SendMessage(handle_, CB_SETITEMHEIGHT, 0, itemHeight_);
+    SendMessage(handle_, CB_SETITEMHEIGHT, WPARAM(-1), itemHeight_);
+  }
+  if (saved_) {
+    for (int i = 0; i < saved_->GetCount(); ++i) {
+      LRESULT at = SendMessage(handle_, CB_ADDSTRING, 0, LPARAM(saved_->Get(i).c_str()));
+      if (at >= 0) SendMessage(handle_, CB_SETITEMDATA, WPARAM(at), LPARAM(saved_->GetObject(i)));
+    }
+    delete saved_;
+    saved_ = nullptr;
+  }
+  if (savedIndex_ >= 0) SendMessage(handle_, CB_SETCURSEL, WPARAM(savedIndex_), 0);
+  // An edit field keeps what was typed in it, chosen row or not.
+  if (!text.empty() && (style_ == csDropDown || style_ == csSimple)) SetWindowText(handle_, text.c_str());
+  savedIndex_ = -1;
+}
+
+void TCustomComboBox::DestroyWnd() {
+  if (handle_) {
+    savedIndex_ = int(SendMessage(handle_, CB_GETCURSEL, 0, 0));
+    int count = int(SendMessage(handle_, CB_GETCOUNT, 0, 0));
+    if (count > 0) {
+      delete saved_;
+      saved_ = new TStringList();
+      for (int i = 0; i < count; ++i) saved_->AddObject(items_->Get(i), items_->GetObject(i));
+    }
+  }
+  TWinControl::DestroyWnd();
+}
+
+// ---- Properties -----------------------------------------------------------------------------
+void TCustomComboBox::SetStyle(TComboBoxStyle value) {
+  if (style_ == value) return;
+  style_ = value;
+  if (value == csSimple) controlStyle_.Exclude(csFixedHeight);
+  else controlStyle_.Include(csFixedHeight);
+  if (handle_) RecreateWnd();
+}
+
+void TCustomComboBox::SetSorted(bool value) {
+  if (sorted_ == value) return;
+  sorted_ = value;
+  if (handle_) RecreateWnd();
+}
+
+void TCustomComboBox::SetDropDownCount(int value) { dropDownCount_ = std::max(1, value); }
+
+bool TCustomComboBox::GetDroppedDown() {
+  return handle_ && SendMessage(handle_, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+void TCustomComboBox::SetDroppedDown(bool value) { Send(this, CB_SHOWDROPDOWN, value ? 1 : 0); }
+
+int TCustomComboBox::GetItemIndex() {
+  if (!handle_ && savedIndex_ >= 0) return savedIndex_;
+  return int(Send(this, CB_GETCURSEL));
+}
+
+void TCustomComboBox::SetItemIndex(int value) {
+  if (value >= items_->GetCount()) value = -1;
+  Send(this, CB_SETCURSEL, WPARAM(value));
+}
+
+int TCustomComboBox::GetItemHeight() {
+  if (handle_ && style_ != csOwnerDrawFixed && style_ != csOwnerDrawVariable)
+    return int(SendMessage(handle_, CB_GETITEMHEIGHT, 0, 0));
+  return itemHeight_;
+}
+
+void TCustomComboBox::SetItemHeight(int value) {
+  if (value <= 0 || itemHeight_ == value) return;
+  itemHeight_ = value;
+  if (handle_ && (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)) RecreateWnd();
+}
+
+void TCustomComboBox::SetMaxLength(int value) {
+  maxLength_ = std::max(0, value);
+  if (handle_) SendMessage(handle_, CB_LIMITTEXT, WPARAM(maxLength_), 0);
+}
+
+int TCustomComboBox::GetSelStart() {
+  DWORD start = 0, end = 0;
+  Send(this, CB_GETEDITSEL, WPARAM(&start), LPARAM(&end));
+  return int(start);
+}
+
+void TCustomComboBox::SetSelStart(int value) {
+  value = std::max(0, value);
+  Send(this, CB_SETEDITSEL, 0, MAKELPARAM(value, value));
+}
+
+int TCustomComboBox::GetSelLength() {
+  DWORD start = 0, end = 0;
+  Send(this, CB_GETEDITSEL, WPARAM(&start), LPARAM(&end));
+  return int(end - start);
+}
+
+void TCustomComboBox::SetSelLength(int value) {
+  int start = GetSelStart();
+  int end = std::max(0, start + value);
+  Send(this, CB_SETEDITSEL, 0, MAKELPARAM(start, end));
+}
+
+std::string TCustomComboBox::GetSelText() {
+  std::string text = GetText();
+  int start = GetSelStart();
+  int length = GetSelLength();
+  if (start < 0 || std::size_t(start) >= text.size() || length <= 0) return std::string();
+  return text.substr(std::size_t(start), std::size_t(length));
+}
+
+void TCustomComboBox::SetSelText(const std::string& value) {
+  if (style_ != csDropDown && style_ != csSimple) return;
+  std::string text = GetText();
+  std::size_t start = std::min(text.size(), std::size_t(std::max(0, GetSelStart())));
+  std::size_t length = std::min(text.size() - start, std::size_t(std::max(0, GetSelLength())));
+  text.replace(start, length, value);
+  SetText(text);
+  int caret = int(start + value.size());
+  Send(this, CB_SETEDITSEL, 0, MAKELPARAM(caret, caret));
+}
+
+void TCustomComboBox::SelectAll() { Send(this, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF)); }
+
+void TCustomComboBox::Clear() {
+  SetText("");
+  Send(this, CB_RESETCONTENT);
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+void TCustomComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::CNCommand(TWMCommand& message) {
+  switch (message.NotifyCode()) {
+    case CBN_DBLCLK:
+      DblClick();
+      break;
+    case CBN_EDITCHANGE:
+      Change();
+      break;
+    case CBN_DROPDOWN: {
+      DropDown();
+      // The list shows DropDownCount rows: the height asked for beyond the field is the
+      // list's height.
+      int rows = std::max(1, std::min(dropDownCount_, std::max(1, items_->GetCount())));
+      int rowHeight = int(SendMessage(handle_, CB_GETITEMHEIGHT, 0, 0));
+      if (rowHeight <= 0) rowHeight = itemHeight_;
+      RECT r;
+      GetWindowRect(handle_, &r);
+      SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, (r.bottom - r.top) + rows * rowHeight + 2,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+      break;
+    }
+    case CBN_SELCHANGE:
+      Click();
+      Change();
+      break;
+  }
+}
+
+void TCustomComboBox::DrawItem(int index, TRect rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, index, rect, state);
+    return;
+  }
+  canvas_->FillRect(rect);
+  if (index >= 0 && index < items_->GetCount()) canvas_->TextOut(rect.left + 2, rect.top, items_->Get(index));
+}
+
+void TCustomComboBox::MeasureItem(int index, int& height) {
+  if (OnMeasureItem) OnMeasureItem(this, index, height);
+}
+
+void TCustomComboBox::CNDrawItem(TMessage& message) {
+  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
+  if (!dis) return;
+  TOwnerDrawState state = OwnerDrawStateOf(dis->itemState);
+  canvas_->Lock();
+  try {
+    canvas_->SetHandle(dis->hDC);
+    canvas_->GetFont()->Assign(GetFont());
+    canvas_->GetBrush()->Assign(GetBrush());
+    if (state.Contains(odSelected)) {
+      canvas_->GetBrush()->SetColor(clHighlight);
+      canvas_->GetFont()->SetColor(clHighlightText);
+    }
+    TRect rect{dis->rcItem.left, dis->rcItem.top, dis->rcItem.right, dis->rcItem.bottom};
+    if (int(dis->itemID) >= 0) DrawItem(int(dis->itemID), rect, state);
+    else canvas_->FillRect(rect);
+    if (state.Contains(odFocused)) canvas_->DrawFocusRect(rect);
+  } catch (...) {
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+    throw;
+  }
+  canvas_->SetHandle(nullptr);
+  canvas_->Unlock();
+  message.Result = 1;
+}
+
+void TCustomComboBox::CNMeasureItem(TMessage& message) {
+  auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+  if (!mis) return;
+  int height = itemHeight_;
+  if (style_ == csOwnerDrawVariable && int(mis->itemID) >= 0) MeasureItem(int(mis->itemID), height);
+  mis->itemHeight = UINT(std::max(1, height));
+  message.Result = 1;
+}

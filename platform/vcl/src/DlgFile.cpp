@@ -1,0 +1,293 @@
+// The open and save dialogs: a form listing a folder through FindFirst, filtered by the
+// chosen filter, with the checks the options ask for when a name is accepted.
+#include "DlgInternal.h"
+
+#include <classes/Published.h>
+#include <rtl/Files.h>
+#include <rtl/FindFile.h>
+#include <rtl/Paths.h>
+#include <rtl/Strings.h>
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(TOpenDialog) {
+  Published<&TOpenDialog::GetDefaultExt, &TOpenDialog::SetDefaultExt>("DefaultExt");
+  Published<&TOpenDialog::GetFileName, &TOpenDialog::SetFileName>("FileName");
+  Published<&TOpenDialog::GetFilter, &TOpenDialog::SetFilter>("Filter");
+  Published<&TOpenDialog::GetFilterIndex, &TOpenDialog::SetFilterIndex>("FilterIndex", 1);
+  Published<&TOpenDialog::GetInitialDir, &TOpenDialog::SetInitialDir>("InitialDir");
+  Published<&TOpenDialog::GetOptions, &TOpenDialog::SetOptions>("Options", TOpenOptions{ofHideReadOnly});
+  Published<&TOpenDialog::GetTitle, &TOpenDialog::SetTitle>("Title");
+}
+IMPLEMENT_CLASS(TSaveDialog) {}
+
+namespace vcl::dialogs {
+namespace {
+
+struct TFilterItem {
+  std::string description;
+  std::vector<std::string> masks;
+};
+
+std::vector<TFilterItem> ParseFilter(const std::string& filter) {
+  std::vector<TFilterItem> items;
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : filter) {
+    if (c == '|') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty() || !parts.empty()) parts.push_back(part);
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    TFilterItem item;
+    item.description = parts[i];
+    std::string m;
+    for (char c : parts[i + 1] + ";") {
+      if (c == ';') {
+        std::string t = Trim(m);
+        if (!t.empty()) item.masks.push_back(t);
+        m.clear();
+      } else {
+        m += c;
+      }
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+bool IsAbsolute(const std::string& name) {
+  return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
+}
+
+// What the dialog form does: listing, choosing and accepting.
+class TFileDialogLogic : public TObject {
+public:
+  TForm* form = nullptr;
+  TLabel* folderLabel = nullptr;
+  TDlgListBox* list = nullptr;
+  TEdit* edit = nullptr;
+  TDlgComboBox* combo = nullptr;
+  std::vector<TFilterItem> filters;
+  std::vector<std::string> masks;   // the masks in force
+  std::vector<std::string> chosen;  // full names accepted
+  std::string dir;
+  std::string defaultExt;
+  TOpenOptions options;
+  bool save = false;
+
+  void Fill() {
+    folderLabel->SetCaption(dir);
+    list->Clear();
+    std::vector<std::string> folders, files;
+    TSearchRec rec;
+    if (FindFirst(IncludeTrailingBackslash(dir) + "*", faAnyFile, rec) == 0) {
+      do {
+        if (rec.Name == ".") continue;
+        if (rec.Attr & faDirectory) {
+          folders.push_back("[" + rec.Name + "]");
+        } else {
+          bool match = masks.empty();
+          for (const std::string& m : masks) match = match || MatchesMask(rec.Name, m);
+          if (match) files.push_back(rec.Name);
+        }
+      } while (FindNext(rec) == 0);
+      FindClose(rec);
+    }
+    for (const std::string& f : folders) list->Add(f);
+    for (const std::string& f : files) list->Add(f);
+  }
+
+  void FilterChange(TObject*) {
+    int i = combo->GetItemIndex();
+    masks = i >= 0 && i < int(filters.size()) ? filters[std::size_t(i)].masks : std::vector<std::string>{};
+    Fill();
+  }
+
+  static bool IsFolderItem(const std::string& s) { return s.size() >= 2 && s.front() == '[' && s.back() == ']'; }
+
+  void ListChange(TObject*) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Selected(i) && !IsFolderItem(list->Item(i))) names.push_back(list->Item(i));
+    if (names.empty()) return;
+    if (names.size() == 1) {
+      edit->SetText(names[0]);
+    } else {
+      std::string text;
+      for (const std::string& n : names) text += (text.empty() ? "\"" : " \"") + n + "\"";
+      edit->SetText(text);
+    }
+  }
+
+  void EnterFolder(const std::string& folder) {
+    dir = ExcludeTrailingBackslash(ExpandFileName(folder));
+    if (dir.empty()) dir = "/";
+    edit->SetText("");
+    Fill();
+  }
+
+  void ListChoose(TObject*) {
+    int i = list->GetItemIndex();
+    if (i < 0) return;
+    std::string item = list->Item(i);
+    if (IsFolderItem(item)) EnterFolder(IncludeTrailingBackslash(dir) + item.substr(1, item.size() - 2));
+    else Accept(nullptr);
+  }
+
+  std::vector<std::string> NamesTyped() {
+    std::string text = Trim(edit->GetText());
+    std::vector<std::string> names;
+    if (text.find('"') == std::string::npos) {
+      if (!text.empty()) names.push_back(text);
+      return names;
+    }
+    std::string current;
+    bool quoted = false;
+    for (char c : text) {
+      if (c == '"') {
+        if (quoted && !current.empty()) names.push_back(current);
+        current.clear();
+        quoted = !quoted;
+      } else if (quoted) {
+        current += c;
+      }
+    }
+    return names;
+  }
+
+  void Accept(TObject*) {
+    std::vector<std::string> names = NamesTyped();
+    if (names.empty()) {
+      int i = list->GetItemIndex();
+      if (i >= 0 && IsFolderItem(list->Item(i))) ListChoose(nullptr);
+      return;
+    }
+    if (names.size() > 1 && !options.Contains(ofAllowMultiSelect)) names.resize(1);
+    std::vector<std::string> result;
+    for (const std::string& name : names) {
+      std::string path = IsAbsolute(name) ? name : IncludeTrailingBackslash(dir) + name;
+      if (names.size() == 1) {
+        if (name.find_first_of("*?") != std::string::npos) {
+          masks = {ExtractFileName(name)};
+          std::string folder = ExtractFileDir(path);
+          if (DirectoryExists(folder)) dir = ExcludeTrailingBackslash(ExpandFileName(folder));
+          Fill();
+          return;
+        }
+        if (DirectoryExists(path)) {
+          EnterFolder(path);
+          return;
+        }
+      }
+      if (ExtractFileExt(name).empty() && !defaultExt.empty() && !FileExists(path)) {
+        std::string ext = defaultExt[0] == '.' ? defaultExt.substr(1) : defaultExt;
+        path += "." + ext;
+      }
+      std::string shown = ExtractFileName(path);
+      std::string folder = ExtractFileDir(path);
+      if (!folder.empty() && !DirectoryExists(folder)) {
+        MessageDlg(path + "\nPath does not exist.\nPlease verify the correct path was given.", mtWarning,
+                   TMsgDlgButtons{mbOK}, 0);
+        return;
+      }
+      bool exists = FileExists(path);
+      if (!save && options.Contains(ofFileMustExist) && !exists) {
+        MessageDlg(shown + "\nFile not found.\nPlease verify the correct file name was given.", mtWarning,
+                   TMsgDlgButtons{mbOK}, 0);
+        return;
+      }
+      if (options.Contains(ofCreatePrompt) && !exists &&
+          MessageDlg(shown + "\nThis file does not exist.\nDo you want to create it?", mtConfirmation,
+                     TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes)
+        return;
+      if (save && options.Contains(ofOverwritePrompt) && exists &&
+          MessageDlg(shown + " already exists.\nDo you want to replace it?", mtWarning, TMsgDlgButtons{mbYes, mbNo},
+                     0) != mrYes)
+        return;
+      result.push_back(path);
+    }
+    chosen = result;
+    form->SetModalResult(mrOk);
+  }
+};
+
+}  // namespace
+}  // namespace vcl::dialogs
+
+using namespace vcl::dialogs;
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(new TStringList) {}
+TOpenDialog::~TOpenDialog() { delete files_; }
+
+bool TOpenDialog::Execute() {
+  TFileDialogLogic logic;
+  logic.filters = ParseFilter(filter_);
+  logic.options = options_;
+  logic.save = IsSave();
+  logic.defaultExt = defaultExt_;
+  std::string start = initialDir_;
+  if (start.empty() && !ExtractFileDir(fileName_).empty()) start = ExtractFileDir(fileName_);
+  if (start.empty() || !DirectoryExists(start)) start = GetCurrentDir();
+  logic.dir = ExcludeTrailingBackslash(ExpandFileName(start));
+
+  TForm* form = NewDialogForm(title_.empty() ? DefaultTitle() : title_);
+  logic.form = form;
+  bool ok = false;
+  try {
+    form->SetClientWidth(430);
+    form->SetClientHeight(300);
+    auto* look = AddControl<TLabel>(form, form, "LookInLabel", 8, 10, 60, 17);
+    look->SetCaption("Look in:");
+    logic.folderLabel = AddControl<TLabel>(form, form, "FolderLabel", 70, 10, 350, 17);
+    logic.folderLabel->SetShowAccelChar(false);
+    logic.list = AddControl<TDlgListBox>(form, form, "FileList", 8, 32, 414, 170);
+    logic.list->multiSelect = options_.Contains(ofAllowMultiSelect);
+    auto* nameLabel = AddControl<TLabel>(form, form, "FileNameLabel", 8, 215, 90, 17);
+    nameLabel->SetCaption("File &name:");
+    logic.edit = AddControl<TEdit>(form, form, "FileNameEdit", 100, 212, 230, 21);
+    nameLabel->SetFocusControl(logic.edit);
+    auto* typeLabel = AddControl<TLabel>(form, form, "FilterLabel", 8, 247, 90, 17);
+    typeLabel->SetCaption(IsSave() ? "Save as &type:" : "Files of &type:");
+    logic.combo = AddControl<TDlgComboBox>(form, form, "FilterCombo", 100, 244, 230, 120);
+    typeLabel->SetFocusControl(logic.combo);
+    auto* okButton = AddButton(form, "OKButton", IsSave() ? "&Save" : "&Open", 345, 210, mrNone, true, false);
+    AddButton(form, "CancelButton", "Cancel", 345, 242, mrCancel, false, true);
+    logic.edit->SetTabOrder(0);
+
+    for (const auto& f : logic.filters) logic.combo->Add(f.description);
+    if (!logic.filters.empty()) {
+      int index = std::clamp(filterIndex_, 1, int(logic.filters.size())) - 1;
+      logic.combo->SetItemIndex(index);
+      logic.masks = logic.filters[std::size_t(index)].masks;
+    }
+    logic.edit->SetText(ExtractFileName(fileName_));
+    logic.combo->OnChange = TNotifyEvent(&logic, &TFileDialogLogic::FilterChange);
+    logic.list->OnChange = TNotifyEvent(&logic, &TFileDialogLogic::ListChange);
+    logic.list->OnChoose = TNotifyEvent(&logic, &TFileDialogLogic::ListChoose);
+    okButton->OnClick = TNotifyEvent(&logic, &TFileDialogLogic::Accept);
+    logic.Fill();
+
+    DoShow();
+    int result = RunModal(form);
+    DoClose();
+    if (result == mrOk && !logic.chosen.empty()) {
+      files_->Clear();
+      for (const std::string& f : logic.chosen) files_->Add(f);
+      fileName_ = logic.chosen.front();
+      if (!logic.filters.empty()) filterIndex_ = logic.combo->GetItemIndex() + 1;
+      // The platform's dialog makes the chosen folder the current one unless asked not to.
+      if (!options_.Contains(ofNoChangeDir)) SetCurrentDir(ExtractFileDir(fileName_));
+      ok = true;
+    }
+  } catch (...) {
+    delete form;
+    throw;
+  }
+  delete form;
+  return ok;
+}

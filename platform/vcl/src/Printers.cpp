@@ -1,0 +1,395 @@
+// The PDF printer: a recording canvas, the pages as metafiles, and the job written as a PDF.
+#include <vcl/Printers.h>
+
+#include <gdi/DeviceContext.h>
+#include <gdi/Dib.h>
+#include <gdi/Graphic.h>
+#include <gdi/Metafile.h>
+#include <gdi/Surface.h>
+#include <rtl/CodePage.h>
+#include <rtl/IniFiles.h>
+#include <rtl/SettingsRoot.h>
+#include <rtl/StringList.h>
+#include <rtl/Streams.h>
+#include <rtl/Strings.h>
+#include <vcl/Forms.h>
+#include <vcl/PdfWriter.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPrinterName = "PDF Printer";
+constexpr int opPen = 100, opBrush = 101, opFont = 102, opCopyMode = 103;
+
+void PutU32(std::string& out, std::uint32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  out.append(b, 4);
+}
+
+}  // namespace
+
+// A metafile that can replay itself onto any canvas, so that a page drawn on the printer's
+// canvas is recorded call by call (text stays text) instead of as a picture.
+class TPageReplay : public TMetafile {
+public:
+  using TMetafile::DrawOn;
+};
+
+// The printer's canvas: every drawing call is recorded (with the pen, brush and font in force)
+// for the page in progress; it also draws into a one-pixel bitmap so that measuring text and
+// the context calls behave as on any canvas.
+class TPrinterCanvas : public TCanvas, private TCanvasRecorder {
+public:
+  TPrinterCanvas() { recorder_ = this; }
+  ~TPrinterCanvas() override {
+    recorder_ = nullptr;
+    SetHandle(nullptr);
+    if (dc_) {
+      SelectObject(dc_, oldBitmap_);
+      DeleteDC(dc_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+  }
+  // Starts a new page with fresh tools at the resolution.
+  void StartPage(int dpi) {
+    records_.clear();
+    haveState_ = false;
+    GetPen()->SetColor(clBlack);
+    GetPen()->SetWidth(1);
+    GetPen()->SetStyle(psSolid);
+    GetPen()->SetMode(pmCopy);
+    GetBrush()->SetColor(clWhite);
+    GetBrush()->SetStyle(bsSolid);
+    GetFont()->SetPixelsPerInch(dpi);
+    GetFont()->SetName("Arial");
+    GetFont()->SetSize(10);
+    GetFont()->SetColor(clBlack);
+    GetFont()->SetStyle({});
+    SetCopyMode(cmSrcCopy);
+    MoveTo(0, 0);
+    records_.clear();
+    haveState_ = false;
+  }
+  // The page's recording as a metafile of the page's size.
+  void EndPage(TMetafile* page, int width, int height, const std::string& title) {
+    std::string out("CLMF", 4);
+    PutU32(out, 1);
+    PutU32(out, std::uint32_t(width));
+    PutU32(out, std::uint32_t(height));
+    const std::string createdBy = kPrinterName;
+    PutU32(out, std::uint32_t(createdBy.size()));
+    out += createdBy;
+    PutU32(out, std::uint32_t(title.size()));
+    out += title;
+    PutU32(out, std::uint32_t(records_.size()));
+    for (const auto& r : records_) {
+      PutU32(out, std::uint32_t(r.op));
+      PutU32(out, std::uint32_t(r.ints.size()));
+      for (int v : r.ints) PutU32(out, std::uint32_t(v));
+      PutU32(out, std::uint32_t(r.text.size()));
+      out += r.text;
+    }
+    TMemoryStream ms;
+    ms.WriteBuffer(out.data(), Longint(out.size()));
+    ms.SetPosition(0);
+    page->LoadFromStream(&ms);
+    records_.clear();
+  }
+
+  // Metafiles (pages of a preview, recorded reports) are replayed call by call.
+  void StretchDraw(const TRect& rect, TGraphic* graphic) override {
+    if (auto* m = dynamic_cast<TMetafile*>(graphic)) {
+      if (m->Empty()) return;
+      TPageReplay replay;
+      replay.Assign(m);
+      replay.DrawOn(this, rect);
+      return;
+    }
+    TCanvas::StretchDraw(rect, graphic);
+  }
+
+protected:
+  void CreateHandle() override {
+    if (!dc_) {
+      dc_ = CreateCompatibleDC(nullptr);
+      bitmap_ = gdi::CreateBitmapFromSurface(std::make_unique<gdi::Surface>(1, 1, 32));
+      oldBitmap_ = SelectObject(dc_, bitmap_);
+    }
+    SetHandle(dc_);
+  }
+
+private:
+  void SyncState() {
+    TPen* p = GetPen();
+    TBrush* b = GetBrush();
+    TFont* f = GetFont();
+    std::vector<int> pen = {p->GetColor(), p->GetWidth(), int(p->GetStyle()), int(p->GetMode())};
+    std::vector<int> brush = {b->GetColor(), int(b->GetStyle())};
+    std::vector<int> font = {f->GetHeight(), int(f->GetStyle().Bits()), f->GetColor(), int(f->GetPitch()),
+                             f->GetCharset()};
+    if (!haveState_ || pen != pen_) records_.push_back({opPen, pen, {}});
+    if (!haveState_ || brush != brush_) records_.push_back({opBrush, brush, {}});
+    if (!haveState_ || font != font_ || f->GetName() != fontName_) records_.push_back({opFont, font, f->GetName()});
+    if ((!haveState_ && GetCopyMode() != cmSrcCopy) || (haveState_ && GetCopyMode() != copyMode_))
+      records_.push_back({opCopyMode, {GetCopyMode()}, {}});
+    pen_ = std::move(pen);
+    brush_ = std::move(brush);
+    font_ = std::move(font);
+    fontName_ = f->GetName();
+    copyMode_ = GetCopyMode();
+    haveState_ = true;
+  }
+  void Record(TCanvas*, int op, const std::vector<int>& ints, const std::string& text) override {
+    SyncState();
+    records_.push_back({op, ints, text});
+  }
+  void RecordGraphic(TCanvas*, const TRect& rect, TGraphic* graphic) override {
+    SyncState();
+    TBitmap bitmap;
+    bool transparent = graphic->GetTransparent();
+    TColor key = clDefault;
+    bool fixedKey = false;
+    if (auto* b = dynamic_cast<TBitmap*>(graphic)) {
+      bitmap.Assign(b);
+      fixedKey = b->GetTransparentMode() == tmFixed;
+      key = b->GetTransparentColor();
+    } else {
+      bitmap.Assign(graphic);
+    }
+    TMemoryStream ms;
+    bitmap.SaveToStream(&ms);
+    std::string bytes(static_cast<const char*>(ms.GetMemory()), std::size_t(ms.GetSize()));
+    records_.push_back({18, {rect.left, rect.top, rect.right, rect.bottom, transparent ? 1 : 0, fixedKey ? 1 : 0, key},
+                        bytes});
+  }
+
+  struct Rec {
+    int op;
+    std::vector<int> ints;
+    std::string text;
+  };
+  std::vector<Rec> records_;
+  std::vector<int> pen_, brush_, font_;
+  std::string fontName_;
+  TCopyMode copyMode_ = cmSrcCopy;
+  bool haveState_ = false;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ oldBitmap_ = nullptr;
+};
+
+// ---- TPrinter -------------------------------------------------------------------------------
+
+TPrinter::TPrinter() {
+  printers_ = new TStringList;
+  printers_->Add(kPrinterName);
+}
+
+TPrinter::~TPrinter() {
+  ClearPages();
+  delete canvas_;
+  delete printers_;
+}
+
+void TPrinter::ReadSettings() {
+  TIniFile ini("printers.ini");
+  const std::string paper = ini.ReadString(kPrinterName, "Paper", "A4");
+  letter_ = AnsiSameText(paper, "Letter");
+  resolution_ = std::clamp(ini.ReadInteger(kPrinterName, "Resolution", 300), 72, 1200);
+}
+
+std::string TPrinter::GetOutputFolder() {
+  TIniFile ini("printers.ini");
+  std::string folder = ini.ReadString(kPrinterName, "Folder", "");
+  if (folder.empty()) folder = (fs::path(GetSettingsRoot()) / "printouts").string();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec && !fs::is_directory(folder)) throw EPrinter("Cannot make the print folder " + folder + ": " + ec.message());
+  return folder;
+}
+
+int TPrinter::GetResolution() {
+  if (!printing_) ReadSettings();
+  return resolution_;
+}
+
+std::string TPrinter::GetPaperName() {
+  if (!printing_) ReadSettings();
+  return letter_ ? "Letter" : "A4";
+}
+
+int TPrinter::GetPageWidth() {
+  const int dpi = GetResolution();
+  // A4 is 210 x 297 mm, Letter 8.5 x 11 inches.
+  const int w = letter_ ? dpi * 85 / 10 : int(210.0 / 25.4 * dpi + 0.5);
+  const int h = letter_ ? dpi * 11 : int(297.0 / 25.4 * dpi + 0.5);
+  return orientation_ == poPortrait ? w : h;
+}
+
+int TPrinter::GetPageHeight() {
+  const int dpi = GetResolution();
+  const int w = letter_ ? dpi * 85 / 10 : int(210.0 / 25.4 * dpi + 0.5);
+  const int h = letter_ ? dpi * 11 : int(297.0 / 25.4 * dpi + 0.5);
+  return orientation_ == poPortrait ? h : w;
+}
+
+void TPrinter::SetOrientation(TPrinterOrientation value) {
+  if (printing_) throw EPrinter("Cannot change orientation while printing");
+  orientation_ = value;
+}
+
+TStrings* TPrinter::GetPrinters() { return printers_; }
+
+void TPrinter::SetPrinterIndex(int value) {
+  if (value < -1 || value >= printers_->GetCount()) throw EPrinter("Printer selected is not valid");
+  printerIndex_ = value;
+}
+
+TCanvas* TPrinter::GetCanvas() {
+  if (!canvas_) {
+    canvas_ = new TPrinterCanvas;
+    canvas_->StartPage(GetResolution());
+  }
+  return canvas_;
+}
+
+TMetafile* TPrinter::GetPage(int index) const {
+  if (index < 0 || index >= int(pages_.size())) throw EPrinter("Page index out of range");
+  return pages_[index];
+}
+
+void TPrinter::ClearPages() {
+  for (TMetafile* m : pages_) delete m;
+  pages_.clear();
+}
+
+void TPrinter::StartPage() {
+  pages_.push_back(new TMetafile);
+  GetCanvas();
+  canvas_->StartPage(resolution_);
+}
+
+void TPrinter::FinishPage() {
+  if (!pages_.empty()) canvas_->EndPage(pages_.back(), GetPageWidth(), GetPageHeight(), title_);
+}
+
+void TPrinter::BeginDoc() {
+  if (printing_) throw EPrinter("Printing in progress");
+  ReadSettings();
+  ClearPages();
+  aborted_ = false;
+  printing_ = true;
+  StartPage();
+}
+
+void TPrinter::NewPage() {
+  if (!printing_) throw EPrinter("Printer is not currently printing");
+  FinishPage();
+  StartPage();
+}
+
+void TPrinter::Abort() {
+  if (!printing_) throw EPrinter("Printer is not currently printing");
+  ClearPages();
+  printing_ = false;
+  aborted_ = true;
+}
+
+namespace {
+
+// The job's file name from its title: characters that would leave the folder or cannot stand
+// in a file name become "_", and an existing file is never overwritten.
+std::string JobFileName(const std::string& folder, const std::string& title) {
+  std::string base;
+  for (unsigned char c : title) {
+    if (c < 32 || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+        c == '|' || c == 127)
+      base += '_';
+    else
+      base += char(c);
+  }
+  while (!base.empty() && (base.front() == '.' || base.front() == ' ')) base.erase(base.begin());
+  while (!base.empty() && (base.back() == '.' || base.back() == ' ')) base.pop_back();
+  if (base.size() > 120) base.resize(120);
+  if (base.empty()) base = "Document";
+  fs::path path = fs::path(folder) / (AnsiToUtf8(base) + ".pdf");
+  for (int n = 2; fs::exists(path); ++n) path = fs::path(folder) / (AnsiToUtf8(base) + " (" + std::to_string(n) + ").pdf");
+  return path.string();
+}
+
+}  // namespace
+
+void TPrinter::EndDoc() {
+  if (!printing_) throw EPrinter("Printer is not currently printing");
+  FinishPage();
+  printing_ = false;
+  TPdfWriter pdf;
+  pdf.SetTitle(title_);
+  pdf.SetCreator(kPrinterName);
+  const int w = GetPageWidth(), h = GetPageHeight();
+  for (int copy = 0; copy < copies_; ++copy)
+    for (TMetafile* page : pages_) pdf.AddPage(page, w, h, resolution_);
+  const std::string file = JobFileName(GetOutputFolder(), title_);
+  try {
+    pdf.SaveToFile(file);
+  } catch (const EPdfError& e) {
+    throw EPrinter(e.GetMessage());
+  }
+  fileName_ = file;
+}
+
+// ---- The printer object ---------------------------------------------------------------------
+
+namespace {
+TPrinter* thePrinter = nullptr;
+}
+
+TPrinter* Printer() {
+  if (!thePrinter) thePrinter = new TPrinter;
+  return thePrinter;
+}
+
+TPrinter* SetPrinter(TPrinter* printer) {
+  TPrinter* old = thePrinter;
+  thePrinter = printer;
+  return old;
+}
+
+void PrintForm(TCustomForm* form, TPrintScale scale) {
+  if (!form) return;
+  const TRect client = form->GetClientRect();
+  TBitmap image;
+  image.SetPixelFormat(pf24bit);
+  image.SetWidth(std::max(1, int(client.right)));
+  image.SetHeight(std::max(1, int(client.bottom)));
+  form->PaintTo(image.GetCanvas()->GetHandle(), 0, 0);
+  TPrinter* p = Printer();
+  p->SetTitle(form->GetCaption());
+  p->BeginDoc();
+  try {
+    int w = image.GetWidth(), h = image.GetHeight();
+    if (scale == poProportional) {
+      w = w * p->GetResolution() / 96;
+      h = h * p->GetResolution() / 96;
+    } else if (scale == poPrintToFit) {
+      const int pw = p->GetPageWidth();
+      h = int(double(h) * pw / w);
+      w = pw;
+      if (h > p->GetPageHeight()) {
+        w = int(double(w) * p->GetPageHeight() / h);
+        h = p->GetPageHeight();
+      }
+    }
+    p->GetCanvas()->StretchDraw(TRect{0, 0, w, h}, &image);
+  } catch (...) {
+    p->Abort();
+    throw;
+  }
+  p->EndDoc();
+}

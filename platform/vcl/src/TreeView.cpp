@@ -1,0 +1,1007 @@
+// TTreeView: nodes in a hierarchy, shown as indented rows with buttons, lines and images;
+// selected by mouse and keyboard, expanded and collapsed, edited in place, sorted and dragged.
+#include <vcl/ComCtrls.h>
+
+#include <classes/Published.h>
+#include <gdi/ImageList.h>
+#include <gdi/Text.h>
+#include <gdi/TextFlags.h>
+#include <rtl/Strings.h>
+#include <vcl/Forms.h>
+#include <win/Input.h>
+#include <win/Paint.h>
+#include <win/Window.h>
+
+#include <algorithm>
+
+IMPLEMENT_CLASS(TTreeNodes) {}
+IMPLEMENT_CLASS(TCustomTreeView) {}
+IMPLEMENT_CLASS(TTreeView) {
+  Published<&TTreeView::GetAlign, &TTreeView::SetAlign>("Align", alNone);
+  Published<&TTreeView::GetBorderStyle, &TTreeView::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&TTreeView::GetColor, &TTreeView::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TTreeView::GetDragMode, &TTreeView::SetDragMode>("DragMode", dmManual);
+  Published<&TTreeView::GetFont, &TTreeView::SetFont>("Font");
+  Published<&TTreeView::GetHideSelection, &TTreeView::SetHideSelection>("HideSelection", true);
+  Published<&TTreeView::GetImages, &TTreeView::SetImages>("Images");
+  Published<&TTreeView::GetIndent, &TTreeView::SetIndent>("Indent", 19);
+  Published<&TTreeView::GetReadOnly, &TTreeView::SetReadOnly>("ReadOnly", false);
+  Published<&TTreeView::GetRightClickSelect, &TTreeView::SetRightClickSelect>("RightClickSelect", false);
+  Published<&TTreeView::GetShowButtons, &TTreeView::SetShowButtons>("ShowButtons", true);
+  Published<&TTreeView::GetShowLines, &TTreeView::SetShowLines>("ShowLines", true);
+  Published<&TTreeView::GetShowRoot, &TTreeView::SetShowRoot>("ShowRoot", true);
+  Published<&TTreeView::GetSortType, &TTreeView::SetSortType>("SortType", stNone);
+  Published<&TTreeView::GetStateImages, &TTreeView::SetStateImages>("StateImages");
+  Published<&TTreeView::GetTabOrder, &TTreeView::SetTabOrder>("TabOrder");
+  Published<&TTreeView::OnChange>("OnChange");
+  Published<&TTreeView::OnChanging>("OnChanging");
+  Published<&TTreeView::OnCollapsed>("OnCollapsed");
+  Published<&TTreeView::OnCollapsing>("OnCollapsing");
+  Published<&TTreeView::OnCompare>("OnCompare");
+  Published<&TTreeView::OnDeletion>("OnDeletion");
+  Published<&TTreeView::OnDragDrop>("OnDragDrop");
+  Published<&TTreeView::OnDragOver>("OnDragOver");
+  Published<&TTreeView::OnEdited>("OnEdited");
+  Published<&TTreeView::OnEditing>("OnEditing");
+  Published<&TTreeView::OnExpanded>("OnExpanded");
+  Published<&TTreeView::OnExpanding>("OnExpanding");
+  Published<&TTreeView::OnGetImageIndex>("OnGetImageIndex");
+  Published<&TTreeView::OnGetSelectedIndex>("OnGetSelectedIndex");
+  Published<&TTreeView::OnClick>("OnClick");
+  Published<&TTreeView::OnDblClick>("OnDblClick");
+  Published<&TTreeView::OnKeyDown>("OnKeyDown");
+  Published<&TTreeView::OnMouseDown>("OnMouseDown");
+}
+
+// ---- TTreeNode ------------------------------------------------------------------------------
+TTreeNode::TTreeNode(TTreeNodes* owner) : owner_(owner) {}
+
+TTreeNode::~TTreeNode() {
+  deleting_ = true;
+  DeleteChildren();
+  TCustomTreeView* tree = GetTreeView();
+  if (tree) tree->NodeDeleting(this);
+  if (owner_) owner_->Detach(this);
+}
+
+TCustomTreeView* TTreeNode::GetTreeView() const { return owner_ ? owner_->GetOwner() : nullptr; }
+
+void TTreeNode::SetText(const std::string& value) {
+  if (text_ == value) return;
+  text_ = value;
+  TCustomTreeView* tree = GetTreeView();
+  if (!tree) return;
+  if (tree->sortType_ == stText || tree->sortType_ == stBoth) {
+    auto& siblings = owner_->SiblingsOf(this);
+    tree->SortSiblings(siblings, false, tree->OnCompare, 0);
+  }
+  tree->NodesChanged();
+}
+
+void TTreeNode::SetImageIndex(int value) {
+  imageIndex_ = value;
+  if (GetTreeView()) GetTreeView()->Invalidate();
+}
+void TTreeNode::SetSelectedIndex(int value) {
+  selectedIndex_ = value;
+  if (GetTreeView()) GetTreeView()->Invalidate();
+}
+void TTreeNode::SetStateIndex(int value) {
+  stateIndex_ = value;
+  if (GetTreeView()) GetTreeView()->Invalidate();
+}
+void TTreeNode::SetHasChildren(bool value) {
+  hasChildren_ = value;
+  if (GetTreeView()) GetTreeView()->Invalidate();
+}
+
+void TTreeNode::SetExpanded(bool value) {
+  if (value) Expand(false);
+  else Collapse(false);
+}
+
+void TTreeNode::Expand(bool recurse) {
+  TCustomTreeView* tree = GetTreeView();
+  if (!expanded_ && GetHasChildren() && (!tree || tree->CanExpand(this))) {
+    expanded_ = true;
+    if (tree) tree->Expand(this);
+  }
+  if (recurse)
+    for (TTreeNode* c : std::vector<TTreeNode*>(children_)) c->Expand(true);
+}
+
+void TTreeNode::Collapse(bool recurse) {
+  TCustomTreeView* tree = GetTreeView();
+  if (recurse)
+    for (TTreeNode* c : std::vector<TTreeNode*>(children_)) c->Collapse(true);
+  if (expanded_ && (!tree || tree->CanCollapse(this))) {
+    expanded_ = false;
+    if (tree) tree->Collapse(this);
+  }
+}
+
+TTreeNode* TTreeNode::GetItem(int index) const {
+  if (index < 0 || index >= int(children_.size()))
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return children_[index];
+}
+
+int TTreeNode::GetLevel() const {
+  int level = 0;
+  for (TTreeNode* p = parent_; p; p = p->parent_) ++level;
+  return level;
+}
+
+int TTreeNode::GetIndex() const {
+  const auto& siblings = owner_->SiblingsOf(const_cast<TTreeNode*>(this));
+  return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+int TTreeNode::GetAbsoluteIndex() const {
+  int n = 0;
+  for (TTreeNode* p = GetPrev(); p; p = p->GetPrev()) ++n;
+  return n;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  const auto& s = owner_->SiblingsOf(const_cast<TTreeNode*>(this));
+  const int i = GetIndex();
+  return i + 1 < int(s.size()) ? s[i + 1] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  const auto& s = owner_->SiblingsOf(const_cast<TTreeNode*>(this));
+  const int i = GetIndex();
+  return i > 0 ? s[i - 1] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!children_.empty()) return children_.front();
+  for (const TTreeNode* n = this; n; n = n->parent_)
+    if (TTreeNode* s = n->GetNextSibling()) return s;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* s = GetPrevSibling();
+  if (!s) return parent_;
+  while (!s->children_.empty()) s = s->children_.back();
+  return s;
+}
+
+bool TTreeNode::IsVisible() const {
+  for (TTreeNode* p = parent_; p; p = p->parent_)
+    if (!p->expanded_) return false;
+  return true;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const {
+  if (expanded_ && !children_.empty()) return children_.front();
+  for (const TTreeNode* n = this; n; n = n->parent_)
+    if (TTreeNode* s = n->GetNextSibling()) return s;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevVisible() const {
+  TTreeNode* s = GetPrevSibling();
+  if (!s) return parent_;
+  while (s->expanded_ && !s->children_.empty()) s = s->children_.back();
+  return s;
+}
+
+bool TTreeNode::HasAsParent(TTreeNode* node) const {
+  for (TTreeNode* p = parent_; p; p = p->parent_)
+    if (p == node) return true;
+  return false;
+}
+
+bool TTreeNode::GetSelected() const { return GetTreeView() && GetTreeView()->selected_ == this; }
+void TTreeNode::SetSelected(bool value) {
+  TCustomTreeView* tree = GetTreeView();
+  if (!tree) return;
+  if (value) tree->SetSelected(const_cast<TTreeNode*>(this));
+  else if (tree->selected_ == this) tree->SetSelected(nullptr);
+}
+bool TTreeNode::GetFocused() const { return GetSelected(); }
+void TTreeNode::SetFocused(bool value) { SetSelected(value); }
+bool TTreeNode::GetDropTarget() const { return GetTreeView() && GetTreeView()->dropTarget_ == this; }
+void TTreeNode::SetDropTarget(bool value) {
+  if (TCustomTreeView* tree = GetTreeView()) tree->SetDropTarget(value ? this : (tree->dropTarget_ == this ? nullptr : tree->dropTarget_));
+}
+
+void TTreeNode::MakeVisible() {
+  for (TTreeNode* p = parent_; p; p = p->parent_) p->Expand(false);
+  TCustomTreeView* tree = GetTreeView();
+  if (!tree) return;
+  const int row = tree->RowOf(this);
+  if (row < 0) return;
+  const int visible = std::max(1, tree->VisibleRowCount());
+  if (row < tree->scrollRow_) tree->ScrollTo(row);
+  else if (row >= tree->scrollRow_ + visible) tree->ScrollTo(row - visible + 1);
+}
+
+bool TTreeNode::EditText() { return GetTreeView() && GetTreeView()->DoEditText(this); }
+void TTreeNode::EndEdit(bool cancel) {
+  if (GetTreeView() && GetTreeView()->editNode_ == this) GetTreeView()->FinishEdit(cancel);
+}
+
+TRect TTreeNode::DisplayRect(bool textOnly) const {
+  TCustomTreeView* tree = GetTreeView();
+  if (!tree) return TRect{0, 0, 0, 0};
+  const int row = tree->RowOf(this);
+  if (row < 0) return TRect{0, 0, 0, 0};
+  const int h = tree->GetItemHeight();
+  const int y = (row - tree->scrollRow_) * h;
+  const TRect client = tree->GetClientRect();
+  if (!textOnly) return TRect{0, y, client.right, y + h};
+  const int x = tree->NodeIndentX(this) + tree->ImageWidth();
+  tree->GetCanvas()->GetFont()->Assign(tree->GetFont());
+  return TRect{x, y, x + tree->GetCanvas()->TextWidth(text_) + 4, y + h};
+}
+
+void TTreeNode::MoveTo(TTreeNode* destination, TNodeAttachMode mode) {
+  if (destination == this || (destination && destination->HasAsParent(this))) return;  // not into itself
+  TCustomTreeView* tree = GetTreeView();
+  owner_->Detach(this);
+  TTreeNodes* target = destination ? destination->owner_ : owner_;
+  owner_ = target;
+  target->Attach(this, destination, mode);
+  if (tree) tree->NodesChanged();
+  if (target->GetOwner() && target->GetOwner() != tree) target->GetOwner()->NodesChanged();
+}
+
+void TTreeNode::Delete() { delete this; }
+
+void TTreeNode::DeleteChildren() {
+  while (!children_.empty()) delete children_.front();
+  if (GetTreeView()) GetTreeView()->NodesChanged();
+}
+
+bool TTreeNode::AlphaSort() {
+  TCustomTreeView* tree = GetTreeView();
+  if (!tree) return false;
+  tree->SortSiblings(children_, false, nullptr, 0);
+  tree->NodesChanged();
+  return true;
+}
+
+// ---- TTreeNodes -----------------------------------------------------------------------------
+TTreeNodes::TTreeNodes(TCustomTreeView* owner) : owner_(owner) {}
+
+TTreeNodes::~TTreeNodes() { Clear(); }
+
+std::vector<TTreeNode*>& TTreeNodes::SiblingsOf(TTreeNode* node) { return node->parent_ ? node->parent_->children_ : roots_; }
+
+void TTreeNodes::Attach(TTreeNode* node, TTreeNode* relative, TNodeAttachMode mode) {
+  std::vector<TTreeNode*>* list = &roots_;
+  std::size_t at = roots_.size();
+  node->parent_ = nullptr;
+  switch (mode) {
+    case naAdd:
+    case naAddFirst:
+      if (relative) {
+        node->parent_ = relative->parent_;
+        list = &SiblingsOf(relative);
+      }
+      at = mode == naAdd ? list->size() : 0;
+      break;
+    case naAddChild:
+    case naAddChildFirst:
+      if (relative) {
+        node->parent_ = relative;
+        list = &relative->children_;
+      }
+      at = mode == naAddChild ? list->size() : 0;
+      break;
+    case naInsert:
+      if (relative) {
+        node->parent_ = relative->parent_;
+        list = &SiblingsOf(relative);
+        at = std::size_t(std::find(list->begin(), list->end(), relative) - list->begin());
+      }
+      break;
+  }
+  list->insert(list->begin() + std::ptrdiff_t(at), node);
+  if (owner_ && (owner_->sortType_ == stText || owner_->sortType_ == stBoth))
+    owner_->SortSiblings(*list, false, owner_->OnCompare, 0);
+}
+
+void TTreeNodes::Detach(TTreeNode* node) {
+  auto& list = SiblingsOf(node);
+  list.erase(std::remove(list.begin(), list.end(), node), list.end());
+  node->parent_ = nullptr;
+}
+
+TTreeNode* TTreeNodes::InternalAdd(TTreeNode* relative, TNodeAttachMode mode, const std::string& s, void* data) {
+  auto* node = new TTreeNode(this);
+  node->text_ = s;
+  node->data_ = data;
+  Attach(node, relative, mode);
+  if (owner_) owner_->NodesChanged();
+  return node;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const std::string& s) { return InternalAdd(sibling, naAdd, s, nullptr); }
+TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, const std::string& s, void* data) {
+  return InternalAdd(sibling, naAdd, s, data);
+}
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* sibling, const std::string& s) {
+  return InternalAdd(sibling, naAddFirst, s, nullptr);
+}
+TTreeNode* TTreeNodes::AddObjectFirst(TTreeNode* sibling, const std::string& s, void* data) {
+  return InternalAdd(sibling, naAddFirst, s, data);
+}
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& s) {
+  return InternalAdd(parent, naAddChild, s, nullptr);
+}
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const std::string& s, void* data) {
+  return InternalAdd(parent, naAddChild, s, data);
+}
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* parent, const std::string& s) {
+  return InternalAdd(parent, naAddChildFirst, s, nullptr);
+}
+TTreeNode* TTreeNodes::AddChildObjectFirst(TTreeNode* parent, const std::string& s, void* data) {
+  return InternalAdd(parent, naAddChildFirst, s, data);
+}
+TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const std::string& s) { return InternalAdd(sibling, naInsert, s, nullptr); }
+TTreeNode* TTreeNodes::InsertObject(TTreeNode* sibling, const std::string& s, void* data) {
+  return InternalAdd(sibling, naInsert, s, data);
+}
+
+void TTreeNodes::Delete(TTreeNode* node) { delete node; }
+
+void TTreeNodes::Clear() {
+  ++updateCount_;
+  if (owner_) {
+    owner_->selected_ = nullptr;
+    if (owner_->editor_) owner_->FinishEdit(true);
+  }
+  while (!roots_.empty()) delete roots_.back();
+  --updateCount_;
+  if (owner_) {
+    owner_->scrollRow_ = 0;
+    owner_->NodesChanged();
+  }
+}
+
+void TTreeNodes::BeginUpdate() { ++updateCount_; }
+void TTreeNodes::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0 && owner_) owner_->NodesChanged();
+}
+
+int TTreeNodes::GetCount() const {
+  int n = 0;
+  for (TTreeNode* p = GetFirstNode(); p; p = p->GetNext()) ++n;
+  return n;
+}
+
+TTreeNode* TTreeNodes::GetItem(int index) const {
+  int i = 0;
+  for (TTreeNode* p = GetFirstNode(); p; p = p->GetNext(), ++i)
+    if (i == index) return p;
+  throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+void TTreeNodes::Assign(TPersistent* source) {
+  auto* other = dynamic_cast<TTreeNodes*>(source);
+  if (!other) {
+    TPersistent::Assign(source);
+    return;
+  }
+  BeginUpdate();
+  Clear();
+  struct Copier {
+    TTreeNodes* to;
+    void Copy(TTreeNode* from, TTreeNode* parent) {
+      TTreeNode* n = to->AddChildObject(parent, from->GetText(), from->GetData());
+      n->imageIndex_ = from->imageIndex_;
+      n->selectedIndex_ = from->selectedIndex_;
+      n->stateIndex_ = from->stateIndex_;
+      n->hasChildren_ = from->hasChildren_;
+      for (TTreeNode* c : from->children_) Copy(c, n);
+    }
+  } copier{this};
+  for (TTreeNode* r : other->roots_) copier.Copy(r, nullptr);
+  EndUpdate();
+}
+
+// ---- TCustomTreeView ------------------------------------------------------------------------
+BEGIN_MESSAGE_MAP(TCustomTreeView)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
+  MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScroll)
+  MESSAGE_HANDLER(WM_HSCROLL, TWMScroll, WMHScroll)
+  MESSAGE_HANDLER(WM_MOUSEWHEEL, TMessage, WMMouseWheel)
+  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
+  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+END_MESSAGE_MAP
+
+TCustomTreeView::TCustomTreeView(TComponent* owner) : TCustomControl(owner) {
+  controlStyle_ = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque, csDisplayDragImage};
+  items_ = new TTreeNodes(this);
+  width_ = 121;
+  height_ = 97;
+  tabStop_ = true;
+  parentColor_ = false;
+  color_ = clWindow;
+  brush_->SetColor(color_);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  delete editor_;
+  editor_ = nullptr;
+  delete oldEditor_;
+  items_->owner_ = nullptr;  // no events while the nodes go
+  delete items_;
+}
+
+void TCustomTreeView::CreateParams(TCreateParams& params) {
+  TCustomControl::CreateParams(params);
+  if (borderStyle_ == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomTreeView::SetBorderStyle(TBorderStyle value) {
+  if (borderStyle_ == value) return;
+  borderStyle_ = value;
+  if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomTreeView::SetShowButtons(bool value) { showButtons_ = value; Invalidate(); }
+void TCustomTreeView::SetShowLines(bool value) { showLines_ = value; Invalidate(); }
+void TCustomTreeView::SetShowRoot(bool value) { showRoot_ = value; Invalidate(); }
+void TCustomTreeView::SetHideSelection(bool value) { hideSelection_ = value; Invalidate(); }
+void TCustomTreeView::SetIndent(int value) { indent_ = std::max(0, value); Invalidate(); }
+void TCustomTreeView::SetImages(TImageList* value) {
+  images_ = value;
+  if (value) value->FreeNotification(this);
+  NodesChanged();
+}
+void TCustomTreeView::SetStateImages(TImageList* value) {
+  stateImages_ = value;
+  if (value) value->FreeNotification(this);
+  NodesChanged();
+}
+
+void TCustomTreeView::SetSortType(TSortType value) {
+  if (sortType_ == value) return;
+  sortType_ = value;
+  if (value == stText || value == stBoth || (value == stData && OnCompare)) AlphaSort();
+}
+
+int TCustomTreeView::GetItemHeight() {
+  GetCanvas()->GetFont()->Assign(GetFont());
+  int h = GetCanvas()->TextHeight("Ag") + 2;
+  if (images_) h = std::max(h, images_->GetHeight() + 1);
+  if (stateImages_) h = std::max(h, stateImages_->GetHeight() + 1);
+  return std::max(h, 1);
+}
+
+int TCustomTreeView::VisibleRowCount() { return std::max(0, GetClientRect().bottom / GetItemHeight()); }
+
+std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() const {
+  std::vector<TTreeNode*> rows;
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible()) rows.push_back(n);
+  return rows;
+}
+
+int TCustomTreeView::RowOf(const TTreeNode* node) const {
+  if (!node || !node->IsVisible()) return -1;
+  int row = 0;
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible(), ++row)
+    if (n == node) return row;
+  return -1;
+}
+
+int TCustomTreeView::NodeIndentX(const TTreeNode* node) const {
+  int levels = node->GetLevel() + ((showRoot_ && (showButtons_ || showLines_)) ? 1 : 0);
+  return levels * indent_ + 2 - scrollX_;
+}
+
+int TCustomTreeView::ImageWidth() const {
+  int w = 0;
+  if (stateImages_) w += stateImages_->GetWidth();
+  if (images_) w += images_->GetWidth() + 1;
+  return w;
+}
+
+void TCustomTreeView::NodesChanged() {
+  if (items_->updateCount_ > 0) return;
+  const int rows = int(VisibleNodes().size());
+  const int visible = HandleAllocated() ? VisibleRowCount() : 0;
+  scrollRow_ = std::clamp(scrollRow_, 0, std::max(0, rows - std::max(visible, 1)));
+  topItem_ = nullptr;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomTreeView::UpdateScrollBars() {
+  if (!HandleAllocated()) return;
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  si.nMin = 0;
+  si.nMax = std::max(0, int(VisibleNodes().size()) - 1);
+  si.nPage = UINT(std::max(1, VisibleRowCount()));
+  si.nPos = scrollRow_;
+  SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
+  // The bar shows only while there is more than fits (its showing resizes the client area,
+  // which comes back here once).
+  static thread_local bool showing = false;
+  if (!showing) {
+    showing = true;
+    ShowScrollBar(GetHandle(), SB_VERT, si.nMax + 1 > int(si.nPage));
+    showing = false;
+  }
+}
+
+void TCustomTreeView::ScrollTo(int row) {
+  const int rows = int(VisibleNodes().size());
+  row = std::clamp(row, 0, std::max(0, rows - std::max(1, VisibleRowCount())));
+  if (row == scrollRow_) return;
+  scrollRow_ = row;
+  UpdateScrollBars();
+  Invalidate();
+}
+
+TTreeNode* TCustomTreeView::GetTopItem() const {
+  auto rows = VisibleNodes();
+  return scrollRow_ < int(rows.size()) ? rows[scrollRow_] : nullptr;
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* node) {
+  const int row = RowOf(node);
+  if (row >= 0) ScrollTo(row);
+}
+
+void TCustomTreeView::WMSize(TWMSize& message) {
+  INHERITED_MESSAGE(message);
+  NodesChanged();
+}
+void TCustomTreeView::CMFontChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  NodesChanged();
+}
+void TCustomTreeView::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TCustomTreeView::WMVScroll(TWMScroll& message) {
+  const int page = std::max(1, VisibleRowCount());
+  switch (message.ScrollCode()) {
+    case SB_LINEUP: ScrollTo(scrollRow_ - 1); break;
+    case SB_LINEDOWN: ScrollTo(scrollRow_ + 1); break;
+    case SB_PAGEUP: ScrollTo(scrollRow_ - page); break;
+    case SB_PAGEDOWN: ScrollTo(scrollRow_ + page); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(message.Pos()); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(1 << 20); break;
+    default: break;
+  }
+  message.Result = 0;
+}
+
+void TCustomTreeView::WMHScroll(TWMScroll& message) {
+  int x = scrollX_;
+  switch (message.ScrollCode()) {
+    case SB_LINELEFT: x -= indent_; break;
+    case SB_LINERIGHT: x += indent_; break;
+    case SB_PAGELEFT: x -= GetClientRect().right; break;
+    case SB_PAGERIGHT: x += GetClientRect().right; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = message.Pos(); break;
+    case SB_LEFT: x = 0; break;
+    default: break;
+  }
+  x = std::clamp(x, 0, 4000);
+  if (x != scrollX_) {
+    scrollX_ = x;
+    Invalidate();
+  }
+  message.Result = 0;
+}
+
+void TCustomTreeView::WMMouseWheel(TMessage& message) {
+  const int delta = short(HIWORD(message.WParam));
+  ScrollTo(scrollRow_ - delta / 120 * 3);
+  message.Result = 1;
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) {
+  const THitTests hit = GetHitTestInfoAt(x, y);
+  if (!(hit.Contains(htOnItem) || hit.Contains(htOnButton) || hit.Contains(htOnIndent) || hit.Contains(htOnRight)))
+    return nullptr;
+  const int row = scrollRow_ + y / GetItemHeight();
+  auto rows = VisibleNodes();
+  return row >= 0 && row < int(rows.size()) ? rows[row] : nullptr;
+}
+
+THitTests TCustomTreeView::GetHitTestInfoAt(int x, int y) {
+  THitTests result;
+  const TRect client = GetClientRect();
+  if (y < 0) result.Include(htAbove);
+  if (y >= client.bottom) result.Include(htBelow);
+  if (x < 0) result.Include(htToLeft);
+  if (x >= client.right) result.Include(htToRight);
+  if (result.Bits() != 0) return result;
+  const int row = scrollRow_ + y / GetItemHeight();
+  auto rows = VisibleNodes();
+  if (row < 0 || row >= int(rows.size())) {
+    result.Include(htNowhere);
+    return result;
+  }
+  TTreeNode* node = rows[row];
+  const int indentX = NodeIndentX(node);
+  if (x < indentX) {
+    if (showButtons_ && node->GetHasChildren() && x >= indentX - indent_ && (node->parent_ || showRoot_))
+      result.Include(htOnButton);
+    else
+      result.Include(htOnIndent);
+    return result;
+  }
+  int ix = indentX;
+  if (stateImages_) {
+    if (x < ix + stateImages_->GetWidth()) {
+      result.Include(htOnStateIcon);
+      return result;
+    }
+    ix += stateImages_->GetWidth();
+  }
+  if (images_) {
+    if (x < ix + images_->GetWidth() + 1) {
+      result.Include(htOnIcon);
+      result.Include(htOnItem);
+      return result;
+    }
+    ix += images_->GetWidth() + 1;
+  }
+  GetCanvas()->GetFont()->Assign(GetFont());
+  if (x < ix + GetCanvas()->TextWidth(node->text_) + 4) {
+    result.Include(htOnLabel);
+    result.Include(htOnItem);
+  } else {
+    result.Include(htOnRight);
+  }
+  return result;
+}
+
+bool TCustomTreeView::CanChange(TTreeNode* node) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, node, allow);
+  return allow;
+}
+void TCustomTreeView::Change(TTreeNode* node) {
+  if (OnChange) OnChange(this, node);
+}
+bool TCustomTreeView::CanExpand(TTreeNode* node) {
+  bool allow = true;
+  if (OnExpanding) OnExpanding(this, node, allow);
+  return allow;
+}
+void TCustomTreeView::Expand(TTreeNode* node) {
+  NodesChanged();
+  if (OnExpanded) OnExpanded(this, node);
+}
+bool TCustomTreeView::CanCollapse(TTreeNode* node) {
+  bool allow = true;
+  if (OnCollapsing) OnCollapsing(this, node, allow);
+  return allow;
+}
+void TCustomTreeView::Collapse(TTreeNode* node) {
+  // A selection inside the collapsed branch moves up to the collapsed node.
+  if (selected_ && selected_->HasAsParent(node)) {
+    selected_ = node;
+    Change(node);
+  }
+  NodesChanged();
+  if (OnCollapsed) OnCollapsed(this, node);
+}
+bool TCustomTreeView::CanEdit(TTreeNode* node) {
+  if (readOnly_) return false;
+  bool allow = true;
+  if (OnEditing) OnEditing(this, node, allow);
+  return allow;
+}
+void TCustomTreeView::Delete(TTreeNode* node) {
+  if (OnDeletion) OnDeletion(this, node);
+}
+
+void TCustomTreeView::NodeDeleting(TTreeNode* node) {
+  if (items_->owner_) Delete(node);
+  if (editNode_ == node) FinishEdit(true);
+  if (dropTarget_ == node) dropTarget_ = nullptr;
+  if (dragNode_ == node) dragNode_ = nullptr;
+  if (selected_ == node) {
+    selected_ = nullptr;
+    // The selection moves to a neighbour, as the common control moves it.
+    if (items_->updateCount_ == 0 && items_->owner_) {
+      TTreeNode* next = node->GetNextSibling();
+      if (!next) next = node->GetPrevSibling();
+      if (!next) next = node->parent_ && !node->parent_->deleting_ ? node->parent_ : nullptr;
+      selected_ = next;
+      Change(next);
+    }
+  }
+  if (items_->owner_ && !node->deleting_) NodesChanged();
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* node) {
+  if (node == selected_) return;
+  if (!CanChange(node)) return;
+  selected_ = node;
+  if (node) node->MakeVisible();
+  Invalidate();
+  Change(node);
+}
+
+void TCustomTreeView::SetDropTarget(TTreeNode* node) {
+  if (dropTarget_ == node) return;
+  dropTarget_ = node;
+  Invalidate();
+}
+
+void TCustomTreeView::FullExpand() {
+  for (TTreeNode* n : std::vector<TTreeNode*>(items_->roots_)) n->Expand(true);
+}
+void TCustomTreeView::FullCollapse() {
+  for (TTreeNode* n : std::vector<TTreeNode*>(items_->roots_)) n->Collapse(true);
+}
+
+void TCustomTreeView::SortSiblings(std::vector<TTreeNode*>& list, bool recurse, TTVCompareEvent compare, int data) {
+  const bool byData = sortType_ == stData || sortType_ == stBoth;
+  std::stable_sort(list.begin(), list.end(), [&](TTreeNode* a, TTreeNode* b) {
+    int result = 0;
+    if (compare) compare(this, a, b, data, result);
+    else if (OnCompare && byData) OnCompare(this, a, b, data, result);
+    else result = AnsiCompareText(a->text_, b->text_);
+    return result < 0;
+  });
+  if (recurse)
+    for (TTreeNode* n : list) SortSiblings(n->children_, true, compare, data);
+}
+
+bool TCustomTreeView::AlphaSort() {
+  SortSiblings(items_->roots_, true, nullptr, 0);
+  NodesChanged();
+  return true;
+}
+
+bool TCustomTreeView::CustomSort(TTVCompareEvent compare, int data) {
+  SortSiblings(items_->roots_, true, compare, data);
+  NodesChanged();
+  return true;
+}
+
+// ---- In-place editing ----------------------------------------------------------------------
+bool TCustomTreeView::DoEditText(TTreeNode* node) {
+  if (!node || !CanEdit(node)) return false;
+  if (editor_) FinishEdit(false);
+  delete oldEditor_;
+  oldEditor_ = nullptr;
+  node->MakeVisible();
+  editNode_ = node;
+  editor_ = new TEdit(nullptr);
+  editor_->SetParent(this);
+  TRect r = node->DisplayRect(true);
+  editor_->SetBounds(r.left - 2, r.top - 1, std::max<int>(r.right - r.left + 30, 60), r.bottom - r.top + 4);
+  editor_->SetText(node->text_);
+  editor_->OnKeyDown = TKeyEvent(this, &TCustomTreeView::EditKeyDown);
+  editor_->OnExit = TNotifyEvent(this, &TCustomTreeView::EditExit);
+  editor_->SelectAll();
+  if (editor_->CanFocus()) editor_->SetFocus();
+  return true;
+}
+
+void TCustomTreeView::EditKeyDown(TObject*, Word& key, TShiftState) {
+  if (key == VK_RETURN || key == VK_ESCAPE) {
+    const bool cancel = key == VK_ESCAPE;
+    key = 0;
+    FinishEdit(cancel);
+  }
+}
+
+void TCustomTreeView::EditExit(TObject*) {
+  if (editor_) FinishEdit(false);
+}
+
+void TCustomTreeView::FinishEdit(bool cancel) {
+  if (!editor_ || ending_) return;
+  ending_ = true;
+  TTreeNode* node = editNode_;
+  std::string text = editor_->GetText();
+  TEdit* editor = editor_;
+  editor_ = nullptr;
+  editNode_ = nullptr;
+  // The editor may be running one of its own events: it is hidden now and freed later.
+  editor->OnExit = nullptr;
+  editor->OnKeyDown = nullptr;
+  if (CanFocus() && editor->Focused()) SetFocus();
+  editor->SetVisible(false);
+  delete oldEditor_;
+  oldEditor_ = editor;
+  if (node && !cancel) {
+    if (OnEdited) OnEdited(this, node, text);
+    node->SetText(text);
+  }
+  ending_ = false;
+  Invalidate();
+}
+
+// ---- Mouse and keyboard ---------------------------------------------------------------------
+void TCustomTreeView::WndProc(TMessage& message) {
+  // A tree that drags by itself still selects the node pressed, and starts the drag only once
+  // the mouse has moved, so a plain click keeps working.
+  if (message.Msg == WM_LBUTTONDOWN && dragMode_ == dmAutomatic && !GetComponentState().Contains(csDesigning) &&
+      !Dragging()) {
+    const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
+    if (CanFocus() && !Focused()) SetFocus();
+    const THitTests hit = GetHitTestInfoAt(x, y);
+    if (TTreeNode* node = GetNodeAt(x, y)) {
+      if (hit.Contains(htOnButton)) {
+        node->SetExpanded(!node->expanded_);
+        return;
+      }
+      if (hit.Contains(htOnItem)) SetSelected(node);
+      dragNode_ = selected_;
+      BeginDrag(false, -1);
+      return;
+    }
+  }
+  TCustomControl::WndProc(message);
+}
+
+void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (CanFocus() && !Focused() && button == mbLeft) SetFocus();
+  TTreeNode* node = GetNodeAt(x, y);
+  const THitTests hit = GetHitTestInfoAt(x, y);
+  if (button == mbLeft && node) {
+    if (hit.Contains(htOnButton)) {
+      node->SetExpanded(!node->expanded_);
+    } else if (hit.Contains(htOnItem) || hit.Contains(htOnRight) || hit.Contains(htOnIndent)) {
+      // A click on the label of the node already selected starts editing it.
+      const bool wasSelected = node == selected_ && hit.Contains(htOnLabel) && !shift.Contains(ssDouble);
+      SetSelected(node);
+      if (wasSelected && selected_ == node) DoEditText(node);
+    }
+  } else if (button == mbRight && node && rightClickSelect_) {
+    SetSelected(node);
+  }
+  TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomTreeView::DblClick() {
+  POINT p;
+  GetCursorPos(&p);
+  TPoint c = ScreenToClient(TPoint{p.x, p.y});
+  TCustomControl::DblClick();
+  if (TTreeNode* node = GetNodeAt(c.x, c.y))
+    if (!GetHitTestInfoAt(c.x, c.y).Contains(htOnButton)) node->SetExpanded(!node->expanded_);
+}
+
+void TCustomTreeView::KeyDown(Word& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == 0) return;
+  auto rows = VisibleNodes();
+  if (rows.empty()) return;
+  TTreeNode* node = selected_;
+  const int page = std::max(1, VisibleRowCount());
+  int row = node ? RowOf(node) : -1;
+  switch (key) {
+    case VK_DOWN: SetSelected(node ? (node->GetNextVisible() ? node->GetNextVisible() : node) : rows.front()); break;
+    case VK_UP: SetSelected(node ? (node->GetPrevVisible() ? node->GetPrevVisible() : node) : rows.front()); break;
+    case VK_HOME: SetSelected(rows.front()); break;
+    case VK_END: SetSelected(rows.back()); break;
+    case VK_NEXT: SetSelected(rows[std::min<int>(int(rows.size()) - 1, row + page)]); break;
+    case VK_PRIOR: SetSelected(rows[std::max(0, row - page)]); break;
+    case VK_RIGHT:
+      if (!node) break;
+      if (!node->expanded_ && node->GetHasChildren()) node->Expand(false);
+      else if (node->GetFirstChild()) SetSelected(node->GetFirstChild());
+      break;
+    case VK_LEFT:
+      if (!node) break;
+      if (node->expanded_) node->Collapse(false);
+      else if (node->parent_) SetSelected(node->parent_);
+      break;
+    case VK_ADD:
+      if (node) node->Expand(false);
+      break;
+    case VK_SUBTRACT:
+      if (node) node->Collapse(false);
+      break;
+    case VK_MULTIPLY:
+      if (node) node->Expand(true);
+      break;
+    case VK_F2:
+      if (node) DoEditText(node);
+      break;
+    default: return;
+  }
+  key = 0;
+}
+
+// ---- Drag and drop --------------------------------------------------------------------------
+void TCustomTreeView::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  TCustomControl::DragOver(source, x, y, state, accept);
+  if (state == dsDragLeave) SetDropTarget(nullptr);
+  else SetDropTarget(accept ? GetNodeAt(x, y) : nullptr);
+}
+
+void TCustomTreeView::DragDrop(TObject* source, int x, int y) {
+  TCustomControl::DragDrop(source, x, y);
+  SetDropTarget(nullptr);
+}
+
+void TCustomTreeView::DoEndDrag(TObject* target, int x, int y) {
+  TCustomControl::DoEndDrag(target, x, y);
+  SetDropTarget(nullptr);
+  dragNode_ = nullptr;
+}
+
+// ---- Painting -------------------------------------------------------------------------------
+void TCustomTreeView::Paint() {
+  TCanvas* c = GetCanvas();
+  c->GetFont()->Assign(GetFont());
+  const TRect client = GetClientRect();
+  c->GetBrush()->SetColor(GetColor());
+  c->GetBrush()->SetStyle(bsSolid);
+  c->FillRect(client);
+  const int h = GetItemHeight();
+  auto rows = VisibleNodes();
+  const bool focused = HandleAllocated() && GetFocus() == GetHandle();
+  for (int r = scrollRow_; r < int(rows.size()); ++r) {
+    const int y = (r - scrollRow_) * h;
+    if (y >= client.bottom) break;
+    TTreeNode* node = rows[r];
+    const int indentX = NodeIndentX(node);
+    const int midY = y + h / 2;
+    const bool hasButtonColumn = node->parent_ || (showRoot_ && (showButtons_ || showLines_));
+    const int cx = indentX - indent_ / 2 - 1;
+    if (showLines_ && hasButtonColumn) {
+      c->GetPen()->SetColor(clGray);
+      c->GetPen()->SetStyle(psDot);
+      c->MoveTo(cx, midY);
+      c->LineTo(indentX - 1, midY);
+      c->MoveTo(cx, node->GetPrevSibling() || node->parent_ ? y : midY);
+      c->LineTo(cx, node->GetNextSibling() ? y + h : midY);
+      for (TTreeNode* a = node->parent_; a; a = a->parent_) {
+        if (!a->GetNextSibling() || (!a->parent_ && !showRoot_)) continue;
+        const int ax = NodeIndentX(a) - indent_ / 2 - 1;
+        c->MoveTo(ax, y);
+        c->LineTo(ax, y + h);
+      }
+      c->GetPen()->SetStyle(psSolid);
+    }
+    if (showButtons_ && hasButtonColumn && node->GetHasChildren()) {
+      c->GetPen()->SetColor(clGray);
+      c->GetBrush()->SetColor(clWindow);
+      c->Rectangle(cx - 4, midY - 4, cx + 5, midY + 5);
+      c->GetPen()->SetColor(clBlack);
+      c->MoveTo(cx - 2, midY);
+      c->LineTo(cx + 3, midY);
+      if (!node->expanded_) {
+        c->MoveTo(cx, midY - 2);
+        c->LineTo(cx, midY + 3);
+      }
+    }
+    int x = indentX;
+    if (stateImages_) {
+      if (node->stateIndex_ >= 0) stateImages_->Draw(c, x, y + (h - stateImages_->GetHeight()) / 2, node->stateIndex_);
+      x += stateImages_->GetWidth();
+    }
+    if (images_) {
+      if (OnGetImageIndex) OnGetImageIndex(this, node);
+      if (node == selected_ && OnGetSelectedIndex) OnGetSelectedIndex(this, node);
+      const int image = node == selected_ && node->selectedIndex_ >= 0 ? node->selectedIndex_ : node->imageIndex_;
+      if (image >= 0) images_->Draw(c, x, y + (h - images_->GetHeight()) / 2, image);
+      x += images_->GetWidth() + 1;
+    }
+    const int tw = c->TextWidth(node->text_) + 4;
+    TRect label{x, y, x + tw, y + h};
+    const bool highlight = node == dropTarget_ || (node == selected_ && !dropTarget_ && (focused || !hideSelection_));
+    c->GetBrush()->SetColor(highlight ? (focused || node == dropTarget_ ? clHighlight : clBtnFace) : GetColor());
+    c->FillRect(label);
+    c->GetFont()->SetColor(highlight && (focused || node == dropTarget_) ? clHighlightText : GetFont()->GetColor());
+    c->GetBrush()->SetStyle(bsClear);
+    c->TextOut(x + 2, y + 1, node->text_);
+    c->GetBrush()->SetStyle(bsSolid);
+    c->GetFont()->SetColor(GetFont()->GetColor());
+    if (node == selected_ && focused) c->DrawFocusRect(label);
+  }
+}

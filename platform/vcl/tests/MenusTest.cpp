@@ -1,0 +1,330 @@
+// Menus: the item tree, a form's menu bar opened by mouse and by Alt+mnemonic, keyboard
+// shortcuts dispatched by the form, popup menus shown on a right click and from code, and
+// menu windows that never take activation.
+#include "StdTestSupport.h"
+
+#include <classes/Idents.h>
+#include <gdi/Surface.h>
+#include <vcl/ListBox.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <win/Window.h>
+
+#include <cstdlib>
+
+namespace {
+
+class TMenuLog : public TObject {
+public:
+  std::vector<std::string> log;
+  void Click(TObject* sender) { log.push_back(static_cast<TMenuItem*>(sender)->GetCaption()); }
+  void Popped(TObject*) { log.push_back("popup"); }
+};
+
+TMenuItem* NewItem(TComponent* owner, const std::string& caption, TMenuLog* log, TShortCut sc = 0) {
+  auto* item = new TMenuItem(owner);
+  item->SetCaption(caption);
+  item->SetShortCut(sc);
+  if (log) item->OnClick = {log, &TMenuLog::Click};
+  return item;
+}
+
+class MenusTest : public StdTest {
+protected:
+  TMenuLog log_;
+  TMainMenu* menu_ = nullptr;
+  TMenuItem *file_ = nullptr, *recent_ = nullptr, *edit_ = nullptr;
+
+  // &File: &New Ctrl+N, &Open..., -, &Recent > (First, Second), E&xit; &Edit: &Undo Ctrl+Z
+  TForm* FormWithMenu() {
+    TForm* form = NewForm();
+    menu_ = new TMainMenu(form);
+    file_ = NewItem(form, "&File", nullptr);
+    file_->Add(NewItem(form, "&New", &log_, ShortCut('N', {ssCtrl})));
+    file_->Add(NewItem(form, "&Open...", &log_));
+    file_->Add(NewItem(form, "-", nullptr));
+    recent_ = NewItem(form, "&Recent", nullptr);
+    recent_->Add(NewItem(form, "First", &log_));
+    recent_->Add(NewItem(form, "Second", &log_));
+    file_->Add(recent_);
+    file_->Add(NewItem(form, "E&xit", &log_));
+    edit_ = NewItem(form, "&Edit", nullptr);
+    edit_->Add(NewItem(form, "&Undo", &log_, ShortCut('Z', {ssCtrl})));
+    menu_->GetItems()->Add(file_);
+    menu_->GetItems()->Add(edit_);
+    form->SetMenu(menu_);
+    return form;
+  }
+  // The screen point of the middle of a bar item.
+  POINT BarPoint(TForm* form, int index) {
+    RECT wr;
+    GetWindowRect(form->GetHandle(), &wr);
+    TRect r = menu_->GetItemRect(index);
+    return POINT{wr.left + (r.left + r.right) / 2, wr.top + (r.top + r.bottom) / 2};
+  }
+  // The screen point of row `row` of the open menu window (20-pixel rows, separators 8).
+  POINT RowPoint(HWND menuWindow, int top) {
+    RECT wr;
+    GetWindowRect(menuWindow, &wr);
+    return POINT{wr.left + 30, wr.top + 2 + top};
+  }
+};
+
+TEST_F(MenusTest, ItemTree) {
+  TForm* form = NewForm();
+  auto* menu = new TPopupMenu(form);
+  TMenuItem* root = menu->GetItems();
+  TMenuItem* a = NewItem(form, "&Alpha", nullptr);
+  TMenuItem* b = NewItem(form, "B&eta", nullptr, ShortCut(VK_F5, {}));
+  TMenuItem* c = NewItem(form, "Gamma", nullptr);
+  root->Add(a);
+  root->Add(c);
+  root->Insert(1, b);
+  EXPECT_EQ(root->GetCount(), 3);
+  EXPECT_EQ(root->IndexOf(b), 1);
+  EXPECT_EQ(root->GetItems(2), c);
+  EXPECT_EQ(root->Find("beta"), b);
+  EXPECT_EQ(root->Find("Delta"), nullptr);
+  EXPECT_EQ(menu->FindItem(b->GetCommand(), fkCommand), b);
+  EXPECT_EQ(menu->FindItem(std::uintptr_t(c->GetHandle()), fkHandle), c);
+  EXPECT_EQ(menu->FindItem(ShortCut(VK_F5, {}), fkShortCut), b);
+  EXPECT_NE(a->GetCommand(), b->GetCommand());
+  EXPECT_EQ(b->GetMenu(), menu);
+  EXPECT_THROW(root->Add(a), EMenuError);
+  EXPECT_THROW(root->GetItems(3), EMenuError);
+  EXPECT_THROW(a->Add(a), EMenuError);
+
+  // Radio items of one group check one at a time; another group is left alone.
+  for (TMenuItem* i : {a, b, c}) i->SetRadioItem(true);
+  c->SetGroupIndex(2);
+  c->SetChecked(true);
+  a->SetChecked(true);
+  b->SetChecked(true);
+  EXPECT_FALSE(a->GetChecked());
+  EXPECT_TRUE(b->GetChecked());
+  EXPECT_TRUE(c->GetChecked());
+
+  root->Remove(b);
+  EXPECT_EQ(root->GetCount(), 2);
+  EXPECT_EQ(b->GetParent(), nullptr);
+  EXPECT_EQ(b->GetMenu(), nullptr);
+  delete b;
+  root->Delete(0);
+  EXPECT_EQ(root->GetItems(0), c);
+  delete a;
+  root->Clear();
+  EXPECT_EQ(root->GetCount(), 0);
+
+  // Shortcut codes: the key in the low byte, Shift 0x2000, Ctrl 0x4000, Alt 0x8000.
+  EXPECT_EQ(ShortCut('S', {ssCtrl}), 0x4053);
+  EXPECT_EQ(ShortCut(VK_DELETE, {ssShift, ssAlt}), 0xA000 | VK_DELETE);
+  EXPECT_EQ(ShortCutToText(ShortCut('S', {ssCtrl})), "Ctrl+S");
+  Word key;
+  TShiftState shift;
+  ShortCutToKey(0x6041, key, shift);
+  EXPECT_EQ(key, 'A');
+  EXPECT_EQ(shift, (TShiftState{ssShift, ssCtrl}));
+}
+
+TEST_F(MenusTest, MenuBarByMouse) {
+  TForm* plain = NewForm();
+  plain->Show();
+  int plainClientHeight = plain->GetClientHeight();
+  TForm* form = FormWithMenu();
+  form->Show();
+  // The bar takes room from the client area, not from the client coordinates.
+  EXPECT_EQ(form->GetClientHeight(), plainClientHeight - menu_->GetBarHeight());
+  EXPECT_GT(menu_->GetBarHeight(), 0);
+  HWND active = GetActiveWindow();
+  EXPECT_EQ(active, form->GetHandle());
+
+  POINT p = BarPoint(form, 0);
+  D().Click(p.x, p.y);
+  HWND drop = ActiveMenuWindow();
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(GetClassName(drop), "TMenuWindow");
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_TRUE(GetWindowLong(drop, GWL_EXSTYLE) & WS_EX_NOACTIVATE);
+  RECT dr;
+  GetWindowRect(drop, &dr);
+  RECT fr;
+  GetWindowRect(form->GetHandle(), &fr);
+  EXPECT_EQ(dr.top, fr.top + menu_->GetItemRect(0).bottom);   // right below the bar item
+  EXPECT_EQ(dr.left, fr.left + menu_->GetItemRect(0).left);
+
+  // Over "Recent" (after New, Open and the separator) the submenu opens; its second item
+  // is chosen.
+  POINT recent = RowPoint(drop, 20 + 20 + 8 + 10);
+  D().MoveTo(recent.x, recent.y);
+  HWND sub = ActiveMenuWindow();
+  ASSERT_NE(sub, drop);
+  POINT second = RowPoint(sub, 20 + 10);
+  D().MoveTo(second.x, recent.y);
+  D().MoveTo(second.x, second.y);
+  D().Click(second.x, second.y);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  ASSERT_EQ(log_.log.size(), 1u);
+  EXPECT_EQ(log_.log[0], "Second");
+  EXPECT_EQ(GetActiveWindow(), active);
+
+  // A click outside closes the menu without a choice.
+  D().Click(p.x, p.y);
+  ASSERT_NE(ActiveMenuWindow(), nullptr);
+  D().Click(p.x + 150, p.y + 150);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  EXPECT_EQ(log_.log.size(), 1u);
+
+  // A disabled item does nothing; "Open..." does.
+  file_->GetItems(0)->SetEnabled(false);
+  D().Click(p.x, p.y);
+  drop = ActiveMenuWindow();
+  ASSERT_NE(drop, nullptr);
+  POINT row = RowPoint(drop, 10);
+  D().Click(row.x, row.y);
+  EXPECT_EQ(log_.log.size(), 1u);
+  row = RowPoint(drop, 30);
+  D().Click(row.x, row.y);
+  EXPECT_EQ(log_.log.back(), "&Open...");
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+}
+
+TEST_F(MenusTest, MenuBarByKeysAndShortCuts) {
+  TForm* form = FormWithMenu();
+  auto* lb = Add<TListBox>(form, 10, 10);
+  lb->GetItems()->Add("x");
+  form->Show();
+  lb->SetFocus();
+
+  // Ctrl+N is the shortcut of File > New, taken before the list box sees the key.
+  D().Key('N', win::ksCtrl);
+  ASSERT_EQ(log_.log.size(), 1u);
+  EXPECT_EQ(log_.log[0], "&New");
+  // A shortcut of a disabled item (or one in a disabled submenu) does nothing.
+  edit_->SetEnabled(false);
+  D().Key('Z', win::ksCtrl);
+  EXPECT_EQ(log_.log.size(), 1u);
+  edit_->SetEnabled(true);
+  D().Key('Z', win::ksCtrl);
+  EXPECT_EQ(log_.log.back(), "&Undo");
+
+  // Alt+F opens File with its first item hot; Down skips the separator; Right opens Recent.
+  D().Key('F', win::ksAlt);
+  ASSERT_NE(ActiveMenuWindow(), nullptr);
+  D().Key(VK_DOWN);     // Open...
+  D().Key(VK_DOWN);     // Recent
+  D().Key(VK_RIGHT);
+  HWND sub = ActiveMenuWindow();
+  ASSERT_NE(sub, nullptr);
+  D().Key(VK_RETURN);   // First
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  EXPECT_EQ(log_.log.back(), "First");
+  EXPECT_TRUE(lb->Focused());
+
+  // Escape closes a level at a time; a mnemonic chooses in the open level.
+  D().Key('F', win::ksAlt);
+  D().Key(VK_ESCAPE);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  D().Key('F', win::ksAlt);
+  D().Key('X');
+  EXPECT_EQ(log_.log.back(), "E&xit");
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  // Keys reach the list box again.
+  D().Key(VK_DOWN);
+  EXPECT_EQ(lb->GetItemIndex(), 0);
+
+  // A control's own accelerator goes before the bar's mnemonic.
+  auto* button = Add<TButton>(form, 200, 10);
+  button->SetCaption("&Fetch");
+  TStdCounter clicks;
+  button->OnClick = {&clicks, &TStdCounter::Notify};
+  D().Key('F', win::ksAlt);
+  EXPECT_EQ(clicks.count, 1);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  D().Key('E', win::ksAlt);
+  EXPECT_NE(ActiveMenuWindow(), nullptr);
+  CloseMenus();
+}
+
+TEST_F(MenusTest, PopupMenuOnRightClickAndFromCode) {
+  TForm* form = NewForm();
+  auto* lb = Add<TListBox>(form, 10, 10, 150, 100);
+  auto* pm = new TPopupMenu(form);
+  pm->OnPopup = {&log_, &TMenuLog::Popped};
+  pm->GetItems()->Add(NewItem(form, "Cu&t", &log_));
+  pm->GetItems()->Add(NewItem(form, "&Copy", &log_, ShortCut('C', {ssCtrl})));
+  lb->SetPopupMenu(pm);
+  form->Show();
+  lb->SetFocus();
+  HWND active = GetActiveWindow();
+
+  TPoint at = lb->ClientToScreen(TPoint{40, 30});
+  D().Click(at.x, at.y, VK_RBUTTON);
+  HWND w = ActiveMenuWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(pm->GetPopupComponent(), lb);
+  EXPECT_EQ(log_.log, (std::vector<std::string>{"popup"}));
+  RECT wr;
+  GetWindowRect(w, &wr);
+  EXPECT_EQ(wr.left, at.x);
+  EXPECT_EQ(wr.top, at.y);
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_TRUE(lb->Focused());
+  POINT copy = RowPoint(w, 30);
+  D().Click(copy.x, copy.y);
+  EXPECT_EQ(log_.log.back(), "&Copy");
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+
+  // From code, at a point; keys choose; the shortcut works through the control's menu.
+  pm->Popup(300, 300);
+  ASSERT_NE(ActiveMenuWindow(), nullptr);
+  D().Key(VK_DOWN);
+  D().Key(VK_RETURN);
+  EXPECT_EQ(log_.log.back(), "Cu&t");
+  D().Key('C', win::ksCtrl);
+  EXPECT_EQ(log_.log.back(), "&Copy");
+  // Without AutoPopup a right click shows nothing.
+  pm->SetAutoPopup(false);
+  D().Click(at.x, at.y, VK_RBUTTON);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+}
+
+TEST_F(MenusTest, WhatTheScreenShows) {
+  TForm* form = FormWithMenu();
+  file_->GetItems(1)->SetChecked(true);
+  form->Show();
+  D().Key('F', win::ksAlt);
+  HWND drop = ActiveMenuWindow();
+  ASSERT_NE(drop, nullptr);
+  D().RunUntilIdle();
+  if (const char* keep = std::getenv("MENUS_TEST_SCREENSHOT")) D().SaveScreenPng(keep);
+  RECT wr;
+  GetWindowRect(drop, &wr);
+  // The hot first item is highlighted; the open bar item too; the menu's face elsewhere.
+  EXPECT_EQ(D().ScreenPixel(wr.right - 6, wr.top + 2 + 10), ColorToRGB(clHighlight));
+  EXPECT_EQ(D().ScreenPixel(wr.right - 6, wr.top + 2 + 30), ColorToRGB(clMenu));
+  POINT bar = BarPoint(form, 0);
+  TRect r0 = menu_->GetItemRect(0);
+  RECT fr;
+  GetWindowRect(form->GetHandle(), &fr);
+  EXPECT_EQ(D().ScreenPixel(fr.left + r0.left + 2, bar.y), ColorToRGB(clHighlight));
+  EXPECT_EQ(D().ScreenPixel(fr.left + menu_->GetItemRect(1).left + 2, bar.y), ColorToRGB(clMenu));
+  // The check mark of "Open..." is drawn in the menu's text colour.
+  bool mark = false;
+  for (int x = wr.left + 4; x < wr.left + 20; ++x)
+    for (int y = wr.top + 22; y < wr.top + 42; ++y) mark |= D().ScreenPixel(x, y) == ColorToRGB(clMenuText);
+  EXPECT_TRUE(mark);
+  // The caption of the closed bar item is drawn on the bar's face.
+  TRect r1 = menu_->GetItemRect(1);
+  int face = 0, text = 0;
+  for (int x = fr.left + r1.left; x < fr.left + r1.right; ++x)
+    for (int y = fr.top + r1.top; y < fr.top + r1.bottom; ++y) {
+      COLORREF px = D().ScreenPixel(x, y);
+      face += px == ColorToRGB(clMenu);
+      text += px == ColorToRGB(clMenuText);
+    }
+  EXPECT_GT(text, 10);
+  EXPECT_GT(face, text * 3);
+  CloseMenus();
+}
+
+}  // namespace
