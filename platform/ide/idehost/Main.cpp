@@ -1,0 +1,385 @@
+// idehost: the design host and the expert host driven by a command script.
+//
+//   idehost [--desktop] [script-file]      (commands from stdin without a file)
+//
+// One command a line; blank lines and lines starting with '#' are skipped; arguments are
+// separated by blanks, "double quotes" keep blanks in one. Everything printed goes to stdout;
+// errors are printed as "error: <text>" and the script goes on (the exit code is 1 when any
+// command failed). The IDE window's menu bar shows the host's menu, add-ins' items included;
+// with --desktop and a display the window stays open after the script until it is closed.
+//
+//   package <path|name>          load a package (and the packages it requires)
+//   unload <name>                unload a package
+//   packages                     list loaded packages
+//   palette                      list palette pages and their components
+//   form [name]                  start designing a new form
+//   drop <class> [name]          drop a component on the form
+//   inspect <component>          list its properties: name, editor, value, value list
+//   set <component> <prop> <v>   set a property through its editor
+//   dialog <component> <prop>    run the property editor's dialog
+//   verbs <component>            list its component editor's verbs
+//   verb <component> <index>     run a verb
+//   dblclick <component>         the component editor's Edit
+//   saveform <file>              write the form as a text form file
+//   project <file.dpr>           open a project
+//   units                        list the project's units
+//   open <file> / close <file>   open or close an editor buffer
+//   text <file> <text>           replace a buffer's text (\n for line breaks)
+//   buffers                      list open buffers (active one marked with '*')
+//   show [file]                  print a buffer (the active one by default)
+//   saveall                      write modified buffers
+//   editwindow                   open and show the editor window (the active buffer)
+//   screenshot <file.png>        show the IDE window and write the screen as PNG
+//   experts                      load the add-ins named under the IDE's Experts key
+//   addin <file>                 load one add-in library
+//   addins                       list loaded add-ins and their experts
+//   menu [item]                  print the menu (or the named item's children)
+//   click <item>                 click a menu item
+//   unloadexperts                unload every add-in
+//   errors                       print the errors reported so far
+#include <classes/Component.h>
+#include <classes/Persistent.h>
+#include <ide/Designer.h>
+#include <ide/DsgnIntf.h>
+#include <ide/ExpertHost.h>
+#include <ide/Packages.h>
+#include <rtl/Resources.h>
+#include <rtl/Strings.h>
+#include <vcl/Forms.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <win/Desktop.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    std::string word;
+    if (line[i] == '"') {
+      std::size_t e = line.find('"', i + 1);
+      if (e == std::string::npos) e = line.size();
+      word = line.substr(i + 1, e - i - 1);
+      i = e + 1;
+    } else {
+      std::size_t e = line.find_first_of(" \t", i);
+      if (e == std::string::npos) e = line.size();
+      word = line.substr(i, e - i);
+      i = e;
+    }
+    out.push_back(word);
+  }
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& v, const std::string& sep) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) out += (i ? sep : "") + v[i];
+  return out;
+}
+
+std::string Attributes(TPropertyAttributes a) {
+  static const char* names[] = {"valuelist", "subproperties", "dialog", "multiselect", "autoupdate", "sortlist",
+                                "readonly", "revertable"};
+  std::vector<std::string> out;
+  for (int i = paValueList; i <= paRevertable; ++i)
+    if (a.Contains(static_cast<TPropertyAttribute>(i))) out.push_back(names[i]);
+  return "[" + Join(out, ",") + "]";
+}
+
+// Buffers print with "\r\n" shown as line breaks and the active file marked.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+class Session {
+public:
+  Session() : host_(3) {
+    host_.OnError = [](const std::string& m) { std::cout << "reported: " << m << "\n"; };
+    std::string self = GetModuleFileName(GetMainInstance());
+    if (!self.empty()) packages_.AddSearchPath(std::filesystem::path(self).parent_path().string());
+    // The IDE's main window with the host's menu (shown on the desktop).
+    window_ = new TForm(Application);
+    window_->SetCaption("idehost");
+    window_->SetBounds(0, 0, 640, 120);
+    auto* bar = new TMainMenu(window_);
+    window_->SetMenu(bar);
+    host_.BindMainMenu(bar);
+    // The component palette, one line per page.
+    palette_ = new TMemo(window_);
+    palette_->SetParent(window_);
+    palette_->SetAlign(alClient);
+    palette_->SetReadOnly(true);
+  }
+  ~Session() {
+    host_.UnloadExperts();
+    host_.BindMainMenu(nullptr);
+    delete window_;
+    designer_.reset();
+    packages_.UnloadAll();
+  }
+  TForm* Window() const { return window_; }
+
+  bool Run(const std::vector<std::string>& a) {
+    const std::string& cmd = a[0];
+    auto need = [&](std::size_t n) {
+      if (a.size() < n + 1) throw Exception("usage: " + cmd + " needs " + IntToStr(static_cast<int>(n)) + " argument(s)");
+    };
+    if (cmd == "package") {
+      need(1);
+      std::cout << "loaded " << packages_.LoadPackage(a[1]) << "\n";
+    } else if (cmd == "unload") {
+      need(1);
+      packages_.UnloadPackage(a[1]);
+      std::cout << "unloaded " << a[1] << "\n";
+    } else if (cmd == "packages") {
+      for (const TLoadedPackage& p : packages_.Packages())
+        std::cout << p.Name << " \"" << p.Description << "\" requires [" << Join(p.Requires, ",") << "] units ["
+                  << Join(p.Units, ",") << "]" << (p.Explicit ? "" : " (required)") << "\n";
+    } else if (cmd == "palette") {
+      std::string shown;
+      for (const std::string& page : PalettePages()) {
+        std::cout << "page " << page << "\n";
+        shown += page + ":";
+        for (const TPaletteEntry& e : PaletteEntries(page)) shown += " " + e.ComponentClass->ClassName();
+        shown += "\r\n";
+        for (const TPaletteEntry& e : PaletteEntries(page)) {
+          std::cout << "  " << e.ComponentClass->ClassName();
+          if (e.HasBitmap) std::cout << " bitmap " << e.BitmapWidth << "x" << e.BitmapHeight;
+          else std::cout << " no bitmap";
+          if (!e.Package.empty()) std::cout << " (" << e.Package << ")";
+          std::cout << "\n";
+        }
+      }
+      palette_->SetText(shown);
+    } else if (cmd == "form") {
+      designer_.reset();
+      designer_ = std::make_unique<TFormDesigner>(nullptr, a.size() > 1 ? a[1] : "Form1");
+      std::cout << "designing " << designer_->GetRoot()->GetName() << "\n";
+    } else if (cmd == "drop") {
+      need(1);
+      TComponent* c = Designer()->CreateComponent(FindClass(a[1]), a.size() > 2 ? a[2] : "");
+      std::cout << "dropped " << c->GetName() << ": " << c->ClassName() << "\n";
+    } else if (cmd == "inspect") {
+      need(1);
+      TObjectInspector inspector(Designer());
+      inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
+      for (const TInspectorRow& r : inspector.Rows(true)) {
+        std::cout << std::string(static_cast<std::size_t>(r.Level) * 2, ' ') << r.Name << " = " << r.Value << " ["
+                  << r.EditorClass << "] " << Attributes(r.Attributes);
+        if (!r.Values.empty()) std::cout << " {" << Join(r.Values, "|") << "}";
+        std::cout << "\n";
+      }
+    } else if (cmd == "set") {
+      need(3);
+      TObjectInspector inspector(Designer());
+      inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
+      inspector.SetValue(a[2], a[3]);
+      std::cout << a[1] << "." << a[2] << " = " << GetValue(a[1], a[2]) << "\n";
+    } else if (cmd == "dialog") {
+      need(2);
+      TObjectInspector inspector(Designer());
+      inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
+      inspector.Edit(a[2]);
+      std::cout << a[1] << "." << a[2] << " = " << GetValue(a[1], a[2]) << "\n";
+    } else if (cmd == "verbs") {
+      need(1);
+      auto editor = GetComponentEditor(Component(a[1]), Designer());
+      std::cout << "editor " << EditorClassName(editor.get()) << "\n";
+      for (int i = 0; i < editor->GetVerbCount(); ++i) std::cout << "  " << i << " " << editor->GetVerb(i) << "\n";
+    } else if (cmd == "verb") {
+      need(2);
+      auto editor = GetComponentEditor(Component(a[1]), Designer());
+      int index = StrToInt(a[2]);
+      if (index < 0 || index >= editor->GetVerbCount()) throw Exception("No verb " + a[2]);
+      editor->ExecuteVerb(index);
+      std::cout << "ran " << editor->GetVerb(index) << "\n";
+    } else if (cmd == "dblclick") {
+      need(1);
+      auto editor = GetComponentEditor(Component(a[1]), Designer());
+      editor->Edit();
+      for (const std::string& m : Designer()->ShownMethods()) std::cout << "shows " << m << "\n";
+    } else if (cmd == "saveform") {
+      need(1);
+      Designer()->SaveForm(a[1]);
+      std::cout << "saved " << a[1] << "\n";
+    } else if (cmd == "project") {
+      need(1);
+      if (!host_.LoadProject(a[1])) throw Exception("Project not opened");
+      std::cout << "project " << host_.ProjectName() << "\n";
+    } else if (cmd == "units") {
+      for (const TIdeProjectUnit& u : host_.ProjectUnits())
+        std::cout << u.UnitName << " " << u.FileName << (u.FormName.empty() ? "" : " {" + u.FormName + "}") << "\n";
+    } else if (cmd == "open") {
+      need(1);
+      if (!host_.OpenFile(a[1])) throw Exception("File not opened");
+      std::cout << "opened " << host_.ActiveFile() << "\n";
+    } else if (cmd == "close") {
+      need(1);
+      if (!host_.CloseFile(a[1])) throw Exception(a[1] + " is not open");
+      std::cout << "closed " << a[1] << "\n";
+    } else if (cmd == "text") {
+      need(2);
+      if (!host_.SetBufferText(a[1], StringReplace(a[2], "\\n", "\r\n", rfReplaceAll)))
+        throw Exception(a[1] + " is not open");
+    } else if (cmd == "buffers") {
+      std::string active = host_.ActiveFile();
+      for (const std::string& f : host_.OpenFiles())
+        std::cout << (f == active ? "* " : "  ") << f << (host_.IsModified(f) ? " (modified)" : "") << "\n";
+    } else if (cmd == "show") {
+      std::string file = a.size() > 1 ? a[1] : host_.ActiveFile();
+      if (!host_.IsOpen(file)) throw Exception(file + " is not open");
+      TIdeEditPos caret = host_.GetPosition(file, vpCursor);
+      std::cout << "--- " << file << " caret " << caret.Line << ":" << caret.Col << "\n"
+                << Printable(host_.BufferText(file)) << "\n---\n";
+    } else if (cmd == "editwindow") {
+      host_.OpenEditWindow();
+      host_.EditWindow()->Show();
+      Application->ProcessMessages();
+      std::cout << "editor window shows " << (host_.ActiveFile().empty() ? "nothing" : host_.ActiveFile()) << "\n";
+    } else if (cmd == "screenshot") {
+      need(1);
+      window_->Show();
+      Application->ProcessMessages();
+      if (!win::SaveScreenPng(a[1])) throw Exception("Cannot write " + a[1]);
+      std::cout << "screenshot " << a[1] << "\n";
+    } else if (cmd == "saveall") {
+      if (!host_.SaveAll()) throw Exception("Not every buffer was saved");
+      std::cout << "saved\n";
+    } else if (cmd == "experts") {
+      int loaded = host_.LoadExperts();
+      std::cout << "loaded " << loaded << " add-in(s) from " << host_.ExpertsKey() << "\n";
+    } else if (cmd == "addin") {
+      need(1);
+      if (!host_.LoadExpert(a[1])) throw Exception("Add-in not loaded");
+      std::cout << "loaded " << a[1] << "\n";
+    } else if (cmd == "addins") {
+      for (const TIdeAddIn& ai : host_.AddIns())
+        std::cout << ai.FileName << " " << ai.Entry << " version " << ai.Version << ": " << Join(ai.Experts, ", ")
+                  << "\n";
+    } else if (cmd == "menu") {
+      int base = -1;
+      for (const TIdeMenuEntry& e : host_.MenuItems()) {
+        if (a.size() > 1) {
+          if (base < 0) {
+            if (SameText(e.Name, a[1])) base = e.Level;
+            continue;
+          }
+          if (e.Level <= base) break;
+        }
+        std::cout << std::string(static_cast<std::size_t>(e.Level - base - 1 + (a.size() > 1 ? 0 : 1)) * 2, ' ')
+                  << e.Caption << " (" << e.Name << ")";
+        if (e.ShortCut) std::cout << " key " << e.ShortCut;
+        if (!e.Hint.empty()) std::cout << " hint \"" << e.Hint << "\"";
+        std::cout << "\n";
+      }
+    } else if (cmd == "click") {
+      need(1);
+      if (!host_.ClickMenuItem(a[1])) throw Exception("No menu item " + a[1] + " to click");
+      std::cout << "clicked " << a[1] << "\n";
+    } else if (cmd == "unloadexperts") {
+      host_.UnloadExperts();
+      std::cout << "add-ins unloaded\n";
+    } else if (cmd == "errors") {
+      for (const std::string& e : host_.Errors()) std::cout << "error " << e << "\n";
+    } else {
+      throw Exception("Unknown command " + cmd);
+    }
+    return true;
+  }
+
+private:
+  TFormDesigner* Designer() {
+    if (!designer_) designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+    return designer_.get();
+  }
+  TComponent* Component(const std::string& name) {
+    TComponent* c = Designer()->GetComponent(name);
+    if (!c) throw Exception("No component " + name + " on the form");
+    return c;
+  }
+  std::string GetValue(const std::string& comp, const std::string& prop) {
+    TObjectInspector inspector(Designer());
+    inspector.Select({static_cast<TPersistent*>(Component(comp))});
+    for (const TInspectorRow& r : inspector.Rows())
+      if (SameText(r.Name, prop)) return r.Value;
+    return {};
+  }
+
+  TPackageManager packages_;
+  TIdeHost host_;
+  TForm* window_ = nullptr;
+  TMemo* palette_ = nullptr;
+  std::unique_ptr<TFormDesigner> designer_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool desktop = false;
+  std::string script;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--desktop") desktop = true;
+    else script = arg;
+  }
+  if (!desktop || !win::SelectBackend("sdl")) win::SelectBackend("headless");
+  Application->Initialize();
+
+  std::ifstream file;
+  if (!script.empty()) {
+    file.open(script);
+    if (!file) {
+      std::cerr << "idehost: cannot open " << script << "\n";
+      return 2;
+    }
+  }
+  std::istream& in = script.empty() ? std::cin : file;
+  int failed = 0;
+  {
+    Session session;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<std::string> args = Split(line);
+      if (args.empty() || args[0][0] == '#') continue;
+      if (args[0] == "quit") break;
+      try {
+        session.Run(args);
+      } catch (Exception& e) {
+        std::cout << "error: " << e.GetMessage() << "\n";
+        ++failed;
+      } catch (std::exception& e) {
+        std::cout << "error: " << e.what() << "\n";
+        ++failed;
+      }
+      std::cout.flush();
+    }
+    if (desktop && !win::IsHeadless()) {
+      // On the desktop the IDE window stays until the user closes it.
+      session.Window()->Show();
+      while (session.Window()->GetVisible() && !Application->GetTerminated()) Application->HandleMessage();
+    }
+  }
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,105 @@
+// The form designer stand-in and the object inspector stand-in.
+//
+// A TFormDesigner holds a form under design: the form and the components dropped on it are
+// in the designing state; components are found by name; every change through an editor marks
+// the form modified; saving the form writes its text form file and tells the components that
+// asked for it (the form-saved notification).
+#pragma once
+#include <ide/DsgnIntf.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TCustomForm;
+class TForm;
+
+class TFormDesigner {
+public:
+  // Takes over a form (owned by the caller, or made here when null: a TForm named formName).
+  explicit TFormDesigner(TCustomForm* form = nullptr, const std::string& formName = "Form1");
+  ~TFormDesigner();
+  TFormDesigner(const TFormDesigner&) = delete;
+  TFormDesigner& operator=(const TFormDesigner&) = delete;
+
+  TCustomForm* GetForm() const { return form_; }
+  TComponent* GetRoot() const;
+
+  // Drops a new component of cls on the form: owned by the form, named (the given name, or
+  // the class name without its "T" plus the first free number), in the designing state, and
+  // placed on the form when it is a control. Raises EDesignError for a class that is not a
+  // component or cannot be made.
+  TComponent* CreateComponent(TClass cls, const std::string& name = "", int left = 8, int top = 8);
+  // A name "<base><n>" not used yet on the form (n from 1).
+  std::string UniqueName(const std::string& baseName) const;
+  // The component of that name on the form (the form itself for its own name); null when none.
+  TComponent* GetComponent(const std::string& name) const;
+  std::string GetComponentName(TComponent* component) const;
+  // The names of the form's components (and the form) of class cls or a descendant, in order.
+  void GetComponentNames(TClass cls, const TGetStrProc& proc) const;
+
+  // ---- Events
+  // The form's published methods whose signature is that of the event type.
+  void GetMethods(PTypeInfo eventType, const TGetStrProc& proc) const;
+  TMethod GetMethod(const std::string& name) const;
+  std::string GetMethodName(const TMethod& method) const;
+  // Asks to show the handler of component's event (a default editor's double click); the
+  // stand-in records "Component.Event" in ShownMethods.
+  void ShowMethod(TComponent* component, const std::string& eventName);
+  const std::vector<std::string>& ShownMethods() const { return shownMethods_; }
+
+  // ---- Changes
+  void Modified();
+  bool IsModified() const { return modified_; }
+  int ModifiedCount() const { return modifiedCount_; }
+  std::function<void()> OnModified;
+
+  // Writes the form as a text form file and clears the modified flag; then each hook added
+  // with AddFormSavedHook runs (components may hook it to tidy up after a save).
+  void SaveForm(const std::string& fileName);
+  // The hook of component (replacing an earlier one); dropped when the component goes away.
+  void AddFormSavedHook(TComponent* component, std::function<void()> hook);
+  void RemoveFormSavedHook(TComponent* component);
+
+private:
+  class Watcher;
+  TCustomForm* form_;
+  bool ownsForm_;
+  Watcher* watcher_;
+  bool modified_ = false;
+  int modifiedCount_ = 0;
+  std::vector<std::string> shownMethods_;
+  std::vector<std::pair<TComponent*, std::function<void()>>> savedHooks_;
+};
+
+// One line of the object inspector.
+struct TInspectorRow {
+  std::string Name;
+  std::string EditorClass;      // "TStringProperty", "TIniProperty", ...
+  std::string Value;
+  TPropertyAttributes Attributes;
+  std::vector<std::string> Values;  // the value list (sorted when paSortList)
+  int Level = 0;                    // 1 for sub-properties of the row above
+};
+
+// Lists the published properties of the selected components with the editor of each, as the
+// object inspector shows them, and sets values through those editors.
+class TObjectInspector {
+public:
+  explicit TObjectInspector(TFormDesigner* designer) : designer_(designer) {}
+  void Select(const std::vector<TPersistent*>& selection) { selection_ = selection; }
+  const std::vector<TPersistent*>& Selection() const { return selection_; }
+  // The rows, properties and events in property-list order; sub-properties of rows with
+  // paSubProperties follow them (one level) when asked for.
+  std::vector<TInspectorRow> Rows(bool withSubProperties = false);
+  // Sets the named property through its editor; EDesignError when there is no such row or
+  // it is read-only.
+  void SetValue(const std::string& propName, const std::string& value);
+  // Runs the named property's Edit (its dialog).
+  void Edit(const std::string& propName);
+
+private:
+  std::unique_ptr<TPropertyEditor> Find(const std::string& propName);
+  TFormDesigner* designer_;
+  std::vector<TPersistent*> selection_;
+};

@@ -1,0 +1,242 @@
+// The form designer stand-in and the object inspector stand-in.
+#include <ide/Designer.h>
+
+#include <classes/Component.h>
+#include <classes/Streaming.h>
+#include <rtl/Resources.h>
+#include <rtl/Strings.h>
+#include <rtl/Streams.h>
+#include <vcl/Forms.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+std::vector<TFormDesigner*>& Designers() {
+  static auto* list = new std::vector<TFormDesigner*>;
+  return *list;
+}
+bool LivesIn(const TObject* object, const void* module) {
+  const void* vtable = *reinterpret_cast<const void* const*>(object);
+  return rtl::detail::ModuleFromAddress(vtable) == module;
+}
+}  // namespace
+
+namespace ide::detail {
+int FreeComponentsOfModule(const void* module) {
+  if (!module) return 0;
+  int freed = 0;
+  for (TFormDesigner* d : Designers()) {
+    TComponent* form = d->GetRoot();
+    bool changed = false;
+    for (int i = form->GetComponentCount() - 1; i >= 0; --i) {
+      if (i >= form->GetComponentCount()) continue;
+      TComponent* c = form->GetComponents(i);
+      if (LivesIn(c, module)) {
+        delete c;
+        ++freed;
+        changed = true;
+      }
+    }
+    if (changed) d->Modified();
+  }
+  if (Application)
+    for (int i = Application->GetComponentCount() - 1; i >= 0; --i) {
+      if (i >= Application->GetComponentCount()) continue;
+      TComponent* c = Application->GetComponents(i);
+      if (LivesIn(c, module)) {
+        delete c;
+        ++freed;
+      }
+    }
+  return freed;
+}
+}  // namespace ide::detail
+
+// Hears when a component with a form-saved hook goes away.
+class TFormDesigner::Watcher : public TComponent {
+public:
+  explicit Watcher(TFormDesigner* owner) : TComponent(nullptr), designer_(owner) {}
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove)
+      std::erase_if(designer_->savedHooks_, [&](const auto& h) { return h.first == component; });
+  }
+
+private:
+  TFormDesigner* designer_;
+};
+
+TFormDesigner::TFormDesigner(TCustomForm* form, const std::string& formName)
+    : form_(form), ownsForm_(form == nullptr), watcher_(new Watcher(this)) {
+  if (!form_) {
+    form_ = new TForm(nullptr);
+    form_->SetName(formName);
+  }
+  form_->SetDesigning(true, true);
+  Designers().push_back(this);
+}
+
+TFormDesigner::~TFormDesigner() {
+  std::erase(Designers(), this);
+  for (auto& h : savedHooks_) h.first->RemoveFreeNotification(watcher_);
+  savedHooks_.clear();
+  delete watcher_;
+  if (ownsForm_) delete form_;
+}
+
+TComponent* TFormDesigner::GetRoot() const { return form_; }
+
+std::string TFormDesigner::UniqueName(const std::string& baseName) const {
+  for (int n = 1;; ++n) {
+    std::string name = baseName + IntToStr(n);
+    if (!GetComponent(name)) return name;
+  }
+}
+
+TComponent* TFormDesigner::CreateComponent(TClass cls, const std::string& name, int left, int top) {
+  if (!cls || !cls->InheritsFrom(TComponent::StaticClass()))
+    throw EDesignError(std::string("Cannot create a component of class ") + (cls ? cls->ClassName() : "nil"));
+  if (cls->InheritsFrom(TCustomForm::StaticClass())) throw EDesignError("Cannot drop a form on a form");
+  TComponent* c = ::CreateComponent(cls, form_);
+  if (!c) throw EDesignError("Cannot create a component of class " + cls->ClassName());
+  try {
+    std::string base = cls->ClassName();
+    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't')) base = base.substr(1);
+    c->SetName(name.empty() ? UniqueName(base) : name);
+    c->SetDesigning(true, true);
+    if (auto* control = dynamic_cast<TControl*>(c)) {
+      control->SetParent(form_);
+      control->SetBounds(left, top, control->GetWidth(), control->GetHeight());
+    }
+  } catch (...) {
+    delete c;
+    throw;
+  }
+  Modified();
+  return c;
+}
+
+TComponent* TFormDesigner::GetComponent(const std::string& name) const {
+  if (name.empty()) return nullptr;
+  if (SameText(name, form_->GetName())) return form_;
+  return form_->FindComponent(name);
+}
+
+std::string TFormDesigner::GetComponentName(TComponent* component) const {
+  return component ? component->GetName() : std::string();
+}
+
+void TFormDesigner::GetComponentNames(TClass cls, const TGetStrProc& proc) const {
+  if (!cls) return;
+  if (form_->InheritsFrom(cls) && !form_->GetName().empty()) proc(form_->GetName());
+  for (int i = 0; i < form_->GetComponentCount(); ++i) {
+    TComponent* c = form_->GetComponents(i);
+    if (c->InheritsFrom(cls) && !c->GetName().empty()) proc(c->GetName());
+  }
+}
+
+void TFormDesigner::GetMethods(PTypeInfo eventType, const TGetStrProc& proc) const {
+  if (!eventType || !eventType->MethodSignature) return;
+  for (TClass c = form_->ClassType(); c; c = c->ClassParent())
+    for (const TPublishedMethod& m : GetPublishedMethods(c))
+      if (m.Code.Signature && *m.Code.Signature == *eventType->MethodSignature) proc(m.Name);
+}
+
+TMethod TFormDesigner::GetMethod(const std::string& name) const {
+  const TPublishedMethod* m = MethodAddress(form_->ClassType(), name);
+  if (!m) return {};
+  TMethod method = m->Code;
+  method.Data = form_;
+  return method;
+}
+
+std::string TFormDesigner::GetMethodName(const TMethod& method) const {
+  if (!method) return {};
+  return MethodName(form_->ClassType(), method);
+}
+
+void TFormDesigner::ShowMethod(TComponent* component, const std::string& eventName) {
+  shownMethods_.push_back((component ? component->GetName() : std::string()) + "." + eventName);
+}
+
+void TFormDesigner::Modified() {
+  modified_ = true;
+  ++modifiedCount_;
+  if (OnModified) OnModified();
+}
+
+void TFormDesigner::SaveForm(const std::string& fileName) {
+  TStringStream binary;
+  WriteComponent(&binary, form_);
+  std::string text = ObjectBinaryToText(binary.GetDataString());
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
+  out << text;
+  out.close();
+  if (!out) throw EWriteError("Cannot write file \"" + fileName + "\"");
+  modified_ = false;
+  // A hook may add or remove hooks: run over a copy.
+  auto hooks = savedHooks_;
+  for (auto& h : hooks)
+    if (h.second) h.second();
+}
+
+void TFormDesigner::AddFormSavedHook(TComponent* component, std::function<void()> hook) {
+  if (!component) return;
+  RemoveFormSavedHook(component);
+  savedHooks_.emplace_back(component, std::move(hook));
+  component->FreeNotification(watcher_);
+}
+
+void TFormDesigner::RemoveFormSavedHook(TComponent* component) {
+  auto it = std::find_if(savedHooks_.begin(), savedHooks_.end(), [&](const auto& h) { return h.first == component; });
+  if (it == savedHooks_.end()) return;
+  savedHooks_.erase(it);
+  component->RemoveFreeNotification(watcher_);
+}
+
+// ---- TObjectInspector -----------------------------------------------------------------------
+
+namespace {
+
+TInspectorRow RowOf(TPropertyEditor* e, int level) {
+  TInspectorRow row;
+  row.Name = e->GetName();
+  row.EditorClass = EditorClassName(e);
+  row.Attributes = e->GetAttributes();
+  row.Value = e->AllEqual() ? e->GetValue() : std::string();
+  row.Values = e->ValueList();
+  row.Level = level;
+  return row;
+}
+
+}  // namespace
+
+std::vector<TInspectorRow> TObjectInspector::Rows(bool withSubProperties) {
+  std::vector<TInspectorRow> rows;
+  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown})) {
+    rows.push_back(RowOf(e.get(), 0));
+    if (withSubProperties && rows.back().Attributes.Contains(paSubProperties))
+      e->GetProperties([&](TPropertyEditor* sub) {
+        std::unique_ptr<TPropertyEditor> owned(sub);
+        rows.push_back(RowOf(sub, 1));
+      });
+  }
+  return rows;
+}
+
+std::unique_ptr<TPropertyEditor> TObjectInspector::Find(const std::string& propName) {
+  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown}))
+    if (SameText(e->GetName(), propName)) return std::move(e);
+  throw EDesignError("No property " + propName + " to edit");
+}
+
+void TObjectInspector::SetValue(const std::string& propName, const std::string& value) {
+  auto e = Find(propName);
+  if (e->GetAttributes().Contains(paReadOnly) || !e->GetPropInfo()->IsWritable())
+    throw EDesignError("Property " + propName + " is read-only");
+  e->SetValue(value);
+}
+
+void TObjectInspector::Edit(const std::string& propName) { Find(propName)->Edit(); }

@@ -1,0 +1,377 @@
+// The design host with real package libraries: loading in dependency order with unit start
+// and end, the palette with bitmaps from the package's resources, the inspector's editors and
+// value lists, component editor verbs, editor registration rules, and unloading.
+#include <classes/Component.h>
+#include <classes/Published.h>
+#include <ide/Designer.h>
+#include <ide/DsgnIntf.h>
+#include <ide/Packages.h>
+#include <rtl/Strings.h>
+#include <testing/TempRoot.h>
+#include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
+#include <win/TestDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using testing_support::ReadFile;
+
+class DesignHostTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = std::make_unique<testing_support::TempRoot>("idetest");
+    driver_ = std::make_unique<win::TestDriver>();
+    log_ = root_->Work() + "/units.log";
+    ::setenv("IDE_TEST_UNIT_LOG", log_.c_str(), 1);
+    packages_.AddSearchPath(TEST_BINARY_DIR);
+  }
+  void TearDown() override {
+    designer_.reset();
+    packages_.UnloadAll();
+    ::unsetenv("IDE_TEST_UNIT_LOG");
+    driver_.reset();
+    root_.reset();
+  }
+  TFormDesigner& Designer() {
+    if (!designer_) designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+    return *designer_;
+  }
+  std::map<std::string, TInspectorRow> Rows(std::vector<TPersistent*> selection) {
+    TObjectInspector inspector(&Designer());
+    inspector.Select(selection);
+    std::map<std::string, TInspectorRow> rows;
+    for (TInspectorRow& r : inspector.Rows()) rows[r.Name] = r;
+    return rows;
+  }
+
+  std::unique_ptr<testing_support::TempRoot> root_;
+  std::unique_ptr<win::TestDriver> driver_;
+  std::string log_;
+  TPackageManager packages_;
+  std::unique_ptr<TFormDesigner> designer_;
+};
+
+TEST_F(DesignHostTest, PackageLoadsAfterItsRequirementAndUnitsStartOnceEndLast) {
+  EXPECT_EQ(packages_.LoadPackage("IdeTestPkg"), "IdeTestPkg");
+  auto list = packages_.Packages();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Name, "IdeTestBase");  // the requirement first
+  EXPECT_FALSE(list[0].Explicit);
+  EXPECT_EQ(list[1].Description, "Ide test gauges");
+  EXPECT_EQ(TPackageManager::UnitStartCount("SharedUnit"), 2);
+  // The base package cannot go while the gauges need it.
+  try {
+    packages_.UnloadPackage("IdeTestBase");
+    FAIL() << "unloading a required package must fail";
+  } catch (const EPackageError& e) {
+    EXPECT_EQ(e.GetMessage(), "Package IdeTestBase is required by IdeTestPkg");
+  }
+  packages_.UnloadPackage("IdeTestPkg");  // its requirement goes with it
+  EXPECT_TRUE(packages_.Packages().empty());
+  EXPECT_THROW(packages_.UnloadPackage("IdeTestBase"), EPackageError);  // not loaded any more
+  EXPECT_EQ(TPackageManager::UnitStartCount("SharedUnit"), 0);
+  EXPECT_EQ(ReadFile(log_),
+            "init BaseUnit\ninit SharedUnit (base)\ninit TestGauges\ndone TestGauges\n"
+            "done SharedUnit (base)\ndone BaseUnit\n");
+}
+
+TEST_F(DesignHostTest, RequirementLoadedImplicitlyGoesWithItsPackage) {
+  packages_.LoadPackage("IdeTestPkg");
+  packages_.UnloadPackage("IdeTestPkg");
+  EXPECT_TRUE(packages_.Packages().empty());
+}
+
+TEST_F(DesignHostTest, PackageRequiringAMissingOneIsRefusedAndLeavesNothingLoaded) {
+  try {
+    packages_.LoadPackage(std::string(TEST_BINARY_DIR) + "/libIdeNeedsMissing.so");
+    FAIL() << "the load must fail";
+  } catch (const EPackageError& e) {
+    EXPECT_EQ(e.GetMessage(), "Package IdeNeedsMissing requires package IdeNoSuchPackage, which cannot be found");
+  }
+  EXPECT_TRUE(packages_.Packages().empty());  // IdeTestBase, loaded on the way, went again
+  EXPECT_EQ(TPackageManager::UnitStartCount("BaseUnit"), 0);
+  EXPECT_EQ(ReadFile(log_), "init BaseUnit\ninit SharedUnit (base)\ndone SharedUnit (base)\ndone BaseUnit\n");
+}
+
+TEST_F(DesignHostTest, MissingOrDamagedPackageFilesAreClearErrors) {
+  EXPECT_THROW(packages_.LoadPackage("IdeNoSuchPackage"), EPackageError);
+  std::string junk = root_->Work() + "/libJunk.so";
+  testing_support::WriteFile(junk, "not a library");
+  try {
+    packages_.LoadPackage(junk);
+    FAIL();
+  } catch (const EPackageError& e) {
+    EXPECT_EQ(e.GetMessage().rfind("Package Junk cannot be loaded: ", 0), 0u) << e.GetMessage();
+  }
+}
+
+TEST_F(DesignHostTest, PaletteListsThePageInOrderWithBitmapsFromThePackage) {
+  packages_.LoadPackage("IdeTestPkg");
+  auto pages = PalettePages();
+  ASSERT_NE(std::find(pages.begin(), pages.end(), "Ide Tests"), pages.end());
+  auto entries = PaletteEntries("Ide Tests");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].ComponentClass->ClassName(), "TTestGauge");
+  EXPECT_TRUE(entries[0].HasBitmap);
+  EXPECT_EQ(entries[0].BitmapWidth, 24);
+  EXPECT_EQ(entries[0].BitmapHeight, 24);
+  EXPECT_EQ(entries[0].Package, "IdeTestPkg");
+  EXPECT_EQ(entries[1].ComponentClass->ClassName(), "TTestLabel");
+  EXPECT_FALSE(entries[1].HasBitmap);
+  // Registered classes are known by name while the package is loaded, and only then.
+  EXPECT_NE(GetClass("TTestGauge"), nullptr);
+  packages_.UnloadAll();
+  EXPECT_EQ(GetClass("TTestGauge"), nullptr);
+  pages = PalettePages();
+  EXPECT_EQ(std::find(pages.begin(), pages.end(), "Ide Tests"), pages.end());
+}
+
+TEST_F(DesignHostTest, InspectorShowsEachPropertyWithItsEditorAndValueList) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+  Designer().CreateComponent(FindClass("TTestLabel"));
+  Designer().CreateComponent(FindClass("TTestLabel"), "Caption2");
+  EXPECT_EQ(gauge->GetName(), "TestGauge1");
+  EXPECT_TRUE(gauge->GetComponentState().Contains(csDesigning));
+  EXPECT_EQ(Designer().GetComponent("testgauge1"), gauge);
+
+  auto rows = Rows({gauge});
+  struct Case {
+    const char* name;
+    const char* editor;
+    const char* value;
+    std::vector<std::string> values;
+  };
+  std::vector<Case> cases = {
+      {"Style", "TGaugeStyleProperty", "Flat", {"Flat", "Raised", "Sunken"}},  // sorted by the inspector
+      {"Max", "TIntegerProperty", "100", {}},
+      {"Kind", "TEnumProperty", "gkHorizontal", {"gkHorizontal", "gkPie", "gkVertical"}},
+      {"ShowText", "TEnumProperty", "True", {"False", "True"}},
+      {"Color", "TIdentIntegerProperty", "clRed", {}},
+      {"Buddy", "TComponentProperty", "", {"Caption2", "TestLabel1"}},
+      {"OnChange", "TMethodProperty", "", {}},
+      {"Name", "TComponentNameProperty", "TestGauge1", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(rows.count(c.name));
+    EXPECT_EQ(rows[c.name].EditorClass, c.editor);
+    EXPECT_EQ(rows[c.name].Value, c.value);
+    if (std::string(c.name) != "Color") {
+      EXPECT_EQ(rows[c.name].Values, c.values);
+    }
+  }
+  EXPECT_TRUE(rows["Style"].Attributes.Contains(paDialog));
+  // The colour list holds the colour identifiers.
+  auto& colors = rows["Color"].Values;
+  EXPECT_NE(std::find(colors.begin(), colors.end(), "clBtnFace"), colors.end());
+}
+
+TEST_F(DesignHostTest, SettingValuesGoesThroughTheEditorsAndMarksTheFormModified) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+  TComponent* label = Designer().CreateComponent(FindClass("TTestLabel"));
+  TObjectInspector inspector(&Designer());
+  inspector.Select({gauge});
+  int before = Designer().ModifiedCount();
+  inspector.SetValue("Kind", "gkpie");
+  inspector.SetValue("Color", "clYellow");
+  inspector.SetValue("Buddy", "TestLabel1");
+  inspector.SetValue("Max", "250");
+  auto rows = Rows({gauge});
+  EXPECT_EQ(rows["Kind"].Value, "gkPie");
+  EXPECT_EQ(rows["Color"].Value, "clYellow");
+  EXPECT_EQ(rows["Buddy"].Value, "TestLabel1");
+  EXPECT_EQ(GetObjectProp(gauge, "Buddy"), label);
+  EXPECT_EQ(Designer().ModifiedCount(), before + 4);
+  EXPECT_TRUE(Designer().IsModified());
+  // Bad values are refused and change nothing.
+  EXPECT_THROW(inspector.SetValue("Kind", "gkSquare"), EPropertyError);
+  EXPECT_THROW(inspector.SetValue("Max", "lots"), EPropertyError);
+  EXPECT_THROW(inspector.SetValue("Buddy", "NoSuchLabel"), EPropertyError);
+  EXPECT_THROW(inspector.SetValue("Buddy", "TestGauge1"), EPropertyError);  // not a TTestLabel
+  EXPECT_EQ(Rows({gauge})["Max"].Value, "250");
+  // The property editor's dialog.
+  inspector.Edit("Style");
+  EXPECT_EQ(GetStrProp(gauge, "Style"), "Sunken");
+  // A reference whose target is deleted is cleared.
+  delete label;
+  EXPECT_EQ(Rows({gauge})["Buddy"].Value, "");
+}
+
+TEST_F(DesignHostTest, SeveralSelectedComponentsShareOnlyMultiSelectProperties) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* g1 = Designer().CreateComponent(FindClass("TTestGauge"));
+  TComponent* g2 = Designer().CreateComponent(FindClass("TTestGauge"));
+  SetOrdProp(g2, "Max", 7);
+  auto rows = Rows({g1, g2});
+  EXPECT_FALSE(rows.count("Name"));  // one component at a time
+  EXPECT_EQ(rows["Max"].Value, "");  // values differ
+  EXPECT_EQ(rows["Style"].Value, "Flat");
+  TObjectInspector inspector(&Designer());
+  inspector.Select({g1, g2});
+  inspector.SetValue("Style", "Raised");
+  EXPECT_EQ(GetStrProp(g1, "Style"), "Raised");
+  EXPECT_EQ(GetStrProp(g2, "Style"), "Raised");
+}
+
+TEST_F(DesignHostTest, ComponentEditorVerbsAndTheDefaultEditor) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+  TComponent* label = Designer().CreateComponent(FindClass("TTestLabel"));
+  SetOrdProp(gauge, "Max", 5);
+  auto editor = GetComponentEditor(gauge, &Designer());
+  EXPECT_EQ(EditorClassName(editor.get()), "TTestGaugeEditor");
+  ASSERT_EQ(editor->GetVerbCount(), 2);
+  EXPECT_EQ(editor->GetVerb(0), "&Reset Gauge");
+  EXPECT_EQ(editor->GetVerb(1), "About...");
+  editor->Edit();  // double click: the first verb
+  EXPECT_EQ(GetOrdProp(gauge, "Max"), 100);
+  // A component without an editor of its own gets the default one, which opens an event.
+  auto def = GetComponentEditor(label, &Designer());
+  EXPECT_EQ(EditorClassName(def.get()), "TDefaultEditor");
+  EXPECT_EQ(def->GetVerbCount(), 0);
+  def->Edit();  // TTestLabel publishes no event: nothing to show
+  auto gaugeDefault = TDefaultEditor(gauge, &Designer());
+  gaugeDefault.Edit();
+  EXPECT_EQ(Designer().ShownMethods(), (std::vector<std::string>{"TestGauge1.OnChange"}));
+}
+
+TEST_F(DesignHostTest, UnloadingAPackageTakesItsComponentsOffTheFormsFirst) {
+  packages_.LoadPackage("IdeTestPkg");
+  Designer().CreateComponent(FindClass("TTestGauge"));
+  Designer().CreateComponent(FindClass("TTestLabel"));
+  auto* own = new TComponent(Designer().GetRoot());  // a component of a class that stays
+  own->SetName("Stays");
+  int before = Designer().ModifiedCount();
+  packages_.UnloadPackage("IdeTestPkg");
+  ASSERT_EQ(Designer().GetRoot()->GetComponentCount(), 1);
+  EXPECT_EQ(Designer().GetRoot()->GetComponents(0), own);
+  EXPECT_GT(Designer().ModifiedCount(), before);
+  designer_.reset();  // the form goes without touching unloaded code
+}
+
+TEST_F(DesignHostTest, ControlsDroppedOnTheFormAreChildrenAndTheirPropertiesAllShow) {
+  TComponent* c = Designer().CreateComponent(TButton::StaticClass(), "", 16, 24);
+  auto* button = dynamic_cast<TButton*>(c);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetName(), "Button1");
+  EXPECT_EQ(button->GetParent(), Designer().GetForm());
+  EXPECT_EQ(button->GetLeft(), 16);
+  EXPECT_EQ(button->GetTop(), 24);
+  EXPECT_TRUE(button->GetComponentState().Contains(csDesigning));
+  TObjectInspector inspector(&Designer());
+  inspector.Select({button});
+  std::map<std::string, TInspectorRow> rows;
+  for (TInspectorRow& r : inspector.Rows(true)) rows[r.Name] = r;  // sub-properties too
+  EXPECT_EQ(rows["Caption"].EditorClass, "TStringProperty");
+  EXPECT_EQ(rows["Font"].EditorClass, "TClassProperty");
+  EXPECT_EQ(rows["Font"].Value, "(TFont)");
+  EXPECT_TRUE(rows.count("Size"));  // the font's own properties below it
+  EXPECT_EQ(rows["OnClick"].EditorClass, "TMethodProperty");
+  inspector.SetValue("Caption", "Go");
+  EXPECT_EQ(button->GetCaption(), "Go");
+  EXPECT_THROW(Designer().CreateComponent(TForm::StaticClass()), EDesignError);
+}
+
+// Classes of this test for the registration rules.
+class TRuleBase : public TComponent {
+  DECLARE_CLASS(TRuleBase, TComponent)
+public:
+  explicit TRuleBase(TComponent* owner) : TComponent(owner) {}
+  std::string a_, b_;
+  const std::string& GetA() const { return a_; }
+  void SetA(const std::string& v) { a_ = v; }
+  const std::string& GetB() const { return b_; }
+  void SetB(const std::string& v) { b_ = v; }
+};
+IMPLEMENT_CLASS(TRuleBase) {
+  Published<&TRuleBase::GetA, &TRuleBase::SetA>("A");
+  Published<&TRuleBase::GetB, &TRuleBase::SetB>("B");
+}
+class TRuleDerived : public TRuleBase {
+  DECLARE_CLASS(TRuleDerived, TRuleBase)
+public:
+  explicit TRuleDerived(TComponent* owner) : TRuleBase(owner) {}
+};
+IMPLEMENT_CLASS(TRuleDerived) {}
+
+class TEdAny : public TStringProperty {
+public:
+  using TStringProperty::TStringProperty;
+};
+class TEdBase : public TStringProperty {
+public:
+  using TStringProperty::TStringProperty;
+};
+class TEdDerived : public TStringProperty {
+public:
+  using TStringProperty::TStringProperty;
+};
+class TEdNamed : public TStringProperty {
+public:
+  using TStringProperty::TStringProperty;
+};
+
+class TRuleEditorBase : public TComponentEditor {
+public:
+  using TComponentEditor::TComponentEditor;
+  int GetVerbCount() override { return 1; }
+};
+class TRuleEditorDerived : public TComponentEditor {
+public:
+  using TComponentEditor::TComponentEditor;
+  int GetVerbCount() override { return 2; }
+};
+
+TEST_F(DesignHostTest, TheMostSpecificRegistrationWins) {
+  {
+    // Registrations made inside a scope belong to a package and go with it.
+    ide::detail::RegistrationScope scope("RuleTests", nullptr);
+    RegisterPropertyEditor<TEdNamed>(TypeInfo<std::string>(), TRuleBase::StaticClass(), "B");
+    RegisterPropertyEditor<TEdDerived>(TypeInfo<std::string>(), TRuleDerived::StaticClass(), "");
+    RegisterPropertyEditor<TEdBase>(TypeInfo<std::string>(), TRuleBase::StaticClass(), "");
+    RegisterPropertyEditor<TEdAny>(TypeInfo<std::string>(), nullptr, "");
+    RegisterComponentEditor<TRuleEditorDerived>(TRuleDerived::StaticClass());
+    RegisterComponentEditor<TRuleEditorBase>(TRuleBase::StaticClass());
+  }
+  TRuleBase base(nullptr);
+  TRuleDerived derived(nullptr);
+  auto rowsBase = Rows({&base});
+  auto rowsDerived = Rows({&derived});
+  EXPECT_EQ(rowsBase["A"].EditorClass, "TEdBase");       // component class beats "all classes"
+  EXPECT_EQ(rowsDerived["A"].EditorClass, "TEdDerived");  // the more derived class beats its ancestor
+  EXPECT_EQ(rowsDerived["B"].EditorClass, "TEdNamed");    // a named registration beats any unnamed one
+  EXPECT_EQ(GetComponentEditor(&derived, nullptr)->GetVerbCount(), 2);
+  EXPECT_EQ(GetComponentEditor(&base, nullptr)->GetVerbCount(), 1);
+  ide::detail::UnregisterPackage("RuleTests");
+  EXPECT_EQ(Rows({&derived})["A"].EditorClass, "TStringProperty");
+  EXPECT_EQ(EditorClassName(GetComponentEditor(&derived, nullptr).get()), "TDefaultEditor");
+}
+
+TEST_F(DesignHostTest, SavingTheFormWritesItAndRunsTheHooksOfLiveComponents) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+  TComponent* label = Designer().CreateComponent(FindClass("TTestLabel"));
+  std::vector<std::string> heard;
+  Designer().AddFormSavedHook(gauge, [&] { heard.push_back("gauge"); });
+  Designer().AddFormSavedHook(label, [&] { heard.push_back("label"); });
+  delete label;  // its hook goes with it
+  SetOrdProp(gauge, "Max", 42);
+  Designer().Modified();
+  std::string file = root_->Work() + "/Form1.dfm";
+  Designer().SaveForm(file);
+  EXPECT_FALSE(Designer().IsModified());
+  EXPECT_EQ(heard, (std::vector<std::string>{"gauge"}));
+  std::string text = ReadFile(file);
+  EXPECT_NE(text.find("object Form1: TForm"), std::string::npos) << text;
+  EXPECT_NE(text.find("object TestGauge1: TTestGauge"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max = 42"), std::string::npos) << text;
+}
+
+}  // namespace

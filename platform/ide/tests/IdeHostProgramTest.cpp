@@ -1,0 +1,94 @@
+// The idehost program driven by a command script, as a developer would use the IDE: load a
+// package, design a form, inspect and edit, run verbs, open a project, load an add-in from the
+// registry and click its menu item.
+#include <rtl/Registry.h>
+#include <testing/TempRoot.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::WriteFile;
+
+TEST(IdeHostProgram, ScriptDrivesTheDesignHostAndTheExpertHost) {
+  testing_support::TempRoot root("idehost");
+  const std::string w = root.Work();
+  const std::string bin = TEST_BINARY_DIR;
+  WriteFile(w + "/Demo.dpr", "program Demo;\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\nbegin\r\nend.\r\n");
+  WriteFile(w + "/Unit1.pas", "unit Unit1;\r\ninterface\r\nend.\r\n");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Borland\\Delphi\\3.0\\Experts", true));
+    reg.WriteString("TestAddIn", bin + "/libIdeTestAddIn.so");
+    reg.WriteString("Gone", w + "/gone.so");
+  }
+  WriteFile(w + "/script.txt",
+            "# design host\n"
+            "package IdeTestPkg\n"
+            "palette\n"
+            "drop TTestGauge\n"
+            "drop TTestLabel Caption1\n"
+            "set TestGauge1 Buddy Caption1\n"
+            "set TestGauge1 Kind gkNoSuch\n"
+            "inspect TestGauge1\n"
+            "verbs TestGauge1\n"
+            "verb TestGauge1 0\n"
+            "saveform " + w + "/Form1.dfm\n"
+            "# expert host\n"
+            "project " + w + "/Demo.dpr\n"
+            "units\n"
+            "open " + w + "/Unit1.pas\n"
+            "experts\n"
+            "menu SearchMenu\n"
+            "click TestExpertItem\n"
+            "buffers\n"
+            "show\n"
+            "editwindow\n"
+            "screenshot " + w + "/screen.png\n"
+            "unloadexperts\n"
+            "menu SearchMenu\n");
+  // Under the leak checker: the project's list of system-library caches, and the class layer's
+  // tables of unloaded classes (see LeakSuppressions.cpp).
+  WriteFile(w + "/lsan.supp", ReadFile(std::string(PROJECT_SOURCE_DIR) + "/scripts/lsan.supp") +
+                                  "leak:classes::detail::TablesOf\nleak:classes::detail::PublishedTablesOf\n");
+  int status = 0;
+  std::string out =
+      RunCommand("LSAN_OPTIONS=suppressions=" + w + "/lsan.supp " + bin + "/idehost " + w + "/script.txt 2>&1", &status);
+  auto has = [&](const std::string& line) {
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n--- output:\n" << out;
+  };
+  has("loaded IdeTestPkg");
+  has("page Ide Tests\n  TTestGauge bitmap 24x24 (IdeTestPkg)\n  TTestLabel no bitmap (IdeTestPkg)\n");
+  has("dropped TestGauge1: TTestGauge");
+  has("TestGauge1.Buddy = Caption1");
+  has("error: Invalid property value");
+  has("Kind = gkHorizontal [TEnumProperty] [valuelist,multiselect,sortlist,revertable] "
+      "{gkHorizontal|gkPie|gkVertical}");
+  has("Style = Flat [TGaugeStyleProperty] [valuelist,dialog,multiselect,sortlist] {Flat|Raised|Sunken}");
+  has("Buddy = Caption1 [TComponentProperty]");
+  has("editor TTestGaugeEditor\n  0 &Reset Gauge\n  1 About...\n");
+  has("ran &Reset Gauge");
+  has("Unit1 " + w + "/Unit1.pas {Form1}");
+  has("reported: Expert Gone: library " + w + "/gone.so not found");
+  has("loaded 1 add-in(s) from \\SOFTWARE\\Borland\\Delphi\\3.0\\Experts");
+  has("&Incremental Search (SearchIncrementalItem)\n&Test Expert (TestExpertItem) key 28786 hint \"Checks the buffer\"\n");
+  has("clicked TestExpertItem");
+  has("* " + w + "/Unit1.pas (modified)");
+  has("caret 2:1\n// 3 lines, 30 bytes\nunit Unit1;\ninterface\nend.\n");
+  has("reported: Test add-in terminated");
+  has("editor window shows " + w + "/Unit1.pas");
+  has("screenshot " + w + "/screen.png");
+  EXPECT_EQ(ReadFile(w + "/screen.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(out.rfind("&Test Expert"), out.find("&Test Expert")) << out;  // gone after the unload
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;  // one command failed on purpose, nothing else went wrong
+  EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+  EXPECT_NE(ReadFile(w + "/Form1.dfm").find("Buddy = Caption1"), std::string::npos);
+  EXPECT_EQ(ReadFile(w + "/Unit1.pas"), "unit Unit1;\r\ninterface\r\nend.\r\n");  // unsaved edits stay in the buffer
+}
+
+}  // namespace
