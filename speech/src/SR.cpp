@@ -1,6 +1,8 @@
 // The speech-recognition component.
 #include <speech/SR.h>
 
+#include "EngineMode.h"
+
 #include <classes/Published.h>
 #include <rtl/Exceptions.h>
 #include <rtl/StringList.h>
@@ -9,14 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-ComPtr<IUnknown> CreateEnumerator() {
-  ComPtr<IUnknown> e;
-  OleCheck(CoCreateInstance(CLSID_SREnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
-  return e;
-}
-std::string Fixed(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
+using namespace speech_detail;
 
+namespace {
 // The platform's component library is initialised for the thread that loads this module.
 struct TComInit {
   TComInit() { CoInitialize(nullptr); }
@@ -28,20 +25,7 @@ LongInt TSimpMemoryStream::Write(const void*, LongInt) { throw EStreamError("The
 
 TSR::TSR(TComponent* owner) : TSpeechComponent(owner) {
   modeName_ = SpeechMessage(SDefault);
-  mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
-  try {
-    ComPtr<IUnknown> e = CreateEnumerator();
-    auto find = QueryAs<ISRFind>(e.Get(), IID_ISRFind);
-    if (!find) OleCheck(E_NOINTERFACE);
-    SRMODEINFO want{};
-    OleCheck(find->Find(&want, nullptr, mode_));
-    modeId_ = mode_->gModeID;
-  } catch (const EOleSysError& e) {
-    std::free(mode_);
-    mode_ = nullptr;
-    if (e.ErrorCode == REGDB_E_CLASSNOTREG) RaiseSpeechError(SNotRegistered);
-    throw;
-  }
+  mode_ = LoadDefaultMode<SRMODEINFO, ISRFind>(CLSID_SREnumerator, IID_ISRFind, modeId_);
 }
 
 TSR::~TSR() {
@@ -60,19 +44,13 @@ std::string TSR::ProductName() const { return mode_ ? Fixed(mode_->szProductName
 
 // ---- Mode
 
-std::string TSR::GetModeName() {
-  if (!mode_) return "";
-  if (modeName_ == SpeechMessage(SDefault)) return modeName_;
-  modeName_ = Fixed(mode_->szModeName, sizeof mode_->szModeName);
-  return modeName_;
-}
+std::string TSR::GetModeName() { return ModeNameOf(mode_, modeName_); }
 
 void TSR::SetModeName(const std::string& value) {
   if (value.empty()) return;
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
-  ComPtr<IUnknown> e = CreateEnumerator();
-  auto find = QueryAs<ISRFind>(e.Get(), IID_ISRFind);
-  if (!find) OleCheck(E_NOINTERFACE);
+  ComPtr<IUnknown> e = CreateEnumerator(CLSID_SREnumerator);
+  auto find = FindOf<ISRFind>(e.Get(), IID_ISRFind);
   bool isDefault = value == SpeechMessage(SDefault);
   SRMODEINFO want{}, found{};
   SRMODEINFORANK rank{};
@@ -81,9 +59,7 @@ void TSR::SetModeName(const std::string& value) {
   OleCheck(find->Find(&want, &rank, &found));
   std::string foundName = Fixed(found.szModeName, sizeof found.szModeName);
   if (!(foundName == value || (isDefault && !foundName.empty()))) RaiseSpeechError(SFindFailed);
-  if (!mode_) mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
-  *mode_ = found;
-  modeId_ = found.gModeID;
+  StoreMode(mode_, modeId_, found);
   modeName_ = isDefault ? value : foundName;
 }
 
@@ -91,31 +67,7 @@ GUID TSR::GetModeID() const { return mode_ ? mode_->gModeID : GUID_NULL; }
 
 void TSR::SetModeID(const GUID& value) {
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
-  ComPtr<IUnknown> e = CreateEnumerator();
-  auto find = QueryAs<ISRFind>(e.Get(), IID_ISRFind);
-  if (!find) OleCheck(E_NOINTERFACE);
-  SRMODEINFO want{}, found{};
-  SRMODEINFORANK rank{};
-  want.gModeID = value;
-  rank.dwModeID = 10;
-  OleCheck(find->Find(&want, &rank, &found));
-  bool ok = found.gModeID == value;
-  if (!ok) {
-    auto en = QueryAs<ISREnum>(e.Get(), IID_ISREnum);
-    if (en) {
-      en->Reset();
-      ULONG got = 0;
-      while (en->Next(1, &found, &got) == S_OK && got == 1)
-        if (found.gModeID == value) {
-          ok = true;
-          break;
-        }
-    }
-  }
-  if (!ok) RaiseSpeechError(SBadModeName);
-  if (!mode_) mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
-  *mode_ = found;
-  modeId_ = found.gModeID;
+  StoreMode(mode_, modeId_, FindModeById<SRMODEINFO, SRMODEINFORANK, ISRFind, ISREnum>(CLSID_SREnumerator, IID_ISRFind, IID_ISREnum, value));
 }
 
 SRMODEINFO TSR::GetModeInfo() const {
@@ -125,29 +77,19 @@ SRMODEINFO TSR::GetModeInfo() const {
 }
 
 void TSR::SetModeInfo(const SRMODEINFO& value) {
-  if (!mode_) mode_ = static_cast<SRMODEINFO*>(std::calloc(1, sizeof(SRMODEINFO)));
-  *mode_ = value;
-  modeId_ = value.gModeID;
+  StoreMode(mode_, modeId_, value);
   modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
 }
 
-Integer TSR::GetAudioDeviceID() const {
-  Integer n = static_cast<Integer>(waveInGetNumDevs());
-  return (audioDevice_ < -1 || audioDevice_ > n - 1) ? -1 : audioDevice_;
-}
+Integer TSR::GetAudioDeviceID() const { return ValidDeviceID(audioDevice_, waveInGetNumDevs()); }
 
 void TSR::SetAudioDeviceID(Integer value) {
-  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"AudioDeviceID"});
-  Integer n = static_cast<Integer>(waveInGetNumDevs());
-  if (value < -1 || value > n - 1) RaiseSpeechError(SBadAudioDeviceID);
+  CheckDeviceID(active_, value, waveInGetNumDevs());
   audioDevice_ = value;
 }
 
 WAVEINCAPS TSR::GetDeviceInfo() {
-  if (waveInGetDevCaps(static_cast<UINT>(audioDevice_), &caps_, sizeof caps_) != MMSYSERR_NOERROR) {
-    std::memset(&caps_, 0, sizeof caps_);
-    RaiseSpeechError(SBadAudioDeviceID);
-  }
+  ReadDeviceCaps(&waveInGetDevCaps, audioDevice_, caps_);
   return caps_;
 }
 
@@ -162,10 +104,7 @@ void TSR::SetActive(bool value) {
   }
   try {
     CreateAudioSourceInterface();
-    ComPtr<IUnknown> e = CreateEnumerator();
-    auto en = QueryAs<ISREnum>(e.Get(), IID_ISREnum);
-    if (!en) OleCheck(E_NOINTERFACE);
-    OleCheck(en->Select(mode_ ? mode_->gModeID : GUID_NULL, central_.Put(), audio_.Get()));
+    SelectEngine<ISREnum>(CLSID_SREnumerator, IID_ISREnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
     audio_ = nullptr;  // the engine keeps its own reference
     active_ = true;
     CreateAttributeInterface();
@@ -177,18 +116,13 @@ void TSR::SetActive(bool value) {
   } catch (const Exception& e) {
     active_ = false;
     ShutDown();
-    // Inactive as before, but the failure reaches the application.
-    activationError_ = e.GetMessage();
-    if (OnActivationError) OnActivationError(this, activationError_);
+    ReportActivationError(this, e, activationError_, OnActivationError);
     if (!Streaming()) throw;
   }
 }
 
 void TSR::CreateAudioSourceInterface() {
-  OleCheck(CoCreateInstance(CLSID_MMAudioSource, nullptr, CLSCTX_ALL, IID_IUnknown, audio_.PutVoid()));
-  auto dev = QueryAs<IAudioMultiMediaDevice>(audio_.Get(), IID_IAudioMultiMediaDevice);
-  if (!dev) OleCheck(E_NOINTERFACE);
-  OleCheck(dev->DeviceNumSet(static_cast<DWORD>(audioDevice_)));
+  CreateAudioObject(CLSID_MMAudioSource, audioDevice_, audio_);
 }
 
 void TSR::CreateAttributeInterface() {
@@ -253,53 +187,19 @@ using GetD = HRESULT (ISRAttributes::*)(DWORD*);
 using SetD = HRESULT (ISRAttributes::*)(DWORD);
 }  // namespace
 
-Integer TSR::ProbeMin(char which) {
+Integer TSR::Probe(char which, bool max) {
   if (!attributes_) return 0;
   ISRAttributes* a = attributes_.Get();
   if (which == 'E') {
     if (!energyOk_) return 0;
-    Word old = 0, r = 0;
-    a->EnergyFloorGet(&old);
-    a->EnergyFloorSet(0);
-    a->EnergyFloorGet(&r);
-    a->EnergyFloorSet(old);
-    return r;
+    return ProbeValue<ISRAttributes, Word>(a, &ISRAttributes::EnergyFloorGet, &ISRAttributes::EnergyFloorSet, max ? 0xFFFF : 0);
   }
   GetD get = which == 'A' ? &ISRAttributes::AutoGainEnableGet : which == 'R' ? &ISRAttributes::RealTimeGet : &ISRAttributes::ThresholdGet;
   SetD set = which == 'A' ? &ISRAttributes::AutoGainEnableSet : which == 'R' ? &ISRAttributes::RealTimeSet : &ISRAttributes::ThresholdSet;
   bool ok = which == 'A' ? autoGainOk_ : which == 'R' ? realTimeOk_ : thresholdOk_;
   if (!ok) return 0;
-  DWORD old = 0, r = 0;
-  (a->*get)(&old);
-  (a->*set)(0);
-  (a->*get)(&r);
-  (a->*set)(old);
-  return static_cast<Integer>(r);
-}
-
-Integer TSR::ProbeMax(char which) {
-  if (!attributes_) return 0;
-  ISRAttributes* a = attributes_.Get();
-  if (which == 'E') {
-    if (!energyOk_) return 0;
-    Word old = 0, r = 0;
-    a->EnergyFloorGet(&old);
-    a->EnergyFloorSet(0xFFFF);
-    a->EnergyFloorGet(&r);
-    a->EnergyFloorSet(old);
-    return r;
-  }
-  GetD get = which == 'A' ? &ISRAttributes::AutoGainEnableGet : which == 'R' ? &ISRAttributes::RealTimeGet : &ISRAttributes::ThresholdGet;
-  SetD set = which == 'A' ? &ISRAttributes::AutoGainEnableSet : which == 'R' ? &ISRAttributes::RealTimeSet : &ISRAttributes::ThresholdSet;
-  bool ok = which == 'A' ? autoGainOk_ : which == 'R' ? realTimeOk_ : thresholdOk_;
-  if (!ok) return 0;
-  DWORD probe = which == 'R' ? 0xFFFFFFFFu : 100;
-  DWORD old = 0, r = 0;
-  (a->*get)(&old);
-  (a->*set)(probe);
-  (a->*get)(&r);
-  (a->*set)(old);
-  return static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+  if (!max) return static_cast<Integer>(ProbeValue<ISRAttributes, DWORD>(a, get, set, 0));
+  return ClampedMax(ProbeValue<ISRAttributes, DWORD>(a, get, set, which == 'R' ? 0xFFFFFFFFu : 100));
 }
 
 Integer TSR::ProbeTimeOut(bool max, bool complete, const char* name) {

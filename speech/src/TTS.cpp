@@ -1,6 +1,7 @@
 // The text-to-speech component.
 #include <speech/TTS.h>
 
+#include "EngineMode.h"
 #include "TTSSinks.h"
 
 #include <classes/Published.h>
@@ -10,31 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-ComPtr<IUnknown> CreateEnumerator() {
-  ComPtr<IUnknown> e;
-  OleCheck(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
-  return e;
-}
-std::string Fixed(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
-}  // namespace
+using namespace speech_detail;
 
 TTTS::TTTS(TComponent* owner) : TSpeechComponent(owner) {
   modeName_ = SpeechMessage(SDefault);
-  mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
-  try {
-    ComPtr<IUnknown> e = CreateEnumerator();
-    auto find = QueryAs<ITTSFind>(e.Get(), IID_ITTSFind);
-    if (!find) OleCheck(E_NOINTERFACE);
-    TTSMODEINFO want{};
-    OleCheck(find->Find(&want, nullptr, mode_));
-    modeId_ = mode_->gModeID;
-  } catch (const EOleSysError& e) {
-    std::free(mode_);
-    mode_ = nullptr;
-    if (e.ErrorCode == REGDB_E_CLASSNOTREG) RaiseSpeechError(SNotRegistered);
-    throw;
-  }
+  mode_ = LoadDefaultMode<TTSMODEINFO, ITTSFind>(CLSID_TTSEnumerator, IID_ITTSFind, modeId_);
 }
 
 TTTS::~TTTS() {
@@ -52,42 +33,25 @@ void TTTS::Loaded() {
 
 // ---- Mode
 
-std::string TTTS::GetModeName() {
-  if (!mode_) return "";
-  if (modeName_ == SpeechMessage(SDefault)) return modeName_;
-  modeName_ = Fixed(mode_->szModeName, sizeof mode_->szModeName);
-  return modeName_;
-}
+std::string TTTS::GetModeName() { return ModeNameOf(mode_, modeName_); }
 
 void TTTS::SetModeName(const std::string& value) {
   if (value.empty()) return;
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
-  ComPtr<IUnknown> e = CreateEnumerator();
-  auto find = QueryAs<ITTSFind>(e.Get(), IID_ITTSFind);
-  if (!find) OleCheck(E_NOINTERFACE);
+  ComPtr<IUnknown> e = CreateEnumerator(CLSID_TTSEnumerator);
+  auto find = FindOf<ITTSFind>(e.Get(), IID_ITTSFind);
   bool isDefault = value == SpeechMessage(SDefault);
   TTSMODEINFO want{}, found{};
   TTSMODEINFORANK rank{};
   if (!isDefault) std::strncpy(want.szModeName, value.c_str(), sizeof want.szModeName - 1);
   rank.dwModeName = 10;
   OleCheck(find->Find(&want, &rank, &found));
-  bool accepted = isDefault && found.szModeName[0] != 0;
-  if (!accepted) {
-    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
-    if (en) {
-      en->Reset();
-      ULONG got = 0;
-      while (en->Next(1, &found, &got) == S_OK && got == 1)
-        if (Fixed(found.szModeName, sizeof found.szModeName) == value) {
-          accepted = true;
-          break;
-        }
-    }
-  }
+  bool accepted = (isDefault && found.szModeName[0] != 0) ||
+                  EnumerateFor<ITTSEnum>(e.Get(), IID_ITTSEnum, found, [&](const TTSMODEINFO& m) {
+                    return Fixed(m.szModeName, sizeof m.szModeName) == value;
+                  });
   if (!accepted) RaiseSpeechError(SBadModeName);
-  if (!mode_) mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
-  *mode_ = found;
-  modeId_ = found.gModeID;
+  StoreMode(mode_, modeId_, found);
   modeName_ = isDefault ? value : Fixed(found.szModeName, sizeof found.szModeName);
 }
 
@@ -95,31 +59,7 @@ GUID TTTS::GetModeID() const { return mode_ ? mode_->gModeID : GUID_NULL; }
 
 void TTTS::SetModeID(const GUID& value) {
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
-  ComPtr<IUnknown> e = CreateEnumerator();
-  auto find = QueryAs<ITTSFind>(e.Get(), IID_ITTSFind);
-  if (!find) OleCheck(E_NOINTERFACE);
-  TTSMODEINFO want{}, found{};
-  TTSMODEINFORANK rank{};
-  want.gModeID = value;
-  rank.dwModeID = 10;
-  OleCheck(find->Find(&want, &rank, &found));
-  bool ok = found.gModeID == value;
-  if (!ok) {
-    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
-    if (en) {
-      en->Reset();
-      ULONG got = 0;
-      while (en->Next(1, &found, &got) == S_OK && got == 1)
-        if (found.gModeID == value) {
-          ok = true;
-          break;
-        }
-    }
-  }
-  if (!ok) RaiseSpeechError(SBadModeName);
-  if (!mode_) mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
-  *mode_ = found;
-  modeId_ = found.gModeID;
+  StoreMode(mode_, modeId_, FindModeById<TTSMODEINFO, TTSMODEINFORANK, ITTSFind, ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSFind, IID_ITTSEnum, value));
 }
 
 TTSMODEINFO TTTS::GetModeInfo() const {
@@ -129,31 +69,21 @@ TTSMODEINFO TTTS::GetModeInfo() const {
 }
 
 void TTTS::SetModeInfo(const TTSMODEINFO& value) {
-  if (!mode_) mode_ = static_cast<TTSMODEINFO*>(std::calloc(1, sizeof(TTSMODEINFO)));
-  *mode_ = value;
-  modeId_ = value.gModeID;
+  StoreMode(mode_, modeId_, value);
   modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
 }
 
 // ---- Device
 
-Integer TTTS::GetAudioDeviceID() const {
-  Integer n = static_cast<Integer>(waveOutGetNumDevs());
-  return (audioDevice_ < -1 || audioDevice_ > n - 1) ? -1 : audioDevice_;
-}
+Integer TTTS::GetAudioDeviceID() const { return ValidDeviceID(audioDevice_, waveOutGetNumDevs()); }
 
 void TTTS::SetAudioDeviceID(Integer value) {
-  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"AudioDeviceID"});
-  Integer n = static_cast<Integer>(waveOutGetNumDevs());
-  if (value < -1 || value > n - 1) RaiseSpeechError(SBadAudioDeviceID);
+  CheckDeviceID(active_, value, waveOutGetNumDevs());
   audioDevice_ = value;
 }
 
 WAVEOUTCAPS TTTS::GetDeviceInfo() {
-  if (waveOutGetDevCaps(static_cast<UINT>(audioDevice_), &caps_, sizeof caps_) != MMSYSERR_NOERROR) {
-    std::memset(&caps_, 0, sizeof caps_);
-    RaiseSpeechError(SBadAudioDeviceID);
-  }
+  ReadDeviceCaps(&waveOutGetDevCaps, audioDevice_, caps_);
   return caps_;
 }
 
@@ -168,10 +98,7 @@ void TTTS::SetActive(bool value) {
   }
   try {
     CreateAudioDestinationInterface();
-    ComPtr<IUnknown> e = CreateEnumerator();
-    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
-    if (!en) OleCheck(E_NOINTERFACE);
-    OleCheck(en->Select(mode_ ? mode_->gModeID : GUID_NULL, central_.Put(), audio_.Get()));
+    SelectEngine<ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSEnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
     if (engineReleasesAudio_) audio_ = nullptr;  // the engine keeps its own reference
     active_ = true;  // the optional parts run their engine calls as an active component
     CreateAttributeInterface();
@@ -183,19 +110,13 @@ void TTTS::SetActive(bool value) {
   } catch (const Exception& e) {
     active_ = false;
     ShutDown();
-    // The component stays inactive as before, but the failure is no longer silent: it is
-    // raised to the caller, or, while a form streams the component in, kept and announced.
-    activationError_ = e.GetMessage();
-    if (OnActivationError) OnActivationError(this, activationError_);
+    ReportActivationError(this, e, activationError_, OnActivationError);
     if (!Streaming()) throw;
   }
 }
 
 void TTTS::CreateAudioDestinationInterface() {
-  OleCheck(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_ALL, IID_IUnknown, audio_.PutVoid()));
-  auto dev = QueryAs<IAudioMultiMediaDevice>(audio_.Get(), IID_IAudioMultiMediaDevice);
-  if (!dev) OleCheck(E_NOINTERFACE);
-  OleCheck(dev->DeviceNumSet(static_cast<DWORD>(audioDevice_)));
+  CreateAudioObject(CLSID_MMAudioDest, audioDevice_, audio_);
 }
 
 void TTTS::CreateAttributeInterface() {
@@ -316,24 +237,14 @@ Integer TTTS::ProbeMin(char which) {
   switch (which) {
     case 'P': {
       if (!pitchOk_) return 0;
-      Word old = 0, r = 0;
-      attributes_->PitchGet(&old);
-      attributes_->PitchSet(0);
-      attributes_->PitchGet(&r);
-      attributes_->PitchSet(old);
-      return r;
+      return ProbeValue<ITTSAttributes, Word>(attributes_.Get(), &ITTSAttributes::PitchGet, &ITTSAttributes::PitchSet, 0);
     }
     case 'R':
     case 'S': {
       if ((which == 'R' && !realTimeOk_) || (which == 'S' && !speedOk_)) return 0;
-      DWORD old = 0, r = 0;
       auto get = which == 'R' ? &ITTSAttributes::RealTimeGet : &ITTSAttributes::SpeedGet;
       auto set = which == 'R' ? &ITTSAttributes::RealTimeSet : &ITTSAttributes::SpeedSet;
-      (attributes_.Get()->*get)(&old);
-      (attributes_.Get()->*set)(0);
-      (attributes_.Get()->*get)(&r);
-      (attributes_.Get()->*set)(old);
-      return static_cast<Integer>(r);
+      return static_cast<Integer>(ProbeValue<ITTSAttributes, DWORD>(attributes_.Get(), get, set, 0));
     }
     default: {
       if (!volumeOk_) return 0;
@@ -362,12 +273,8 @@ Integer TTTS::ProbeMax(char which) {
     }
     case 'R': {
       if (!realTimeOk_) return 0;
-      DWORD old = 0, r = 0;
-      attributes_->RealTimeGet(&old);
-      attributes_->RealTimeSet(0xFFFFFFFFu);
-      attributes_->RealTimeGet(&r);
-      attributes_->RealTimeSet(old);
-      return static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+      return ClampedMax(ProbeValue<ITTSAttributes, DWORD>(attributes_.Get(), &ITTSAttributes::RealTimeGet,
+                                                          &ITTSAttributes::RealTimeSet, 0xFFFFFFFFu));
     }
     case 'S': {
       if (!speedOk_) return 0;
@@ -378,7 +285,7 @@ Integer TTTS::ProbeMax(char which) {
       attributes_->SpeedSet(0xFFFFFFFFu);
       attributes_->SpeedGet(&r);
       attributes_->SpeedSet(saved);
-      return static_cast<Integer>(r) < 0 ? 2147483647 : static_cast<Integer>(r);
+      return ClampedMax(r);
     }
     default: {
       if (!volumeOk_) return 0;
@@ -403,7 +310,12 @@ Integer TTTS::GetMaxLVolume() { return ProbeMax('L'); }
 Integer TTTS::GetMinRVolume() { return ProbeMin('r'); }
 Integer TTTS::GetMaxRVolume() { return ProbeMax('r'); }
 
-void TTTS::StoreChecked(TAttributeSlot& slot, Integer value, const char* name, Integer (TTTS::*min)(), Integer (TTTS::*max)()) {
+void TTTS::StoreChecked(TAttributeSlot& slot, bool supported, Integer value, const char* name, Integer (TTTS::*min)(),
+                        Integer (TTTS::*max)()) {
+  if (!active_ || !supported) {
+    slot.Value = value;  // kept until activation probes and applies it
+    return;
+  }
   if (value < slot.Min || value > slot.Max)
     RaiseSpeechError(SOutOfRange, {name, IntToStr((this->*min)()), IntToStr((this->*max)())});
   SetAttribute(name, value);
@@ -411,24 +323,19 @@ void TTTS::StoreChecked(TAttributeSlot& slot, Integer value, const char* name, I
 }
 
 void TTTS::SetPitch(Integer v) {
-  if (!active_ || !pitchOk_) { pitch_.Value = v; return; }
-  StoreChecked(pitch_, v, "Pitch", &TTTS::GetMinPitch, &TTTS::GetMaxPitch);
+  StoreChecked(pitch_, pitchOk_, v, "Pitch", &TTTS::GetMinPitch, &TTTS::GetMaxPitch);
 }
 void TTTS::SetRealTime(Integer v) {
-  if (!active_ || !realTimeOk_) { realTime_.Value = v; return; }
-  StoreChecked(realTime_, v, "RealTime", &TTTS::GetMinRealTime, &TTTS::GetMaxRealTime);
+  StoreChecked(realTime_, realTimeOk_, v, "RealTime", &TTTS::GetMinRealTime, &TTTS::GetMaxRealTime);
 }
 void TTTS::SetSpeed(Integer v) {
-  if (!active_ || !speedOk_) { speed_.Value = v; return; }
-  StoreChecked(speed_, v, "Speed", &TTTS::GetMinSpeed, &TTTS::GetMaxSpeed);
+  StoreChecked(speed_, speedOk_, v, "Speed", &TTTS::GetMinSpeed, &TTTS::GetMaxSpeed);
 }
 void TTTS::SetVolumeL(Word v) {
-  if (!active_ || !volumeOk_) { volumeL_.Value = v; return; }
-  StoreChecked(volumeL_, v, "VolumeL", &TTTS::GetMinLVolume, &TTTS::GetMaxLVolume);
+  StoreChecked(volumeL_, volumeOk_, v, "VolumeL", &TTTS::GetMinLVolume, &TTTS::GetMaxLVolume);
 }
 void TTTS::SetVolumeR(Word v) {
-  if (!active_ || !volumeOk_) { volumeR_.Value = v; return; }
-  StoreChecked(volumeR_, v, "VolumeR", &TTTS::GetMinRVolume, &TTTS::GetMaxRVolume);
+  StoreChecked(volumeR_, volumeOk_, v, "VolumeR", &TTTS::GetMinRVolume, &TTTS::GetMaxRVolume);
 }
 
 Integer TTTS::GetAttribute(const std::string& name) {

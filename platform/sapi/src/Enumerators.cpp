@@ -187,6 +187,24 @@ HRESULT FileTimeOf(QWORD base, const QWORD* stamp, FILETIME* ft) {
   return S_OK;
 }
 
+std::string PhraseBlock(const std::vector<std::string>& words) {
+  std::string block(4, '\0');
+  DWORD num = 1;
+  for (const std::string& w : words) {
+    DWORD n = static_cast<DWORD>((w.size() + 1 + 3) & ~3u);
+    std::string rec(8 + n, '\0');
+    DWORD size = 8 + n;
+    std::memcpy(&rec[0], &size, 4);
+    std::memcpy(&rec[4], &num, 4);
+    std::memcpy(&rec[8], w.data(), w.size());
+    block += rec;
+    ++num;
+  }
+  DWORD total = static_cast<DWORD>(block.size());
+  std::memcpy(&block[0], &total, 4);
+  return block;
+}
+
 QWORD FileTimeNow() {
   // 100-ns units since 1601-01-01 of the platform clock's current time.
   auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sapi::detail {
 void EnsureSpeechClasses();
@@ -16,4 +17,7 @@ void CopyName(char* to, std::size_t size, const std::string& from);
 // A time stamp (100-ns units since the engine started) as a file time.
 HRESULT FileTimeOf(QWORD base, const QWORD* stamp, FILETIME* ft);
 QWORD FileTimeNow();
+// The words of a recognised phrase as a phrase block: the block's size, then per word a
+// record of its size, its number (from 1) and its text, zero-padded to four bytes.
+std::string PhraseBlock(const std::vector<std::string>& words);
 }  // namespace sapi::detail

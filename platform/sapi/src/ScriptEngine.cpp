@@ -72,6 +72,35 @@ SRMODEINFO MakeSRMode(int number, const std::string& modeName, const std::string
 namespace {
 using Attr = TScriptAttribute;
 
+// ToFileTime of a scripted engine: the scripted failure, or the stamp from the engine's start.
+HRESULT ScriptedFileTime(TScript& s, QWORD base, const QWORD* stamp, FILETIME* ft) {
+  if (s.ToFileTimeError != S_OK) {
+    if (ft && s.ToFileTimeLeavesZero) *ft = FILETIME{0, 0};
+    return s.ToFileTimeError;
+  }
+  return detail::FileTimeOf(base, stamp, ft);
+}
+
+// Register of a scripted engine: logs the call, fails as scripted, otherwise keeps the sink
+// (the engine's counted reference and the script's plain one) under the engine's fixed key.
+template <class Sink>
+HRESULT ScriptedRegister(TScript& s, void*& scriptSink, ComPtr<Sink>& held, void* sink, DWORD fixedKey, DWORD* key) {
+  s.Calls.push_back("Register");
+  if (s.RegisterError != S_OK) return s.RegisterError;
+  held = ComPtr<Sink>::From(static_cast<Sink*>(sink));
+  scriptSink = sink;
+  if (key) *key = fixedKey;
+  return S_OK;
+}
+
+template <class Sink>
+HRESULT ScriptedUnRegister(TScript& s, void*& scriptSink, ComPtr<Sink>& held, DWORD key) {
+  s.Calls.push_back("UnRegister " + std::to_string(key));
+  if (scriptSink == held.Get()) scriptSink = nullptr;
+  held = nullptr;
+  return S_OK;
+}
+
 HRESULT AttrGet(TScript& s, std::map<std::string, Attr>& m, const char* name, DWORD* v) {
   s.Calls.push_back(std::string(name) + "Get");
   if (!v) return E_POINTER;
@@ -106,20 +135,20 @@ HRESULT NameSet(TScript& s, std::map<std::string, Attr>& m, const char* name, co
   return S_OK;
 }
 
-// The lexicon both engines share.
-class TScriptLexicon {
+// The lexicon both engines share: the engines' ILexPronounce (they supply IUnknown).
+class TScriptLexicon : public ILexPronounce {
 public:
-  TScriptLexicon(TScript& s) : s_(s) {}
-  HRESULT LexAdd(VOICECHARSET cs, const char* text, const char* pron, VOICEPARTOFSPEECH pos) {
-    s_.Calls.push_back("LexAdd " + std::to_string(cs) + " " + (text ? text : ""));
-    if (s_.LexiconError != S_OK) return s_.LexiconError;
+  explicit TScriptLexicon(TScript& s) : script_(s) {}
+  HRESULT Add(VOICECHARSET cs, const char* text, const char* pron, VOICEPARTOFSPEECH pos, void*, DWORD) override {
+    script_.Calls.push_back("LexAdd " + std::to_string(cs) + " " + (text ? text : ""));
+    if (script_.LexiconError != S_OK) return script_.LexiconError;
     lex_[text ? text : ""] = {pron ? pron : "", pos};
     return S_OK;
   }
-  HRESULT LexGet(VOICECHARSET cs, const char* text, char* pron, DWORD size, DWORD* needed, VOICEPARTOFSPEECH* pos,
-                 void*, DWORD, DWORD* engNeeded) {
-    s_.Calls.push_back("LexGet " + std::to_string(cs) + " " + (text ? text : "") + " " + std::to_string(size));
-    if (s_.LexiconError != S_OK) return s_.LexiconError;
+  HRESULT Get(VOICECHARSET cs, const char* text, Word, char* pron, DWORD size, DWORD* needed, VOICEPARTOFSPEECH* pos,
+              void*, DWORD, DWORD* engNeeded) override {
+    script_.Calls.push_back("LexGet " + std::to_string(cs) + " " + (text ? text : "") + " " + std::to_string(size));
+    if (script_.LexiconError != S_OK) return script_.LexiconError;
     auto it = lex_.find(text ? text : "");
     if (it == lex_.end()) return LEXERR_NOTINLEX;
     if (needed) *needed = static_cast<DWORD>(it->second.first.size());
@@ -130,19 +159,25 @@ public:
     std::memcpy(pron, it->second.first.data(), it->second.first.size());
     return S_OK;
   }
-  HRESULT LexRemove(VOICECHARSET cs, const char* text) {
-    s_.Calls.push_back("LexRemove " + std::to_string(cs) + " " + (text ? text : ""));
-    if (s_.LexiconError != S_OK) return s_.LexiconError;
+  HRESULT Remove(VOICECHARSET cs, const char* text, Word) override {
+    script_.Calls.push_back("LexRemove " + std::to_string(cs) + " " + (text ? text : ""));
+    if (script_.LexiconError != S_OK) return script_.LexiconError;
     return lex_.erase(text ? text : "") ? S_OK : LEXERR_NOTINLEX;
   }
 private:
-  TScript& s_;
+  TScript& script_;
   std::map<std::string, std::pair<std::string, VOICEPARTOFSPEECH>> lex_;
 };
 
-class TScriptTTS : public TRefCounted, public ITTSCentral, public ITTSAttributes, public ITTSDialogs, public ILexPronounce {
+// A dialog of a scripted engine: logged, then shown through the platform's dialog hook.
+HRESULT ScriptedDialog(TScript& s, const char* name, HWND p, const char* t) {
+  s.Calls.push_back(std::string(name) + "Dlg " + (t ? t : ""));
+  return ShowEngineDialog("Script Engine", name, p, t);
+}
+
+class TScriptTTS : public TRefCounted, public ITTSCentral, public ITTSAttributes, public ITTSDialogs, public TScriptLexicon {
 public:
-  TScriptTTS(std::shared_ptr<TScript> s, IUnknown* audio) : s_(std::move(s)), lex_(*s_) {
+  TScriptTTS(std::shared_ptr<TScript> s, IUnknown* audio) : TScriptLexicon(*s), s_(std::move(s)) {
     ++s_->Engines;
     if (audio) audio->QueryInterface(IID_IAudioDest, dest_.PutVoid());
     base_ = detail::FileTimeNow();
@@ -187,29 +222,15 @@ public:
   }
   HRESULT ToFileTime(const QWORD* stamp, FILETIME* ft) override {
     s_->Calls.push_back("ToFileTime");
-    if (s_->ToFileTimeError != S_OK) {
-      if (ft && s_->ToFileTimeLeavesZero) *ft = FILETIME{0, 0};
-      return s_->ToFileTimeError;
-    }
-    return detail::FileTimeOf(base_, stamp, ft);
+    return ScriptedFileTime(*s_, base_, stamp, ft);
   }
   HRESULT AudioPause() override { s_->Calls.push_back("AudioPause"); return S_OK; }
   HRESULT AudioResume() override { s_->Calls.push_back("AudioResume"); return S_OK; }
   HRESULT AudioReset() override { s_->Calls.push_back("AudioReset"); return S_OK; }
   HRESULT Register(void* sink, const IID&, DWORD* key) override {
-    s_->Calls.push_back("Register");
-    if (s_->RegisterError != S_OK) return s_->RegisterError;
-    sink_ = ComPtr<ITTSNotifySink>::From(static_cast<ITTSNotifySink*>(sink));
-    s_->TTSSink = sink;
-    if (key) *key = 7;
-    return S_OK;
+    return ScriptedRegister(*s_, s_->TTSSink, sink_, sink, 7, key);
   }
-  HRESULT UnRegister(DWORD key) override {
-    s_->Calls.push_back("UnRegister " + std::to_string(key));
-    if (s_->TTSSink == sink_.Get()) s_->TTSSink = nullptr;
-    sink_ = nullptr;
-    return S_OK;
-  }
+  HRESULT UnRegister(DWORD key) override { return ScriptedUnRegister(*s_, s_->TTSSink, sink_, key); }
   HRESULT PitchGet(Word* v) override {
     DWORD d = 0;
     HRESULT hr = AttrGet(*s_, s_->TTSAttributes, "Pitch", &d);
@@ -227,22 +248,10 @@ public:
   HRESULT GeneralDlg(HWND p, const char* t) override { return Dlg("General", p, t); }
   HRESULT LexiconDlg(HWND p, const char* t) override { return Dlg("Lexicon", p, t); }
   HRESULT TranslateDlg(HWND p, const char* t) override { return Dlg("Translate", p, t); }
-  HRESULT Add(VOICECHARSET cs, const char* text, const char* pron, VOICEPARTOFSPEECH pos, void*, DWORD) override {
-    return lex_.LexAdd(cs, text, pron, pos);
-  }
-  HRESULT Get(VOICECHARSET cs, const char* text, Word, char* pron, DWORD size, DWORD* needed, VOICEPARTOFSPEECH* pos,
-              void* eng, DWORD engSize, DWORD* engNeeded) override {
-    return lex_.LexGet(cs, text, pron, size, needed, pos, eng, engSize, engNeeded);
-  }
-  HRESULT Remove(VOICECHARSET cs, const char* text, Word) override { return lex_.LexRemove(cs, text); }
   ITTSNotifySink* Sink() const { return sink_.Get(); }
 private:
-  HRESULT Dlg(const char* name, HWND p, const char* t) {
-    s_->Calls.push_back(std::string(name) + "Dlg " + (t ? t : ""));
-    return ShowEngineDialog("Script Engine", name, p, t);
-  }
+  HRESULT Dlg(const char* name, HWND p, const char* t) { return ScriptedDialog(*s_, name, p, t); }
   std::shared_ptr<TScript> s_;
-  TScriptLexicon lex_;
   ComPtr<IAudioDest> dest_;
   ComPtr<ITTSNotifySink> sink_;
   QWORD base_ = 0;
@@ -369,9 +378,9 @@ private:
   DWORD det_[3] = {0, 0, 0};
 };
 
-class TScriptSR : public TRefCounted, public ISRCentral, public ISRAttributes, public ISRDialogs, public ISRSpeaker, public ILexPronounce {
+class TScriptSR : public TRefCounted, public ISRCentral, public ISRAttributes, public ISRDialogs, public ISRSpeaker, public TScriptLexicon {
 public:
-  TScriptSR(std::shared_ptr<TScript> s) : s_(std::move(s)), lex_(*s_) { ++s_->Engines; base_ = detail::FileTimeNow(); }
+  TScriptSR(std::shared_ptr<TScript> s) : TScriptLexicon(*s), s_(std::move(s)) { ++s_->Engines; base_ = detail::FileTimeNow(); }
   ~TScriptSR() override {
     --s_->Engines;
     if (s_->SRSink == sink_.Get()) s_->SRSink = nullptr;
@@ -397,26 +406,12 @@ public:
   HRESULT PosnGet(QWORD* p) override { s_->Calls.push_back("PosnGet"); if (p) *p = s_->Position; return S_OK; }
   HRESULT Resume() override { s_->Calls.push_back("Resume"); return S_OK; }
   HRESULT ToFileTime(const QWORD* stamp, FILETIME* ft) override {
-    if (s_->ToFileTimeError != S_OK) {
-      if (ft && s_->ToFileTimeLeavesZero) *ft = FILETIME{0, 0};
-      return s_->ToFileTimeError;
-    }
-    return detail::FileTimeOf(base_, stamp, ft);
+    return ScriptedFileTime(*s_, base_, stamp, ft);
   }
   HRESULT Register(void* sink, const IID&, DWORD* key) override {
-    s_->Calls.push_back("Register");
-    if (s_->RegisterError != S_OK) return s_->RegisterError;
-    sink_ = ComPtr<ISRNotifySink>::From(static_cast<ISRNotifySink*>(sink));
-    s_->SRSink = sink;
-    if (key) *key = 9;
-    return S_OK;
+    return ScriptedRegister(*s_, s_->SRSink, sink_, sink, 9, key);
   }
-  HRESULT UnRegister(DWORD key) override {
-    s_->Calls.push_back("UnRegister " + std::to_string(key));
-    if (s_->SRSink == sink_.Get()) s_->SRSink = nullptr;
-    sink_ = nullptr;
-    return S_OK;
-  }
+  HRESULT UnRegister(DWORD key) override { return ScriptedUnRegister(*s_, s_->SRSink, sink_, key); }
   HRESULT AutoGainEnableGet(DWORD* v) override { return AttrGet(*s_, s_->SRAttributes, "AutoGainEnable", v); }
   HRESULT AutoGainEnableSet(DWORD v) override { return AttrSet(*s_, s_->SRAttributes, "AutoGainEnable", v); }
   HRESULT EchoGet(BOOL* v) override {
@@ -476,21 +471,9 @@ public:
   HRESULT Revert(const char* n) override { s_->Calls.push_back(std::string("SpeakerRevert ") + n); return S_OK; }
   HRESULT Select(const char* n, BOOL lock) override { s_->Calls.push_back(std::string("SpeakerSelect ") + n + " " + std::to_string(lock)); return S_OK; }
   HRESULT Write(const char* n, void*, DWORD size) override { s_->Calls.push_back(std::string("SpeakerWrite ") + n + " " + std::to_string(size)); return S_OK; }
-  HRESULT Add(VOICECHARSET cs, const char* text, const char* pron, VOICEPARTOFSPEECH pos, void*, DWORD) override {
-    return lex_.LexAdd(cs, text, pron, pos);
-  }
-  HRESULT Get(VOICECHARSET cs, const char* text, Word, char* pron, DWORD size, DWORD* needed, VOICEPARTOFSPEECH* pos,
-              void* eng, DWORD engSize, DWORD* engNeeded) override {
-    return lex_.LexGet(cs, text, pron, size, needed, pos, eng, engSize, engNeeded);
-  }
-  HRESULT Remove(VOICECHARSET cs, const char* text, Word) override { return lex_.LexRemove(cs, text); }
 private:
-  HRESULT Dlg(const char* name, HWND p, const char* t) {
-    s_->Calls.push_back(std::string(name) + "Dlg " + (t ? t : ""));
-    return ShowEngineDialog("Script Engine", name, p, t);
-  }
+  HRESULT Dlg(const char* name, HWND p, const char* t) { return ScriptedDialog(*s_, name, p, t); }
   std::shared_ptr<TScript> s_;
-  TScriptLexicon lex_;
   ComPtr<ISRNotifySink> sink_;
   QWORD base_ = 0;
 };
@@ -527,20 +510,7 @@ private:
 void TScript::FirePhraseFinish(const std::vector<std::string>& words, DWORD flags) {
   auto* sink = static_cast<ISRGramNotifySink*>(GramSink);
   if (!sink) return;
-  std::string block(4, '\0');
-  DWORD num = 1;
-  for (const std::string& w : words) {
-    DWORD n = static_cast<DWORD>((w.size() + 1 + 3) & ~3u);
-    std::string rec(8 + n, '\0');
-    DWORD size = 8 + n;
-    std::memcpy(&rec[0], &size, 4);
-    std::memcpy(&rec[4], &num, 4);
-    std::memcpy(&rec[8], w.data(), w.size());
-    block += rec;
-    ++num;
-  }
-  DWORD total = static_cast<DWORD>(block.size());
-  std::memcpy(&block[0], &total, 4);
+  std::string block = detail::PhraseBlock(words);
   sink->PhraseStart(10);
   sink->PhraseFinish(flags, 10, 20, reinterpret_cast<PSRPHRASE>(block.data()), nullptr);
 }

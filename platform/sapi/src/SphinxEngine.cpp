@@ -46,23 +46,6 @@ SRMODEINFO SphinxMode() {
   return m;
 }
 
-std::string BuildPhrase(const std::vector<std::string>& words) {
-  std::string block(4, '\0');
-  DWORD num = 1;
-  for (const std::string& w : words) {
-    DWORD n = static_cast<DWORD>((w.size() + 1 + 3) & ~3u);
-    std::string rec(8 + n, '\0');
-    DWORD size = 8 + n;
-    std::memcpy(&rec[0], &size, 4);
-    std::memcpy(&rec[4], &num, 4);
-    std::memcpy(&rec[8], w.data(), w.size());
-    block += rec;
-    ++num;
-  }
-  DWORD total = static_cast<DWORD>(block.size());
-  std::memcpy(&block[0], &total, 4);
-  return block;
-}
 
 // The result object of a phrase.
 class TSphinxResult : public TRefCounted, public ISRResBasic {
@@ -323,7 +306,7 @@ private:
     std::vector<std::string> words = Hypothesis();
     EachSink([&](ISRNotifySink* s) { s->UtteranceEnd(b, e); });
     EachSink([&](ISRNotifySink* s) { s->Sound(b, e); });
-    std::string phrase = BuildPhrase(words);
+    std::string phrase = detail::PhraseBlock(words);
     ComPtr<IUnknown> result = ComPtr<IUnknown>::Attach(static_cast<ISRResBasic*>(new TSphinxResult(phrase, b, e)));
     // The grammar whose vocabulary holds the words gets the phrase as its own; the others
     // hear that a phrase was finished elsewhere.
@@ -367,7 +350,7 @@ private:
       } else if (speech && inUtterance_ && ++chunks_ % 5 == 0) {
         std::vector<std::string> words = Hypothesis();
         if (!words.empty()) {
-          std::string phrase = BuildPhrase(words);
+          std::string phrase = detail::PhraseBlock(words);
           for (TSphinxGrammar* g : std::vector<TSphinxGrammar*>(grammars_))
             if (g->Sink()) g->Sink()->PhraseHypothesis(0, Stamp(uttBegin_), Stamp(heard_), reinterpret_cast<PSRPHRASE>(&phrase[0]), nullptr);
         }
@@ -485,7 +468,7 @@ HRESULT TSphinxGrammar::ListSet(const char* list, SDATA data) {
 HRESULT TSphinxGrammar::ListGet(const char* list, SDATA* data) {
   if (!data) return E_POINTER;
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
-  std::string block = BuildPhrase(lists_[list]).substr(4);
+  std::string block = detail::PhraseBlock(lists_[list]).substr(4);
   data->pData = CoTaskMemAlloc(block.size());
   std::memcpy(data->pData, block.data(), block.size());
   data->dwSize = static_cast<DWORD>(block.size());

@@ -62,32 +62,30 @@ bool sapi::GetWaveDevice(bool output, int device, TWaveDevice& result) {
 UINT waveOutGetNumDevs() { return DeviceCount(true); }
 UINT waveInGetNumDevs() { return DeviceCount(false); }
 
-MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size) {
-  if (!caps || size < sizeof(WAVEOUTCAPS)) return MMSYSERR_INVALPARAM;
+namespace {
+// The capabilities both kinds of device report, from the device's settings.
+template <class Caps>
+MMRESULT ReadDeviceCaps(bool output, UINT device, Caps* caps, UINT size) {
+  if (!caps || size < sizeof(Caps)) return MMSYSERR_INVALPARAM;
   sapi::TWaveDevice d;
-  if (!sapi::GetWaveDevice(true, static_cast<int>(device), d)) return MMSYSERR_BADDEVICEID;
+  if (!sapi::GetWaveDevice(output, static_cast<int>(device), d)) return MMSYSERR_BADDEVICEID;
   std::memset(caps, 0, sizeof *caps);
   caps->wMid = 1;
   caps->vDriverVersion = 0x0100;
   std::strncpy(caps->szPname, d.Name.c_str(), sizeof caps->szPname - 1);
   caps->dwFormats = d.Formats;
   caps->wChannels = d.Channels;
-  caps->dwSupport = 0x0C;  // volume and left/right volume
   return MMSYSERR_NOERROR;
+}
+}  // namespace
+
+MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size) {
+  MMRESULT r = ReadDeviceCaps(true, device, caps, size);
+  if (r == MMSYSERR_NOERROR) caps->dwSupport = 0x0C;  // volume and left/right volume
+  return r;
 }
 
-MMRESULT waveInGetDevCaps(UINT device, WAVEINCAPS* caps, UINT size) {
-  if (!caps || size < sizeof(WAVEINCAPS)) return MMSYSERR_INVALPARAM;
-  sapi::TWaveDevice d;
-  if (!sapi::GetWaveDevice(false, static_cast<int>(device), d)) return MMSYSERR_BADDEVICEID;
-  std::memset(caps, 0, sizeof *caps);
-  caps->wMid = 1;
-  caps->vDriverVersion = 0x0100;
-  std::strncpy(caps->szPname, d.Name.c_str(), sizeof caps->szPname - 1);
-  caps->dwFormats = d.Formats;
-  caps->wChannels = d.Channels;
-  return MMSYSERR_NOERROR;
-}
+MMRESULT waveInGetDevCaps(UINT device, WAVEINCAPS* caps, UINT size) { return ReadDeviceCaps(false, device, caps, size); }
 
 bool sapi::ReadWaveFile(const std::string& path, TWaveData& wave, std::string* error) {
   auto fail = [&](const char* why) {

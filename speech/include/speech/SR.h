@@ -139,8 +139,9 @@ private:
   void CheckEngine(HRESULT hr, const std::string& what, bool always = false);
   void SpeakerGuard(const std::string& operation);
   std::string ProductName() const;
-  Integer ProbeMin(char which);
-  Integer ProbeMax(char which);
+  Integer Probe(char which, bool max);
+  Integer ProbeMin(char which) { return Probe(which, false); }
+  Integer ProbeMax(char which) { return Probe(which, true); }
   Integer ProbeTimeOut(bool max, bool complete, const char* name);
   void SetNumeric(TAttributeSlot& slot, Integer v, const char* name, Integer (TSR::*min)(), Integer (TSR::*max)());
   void ProbeAndApply(TAttributeSlot& slot, char which, const char* name, bool supported);

@@ -126,7 +126,7 @@ public:
 private:
   void Guard(const std::string& operation, bool extra = true) const;
   void CheckEngine(HRESULT hr, const std::string& what, bool always = false);
-  void StoreChecked(TAttributeSlot& slot, Integer value, const char* name, Integer (TTTS::*min)(), Integer (TTTS::*max)());
+  void StoreChecked(TAttributeSlot& slot, bool supported, Integer value, const char* name, Integer (TTTS::*min)(), Integer (TTTS::*max)());
   void ClampAndApply(TAttributeSlot& slot, const char* name, void (TTTS::*setter)(Integer));
   void SetPitchI(Integer v) { SetPitch(v); }
   void SetRealTimeI(Integer v) { SetRealTime(v); }
