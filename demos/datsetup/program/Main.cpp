@@ -1,7 +1,9 @@
-// datsetup from the command line: unpacks SETUP.DAT (beside the program, or the file given)
-// into a target folder, showing the progress and the installer's closing message.
+// datsetup: the installer. Without arguments it shows its full-screen form (headless without
+// a display; COLLECTION_SCREENSHOT=file.png writes the screen when idle and ends). With
+// arguments it works from the command line, showing the progress and the closing message:
 //
 //   datsetup [TARGET-FOLDER [SETUP.DAT]]      default target: C:\DORVSOFT
+#include <datsetup/InstallerForm.h>
 #include <datsetup/SetupExtract.h>
 
 #include <rtl/CodePage.h>
@@ -10,9 +12,10 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
-  SetCommandLine(argc, argv);
-  std::string target = ParamCount() >= 1 ? ParamStr(1) : std::string("C:\\DORVSOFT");
+namespace {
+
+int CommandLine() {
+  std::string target = ParamStr(1);
   std::string data = ParamCount() >= 2 ? ParamStr(2)
                                        : ExcludeTrailingBackslash(ExtractFilePath(ParamStr(0))) + "\\SETUP.DAT";
   bool failed = false;
@@ -23,4 +26,19 @@ int main(int argc, char** argv) {
   if (failed && !detail.empty()) std::fprintf(stderr, "%s\n", AnsiToUtf8(detail).c_str());
   std::printf("%s\n", AnsiToUtf8(text).c_str());
   return failed ? 1 : 0;
+}
+
+}  // namespace
+
+TInstallerForm* InstallerForm = nullptr;
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  if (ParamCount() >= 1) return CommandLine();
+  TInstallerForm::RegisterFormClasses();
+  Application->Initialize();
+  Application->SetTitle("Brastin Setup");
+  Application->CreateForm(&InstallerForm);
+  Application->Run();
+  return 0;
 }

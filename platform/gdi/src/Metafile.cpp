@@ -131,6 +131,26 @@ void TMetafile::SaveToStream(TStream* stream) {
   stream->WriteBuffer(out.data(), static_cast<Longint>(out.size()));
 }
 
+namespace {
+
+// The largest width or height a recording may give.
+constexpr int kMaxSide = 1 << 20;
+
+bool ValidSize(int w, int h) { return w >= 0 && h >= 0 && w <= kMaxSide && h <= kMaxSide; }
+
+}  // namespace
+
+void TMetafile::SetRecording(int width, int height, const std::string& createdBy, const std::string& description,
+                             std::vector<Record> records) {
+  if (!ValidSize(width, height)) Invalid();
+  records_ = std::move(records);
+  width_ = width;
+  height_ = height;
+  createdBy_ = createdBy;
+  description_ = description;
+  Changed(this);
+}
+
 void TMetafile::LoadFromStream(TStream* stream) {
   const Int64 size = stream->GetSize() - stream->GetPosition();
   if (size < 28 || size > kMaxStream) Invalid();
@@ -140,7 +160,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
   Reader in(bytes.data() + 4, bytes.size() - 4);
   if (in.U32() != kVersion) Invalid();
   const int w = in.I32(), h = in.I32();
-  if (w < 0 || h < 0 || w > 1 << 20 || h > 1 << 20) Invalid();
+  if (!ValidSize(w, h)) Invalid();
   std::string createdBy = in.Bytes(in.U32());
   std::string description = in.Bytes(in.U32());
   const std::uint32_t count = in.U32();
@@ -155,12 +175,19 @@ void TMetafile::LoadFromStream(TStream* stream) {
     for (int& v : r.ints) v = in.I32();
     r.text = in.Bytes(in.U32());
   }
-  records_ = std::move(records);
-  width_ = w;
-  height_ = h;
-  createdBy_ = std::move(createdBy);
-  description_ = std::move(description);
-  Changed(this);
+  SetRecording(w, h, createdBy, description, std::move(records));
+}
+
+bool TMetafile::LoadRecordedBitmap(const Record& record, TBitmap& bitmap) {
+  TMemoryStream ms;
+  ms.WriteBuffer(record.text.data(), static_cast<Longint>(record.text.size()));
+  ms.SetPosition(0);
+  try {
+    bitmap.LoadFromStream(&ms);
+  } catch (const Exception&) {
+    return false;
+  }
+  return true;
 }
 
 void TMetafile::DrawOn(TCanvas* canvas, const TRect& rect) {
@@ -266,14 +293,7 @@ void TMetafile::DrawOn(TCanvas* canvas, const TRect& rect) {
       case opGraphic: {
         if (!need(7) || r.text.empty()) break;
         TBitmap bitmap;
-        TMemoryStream ms;
-        ms.WriteBuffer(r.text.data(), static_cast<Longint>(r.text.size()));
-        ms.SetPosition(0);
-        try {
-          bitmap.LoadFromStream(&ms);
-        } catch (const Exception&) {
-          break;  // a damaged picture inside the recording is skipped
-        }
+        if (!LoadRecordedBitmap(r, bitmap)) break;  // a damaged picture inside the recording is skipped
         bitmap.SetTransparent(a[4] != 0);
         if (a[5]) bitmap.SetTransparentColor(a[6]);
         canvas->StretchDraw(TRect{X(a[0]), Y(a[1]), X(a[2]), Y(a[3])}, &bitmap);
@@ -331,6 +351,17 @@ void TMetafileCanvas::CreateHandle() {
     oldBitmap_ = SelectObject(dc_, bitmap_);
   }
   SetHandle(dc_);
+}
+
+void TMetafileCanvas::RestartRecording() {
+  records_.clear();
+  haveState_ = false;
+}
+
+std::vector<TMetafile::Record> TMetafileCanvas::TakeRecording() {
+  std::vector<TMetafile::Record> out = std::move(records_);
+  records_.clear();
+  return out;
 }
 
 void TMetafileCanvas::Extend(int x, int y) {

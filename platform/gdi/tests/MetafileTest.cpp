@@ -137,4 +137,41 @@ TEST(Metafile, DamagedStreamsAreRefused) {
   }
 }
 
+// The records read back through Records() and written through SetRecording() are the ones the
+// stream keeps, and replay the same; a size no stream could hold is refused, keeping the old.
+TEST(Metafile, RecordsAreReadAndWrittenThroughTheRecording) {
+  TMetafile mf;
+  Record(mf);
+  const std::vector<TMetafile::Record> recs = mf.Records();
+  ASSERT_EQ(int(recs.size()), mf.RecordCount());
+  TMetafile copy;
+  copy.SetRecording(mf.GetWidth(), mf.GetHeight(), "copier", "again", recs);
+  EXPECT_EQ(copy.GetCreatedBy(), "copier");
+  EXPECT_EQ(copy.GetDescription(), "again");
+  TMemoryStream ms;
+  copy.SaveToStream(&ms);
+  ms.SetPosition(0);
+  TMetafile back;
+  back.LoadFromStream(&ms);
+  ASSERT_EQ(back.Records().size(), recs.size());
+  for (std::size_t i = 0; i < recs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.Records()[i].op, recs[i].op);
+    EXPECT_EQ(back.Records()[i].ints, recs[i].ints);
+    EXPECT_EQ(back.Records()[i].text, recs[i].text);
+  }
+  Target a(100, 50), b(100, 50);
+  a.bmp.GetCanvas()->Draw(0, 0, &mf);
+  b.bmp.GetCanvas()->Draw(0, 0, &back);
+  gdi::Surface* sa = gdi::SurfaceOf(a.bmp.GetHandle());
+  gdi::Surface* sb = gdi::SurfaceOf(b.bmp.GetHandle());
+  EXPECT_EQ(std::memcmp(sa->Bits(), sb->Bits(), sa->SizeInBytes()), 0);
+
+  for (auto [w, h] : {std::pair{-1, 10}, std::pair{10, (1 << 20) + 1}}) {
+    SCOPED_TRACE(w);
+    EXPECT_THROW(back.SetRecording(w, h, "", "", {}), EInvalidGraphic);
+    EXPECT_EQ(back.Records().size(), recs.size());
+  }
+}
+
 }  // namespace

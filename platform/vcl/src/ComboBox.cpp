@@ -9,6 +9,9 @@
 #include <win/CtlMessages.h>
 #include <win/Window.h>
 
+#include "OwnerDrawItem.h"
+#include "WindowRows.h"
+
 #include <algorithm>
 
 IMPLEMENT_CLASS(TCustomComboBox) {}
@@ -53,21 +56,14 @@ namespace {
 LRESULT Send(TCustomComboBox* cb, UINT msg, WPARAM w = 0, LPARAM l = 0) {
   return SendMessage(cb->GetHandle(), msg, w, l);
 }
-[[noreturn]] void IndexError(int index) {
-  throw EListError(Format("List index out of bounds (%d)", {index}));
-}
+using vcl::rows::IndexError;
 }  // namespace
 
 // ---- TComboBoxStrings -----------------------------------------------------------------------
 Integer TComboBoxStrings::GetCount() { return Integer(Send(combo_, CB_GETCOUNT)); }
 
 std::string TComboBoxStrings::Get(Integer index) {
-  int length = int(Send(combo_, CB_GETLBTEXTLEN, WPARAM(index)));
-  if (length < 0) IndexError(index);
-  std::string text(std::size_t(length) + 1, '\0');
-  int got = int(Send(combo_, CB_GETLBTEXT, WPARAM(index), LPARAM(text.data())));
-  text.resize(std::size_t(std::max(0, got)));
-  return text;
+  return vcl::rows::Text(combo_->GetHandle(), CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
 }
 
 TObject* TComboBoxStrings::GetObject(Integer index) {
@@ -80,16 +76,10 @@ void TComboBoxStrings::PutObject(Integer index, TObject* object) {
   Send(combo_, CB_SETITEMDATA, WPARAM(index), LPARAM(object));
 }
 
-Integer TComboBoxStrings::Add(const std::string& s) {
-  LRESULT index = Send(combo_, CB_ADDSTRING, 0, LPARAM(s.c_str()));
-  if (index < 0) throw EOutOfMemory("Out of memory adding to the list");
-  return Integer(index);
-}
+Integer TComboBoxStrings::Add(const std::string& s) { return vcl::rows::Add(combo_->GetHandle(), CB_ADDSTRING, s); }
 
 void TComboBoxStrings::Insert(Integer index, const std::string& s) {
-  if (index < 0 || index > GetCount()) IndexError(index);
-  if (Send(combo_, CB_INSERTSTRING, WPARAM(index), LPARAM(s.c_str())) < 0)
-    throw EOutOfMemory("Out of memory adding to the list");
+  vcl::rows::Insert(combo_->GetHandle(), CB_INSERTSTRING, GetCount(), index, s);
 }
 
 void TComboBoxStrings::Delete(Integer index) {
@@ -328,30 +318,9 @@ void TCustomComboBox::MeasureItem(int index, int& height) {
 }
 
 void TCustomComboBox::CNDrawItem(TMessage& message) {
-  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
-  if (!dis) return;
-  TOwnerDrawState state = OwnerDrawStateOf(dis->itemState);
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(dis->hDC);
-    canvas_->GetFont()->Assign(GetFont());
-    canvas_->GetBrush()->Assign(GetBrush());
-    if (state.Contains(odSelected)) {
-      canvas_->GetBrush()->SetColor(clHighlight);
-      canvas_->GetFont()->SetColor(clHighlightText);
-    }
-    TRect rect{dis->rcItem.left, dis->rcItem.top, dis->rcItem.right, dis->rcItem.bottom};
-    if (int(dis->itemID) >= 0) DrawItem(int(dis->itemID), rect, state);
-    else canvas_->FillRect(rect);
-    if (state.Contains(odFocused)) canvas_->DrawFocusRect(rect);
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
-  message.Result = 1;
+  if (vcl::ownerdraw::PaintItem(canvas_, GetFont(), GetBrush(), message,
+                               [this](int index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); }))
+    message.Result = 1;
 }
 
 void TCustomComboBox::CNMeasureItem(TMessage& message) {

@@ -1,5 +1,6 @@
 // TControlCanvas, TGraphicControl and TCustomControl: controls that paint themselves on a
 // canvas bound to a window's device context.
+#include "CanvasPaint.h"
 #include "Internal.h"
 
 #include <classes/Published.h>
@@ -74,21 +75,7 @@ TGraphicControl::~TGraphicControl() {
 
 void TGraphicControl::WMPaint(TWMPaint& message) {
   if (!message.DC()) return;
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(message.DC());
-    try {
-      Paint();
-    } catch (...) {
-      canvas_->SetHandle(nullptr);
-      throw;
-    }
-    canvas_->SetHandle(nullptr);
-  } catch (...) {
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->Unlock();
+  vcl::paint::OnDC(canvas_, message.DC(), [this] { Paint(); });
 }
 
 // ---- TCustomControl -------------------------------------------------------------------------
@@ -107,30 +94,9 @@ TCustomControl::~TCustomControl() {
 }
 
 void TCustomControl::WMPaint(TWMPaint& message) {
-  controlState_.Include(csCustomPaint);
-  try {
-    TWinControl::WMPaint(message);
-  } catch (...) {
-    controlState_.Exclude(csCustomPaint);
-    throw;
-  }
-  controlState_.Exclude(csCustomPaint);
+  vcl::paint::AsCustomPaint(controlState_, [&] { TWinControl::WMPaint(message); });
 }
 
 void TCustomControl::PaintWindow(HDC dc) {
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(dc);
-    try {
-      Paint();
-    } catch (...) {
-      canvas_->SetHandle(nullptr);
-      throw;
-    }
-    canvas_->SetHandle(nullptr);
-  } catch (...) {
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->Unlock();
+  vcl::paint::OnDC(canvas_, dc, [this] { Paint(); });
 }

@@ -9,6 +9,7 @@
 #include <rtl/Strings.h>
 
 #include <algorithm>
+#include <memory>
 
 IMPLEMENT_CLASS(TOpenDialog) {
   Published<&TOpenDialog::GetDefaultExt, &TOpenDialog::SetDefaultExt>("DefaultExt");
@@ -236,58 +237,53 @@ bool TOpenDialog::Execute() {
   logic.dir = ExcludeTrailingBackslash(ExpandFileName(start));
 
   TForm* form = NewDialogForm(title_.empty() ? DefaultTitle() : title_);
+  std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   logic.form = form;
   bool ok = false;
-  try {
-    form->SetClientWidth(430);
-    form->SetClientHeight(300);
-    auto* look = AddControl<TLabel>(form, form, "LookInLabel", 8, 10, 60, 17);
-    look->SetCaption("Look in:");
-    logic.folderLabel = AddControl<TLabel>(form, form, "FolderLabel", 70, 10, 350, 17);
-    logic.folderLabel->SetShowAccelChar(false);
-    logic.list = AddControl<TDlgListBox>(form, form, "FileList", 8, 32, 414, 170);
-    logic.list->multiSelect = options_.Contains(ofAllowMultiSelect);
-    auto* nameLabel = AddControl<TLabel>(form, form, "FileNameLabel", 8, 215, 90, 17);
-    nameLabel->SetCaption("File &name:");
-    logic.edit = AddControl<TEdit>(form, form, "FileNameEdit", 100, 212, 230, 21);
-    nameLabel->SetFocusControl(logic.edit);
-    auto* typeLabel = AddControl<TLabel>(form, form, "FilterLabel", 8, 247, 90, 17);
-    typeLabel->SetCaption(IsSave() ? "Save as &type:" : "Files of &type:");
-    logic.combo = AddControl<TDlgComboBox>(form, form, "FilterCombo", 100, 244, 230, 120);
-    typeLabel->SetFocusControl(logic.combo);
-    auto* okButton = AddButton(form, "OKButton", IsSave() ? "&Save" : "&Open", 345, 210, mrNone, true, false);
-    AddButton(form, "CancelButton", "Cancel", 345, 242, mrCancel, false, true);
-    logic.edit->SetTabOrder(0);
+  form->SetClientWidth(430);
+  form->SetClientHeight(300);
+  auto* look = AddControl<TLabel>(form, form, "LookInLabel", 8, 10, 60, 17);
+  look->SetCaption("Look in:");
+  logic.folderLabel = AddControl<TLabel>(form, form, "FolderLabel", 70, 10, 350, 17);
+  logic.folderLabel->SetShowAccelChar(false);
+  logic.list = AddControl<TDlgListBox>(form, form, "FileList", 8, 32, 414, 170);
+  logic.list->multiSelect = options_.Contains(ofAllowMultiSelect);
+  auto* nameLabel = AddControl<TLabel>(form, form, "FileNameLabel", 8, 215, 90, 17);
+  nameLabel->SetCaption("File &name:");
+  logic.edit = AddControl<TEdit>(form, form, "FileNameEdit", 100, 212, 230, 21);
+  nameLabel->SetFocusControl(logic.edit);
+  auto* typeLabel = AddControl<TLabel>(form, form, "FilterLabel", 8, 247, 90, 17);
+  typeLabel->SetCaption(IsSave() ? "Save as &type:" : "Files of &type:");
+  logic.combo = AddControl<TDlgComboBox>(form, form, "FilterCombo", 100, 244, 230, 120);
+  typeLabel->SetFocusControl(logic.combo);
+  auto* okButton = AddButton(form, "OKButton", IsSave() ? "&Save" : "&Open", 345, 210, mrNone, true, false);
+  AddButton(form, "CancelButton", "Cancel", 345, 242, mrCancel, false, true);
+  logic.edit->SetTabOrder(0);
 
-    for (const auto& f : logic.filters) logic.combo->Add(f.description);
-    if (!logic.filters.empty()) {
-      int index = std::clamp(filterIndex_, 1, int(logic.filters.size())) - 1;
-      logic.combo->SetItemIndex(index);
-      logic.masks = logic.filters[std::size_t(index)].masks;
-    }
-    logic.edit->SetText(ExtractFileName(fileName_));
-    logic.combo->OnChange = TNotifyEvent(&logic, &TFileDialogLogic::FilterChange);
-    logic.list->OnChange = TNotifyEvent(&logic, &TFileDialogLogic::ListChange);
-    logic.list->OnChoose = TNotifyEvent(&logic, &TFileDialogLogic::ListChoose);
-    okButton->OnClick = TNotifyEvent(&logic, &TFileDialogLogic::Accept);
-    logic.Fill();
-
-    DoShow();
-    int result = RunModal(form);
-    DoClose();
-    if (result == mrOk && !logic.chosen.empty()) {
-      files_->Clear();
-      for (const std::string& f : logic.chosen) files_->Add(f);
-      fileName_ = logic.chosen.front();
-      if (!logic.filters.empty()) filterIndex_ = logic.combo->GetItemIndex() + 1;
-      // The platform's dialog makes the chosen folder the current one unless asked not to.
-      if (!options_.Contains(ofNoChangeDir)) SetCurrentDir(ExtractFileDir(fileName_));
-      ok = true;
-    }
-  } catch (...) {
-    delete form;
-    throw;
+  for (const auto& f : logic.filters) logic.combo->Add(f.description);
+  if (!logic.filters.empty()) {
+    int index = std::clamp(filterIndex_, 1, int(logic.filters.size())) - 1;
+    logic.combo->SetItemIndex(index);
+    logic.masks = logic.filters[std::size_t(index)].masks;
   }
-  delete form;
+  logic.edit->SetText(ExtractFileName(fileName_));
+  logic.combo->OnChange = TNotifyEvent(&logic, &TFileDialogLogic::FilterChange);
+  logic.list->OnChange = TNotifyEvent(&logic, &TFileDialogLogic::ListChange);
+  logic.list->OnChoose = TNotifyEvent(&logic, &TFileDialogLogic::ListChoose);
+  okButton->OnClick = TNotifyEvent(&logic, &TFileDialogLogic::Accept);
+  logic.Fill();
+
+  DoShow();
+  int result = RunModal(form);
+  DoClose();
+  if (result == mrOk && !logic.chosen.empty()) {
+    files_->Clear();
+    for (const std::string& f : logic.chosen) files_->Add(f);
+    fileName_ = logic.chosen.front();
+    if (!logic.filters.empty()) filterIndex_ = logic.combo->GetItemIndex() + 1;
+    // The platform's dialog makes the chosen folder the current one unless asked not to.
+    if (!options_.Contains(ofNoChangeDir)) SetCurrentDir(ExtractFileDir(fileName_));
+    ok = true;
+  }
   return ok;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 IMPLEMENT_CLASS(TFontDialog) {
   Published<&TFontDialog::GetFont, &TFontDialog::SetFont>("Font");
@@ -93,81 +94,76 @@ bool TFontDialog::Execute() {
     logic.maxSize = maxFontSize_;
   }
   TForm* form = NewDialogForm("Font");
+  std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   logic.form = form;
   bool ok = false;
-  try {
-    form->SetClientWidth(430);
-    form->SetClientHeight(290);
-    auto label = [&](const char* name, const char* caption, int x, int y, TWinControl* focus) {
-      auto* l = AddControl<TLabel>(form, form, name, x, y, 100, 17);
-      l->SetCaption(caption);
-      l->SetFocusControl(focus);
-    };
-    logic.faces = AddControl<TDlgListBox>(form, form, "FontList", 8, 26, 170, 140);
-    logic.styles = AddControl<TDlgListBox>(form, form, "StyleList", 186, 26, 110, 140);
-    logic.sizeEdit = AddControl<TEdit>(form, form, "SizeEdit", 304, 26, 50, 21);
-    logic.sizes = AddControl<TDlgListBox>(form, form, "SizeList", 304, 50, 50, 116);
-    label("FontLabel", "&Font:", 8, 6, logic.faces);
-    label("StyleLabel", "F&ont style:", 186, 6, logic.styles);
-    label("SizeLabel", "&Size:", 304, 6, logic.sizeEdit);
-    logic.underline = AddControl<TCheckBox>(form, form, "Underline", 8, 180, 120, 17);
-    logic.underline->SetCaption("&Underline");
-    logic.strikeOut = AddControl<TCheckBox>(form, form, "StrikeOut", 8, 200, 120, 17);
-    logic.strikeOut->SetCaption("Stri&keout");
-    bool effects = options_.Contains(fdEffects);
-    logic.underline->SetVisible(effects);
-    logic.strikeOut->SetVisible(effects);
-    logic.sample = AddControl<TPanel>(form, form, "Sample", 186, 176, 168, 60);
-    logic.sample->SetBevelOuter(bvLowered);
-    logic.sample->SetCaption("AaBbYyZz");
-    auto* okButton = AddButton(form, "OK", "OK", 362, 26, mrNone, true, false);
-    AddButton(form, "Cancel", "Cancel", 362, 58, mrCancel, false, true);
+  form->SetClientWidth(430);
+  form->SetClientHeight(290);
+  auto label = [&](const char* name, const char* caption, int x, int y, TWinControl* focus) {
+    auto* l = AddControl<TLabel>(form, form, name, x, y, 100, 17);
+    l->SetCaption(caption);
+    l->SetFocusControl(focus);
+  };
+  logic.faces = AddControl<TDlgListBox>(form, form, "FontList", 8, 26, 170, 140);
+  logic.styles = AddControl<TDlgListBox>(form, form, "StyleList", 186, 26, 110, 140);
+  logic.sizeEdit = AddControl<TEdit>(form, form, "SizeEdit", 304, 26, 50, 21);
+  logic.sizes = AddControl<TDlgListBox>(form, form, "SizeList", 304, 50, 50, 116);
+  label("FontLabel", "&Font:", 8, 6, logic.faces);
+  label("StyleLabel", "F&ont style:", 186, 6, logic.styles);
+  label("SizeLabel", "&Size:", 304, 6, logic.sizeEdit);
+  logic.underline = AddControl<TCheckBox>(form, form, "Underline", 8, 180, 120, 17);
+  logic.underline->SetCaption("&Underline");
+  logic.strikeOut = AddControl<TCheckBox>(form, form, "StrikeOut", 8, 200, 120, 17);
+  logic.strikeOut->SetCaption("Stri&keout");
+  bool effects = options_.Contains(fdEffects);
+  logic.underline->SetVisible(effects);
+  logic.strikeOut->SetVisible(effects);
+  logic.sample = AddControl<TPanel>(form, form, "Sample", 186, 176, 168, 60);
+  logic.sample->SetBevelOuter(bvLowered);
+  logic.sample->SetCaption("AaBbYyZz");
+  auto* okButton = AddButton(form, "OK", "OK", 362, 26, mrNone, true, false);
+  AddButton(form, "Cancel", "Cancel", 362, 58, mrCancel, false, true);
 
-    std::vector<std::string> families = Screen ? Screen->GetFonts() : std::vector<std::string>{};
-    if (std::find(families.begin(), families.end(), font_->GetName()) == families.end())
-      families.push_back(font_->GetName());
-    std::sort(families.begin(), families.end(), [](const std::string& a, const std::string& b) {
-      return AnsiCompareText(a, b) < 0;
-    });
-    int faceIndex = 0;
-    for (int i = 0; i < int(families.size()); ++i) {
-      logic.faces->Add(families[std::size_t(i)]);
-      if (families[std::size_t(i)] == font_->GetName()) faceIndex = i;
-    }
-    logic.faces->SetItemIndex(faceIndex);
-    for (const char* s : kStyles) logic.styles->Add(s);
-    TFontStyles style = font_->GetStyle();
-    logic.styles->SetItemIndex((style.Contains(fsItalic) ? 1 : 0) + (style.Contains(fsBold) ? 2 : 0));
-    for (int s : kSizes) logic.sizes->Add(std::to_string(s));
-    logic.sizeEdit->SetText(std::to_string(font_->GetSize()));
-    for (int i = 0; i < int(std::size(kSizes)); ++i)
-      if (kSizes[i] == font_->GetSize()) logic.sizes->SetItemIndex(i);
-    logic.underline->SetChecked(style.Contains(fsUnderline));
-    logic.strikeOut->SetChecked(style.Contains(fsStrikeOut));
-    logic.sample->SetFont(&chosen);
-    logic.faces->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::Update);
-    logic.styles->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::Update);
-    logic.sizes->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::SizeListChange);
-    logic.sizeEdit->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::Update);
-    logic.underline->OnClick = TNotifyEvent(&logic, &TFontDialogLogic::Update);
-    logic.strikeOut->OnClick = TNotifyEvent(&logic, &TFontDialogLogic::Update);
-    okButton->OnClick = TNotifyEvent(&logic, &TFontDialogLogic::Accept);
-    logic.faces->SetTabOrder(0);
-
-    DoShow();
-    int result = RunModal(form);
-    DoClose();
-    if (result == mrOk) {
-      TColor color = font_->GetColor();
-      font_->Assign(&chosen);
-      font_->SetColor(color);
-      ok = true;
-    }
-  } catch (...) {
-    delete form;
-    throw;
+  std::vector<std::string> families = Screen ? Screen->GetFonts() : std::vector<std::string>{};
+  if (std::find(families.begin(), families.end(), font_->GetName()) == families.end())
+    families.push_back(font_->GetName());
+  std::sort(families.begin(), families.end(), [](const std::string& a, const std::string& b) {
+    return AnsiCompareText(a, b) < 0;
+  });
+  int faceIndex = 0;
+  for (int i = 0; i < int(families.size()); ++i) {
+    logic.faces->Add(families[std::size_t(i)]);
+    if (families[std::size_t(i)] == font_->GetName()) faceIndex = i;
   }
-  delete form;
+  logic.faces->SetItemIndex(faceIndex);
+  for (const char* s : kStyles) logic.styles->Add(s);
+  TFontStyles style = font_->GetStyle();
+  logic.styles->SetItemIndex((style.Contains(fsItalic) ? 1 : 0) + (style.Contains(fsBold) ? 2 : 0));
+  for (int s : kSizes) logic.sizes->Add(std::to_string(s));
+  logic.sizeEdit->SetText(std::to_string(font_->GetSize()));
+  for (int i = 0; i < int(std::size(kSizes)); ++i)
+    if (kSizes[i] == font_->GetSize()) logic.sizes->SetItemIndex(i);
+  logic.underline->SetChecked(style.Contains(fsUnderline));
+  logic.strikeOut->SetChecked(style.Contains(fsStrikeOut));
+  logic.sample->SetFont(&chosen);
+  logic.faces->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::Update);
+  logic.styles->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::Update);
+  logic.sizes->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::SizeListChange);
+  logic.sizeEdit->OnChange = TNotifyEvent(&logic, &TFontDialogLogic::Update);
+  logic.underline->OnClick = TNotifyEvent(&logic, &TFontDialogLogic::Update);
+  logic.strikeOut->OnClick = TNotifyEvent(&logic, &TFontDialogLogic::Update);
+  okButton->OnClick = TNotifyEvent(&logic, &TFontDialogLogic::Accept);
+  logic.faces->SetTabOrder(0);
+
+  DoShow();
+  int result = RunModal(form);
+  DoClose();
+  if (result == mrOk) {
+    TColor color = font_->GetColor();
+    font_->Assign(&chosen);
+    font_->SetColor(color);
+    ok = true;
+  }
   return ok;
 }
 
@@ -258,43 +254,38 @@ TColorDialog::~TColorDialog() { delete customColors_; }
 
 bool TColorDialog::Execute() {
   TForm* form = NewDialogForm("Color");
+  std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   bool ok = false;
-  try {
-    int count = 0;
-    const TColor* basic = BasicColors(count);
-    auto* grid = AddControl<TColorGrid>(form, form, "Palette", 8, 8, TColorGrid::kCols * TColorGrid::kW, 10);
-    grid->colors.assign(basic, basic + count);
-    // Custom colours "ColorA=RRGGBB": hex red, green, blue.
-    for (int i = 0; i < customColors_->GetCount(); ++i) {
-      std::string line = customColors_->Get(i);
-      std::size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      std::string hex = Trim(line.substr(eq + 1));
-      if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) continue;
-      unsigned rgb = unsigned(std::stoul(hex, nullptr, 16));
-      grid->colors.push_back(TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
-    }
-    int rows = (int(grid->colors.size()) + TColorGrid::kCols - 1) / TColorGrid::kCols;
-    grid->SetHeight(rows * TColorGrid::kH);
-    for (int i = 0; i < int(grid->colors.size()); ++i)
-      if (ColorToRGB(grid->colors[std::size_t(i)]) == ColorToRGB(color_)) grid->selected = i;
-    int top = grid->GetTop() + grid->GetHeight() + 12;
-    AddButton(form, "OK", "OK", 8, top, mrOk, true, false);
-    AddButton(form, "Cancel", "Cancel", 91, top, mrCancel, false, true);
-    form->SetClientWidth(grid->GetWidth() + 16);
-    form->SetClientHeight(top + 25 + 8);
-    grid->SetTabOrder(0);
-    DoShow();
-    int result = RunModal(form);
-    DoClose();
-    if (result == mrOk && grid->selected >= 0) {
-      color_ = grid->colors[std::size_t(grid->selected)];
-      ok = true;
-    }
-  } catch (...) {
-    delete form;
-    throw;
+  int count = 0;
+  const TColor* basic = BasicColors(count);
+  auto* grid = AddControl<TColorGrid>(form, form, "Palette", 8, 8, TColorGrid::kCols * TColorGrid::kW, 10);
+  grid->colors.assign(basic, basic + count);
+  // Custom colours "ColorA=RRGGBB": hex red, green, blue.
+  for (int i = 0; i < customColors_->GetCount(); ++i) {
+    std::string line = customColors_->Get(i);
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string hex = Trim(line.substr(eq + 1));
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) continue;
+    unsigned rgb = unsigned(std::stoul(hex, nullptr, 16));
+    grid->colors.push_back(TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
   }
-  delete form;
+  int rows = (int(grid->colors.size()) + TColorGrid::kCols - 1) / TColorGrid::kCols;
+  grid->SetHeight(rows * TColorGrid::kH);
+  for (int i = 0; i < int(grid->colors.size()); ++i)
+    if (ColorToRGB(grid->colors[std::size_t(i)]) == ColorToRGB(color_)) grid->selected = i;
+  int top = grid->GetTop() + grid->GetHeight() + 12;
+  AddButton(form, "OK", "OK", 8, top, mrOk, true, false);
+  AddButton(form, "Cancel", "Cancel", 91, top, mrCancel, false, true);
+  form->SetClientWidth(grid->GetWidth() + 16);
+  form->SetClientHeight(top + 25 + 8);
+  grid->SetTabOrder(0);
+  DoShow();
+  int result = RunModal(form);
+  DoClose();
+  if (result == mrOk && grid->selected >= 0) {
+    color_ = grid->colors[std::size_t(grid->selected)];
+    ok = true;
+  }
   return ok;
 }

@@ -6,6 +6,7 @@
 #include <win/System.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace vcl::dialogs {
 namespace {
@@ -140,23 +141,18 @@ TForm* CreateMessageDialog(const std::string& msg, TMsgDlgType dlgType, TMsgDlgB
 int MessageDlgPos(const std::string& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, Longint helpCtx, int x,
                   int y) {
   TForm* form = CreateMessageDialog(msg, dlgType, buttons);
+  std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   int result = mrCancel;
-  try {
-    form->SetHelpContext(helpCtx);
-    if (auto* help = dynamic_cast<TButton*>(form->FindComponent("Help")))
-      if (auto* click = dynamic_cast<THelpClick*>(help->OnClick.GetMethod().Data))
-        click->context = helpCtx;
-    if (x >= 0 && y >= 0) {
-      form->SetPosition(poDesigned);
-      form->SetLeft(x);
-      form->SetTop(y);
-    }
-    result = RunModal(form);
-  } catch (...) {
-    delete form;
-    throw;
+  form->SetHelpContext(helpCtx);
+  if (auto* help = dynamic_cast<TButton*>(form->FindComponent("Help")))
+    if (auto* click = dynamic_cast<THelpClick*>(help->OnClick.GetMethod().Data))
+      click->context = helpCtx;
+  if (x >= 0 && y >= 0) {
+    form->SetPosition(poDesigned);
+    form->SetLeft(x);
+    form->SetTop(y);
   }
-  delete form;
+  result = RunModal(form);
   return result;
 }
 
@@ -169,32 +165,27 @@ void ShowMessage(const std::string& msg) { ShowMessagePos(msg, -1, -1); }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   TForm* form = NewDialogForm(caption);
+  std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   bool ok = false;
-  try {
-    const int margin = 8;
-    TSize promptSize = MeasureText(form, prompt, 0);
-    int width = std::max(240, promptSize.cx + 2 * margin);
-    auto* label = AddControl<TLabel>(form, form, "Prompt", margin, margin, promptSize.cx, promptSize.cy);
-    label->SetCaption(prompt);
-    int editTop = margin + promptSize.cy + 4;
-    auto* edit = AddControl<TEdit>(form, form, "Edit", margin, editTop, width - 2 * margin, 21);
-    edit->SetMaxLength(255);
-    edit->SetText(value);
-    label->SetFocusControl(edit);
-    int buttonTop = edit->GetTop() + edit->GetHeight() + 12;
-    AddButton(form, "OK", "OK", width / 2 - 75 - 4, buttonTop, mrOk, true, false);
-    AddButton(form, "Cancel", "Cancel", width / 2 + 4, buttonTop, mrCancel, false, true);
-    form->SetClientWidth(width);
-    form->SetClientHeight(buttonTop + 25 + margin);
-    if (RunModal(form) == mrOk) {
-      value = edit->GetText();
-      ok = true;
-    }
-  } catch (...) {
-    delete form;
-    throw;
+  const int margin = 8;
+  TSize promptSize = MeasureText(form, prompt, 0);
+  int width = std::max(240, promptSize.cx + 2 * margin);
+  auto* label = AddControl<TLabel>(form, form, "Prompt", margin, margin, promptSize.cx, promptSize.cy);
+  label->SetCaption(prompt);
+  int editTop = margin + promptSize.cy + 4;
+  auto* edit = AddControl<TEdit>(form, form, "Edit", margin, editTop, width - 2 * margin, 21);
+  edit->SetMaxLength(255);
+  edit->SetText(value);
+  label->SetFocusControl(edit);
+  int buttonTop = edit->GetTop() + edit->GetHeight() + 12;
+  AddButton(form, "OK", "OK", width / 2 - 75 - 4, buttonTop, mrOk, true, false);
+  AddButton(form, "Cancel", "Cancel", width / 2 + 4, buttonTop, mrCancel, false, true);
+  form->SetClientWidth(width);
+  form->SetClientHeight(buttonTop + 25 + margin);
+  if (RunModal(form) == mrOk) {
+    value = edit->GetText();
+    ok = true;
   }
-  delete form;
   return ok;
 }
 

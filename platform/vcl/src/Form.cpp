@@ -1,5 +1,6 @@
 // TCustomForm and TForm: a top-level window with a border style, the active control and the
 // focus path (CM_ENTER / CM_EXIT), keyboard navigation, showing (also modally), closing.
+#include "CanvasPaint.h"
 #include "Internal.h"
 
 #include <classes/Filer.h>
@@ -410,28 +411,11 @@ void TCustomForm::WMSize(TWMSize& message) {
 void TCustomForm::WMEraseBkgnd(TWMEraseBkgnd& message) { TWinControl::WMEraseBkgnd(message); }
 
 void TCustomForm::WMPaint(TWMPaint& message) {
-  controlState_.Include(csCustomPaint);
-  try {
-    TWinControl::WMPaint(message);
-  } catch (...) {
-    controlState_.Exclude(csCustomPaint);
-    throw;
-  }
-  controlState_.Exclude(csCustomPaint);
+  vcl::paint::AsCustomPaint(controlState_, [&] { TWinControl::WMPaint(message); });
 }
 
 void TCustomForm::PaintWindow(HDC dc) {
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(dc);
-    Paint();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
+  vcl::paint::OnDC(canvas_, dc, [this] { Paint(); });
 }
 
 // ---- Showing --------------------------------------------------------------------------------

@@ -9,6 +9,9 @@
 #include <win/CtlMessages.h>
 #include <win/Window.h>
 
+#include "OwnerDrawItem.h"
+#include "WindowRows.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -63,9 +66,7 @@ namespace {
 LRESULT Send(TCustomListBox* lb, UINT msg, WPARAM w = 0, LPARAM l = 0) {
   return SendMessage(lb->GetHandle(), msg, w, l);
 }
-[[noreturn]] void IndexError(int index) {
-  throw EListError(Format("List index out of bounds (%d)", {index}));
-}
+using vcl::rows::IndexError;
 }  // namespace
 
 // ---- TListBoxStrings ------------------------------------------------------------------------
@@ -77,12 +78,7 @@ std::string TListBoxStrings::Get(Integer index) {
     if (listBox_->OnData) listBox_->OnData(listBox_, index, data);
     return data;
   }
-  int length = int(Send(listBox_, LB_GETTEXTLEN, WPARAM(index)));
-  if (length < 0) IndexError(index);
-  std::string text(std::size_t(length) + 1, '\0');
-  int got = int(Send(listBox_, LB_GETTEXT, WPARAM(index), LPARAM(text.data())));
-  text.resize(std::size_t(std::max(0, got)));
-  return text;
+  return vcl::rows::Text(listBox_->GetHandle(), LB_GETTEXTLEN, LB_GETTEXT, index);
 }
 
 TObject* TListBoxStrings::GetObject(Integer index) {
@@ -114,16 +110,12 @@ void TListBoxStrings::Put(Integer index, const std::string& s) {
 
 Integer TListBoxStrings::Add(const std::string& s) {
   if (listBox_->style_ == lbVirtual) throw EInvalidOperation("A virtual list box has no items to add");
-  LRESULT index = Send(listBox_, LB_ADDSTRING, 0, LPARAM(s.c_str()));
-  if (index < 0) throw EOutOfMemory("Out of memory adding to the list");
-  return Integer(index);
+  return vcl::rows::Add(listBox_->GetHandle(), LB_ADDSTRING, s);
 }
 
 void TListBoxStrings::Insert(Integer index, const std::string& s) {
   if (listBox_->style_ == lbVirtual) throw EInvalidOperation("A virtual list box has no items to insert");
-  if (index < 0 || index > GetCount()) IndexError(index);
-  if (Send(listBox_, LB_INSERTSTRING, WPARAM(index), LPARAM(s.c_str())) < 0)
-    throw EOutOfMemory("Out of memory adding to the list");
+  vcl::rows::Insert(listBox_->GetHandle(), LB_INSERTSTRING, GetCount(), index, s);
 }
 
 void TListBoxStrings::Delete(Integer index) {
@@ -399,30 +391,9 @@ void TCustomListBox::MeasureItem(int index, int& height) {
 }
 
 void TCustomListBox::CNDrawItem(TMessage& message) {
-  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
-  if (!dis) return;
-  TOwnerDrawState state = OwnerDrawStateOf(dis->itemState);
-  canvas_->Lock();
-  try {
-    canvas_->SetHandle(dis->hDC);
-    canvas_->GetFont()->Assign(GetFont());
-    canvas_->GetBrush()->Assign(GetBrush());
-    if (state.Contains(odSelected)) {
-      canvas_->GetBrush()->SetColor(clHighlight);
-      canvas_->GetFont()->SetColor(clHighlightText);
-    }
-    TRect rect{dis->rcItem.left, dis->rcItem.top, dis->rcItem.right, dis->rcItem.bottom};
-    if (int(dis->itemID) >= 0) DrawItem(int(dis->itemID), rect, state);
-    else canvas_->FillRect(rect);
-    if (state.Contains(odFocused)) canvas_->DrawFocusRect(rect);
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    canvas_->Unlock();
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  canvas_->Unlock();
-  message.Result = 1;
+  if (vcl::ownerdraw::PaintItem(canvas_, GetFont(), GetBrush(), message,
+                               [this](int index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); }))
+    message.Result = 1;
 }
 
 void TCustomListBox::CNMeasureItem(TMessage& message) {

@@ -14,6 +14,8 @@
 #include <win/Paint.h>
 #include <win/Window.h>
 
+#include "InPlaceEdit.h"
+
 #include <algorithm>
 
 IMPLEMENT_CLASS(TListColumn) {
@@ -162,21 +164,15 @@ bool TListItem::EditCaption() {
   if (lv->OnEditing) lv->OnEditing(lv, this, allow);
   if (!allow) return false;
   if (lv->editor_) lv->FinishEdit(false);
-  delete lv->oldEditor_;
-  lv->oldEditor_ = nullptr;
   MakeVisible(false);
   lv->editItem_ = this;
-  auto* editor = new TEdit(nullptr);
-  lv->editor_ = editor;
-  editor->SetParent(lv);
   TRect r = DisplayRect();
   if (lv->viewStyle_ == vsReport && lv->columns_->GetCount() > 0) r.right = r.left + lv->columns_->GetItem(0)->GetWidth();
-  editor->SetBounds(r.left, r.top, std::max<int>(r.right - r.left, 60), std::max<int>(r.bottom - r.top + 4, 20));
-  editor->SetText(caption_);
-  editor->OnKeyDown = TKeyEvent(lv, &TCustomListView::EditKeyDown);
-  editor->OnExit = TNotifyEvent(lv, &TCustomListView::EditExit);
-  editor->SelectAll();
-  if (editor->CanFocus()) editor->SetFocus();
+  vcl::inplace::Start(lv, lv->editor_, lv->oldEditor_,
+                     TRect(r.left, r.top, r.left + std::max<int>(r.right - r.left, 60),
+                           r.top + std::max<int>(r.bottom - r.top + 4, 20)),
+                     caption_, TKeyEvent(lv, &TCustomListView::EditKeyDown),
+                     TNotifyEvent(lv, &TCustomListView::EditExit));
   return true;
 }
 
@@ -611,11 +607,8 @@ void TCustomListView::WMMouseWheel(TMessage& message) {
 
 // ---- Editing --------------------------------------------------------------------------------
 void TCustomListView::EditKeyDown(TObject*, Word& key, TShiftState) {
-  if (key == VK_RETURN || key == VK_ESCAPE) {
-    const bool cancel = key == VK_ESCAPE;
-    key = 0;
-    FinishEdit(cancel);
-  }
+  bool cancel = false;
+  if (vcl::inplace::EndKey(key, cancel)) FinishEdit(cancel);
 }
 
 void TCustomListView::EditExit(TObject*) {
@@ -626,16 +619,8 @@ void TCustomListView::FinishEdit(bool cancel) {
   if (!editor_ || ending_) return;
   ending_ = true;
   TListItem* item = editItem_;
-  std::string text = editor_->GetText();
-  TEdit* editor = editor_;
-  editor_ = nullptr;
   editItem_ = nullptr;
-  editor->OnExit = nullptr;
-  editor->OnKeyDown = nullptr;
-  if (CanFocus() && editor->Focused()) SetFocus();
-  editor->SetVisible(false);
-  delete oldEditor_;
-  oldEditor_ = editor;
+  std::string text = vcl::inplace::Detach(this, editor_, oldEditor_);
   if (item && !cancel) {
     if (OnEdited) OnEdited(this, item, text);
     item->SetCaption(text);

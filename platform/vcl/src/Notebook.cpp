@@ -5,6 +5,8 @@
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 
+#include "NamedPages.h"
+
 #include <algorithm>
 
 IMPLEMENT_CLASS(TPage) { Published<&TPage::GetCaption, &TPage::SetCaption>("Caption"); }
@@ -55,25 +57,13 @@ TNotebook::~TNotebook() {
 TStrings* TNotebook::GetPages() const { return names_; }
 void TNotebook::SetPages(TStrings* value) { names_->Assign(value); }
 
-TPage* TNotebook::GetPage(int index) const {
-  if (index < 0 || index >= int(pages_.size())) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return pages_[index];
-}
+TPage* TNotebook::GetPage(int index) const { return vcl::pages::At(pages_, index); }
 
 void TNotebook::PagesChanged() {
   if (syncing_) return;
   syncing_ = true;
+  vcl::pages::SyncToNames(this, pages_, names_);
   const int count = names_->GetCount();
-  while (int(pages_.size()) > count) {
-    delete pages_.back();
-    pages_.pop_back();
-  }
-  while (int(pages_.size()) < count) {
-    auto* page = new TPage(this);
-    page->SetParent(this);
-    pages_.push_back(page);
-  }
-  for (int i = 0; i < count; ++i) pages_[i]->SetCaption(names_->GetStrings(i));
   syncing_ = false;
   const int index = std::clamp(pageIndex_, count > 0 ? 0 : -1, count - 1);
   pageIndex_ = -2;  // shows the page again
@@ -84,10 +74,7 @@ void TNotebook::SetPageIndex(int value) {
   if (value == pageIndex_ || value < -1 || value >= int(pages_.size())) return;
   const bool changed = pageIndex_ != -2;
   pageIndex_ = value;
-  for (int i = 0; i < int(pages_.size()); ++i) {
-    if (i == value) pages_[i]->BringToFront();
-    pages_[i]->SetVisible(i == value);
-  }
+  vcl::pages::ShowOnly(pages_, value);
   if (changed && OnPageChanged) OnPageChanged(this);
 }
 
@@ -122,25 +109,13 @@ TTabbedNotebook::~TTabbedNotebook() {
 TStrings* TTabbedNotebook::GetPages() const { return names_; }
 void TTabbedNotebook::SetPages(TStrings* value) { names_->Assign(value); }
 
-TTabPage* TTabbedNotebook::GetPage(int index) const {
-  if (index < 0 || index >= int(pages_.size())) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return pages_[index];
-}
+TTabPage* TTabbedNotebook::GetPage(int index) const { return vcl::pages::At(pages_, index); }
 
 void TTabbedNotebook::PagesChanged() {
   if (syncing_) return;
   syncing_ = true;
+  vcl::pages::SyncToNames(this, pages_, names_);
   const int count = names_->GetCount();
-  while (int(pages_.size()) > count) {
-    delete pages_.back();
-    pages_.pop_back();
-  }
-  while (int(pages_.size()) < count) {
-    auto* page = new TTabPage(this);
-    page->SetParent(this);
-    pages_.push_back(page);
-  }
-  for (int i = 0; i < count; ++i) pages_[i]->SetCaption(names_->GetStrings(i));
   syncing_ = false;
   ShowPage(std::clamp(pageIndex_, count > 0 ? 0 : -1, count - 1));
   Invalidate();
@@ -148,10 +123,7 @@ void TTabbedNotebook::PagesChanged() {
 
 void TTabbedNotebook::ShowPage(int index) {
   pageIndex_ = index;
-  for (int i = 0; i < int(pages_.size()); ++i) {
-    if (i == index) pages_[i]->BringToFront();
-    pages_[i]->SetVisible(i == index);
-  }
+  vcl::pages::ShowOnly(pages_, index);
   Invalidate();
 }
 

@@ -1,9 +1,8 @@
 // TPdfWriter: pages replayed from their recordings into PDF content streams.
 //
-// The recording is read from the metafile's stream ("CLMF" version 1: size, creator,
-// description, then records of an operation number, integers and a string), every count
-// checked against what the stream holds. Page coordinates are pixels with y downwards; the
-// content stream works in points with y upwards, so every point goes through X()/Y().
+// The recording is the metafile's list of calls (an operation number, integers and a string
+// each). Page coordinates are pixels with y downwards; the content stream works in points with
+// y upwards, so every point goes through X()/Y().
 #include <vcl/PdfWriter.h>
 
 #include <gdi/Color.h>
@@ -31,53 +30,7 @@ enum : int {
   opPen = 100, opBrush, opFont, opCopyMode,
 };
 
-struct Rec {
-  int op = 0;
-  std::vector<int> ints;
-  std::string text;
-};
-
-[[noreturn]] void BadRecording() { throw EPdfError("Page recording is not valid"); }
-
-std::vector<Rec> ReadRecording(TMetafile* page) {
-  TMemoryStream ms;
-  page->SaveToStream(&ms);
-  const auto* p = static_cast<const unsigned char*>(ms.GetMemory());
-  const std::size_t n = static_cast<std::size_t>(ms.GetSize());
-  std::size_t pos = 0;
-  auto u32 = [&]() -> std::uint32_t {
-    if (n - pos < 4) BadRecording();
-    std::uint32_t v;
-    std::memcpy(&v, p + pos, 4);
-    pos += 4;
-    return v;
-  };
-  auto bytes = [&](std::uint32_t len) {
-    if (n - pos < len) BadRecording();
-    std::string s(reinterpret_cast<const char*>(p + pos), len);
-    pos += len;
-    return s;
-  };
-  if (n < 4 || std::memcmp(p, "CLMF", 4) != 0) BadRecording();
-  pos = 4;
-  if (u32() != 1) BadRecording();
-  u32();
-  u32();
-  bytes(u32());
-  bytes(u32());
-  const std::uint32_t count = u32();
-  if (count > (n - pos) / 12) BadRecording();
-  std::vector<Rec> recs(count);
-  for (Rec& r : recs) {
-    r.op = static_cast<int>(u32());
-    const std::uint32_t k = u32();
-    if (k > (n - pos) / 4) BadRecording();
-    r.ints.resize(k);
-    for (int& v : r.ints) v = static_cast<int>(u32());
-    r.text = bytes(u32());
-  }
-  return recs;
-}
+using Rec = TMetafile::Record;
 
 std::string Num(double v) {
   if (std::fabs(v) < 0.0005) v = 0;
@@ -296,14 +249,7 @@ private:
   void Picture(const Rec& r) {
     const auto& a = r.ints;
     TBitmap bitmap;
-    TMemoryStream ms;
-    ms.WriteBuffer(r.text.data(), static_cast<Longint>(r.text.size()));
-    ms.SetPosition(0);
-    try {
-      bitmap.LoadFromStream(&ms);
-    } catch (const Exception&) {
-      return;  // a damaged picture is left out, as the screen leaves it out
-    }
+    if (!TMetafile::LoadRecordedBitmap(r, bitmap)) return;  // a damaged picture is left out, as on screen
     const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
     if (w <= 0 || h <= 0 || std::int64_t(w) * h > (1 << 26)) return;
     Image img;
@@ -479,7 +425,7 @@ void TPdfWriter::AddPage(TMetafile* page, int widthPixels, int heightPixels, int
   p->widthPt = widthPixels * 72.0 / dpi;
   p->heightPt = heightPixels * 72.0 / dpi;
   PageBuilder b(p->heightPt, dpi);
-  if (page && !page->Empty()) b.Run(ReadRecording(page));
+  if (page && !page->Empty()) b.Run(page->Records());
   p->content = std::move(b.out);
   p->images = std::move(b.images);
   std::copy(std::begin(b.faces), std::end(b.faces), std::begin(p->faces));

@@ -1,11 +1,8 @@
 // The PDF printer: a recording canvas, the pages as metafiles, and the job written as a PDF.
 #include <vcl/Printers.h>
 
-#include <gdi/DeviceContext.h>
-#include <gdi/Dib.h>
 #include <gdi/Graphic.h>
 #include <gdi/Metafile.h>
-#include <gdi/Surface.h>
 #include <rtl/CodePage.h>
 #include <rtl/IniFiles.h>
 #include <rtl/SettingsRoot.h>
@@ -16,7 +13,6 @@
 #include <vcl/PdfWriter.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -24,13 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPrinterName = "PDF Printer";
-constexpr int opPen = 100, opBrush = 101, opFont = 102, opCopyMode = 103;
-
-void PutU32(std::string& out, std::uint32_t v) {
-  char b[4];
-  std::memcpy(b, &v, 4);
-  out.append(b, 4);
-}
 
 }  // namespace
 
@@ -41,25 +30,14 @@ public:
   using TMetafile::DrawOn;
 };
 
-// The printer's canvas: every drawing call is recorded (with the pen, brush and font in force)
-// for the page in progress; it also draws into a one-pixel bitmap so that measuring text and
-// the context calls behave as on any canvas.
-class TPrinterCanvas : public TCanvas, private TCanvasRecorder {
+// The printer's canvas: a recording canvas whose recording is handed over page by page. Every
+// drawing call is recorded with the pen, brush and font in force; drawing also goes to a
+// one-pixel bitmap so that measuring text and the context calls behave as on any canvas.
+class TPrinterCanvas : public TMetafileCanvas {
 public:
-  TPrinterCanvas() { recorder_ = this; }
-  ~TPrinterCanvas() override {
-    recorder_ = nullptr;
-    SetHandle(nullptr);
-    if (dc_) {
-      SelectObject(dc_, oldBitmap_);
-      DeleteDC(dc_);
-    }
-    if (bitmap_) DeleteObject(bitmap_);
-  }
+  TPrinterCanvas() : TMetafileCanvas(nullptr, nullptr) {}
   // Starts a new page with fresh tools at the resolution.
   void StartPage(int dpi) {
-    records_.clear();
-    haveState_ = false;
     GetPen()->SetColor(clBlack);
     GetPen()->SetWidth(1);
     GetPen()->SetStyle(psSolid);
@@ -73,33 +51,11 @@ public:
     GetFont()->SetStyle({});
     SetCopyMode(cmSrcCopy);
     MoveTo(0, 0);
-    records_.clear();
-    haveState_ = false;
+    RestartRecording();
   }
   // The page's recording as a metafile of the page's size.
   void EndPage(TMetafile* page, int width, int height, const std::string& title) {
-    std::string out("CLMF", 4);
-    PutU32(out, 1);
-    PutU32(out, std::uint32_t(width));
-    PutU32(out, std::uint32_t(height));
-    const std::string createdBy = kPrinterName;
-    PutU32(out, std::uint32_t(createdBy.size()));
-    out += createdBy;
-    PutU32(out, std::uint32_t(title.size()));
-    out += title;
-    PutU32(out, std::uint32_t(records_.size()));
-    for (const auto& r : records_) {
-      PutU32(out, std::uint32_t(r.op));
-      PutU32(out, std::uint32_t(r.ints.size()));
-      for (int v : r.ints) PutU32(out, std::uint32_t(v));
-      PutU32(out, std::uint32_t(r.text.size()));
-      out += r.text;
-    }
-    TMemoryStream ms;
-    ms.WriteBuffer(out.data(), Longint(out.size()));
-    ms.SetPosition(0);
-    page->LoadFromStream(&ms);
-    records_.clear();
+    page->SetRecording(width, height, kPrinterName, title, TakeRecording());
   }
 
   // Metafiles (pages of a preview, recorded reports) are replayed call by call.
@@ -113,75 +69,6 @@ public:
     }
     TCanvas::StretchDraw(rect, graphic);
   }
-
-protected:
-  void CreateHandle() override {
-    if (!dc_) {
-      dc_ = CreateCompatibleDC(nullptr);
-      bitmap_ = gdi::CreateBitmapFromSurface(std::make_unique<gdi::Surface>(1, 1, 32));
-      oldBitmap_ = SelectObject(dc_, bitmap_);
-    }
-    SetHandle(dc_);
-  }
-
-private:
-  void SyncState() {
-    TPen* p = GetPen();
-    TBrush* b = GetBrush();
-    TFont* f = GetFont();
-    std::vector<int> pen = {p->GetColor(), p->GetWidth(), int(p->GetStyle()), int(p->GetMode())};
-    std::vector<int> brush = {b->GetColor(), int(b->GetStyle())};
-    std::vector<int> font = {f->GetHeight(), int(f->GetStyle().Bits()), f->GetColor(), int(f->GetPitch()),
-                             f->GetCharset()};
-    if (!haveState_ || pen != pen_) records_.push_back({opPen, pen, {}});
-    if (!haveState_ || brush != brush_) records_.push_back({opBrush, brush, {}});
-    if (!haveState_ || font != font_ || f->GetName() != fontName_) records_.push_back({opFont, font, f->GetName()});
-    if ((!haveState_ && GetCopyMode() != cmSrcCopy) || (haveState_ && GetCopyMode() != copyMode_))
-      records_.push_back({opCopyMode, {GetCopyMode()}, {}});
-    pen_ = std::move(pen);
-    brush_ = std::move(brush);
-    font_ = std::move(font);
-    fontName_ = f->GetName();
-    copyMode_ = GetCopyMode();
-    haveState_ = true;
-  }
-  void Record(TCanvas*, int op, const std::vector<int>& ints, const std::string& text) override {
-    SyncState();
-    records_.push_back({op, ints, text});
-  }
-  void RecordGraphic(TCanvas*, const TRect& rect, TGraphic* graphic) override {
-    SyncState();
-    TBitmap bitmap;
-    bool transparent = graphic->GetTransparent();
-    TColor key = clDefault;
-    bool fixedKey = false;
-    if (auto* b = dynamic_cast<TBitmap*>(graphic)) {
-      bitmap.Assign(b);
-      fixedKey = b->GetTransparentMode() == tmFixed;
-      key = b->GetTransparentColor();
-    } else {
-      bitmap.Assign(graphic);
-    }
-    TMemoryStream ms;
-    bitmap.SaveToStream(&ms);
-    std::string bytes(static_cast<const char*>(ms.GetMemory()), std::size_t(ms.GetSize()));
-    records_.push_back({18, {rect.left, rect.top, rect.right, rect.bottom, transparent ? 1 : 0, fixedKey ? 1 : 0, key},
-                        bytes});
-  }
-
-  struct Rec {
-    int op;
-    std::vector<int> ints;
-    std::string text;
-  };
-  std::vector<Rec> records_;
-  std::vector<int> pen_, brush_, font_;
-  std::string fontName_;
-  TCopyMode copyMode_ = cmSrcCopy;
-  bool haveState_ = false;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ oldBitmap_ = nullptr;
 };
 
 // ---- TPrinter -------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <win/Paint.h>
 #include <win/Window.h>
 
+#include "InPlaceEdit.h"
+
 #include <algorithm>
 
 IMPLEMENT_CLASS(TTreeNodes) {}
@@ -772,28 +774,19 @@ bool TCustomTreeView::CustomSort(TTVCompareEvent compare, int data) {
 bool TCustomTreeView::DoEditText(TTreeNode* node) {
   if (!node || !CanEdit(node)) return false;
   if (editor_) FinishEdit(false);
-  delete oldEditor_;
-  oldEditor_ = nullptr;
   node->MakeVisible();
   editNode_ = node;
-  editor_ = new TEdit(nullptr);
-  editor_->SetParent(this);
-  TRect r = node->DisplayRect(true);
-  editor_->SetBounds(r.left - 2, r.top - 1, std::max<int>(r.right - r.left + 30, 60), r.bottom - r.top + 4);
-  editor_->SetText(node->text_);
-  editor_->OnKeyDown = TKeyEvent(this, &TCustomTreeView::EditKeyDown);
-  editor_->OnExit = TNotifyEvent(this, &TCustomTreeView::EditExit);
-  editor_->SelectAll();
-  if (editor_->CanFocus()) editor_->SetFocus();
+  const TRect r = node->DisplayRect(true);
+  vcl::inplace::Start(this, editor_, oldEditor_,
+                     TRect(r.left - 2, r.top - 1, r.left - 2 + std::max<int>(r.right - r.left + 30, 60), r.bottom + 3),
+                     node->text_, TKeyEvent(this, &TCustomTreeView::EditKeyDown),
+                     TNotifyEvent(this, &TCustomTreeView::EditExit));
   return true;
 }
 
 void TCustomTreeView::EditKeyDown(TObject*, Word& key, TShiftState) {
-  if (key == VK_RETURN || key == VK_ESCAPE) {
-    const bool cancel = key == VK_ESCAPE;
-    key = 0;
-    FinishEdit(cancel);
-  }
+  bool cancel = false;
+  if (vcl::inplace::EndKey(key, cancel)) FinishEdit(cancel);
 }
 
 void TCustomTreeView::EditExit(TObject*) {
@@ -804,17 +797,8 @@ void TCustomTreeView::FinishEdit(bool cancel) {
   if (!editor_ || ending_) return;
   ending_ = true;
   TTreeNode* node = editNode_;
-  std::string text = editor_->GetText();
-  TEdit* editor = editor_;
-  editor_ = nullptr;
   editNode_ = nullptr;
-  // The editor may be running one of its own events: it is hidden now and freed later.
-  editor->OnExit = nullptr;
-  editor->OnKeyDown = nullptr;
-  if (CanFocus() && editor->Focused()) SetFocus();
-  editor->SetVisible(false);
-  delete oldEditor_;
-  oldEditor_ = editor;
+  std::string text = vcl::inplace::Detach(this, editor_, oldEditor_);
   if (node && !cancel) {
     if (OnEdited) OnEdited(this, node, text);
     node->SetText(text);

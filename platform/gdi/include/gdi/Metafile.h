@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class TBitmap;
+
 class TMetafile : public TGraphic {
   DECLARE_CLASS(TMetafile, TGraphic)
 public:
@@ -48,11 +50,22 @@ public:
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
 
+  // One recorded call: the operation number, its integer arguments and its text (a font's
+  // name, the text drawn, or a graphic's bitmap stream).
   struct Record {
     int op = 0;
     std::vector<int> ints;
     std::string text;
   };
+  // Loads the bitmap a recorded graphic (a drawn picture) holds; false for a damaged one, which
+  // replaying leaves out.
+  static bool LoadRecordedBitmap(const Record& record, TBitmap& bitmap);
+  // The recorded calls in order, state records included.
+  const std::vector<Record>& Records() const { return records_; }
+  // Replaces the whole recording, as loading a stream holding it would; EInvalidGraphic
+  // "Metafile is not valid" for a size that no stream could hold.
+  void SetRecording(int width, int height, const std::string& createdBy, const std::string& description,
+                    std::vector<Record> records);
 
 protected:
   void DrawOn(TCanvas* canvas, const TRect& rect) override;
@@ -76,6 +89,11 @@ public:
 
 protected:
   void CreateHandle() override;
+  // For canvases that record several drawings in turn (a printer's pages): forgets what was
+  // recorded and the tools last recorded, so the next call records them afresh.
+  void RestartRecording();
+  // Hands over what was recorded since construction or the last restart.
+  std::vector<TMetafile::Record> TakeRecording();
 
 private:
   void Record(TCanvas* canvas, int op, const std::vector<int>& ints, const std::string& text) override;
