@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -59,18 +61,12 @@ std::set<Hit> Grep(const std::string& options, const std::string& pattern) {
                         "--exclude-dir='.*' " +
                         options + " -e '" + pattern + "' " + Tree;
   std::set<Hit> hits;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return hits;
-  char* line = nullptr;
-  size_t capacity = 0;
-  ssize_t length;
-  while ((length = ::getline(&line, &capacity, pipe)) > 0) {
-    size_t nul = std::string(line, static_cast<size_t>(length)).find('\0');
+  std::istringstream lines(testing_support::RunCommand(command));
+  for (std::string line; std::getline(lines, line);) {
+    size_t nul = line.find('\0');
     if (nul == std::string::npos) continue;
-    hits.emplace(RealPath(std::string(line, nul)), std::atoi(line + nul + 1));
+    hits.emplace(RealPath(line.substr(0, nul)), std::atoi(line.c_str() + nul + 1));
   }
-  std::free(line);
-  ::pclose(pipe);
   return hits;
 }
 

@@ -37,10 +37,11 @@ std::string Openssl(const std::string& cipher, const std::string& keyHex, const 
   WriteAll(dir / "in", std::string(data.begin(), data.end()));
   std::string cmd = "openssl enc " + std::string(decipher ? "-d " : "") + "-" + cipher +
                     " -provider legacy -provider default -nopad -K " + keyHex +
-                    (ivHex.empty() ? "" : " -iv " + ivHex) + " -in " + dir / "in" + " 2>/dev/null";
+                    (ivHex.empty() ? "" : " -iv " + ivHex) + " -in " + dir / "in" + " -out " + dir / "out" + " 2>/dev/null";
   int status = 0;
-  std::string out = Run(cmd, &status);
+  RunCommand(cmd, &status);
   EXPECT_EQ(status, 0) << cmd;
+  const std::string out = ReadFile(dir / "out");
   return Hex(reinterpret_cast<const std::uint8_t*>(out.data()), out.size());
 }
 
@@ -136,9 +137,9 @@ TEST_F(BlowFishOpenssl, RandomKeysAgreeWithOpenssl) {
     std::vector<std::uint8_t> ecb = Apply(bf, data, true);
     const std::string ecbHex = Hex(ecb.data(), ecb.size());
     int status = 0;
-    std::string oracle = backup_test::Run("python3 " TEST_DATA_DIR "/bf_oracle.py " + keyHex + " " + Hex(data.data(), data.size()), &status);
+    std::string oracle = RunCommand("python3 " TEST_DATA_DIR "/bf_oracle.py " + keyHex + " " + Hex(data.data(), data.size()), &status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(ecbHex + "\n", oracle);
+    EXPECT_EQ(ecbHex, oracle);
     if (keyLength == 8 || keyLength == 16) {
       const std::string k16 = keyLength == 8 ? keyHex + keyHex : keyHex;
       EXPECT_EQ(ecbHex, Openssl("bf-ecb", k16, "", data));
@@ -251,11 +252,11 @@ TEST(BlowFish, Files) {
     bf.SetInputFilePath(dir / "plain");
     bf.SetOutputFilePath(dir / "cipher");
     bf.EncryptInput();
-    EXPECT_EQ(ReadAll(dir / "cipher").size(), c.expected);
+    EXPECT_EQ(ReadFile(dir / "cipher").size(), c.expected);
     bf.SetInputFilePath(dir / "cipher");
     bf.SetOutputFilePath(dir / "back");
     bf.DecryptInput();
-    std::string back = ReadAll(dir / "back");
+    std::string back = ReadFile(dir / "back");
     EXPECT_EQ(back.substr(0, data.size()), data);
   }
   TBlowFish bf(nullptr);

@@ -121,7 +121,7 @@ TEST(BlockPacker, RoundTripsSyntheticBlocks) {
 namespace {
 void RoundTripFile(TBlockPacker& packer, const std::string& path, std::size_t& blocks, std::size_t& in,
                    std::size_t& out) {
-  std::string data = ReadAll(path);
+  std::string data = ReadFile(path);
   for (std::size_t at = 0; at < data.size(); at += PackBlockMax) {
     std::string piece = data.substr(at, PackBlockMax);
     std::vector<std::uint8_t> packed = Pack(packer, Bytes(piece)), back;
@@ -154,7 +154,7 @@ TEST(BlockPacker, RoundTripsBinariesWithEscapeBytes) {
   for (auto it = std::filesystem::directory_iterator("/usr/bin", ec);
        !ec && it != std::filesystem::directory_iterator() && files < 40; it.increment(ec)) {
     if (!it->is_regular_file() || it->file_size() > (4u << 20)) continue;
-    std::string data = ReadAll(it->path().string());
+    std::string data = ReadFile(it->path().string());
     if (data.find('\xEE') == std::string::npos || data.find('\xEF') == std::string::npos) continue;
     RoundTripFile(packer, it->path().string(), blocks, in, out);
     ++files;
@@ -200,7 +200,7 @@ TEST(BlockPacker, FuzzFixtures) {
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator(TEST_DATA_DIR "/fuzz", ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string data = ReadAll(it->path().string());
+    std::string data = ReadFile(it->path().string());
     if (data.size() > 65535) data.resize(65535);
     std::vector<std::uint8_t> out;
     Unpack(packer, Bytes(data), out);

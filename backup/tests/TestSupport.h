@@ -1,33 +1,30 @@
 // Helpers shared by the backup tests: temporary folders, file contents, running outside
-// tools.
+// tools. Folders, whole-file reads and commands come from the shared test support.
 #pragma once
+#include <testing/TempRoot.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace backup_test {
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
-public:
-  TempDir();
-  ~TempDir();
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+using testing_support::ReadFile;
+using testing_support::RunCommand;
 
-private:
-  std::string path_;
+// A fresh temporary folder (its "work" part) that is also the settings root while it lives.
+class TempDir : public testing_support::TempRoot {
+public:
+  TempDir() : TempRoot("backup_test") {}
+  const std::string& Path() const { return Work(); }
+  std::string operator/(const std::string& name) const { return TempRoot::Path(name); }
 };
 
-std::string ReadAll(const std::string& path);
+// Writes a whole file, creating the folders on its way first.
 void WriteAll(const std::string& path, const std::string& data);
 std::vector<std::uint8_t> Bytes(const std::string& s);
 std::string Hex(const std::uint8_t* data, std::size_t n);
 std::vector<std::uint8_t> FromHex(const std::string& hex);
-// Runs a shell command; returns its standard output and sets *status to its exit status.
-std::string Run(const std::string& command, int* status = nullptr);
 bool HaveProgram(const std::string& name);
-// Points COLLECTION_SETTINGS_ROOT at a temporary folder for the whole test program.
-void UseTemporarySettingsRoot();
 
 }  // namespace backup_test

@@ -102,7 +102,7 @@ TEST(FileRoutines, BufferedFileFlushesBeforeAWriteThatDoesNotFit) {
   EXPECT_EQ(f.GetBuffered(), 2u);
   EXPECT_EQ(f.GetWritten(), 64001);
   f.Close();
-  EXPECT_EQ(ReadAll(dir / "out.bin"), first + "bc");
+  EXPECT_EQ(ReadFile(dir / "out.bin"), first + "bc");
   EXPECT_THROW(f.Write("x", 1), EInOutError);
 
   TBufferedFile r(dir / "out.bin");
@@ -125,14 +125,14 @@ TEST(FileRoutines, LogStartAndLines) {
   LogLine(APPEND_LOG, log, "one");
   StartLog(APPEND_LOG, log);
   LogLine(APPEND_LOG, log, "two");
-  EXPECT_EQ(ReadAll(log), "one\r\ntwo\r\n");
+  EXPECT_EQ(ReadFile(log), "one\r\ntwo\r\n");
   StartLog(OVERWRITE_LOG, log);
   LogLine(OVERWRITE_LOG, log, "three");
-  EXPECT_EQ(ReadAll(log), "three\r\n");
+  EXPECT_EQ(ReadFile(log), "three\r\n");
   LogLine(NO_LOG, log, "never");
   StartLog(NO_LOG, dir / "none.log");
   EXPECT_FALSE(fs::exists(dir / "none.log"));
-  EXPECT_EQ(ReadAll(log), "three\r\n");
+  EXPECT_EQ(ReadFile(log), "three\r\n");
   EXPECT_THROW(StartLog(APPEND_LOG, dir / "missing/folder/z.log"), EInOutError);
   LogLine(APPEND_LOG, dir / "missing/folder/z.log", "dropped");  // no error: the line is dropped
 }

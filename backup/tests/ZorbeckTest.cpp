@@ -69,14 +69,14 @@ struct Reader {
 
 Reader ReadWithPython(const std::string& folderPattern, const std::string& base, const std::string& keyHex = "") {
   Reader r;
-  r.json = Run("python3 " TEST_DATA_DIR "/zorbeck_reader.py '" + folderPattern + "' " + base +
+  r.json = RunCommand("python3 " TEST_DATA_DIR "/zorbeck_reader.py '" + folderPattern + "' " + base +
                    (keyHex.empty() ? "" : " " + keyHex) + " 2>&1",
                &r.status);
   return r;
 }
 
 std::string Sha256(const std::string& path) {
-  std::string out = Run("sha256sum '" + path + "'");
+  std::string out = RunCommand("sha256sum '" + path + "'");
   return out.substr(0, 64);
 }
 
@@ -163,7 +163,7 @@ protected:
     z.OnNextDisk = TNotifyEvent(&h, &Handlers::NextDisk);
   }
   std::vector<std::uint16_t> Tags(const std::string& file) {
-    std::string data = ReadAll(file);
+    std::string data = ReadFile(file);
     std::vector<std::uint16_t> tags;
     std::size_t pos = 0;
     while (pos + 2 <= data.size()) {
@@ -231,7 +231,7 @@ TEST_F(ZorbeckTest, EmptyFileSetIsWrittenByteForByte) {
   z.SetDescription("Empty set");
   ASSERT_EQ(BackupTo(dir / "arch", {dir / "src/*.*"}), zrDone);
   EXPECT_EQ(z.GetDriveType(), FIXED);
-  std::string data = ReadAll(dir / "arch/ZORBK.001");
+  std::string data = ReadFile(dir / "arch/ZORBK.001");
   ASSERT_EQ(data.size(), 2u + 93 + 2 + 81 + 2 + 86 + 2 + 2);
   auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
   EXPECT_EQ(GetU16(p), 0);
@@ -263,7 +263,7 @@ TEST_F(ZorbeckTest, LongPathsAreCutTo80Characters) {
   std::string folder = dir / std::string(90, 'd');
   WriteAll(folder + "/f.txt", "x");
   ASSERT_EQ(BackupTo(dir / "arch", {folder + "/*.*"}), zrDone);
-  std::string data = ReadAll(dir / "arch/ZORBK.001");
+  std::string data = ReadFile(dir / "arch/ZORBK.001");
   auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
   std::string list, header;
   ASSERT_TRUE(GetShortString(p + 97, list));
@@ -284,7 +284,7 @@ TEST_P(ZorbeckTreeTest, BackupAndRestoreOfARealTree) {
   int binaries = 0;
   for (auto& e : fs::directory_iterator("/usr/bin")) {
     if (binaries >= 3 || !e.is_regular_file() || e.file_size() > 200000 || e.file_size() < 20000) continue;
-    std::string data = ReadAll(e.path().string());
+    std::string data = ReadFile(e.path().string());
     if (data.find('\xEE') == std::string::npos || data.find('\xEF') == std::string::npos) continue;
     WriteAll(src + "/bin/" + e.path().filename().string(), data);
     ++binaries;
@@ -345,7 +345,7 @@ TEST_P(ZorbeckTreeTest, BackupAndRestoreOfARealTree) {
     if (path.size() > 80) continue;
     const std::string back = restoredPath(path);
     ASSERT_TRUE(fs::exists(back)) << back;
-    EXPECT_EQ(ReadAll(back), ReadAll(path)) << path;
+    EXPECT_EQ(ReadFile(back), ReadFile(path)) << path;
     EXPECT_EQ(FileAge(back), FileAge(path)) << path;
     EXPECT_EQ(FileGetAttr(back) & faReadOnly, FileGetAttr(path) & faReadOnly) << path;
   }
@@ -387,7 +387,7 @@ TEST_F(ZorbeckTest, AFlippedByteGivesCheckMismatch) {
     z.SetEncryptionKey("the key 1234");
     z.SetOverwrite(true);
     ASSERT_EQ(BackupTo(dir / "arch", {dir / "src/*.txt"}), zrDone);
-    std::string data = ReadAll(dir / "arch/ZORBK.001");
+    std::string data = ReadFile(dir / "arch/ZORBK.001");
     std::size_t at = FirstBlockData(data);
     ASSERT_NE(at, std::string::npos);
     data[at + 3] ^= 0x10;
@@ -483,7 +483,7 @@ TEST_F(ZorbeckTest, BadArchivesAreRefused) {
     c.build(a);
     WriteAll(dir / "arch/ZORBK.001", a.bytes);
     EXPECT_EQ(RestoreFrom(dir / "arch", dir / "out/"), c.expected);
-    std::string log = ReadAll(dir / "restore.log");
+    std::string log = ReadFile(dir / "restore.log");
     EXPECT_NE(log.find("   Restore ended "), std::string::npos) << "closing lines are written";
     if (fs::exists(dir / "out")) {
       for (auto& e : fs::recursive_directory_iterator(dir / "out")) {
@@ -523,9 +523,9 @@ TEST_F(ZorbeckTest, RestoredPathsStayInsideTheTarget) {
     for (auto& e : fs::recursive_directory_iterator(dir.Path()))
       EXPECT_EQ(e.path().filename().string().find("evil"), std::string::npos) << e.path();
   }
-  EXPECT_EQ(ReadAll(dir / "c/DATA/GOOD.TXT"), "good");
-  EXPECT_EQ(ReadAll(dir / "c/R/DATA/GOOD.TXT"), "good");
-  EXPECT_NE(ReadAll(dir / "r.log").find("skipped C:\\R\\..\\..\\evil1.txt"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "c/DATA/GOOD.TXT"), "good");
+  EXPECT_EQ(ReadFile(dir / "c/R/DATA/GOOD.TXT"), "good");
+  EXPECT_NE(ReadFile(dir / "r.log").find("skipped C:\\R\\..\\..\\evil1.txt"), std::string::npos);
 }
 
 TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
@@ -549,7 +549,7 @@ TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.restoreTo);
     ASSERT_EQ(RestoreFrom(dir / "arch", c.restoreTo), zrDone);
-    EXPECT_EQ(ReadAll(dir / c.expected), "x data");
+    EXPECT_EQ(ReadFile(dir / c.expected), "x data");
   }
 }
 
@@ -627,14 +627,14 @@ TEST_F(ZorbeckTest, RestoreNewerAndOverwriteQuestions) {
   fs::remove(dir / "src/b.txt");
   z.SetRestoreNewer(true);
   ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
-  EXPECT_EQ(ReadAll(dir / "src/a.txt"), "local a!!");
-  EXPECT_EQ(ReadAll(dir / "src/b.txt"), "archived b");
+  EXPECT_EQ(ReadFile(dir / "src/a.txt"), "local a!!");
+  EXPECT_EQ(ReadFile(dir / "src/b.txt"), "archived b");
   z.SetRestoreNewer(false);
 
   // Without Overwrite the default answer keeps existing files and records the question.
   ClearRecordedPrompts();
   ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
-  EXPECT_EQ(ReadAll(dir / "src/a.txt"), "local a!!");
+  EXPECT_EQ(ReadFile(dir / "src/a.txt"), "local a!!");
   auto asked = RecordedPrompts();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].kind, 3);
@@ -646,7 +646,7 @@ TEST_F(ZorbeckTest, RestoreNewerAndOverwriteQuestions) {
   SetPromptHandler([&](const PromptRequest&) { ++questions; return pbAll; });
   ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
   EXPECT_EQ(questions, 1);
-  EXPECT_EQ(ReadAll(dir / "src/a.txt"), "archived a");
+  EXPECT_EQ(ReadFile(dir / "src/a.txt"), "archived a");
 
   // The event replaces the question; cancelling from it ends the run with 1.
   h.cancelOnOverwrite = true;
@@ -694,7 +694,7 @@ TEST_F(ZorbeckTest, LogLines) {
   EXPECT_EQ(lines.Get(5).rfind("Backup ended ", 0), 0u);
   EXPECT_EQ(lines.Get(6), std::string(56, '*'));
   EXPECT_EQ(lines.Get(8).rfind("Zorbeck started  backup at ", 0), 0u) << lines.Get(8);
-  EXPECT_EQ(ReadAll(dir / "z.log").find("do not log me"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "z.log").find("do not log me"), std::string::npos);
 
   z.SetUseLogFile(OVERWRITE_LOG);
   ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
@@ -837,7 +837,7 @@ TEST_F(ZorbeckTest, OversizedPackingIsStoredUnpacked) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].text, "Internal error, buffer overrun");
   EXPECT_EQ(asked[0].style, PromptStyle::Error);
-  std::string archive = ReadAll(dir / "arch/ZORBK.001");
+  std::string archive = ReadFile(dir / "arch/ZORBK.001");
   std::size_t at = FirstBlockData(archive);
   ASSERT_NE(at, std::string::npos);
   auto header = GetBlockHeader(reinterpret_cast<const std::uint8_t*>(archive.data()) + at - 10);
@@ -857,7 +857,7 @@ TEST_F(ZorbeckTest, OverwritingReplacesReadOnlyFiles) {
   ASSERT_EQ(FileSetAttr(dir / "src/ro.txt", faReadOnly | faHidden), 0);
   z.SetOverwrite(true);
   ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
-  EXPECT_EQ(ReadAll(dir / "src/ro.txt"), "archived");
+  EXPECT_EQ(ReadFile(dir / "src/ro.txt"), "archived");
   EXPECT_EQ(FileGetAttr(dir / "src/ro.txt") & (faReadOnly | faHidden), faReadOnly);
 }
 

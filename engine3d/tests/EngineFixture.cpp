@@ -1,12 +1,5 @@
 #include "EngineFixture.h"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
 namespace enginetest {
 
 std::vector<uint8_t> TestPalette() {
@@ -20,49 +13,20 @@ std::vector<uint8_t> TestPalette() {
   return p;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* f = popen(command.c_str(), "r");
-  if (!f) {
-    if (status) *status = -1;
-    return out;
-  }
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-  const int rc = pclose(f);
-  if (status) *status = rc;
-  return out;
-}
-
 std::filesystem::path FreedoomDir() { return std::filesystem::path(PROJECT_SOURCE_DIR) / "data" / "freedoom"; }
 
 void EngineTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
-  char templ[] = "/tmp/engine3d-test-XXXXXX";
-  dir_ = mkdtemp(templ);
+  temp_ = std::make_unique<testing_support::TempRoot>("engine3d-test");
+  dir_ = temp_->Work();
   std::filesystem::current_path(dir_);
-  setenv("COLLECTION_SETTINGS_ROOT", dir_.c_str(), 1);
   palette_ = TestPalette();
 }
 
 void EngineTest::TearDown() {
   if (started_) vntr_cleanup();
   std::filesystem::current_path(oldDir_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  temp_.reset();
 }
 
 void EngineTest::Start(int width, int height) {

@@ -6,9 +6,11 @@
 
 #include <engine3d/Vantorlib.h>
 #include <gtest/gtest.h>
+#include <testing/TempRoot.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,9 @@ enum : uint8_t {
 };
 
 std::vector<uint8_t> TestPalette();
-std::string ReadFile(const std::filesystem::path& p);
-void WriteFile(const std::filesystem::path& p, const std::string& bytes);
-std::string RunCommand(const std::string& command, int* status = nullptr);
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::WriteFile;
 std::filesystem::path FreedoomDir();
 
 class EngineTest : public ::testing::Test {
@@ -44,6 +46,8 @@ class EngineTest : public ::testing::Test {
   void Fill(uint8_t colour) { std::fill(frame_.begin(), frame_.end(), colour); }
   std::string DebugLog() const { return ReadFile(dir_ / "debug.out"); }
 
+  // The temporary folder: its work folder is the current folder while a test runs.
+  std::unique_ptr<testing_support::TempRoot> temp_;
   std::filesystem::path dir_, oldDir_;
   std::vector<uint8_t> frame_;
   std::vector<uint8_t> palette_;

@@ -143,7 +143,8 @@ TEST_F(EngineTest, GifMatchesNetpbm) {
                    "in.ppm > IMAGE.GIF 2>/dev/null",
                &rc);
     ASSERT_EQ(0, rc) << "pamtogif (netpbm) is needed";
-    const std::string ppm = RunCommand("giftopnm IMAGE.GIF 2>/dev/null");
+    RunCommand("giftopnm IMAGE.GIF > out.ppm 2>/dev/null");
+    const std::string ppm = ReadFile("out.ppm");
     int w = 0, h = 0;
     const std::vector<Rgb> oracle = ReadPpm(ppm, w, h);
     ASSERT_EQ(c.w * c.h, static_cast<int>(oracle.size()));
@@ -265,7 +266,8 @@ TEST_F(EngineTest, IlbmMatchesNetpbm) {
       body += c.compression ? ByteRun1(row) : row;
     }
     WriteFile("pic.lbm", MakeIlbm(c.w, c.h, c.compression, body));
-    const std::string ppm = RunCommand("ilbmtoppm pic.lbm 2>/dev/null");
+    RunCommand("ilbmtoppm pic.lbm > out.ppm 2>/dev/null");
+    const std::string ppm = ReadFile("out.ppm");
     int w = 0, h = 0;
     const std::vector<Rgb> oracle = ReadPpm(ppm, w, h);
     ASSERT_EQ(c.w * c.h, static_cast<int>(oracle.size())) << "ilbmtoppm (netpbm) is needed";

@@ -19,7 +19,7 @@
 namespace {
 
 using utiltest::Quote;
-using utiltest::Shell;
+using utiltest::RunCommand;
 using utiltest::TempDirTest;
 using utiltest::WriteFile;
 
@@ -38,10 +38,10 @@ struct Oracle {
   long long dirs, files, bytes;
   explicit Oracle(const std::string& tree) {
     std::string q = Quote(tree);
-    dirs = Number(Shell("find " + q + " -mindepth 1 -xtype d | wc -l"));
-    files = Number(Shell("find " + q + " -mindepth 1 ! -xtype d | wc -l"));
-    long long du = Number(Shell("du -sbl " + q));
-    long long folderSizes = SumLines(Shell("find " + q + " -xtype d -printf '%s\\n'"));
+    dirs = Number(RunCommand("find " + q + " -mindepth 1 -xtype d | wc -l"));
+    files = Number(RunCommand("find " + q + " -mindepth 1 ! -xtype d | wc -l"));
+    long long du = Number(RunCommand("du -sbl " + q));
+    long long folderSizes = SumLines(RunCommand("find " + q + " -xtype d -printf '%s\\n'"));
     bytes = du - folderSizes;
   }
 };
@@ -275,7 +275,7 @@ TEST(FileFindRealTree, MatchesFindIname) {
     std::multiset<std::string> ours;
     for (const auto& n : Lines(ff.GetFileList())) ours.insert(Slashes(n));
     // find does not follow links either; hidden folders below the start are not searched.
-    std::string out = Shell(std::string("find ") + Quote(c.tree) +
+    std::string out = RunCommand(std::string("find ") + Quote(c.tree) +
                           " -mindepth 1 -type d -name '.*' -prune -o ! -xtype d -iname " + Quote(c.pattern) + " -print");
     std::multiset<std::string> theirs;
     std::istringstream in(out);

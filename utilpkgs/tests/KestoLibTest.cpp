@@ -25,9 +25,7 @@ TEST_F(KestoLibFiles, CopyFileBlockSizes) {
     utiltest::WriteFile(dir_ / "src.bin", data);
     utiltest::WriteFile(dir_ / "dst.bin", "old contents that are longer than some sources");
     KESTOLib::CopyFile(Path("src.bin"), Path("dst.bin"));
-    std::ifstream in(dir_ / "dst.bin", std::ios::binary);
-    std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(copied, data) << size;
+    EXPECT_EQ(utiltest::ReadFile(Path("dst.bin")), data) << size;
   }
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 using utiltest::Quote;
-using utiltest::Shell;
+using utiltest::RunCommand;
 using utiltest::TempDirTest;
 
 // Runs the main thread's queued calls until done() or the time is up.
@@ -187,10 +187,10 @@ TEST_F(MailslotComponents, SenderIdIsTheCrcOfProcessUserAndComputer) {
       "block = struct.pack('<I', int(sys.argv[1])) + user.ljust(32, b'\\0') + host.ljust(16, b'\\0')\n"
       "print('%08x' % zlib.crc32(block))\n";
   utiltest::WriteFile(dir_ / "crc.py", script);
-  std::string expected = Shell("python3 " + Quote(Path("crc.py")) + " " + std::to_string(::getpid()) + " " +
+  std::string expected = RunCommand("python3 " + Quote(Path("crc.py")) + " " + std::to_string(::getpid()) + " " +
                              Quote(net::UserName()) + " " + Quote(net::ComputerName()));
   char ours[16];
-  std::snprintf(ours, sizeof ours, "%08x\n", static_cast<unsigned>(TMailslotTerminal::ComputeSenderId()));
+  std::snprintf(ours, sizeof ours, "%08x", static_cast<unsigned>(TMailslotTerminal::ComputeSenderId()));
   EXPECT_EQ(expected, ours);
   EXPECT_EQ(CRCtable[1], 0x77073096u);
   EXPECT_EQ(MemCRC("123456789", 9), 0xCBF43926u);
@@ -317,7 +317,7 @@ TEST_F(MailslotComponents, TwoProcessesOnThisComputer) {
 
   // The mailslot name is taken: a second server is refused, here and in a third process.
   EXPECT_THROW(TMailslotServer(nullptr, peerSlot), EMailslotServerError);
-  std::string third = Shell(PeerPath() + " try " + peerSlot);
+  std::string third = RunCommand(PeerPath() + " try " + peerSlot);
   EXPECT_EQ(third.rfind("REFUSED Cannot create a file when that file already exists.", 0), 0u) << third;
 
   TMailslotTerminal terminal(nullptr, ownSlot);
@@ -379,7 +379,7 @@ public:
         "ip -n " + a_ + " link set " + va + " up\n"
         "ip -n " + b_ + " link set " + vb + " up\n";
     int status = 0;
-    error_ = Shell("( " + script + " ) 2>&1", &status);
+    error_ = RunCommand("( " + script + " ) 2>&1", &status);
     ok_ = status == 0;
     if (!ok_) Remove();
   }
@@ -393,14 +393,14 @@ public:
 
 private:
   void Remove() {
-    Shell("ip netns del " + a_ + " 2>/dev/null; ip netns del " + b_ + " 2>/dev/null");
+    RunCommand("ip netns del " + a_ + " 2>/dev/null; ip netns del " + b_ + " 2>/dev/null");
   }
   std::string a_, b_, subnet_, error_;
   bool ok_ = false;
 };
 
 TEST_F(MailslotComponents, DomainModeAcrossTwoNetworkNamespaces) {
-  if (::geteuid() != 0 || Shell("command -v ip").empty())
+  if (::geteuid() != 0 || RunCommand("command -v ip").empty())
     GTEST_SKIP() << "network namespaces need root and iproute2 (ip netns add); not available here";
   auto pair = std::make_unique<NamespacePair>();
   const NamespacePair& ns = *pair;
@@ -424,7 +424,7 @@ TEST_F(MailslotComponents, DomainModeAcrossTwoNetworkNamespaces) {
   // Nothing stays behind.
   const std::string nameA = ns.A(), nameB = ns.B();
   pair.reset();
-  EXPECT_EQ(Shell("ip netns list | grep -c -e " + nameA + " -e " + nameB), "0\n");
+  EXPECT_EQ(RunCommand("ip netns list | grep -c -e " + nameA + " -e " + nameB), "0");
 }
 
 }  // namespace

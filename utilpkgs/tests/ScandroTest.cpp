@@ -324,9 +324,10 @@ std::string ScanToText(const std::string& file, const std::string& fs, bool allo
 }
 
 std::string AwkToText(const std::string& file, const std::string& fsOption) {
-  return utiltest::Shell("awk " + fsOption +
+  return utiltest::RunCommand("awk " + fsOption +
                        " '{ s = \"\"; for (i = 1; i <= NF; i++) s = s (i > 1 ? \"\\037\" : \"\") $i; "
-                       "print NF \"\\036\" s }' " + utiltest::Quote(file));
+                       "print NF \"\\036\" s }' " + utiltest::Quote(file)) +
+         "\n";  // the last line end, which RunCommand drops
 }
 
 TEST(ScandroRealFiles, ZoneTableMatchesAwkWithTabSeparator) {

@@ -2,29 +2,16 @@
 // and outside commands run through the shell as oracles.
 #pragma once
 #include <gtest/gtest.h>
+#include <testing/TempRoot.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 namespace utiltest {
 
-// Runs a shell command and returns what it wrote to standard output.
-inline std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = ::pclose(p);
-  if (status) *status = rc;
-  return out;
-}
+using testing_support::ReadFile;
+using testing_support::RunCommand;
 
 // Quotes a text for the shell.
 inline std::string Quote(const std::string& s) {
@@ -36,28 +23,22 @@ inline std::string Quote(const std::string& s) {
   return q + "'";
 }
 
+// Writes a whole file, creating the folders on its way first.
 inline void WriteFile(const std::filesystem::path& p, const std::string& data) {
   std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
+  testing_support::WriteFile(p.string(), data);
 }
 
-// A fresh temporary folder per test, used as the settings root too.
+// A fresh temporary folder per test; its "settings" folder is the settings root.
 class TempDirTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("utilpkgs_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_ / "settings");
-    setenv("COLLECTION_SETTINGS_ROOT", (dir_ / "settings").c_str(), 1);
+    root_ = std::make_unique<testing_support::TempRoot>("utilpkgs");
+    dir_ = root_->Root();
   }
-  void TearDown() override {
-    unsetenv("COLLECTION_SETTINGS_ROOT");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { root_.reset(); }
   std::string Path(const std::string& rel) const { return (dir_ / rel).string(); }
+  std::unique_ptr<testing_support::TempRoot> root_;
   std::filesystem::path dir_;
 };
 

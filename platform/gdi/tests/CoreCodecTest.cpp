@@ -2,6 +2,8 @@
 // files made by outside writers read here, hand-made compressed and V5 images, and bad input.
 #include "CoreFixture.h"
 
+#include <testing/TempRoot.h>
+
 #include <gdi/BmpCodec.h>
 #include <gdi/IconCodec.h>
 #include <gdi/PngExport.h>
@@ -11,21 +13,17 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A temporary folder (the work part of a shared temporary root).
 struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("gdicore-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
+  testing_support::TempRoot root{"gdicore"};
+  fs::path path{root.Work()};
+  std::string operator/(const std::string& name) const { return root.Path(name); }
 };
 
 bool HaveTool(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
@@ -33,17 +31,8 @@ bool HavePil() { return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null
 
 int Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
-std::string Slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& file, const std::string& data) {
-  std::ofstream out(file, std::ios::binary);
-  out << data;
-}
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 
 // A P6 image as colours, top row first.
 struct Pixmap {
@@ -52,7 +41,7 @@ struct Pixmap {
 };
 
 Pixmap ReadPpm(const std::string& file) {
-  std::string data = Slurp(file);
+  std::string data = ReadFile(file);
   std::istringstream in(data);
   std::string magic;
   int w, h, max;
@@ -289,7 +278,7 @@ TEST(CoreCodec, IconsWrittenHereReadByOutsideReaders) {
   if (HavePil()) {
     std::string script = std::string(TEST_DATA_DIR) + "/core_ico_dump.py";
     ASSERT_EQ(Shell("/usr/bin/python3 " + script + " " + (dir / "x.ico") + " > " + (dir / "dump.txt")), 0);
-    std::istringstream in(Slurp(dir / "dump.txt"));
+    std::istringstream in(ReadFile(dir / "dump.txt"));
     int w, h, frames = 0;
     while (in >> w >> h) {
       const gdi::IconImage* image = nullptr;
@@ -459,7 +448,7 @@ TEST(CoreCodec, PngRoundTripAndFixturesFromFuzzing) {
   for (const char* kind : {"fuzz-bmp", "fuzz-ico"}) {
     if (!fs::exists(data / kind)) continue;
     for (const auto& entry : fs::directory_iterator(data / kind)) {
-      std::string bytes = Slurp(entry.path().string());
+      std::string bytes = ReadFile(entry.path().string());
       const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
       try {
         if (std::string(kind) == "fuzz-bmp") gdi::ReadBmp(p, bytes.size());

@@ -7,28 +7,22 @@
 #include <gdi/Metafile.h>
 #include <gdi/Picture.h>
 #include <gtest/gtest.h>
+#include <testing/TempRoot.h>
 #include <rtl/Resources.h>
 #include <rtl/Streams.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Every test gets a temporary folder that is also the settings root.
 class TempDir : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("gdi_graphic_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-    setenv("COLLECTION_SETTINGS_ROOT", dir.c_str(), 1);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Path(const char* name) { return (dir / name).string(); }
-  fs::path dir;
+  std::string Path(const char* name) { return root_.Path(name); }
+  testing_support::TempRoot root_{"gdi_graphic"};
 };
 
 void Paint(TBitmap& b) {
@@ -197,8 +191,7 @@ TEST_F(Icons, SavedLoadedAndDrawnTransparently) {
   EXPECT_THROW(icon.SetWidth(32), EInvalidGraphicOperation);
   // Saving writes the file as it came.
   icon.SaveToFile(Path("copy.ico"));
-  std::ifstream a(Path("smile.ico"), std::ios::binary), b(Path("copy.ico"), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+  EXPECT_EQ(testing_support::ReadFile(Path("smile.ico")), testing_support::ReadFile(Path("copy.ico")));
   TBitmap board;
   board.SetPixelFormat(pf32bit);
   board.SetSize(20, 20);

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <testing/TempRoot.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -23,17 +23,13 @@ namespace {
 class MailslotTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("net_tests_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_ / "windows");
+    std::filesystem::create_directories(root_.Settings() + "/windows");
     port_ = 61000 + ::getpid() % 4500;  // above the ephemeral range
-    std::ofstream(root_ / "windows" / "net.ini")
-        << "[Mailslot]\nPort=" << port_ << "\nBroadcastAddress=127.255.255.255\n";
-    setenv("COLLECTION_SETTINGS_ROOT", root_.c_str(), 1);
+    // Qualified: the platform's ReadFile/WriteFile are the mailslot calls.
+    testing_support::WriteFile(root_.Settings() + "/windows/net.ini",
+                               "[Mailslot]\nPort=" + std::to_string(port_) +
+                                   "\nBroadcastAddress=127.255.255.255\n");
     prefix_ = "nt" + std::to_string(::getpid()) + "_";
-  }
-  void TearDown() override {
-    unsetenv("COLLECTION_SETTINGS_ROOT");
-    std::filesystem::remove_all(root_);
   }
   std::string Local(const std::string& n) { return "\\\\.\\mailslot\\" + prefix_ + n; }
 
@@ -64,7 +60,7 @@ protected:
     return CreateFile(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
-  std::filesystem::path root_;
+  testing_support::TempRoot root_{"net_tests"};
   int port_ = 0;
   std::string prefix_;
 };

@@ -76,12 +76,12 @@ TEST_F(TempFolderTest, DeleteAndRenameFollowThePlatformRules) {
 TEST_F(TempFolderTest, CopyFileKeepsContentsTimeAndAttributes) {
   std::string data(300000, 'q');
   WriteFile(Path("src.bin"), data);
-  Run("touch -d '2001-02-03 04:05:06' " + Path("src.bin"));
+  RunCommand("touch -d '2001-02-03 04:05:06' " + Path("src.bin"));
   ASSERT_EQ(FileSetAttr(Path("src.bin"), faHidden | faReadOnly), 0);
 
   EXPECT_TRUE(CopyFile(Path("src.bin"), Path("dst.bin"), true));
   EXPECT_EQ(ReadFile(Path("dst.bin")), data);
-  EXPECT_EQ(Run("stat -c %Y " + Path("dst.bin")), Run("stat -c %Y " + Path("src.bin")));
+  EXPECT_EQ(RunCommand("stat -c %Y " + Path("dst.bin")), RunCommand("stat -c %Y " + Path("src.bin")));
   EXPECT_EQ(FileGetAttr(Path("dst.bin")), faHidden | faReadOnly);
 
   WriteFile(Path("other.bin"), "other");
@@ -105,7 +105,7 @@ TEST_F(TempFolderTest, CopyFileKeepsContentsTimeAndAttributes) {
 TEST_F(TempFolderTest, FileAgeIsThePackedLocalTime) {
   std::string name = Path("dated.txt");
   WriteFile(name, "x");
-  Run("touch -d '2003-04-05 06:07:08' " + name);
+  RunCommand("touch -d '2003-04-05 06:07:08' " + name);
   // 2003-04-05 06:07:08 local: date (23 << 9 | 4 << 5 | 5), time (6 << 11 | 7 << 5 | 4).
   Integer expected = ((23 << 9 | 4 << 5 | 5) << 16) | (6 << 11 | 7 << 5 | 4);
   EXPECT_EQ(FileAge(name), expected);
@@ -115,7 +115,7 @@ TEST_F(TempFolderTest, FileAgeIsThePackedLocalTime) {
   // Setting by name and by handle; GNU date reads the result back.
   Integer age = ((30 << 9 | 12 << 5 | 31) << 16) | (23 << 11 | 59 << 5 | 29);  // 2010-12-31 23:59:58
   EXPECT_EQ(FileSetDate(name, age), 0);
-  EXPECT_EQ(Run("date -r " + name + " '+%Y-%m-%d %H:%M:%S'"), "2010-12-31 23:59:58");
+  EXPECT_EQ(RunCommand("date -r " + name + " '+%Y-%m-%d %H:%M:%S'"), "2010-12-31 23:59:58");
   int handle = FileOpen(name, fmOpenReadWrite);
   ASSERT_GE(handle, 0);
   EXPECT_EQ(FileGetDate(handle), age);
@@ -152,7 +152,7 @@ TEST_F(TempFolderTest, AttributesLiveInModeBitsAndTheExtendedAttribute) {
     EXPECT_EQ(FileSetAttr(name, c.set), 0);
     EXPECT_EQ(FileGetAttr(name), c.got) << c.set;
     EXPECT_EQ(ModeOf(name) & 0200, c.writeBits) << c.set;
-    std::string stored = Run("python3 -c \"import os,sys; print(os.getxattr(sys.argv[1], 'user.collection.attr').decode())\" " + name);
+    std::string stored = RunCommand("python3 -c \"import os,sys; print(os.getxattr(sys.argv[1], 'user.collection.attr').decode())\" " + name);
     EXPECT_EQ(stored, std::to_string(c.got & (faHidden | faSysFile | faArchive))) << c.set;
   }
   EXPECT_EQ(FileSetAttr(Path("folder"), faHidden), 0);
@@ -208,7 +208,7 @@ TEST_F(TempFolderTest, HandleRoutines) {
 }
 
 TEST_F(TempFolderTest, DiskSpaceOfDrives) {
-  std::string statvfs = Run("python3 -c \"import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_blocks*s.f_frsize)\" " + settings_);
+  std::string statvfs = RunCommand("python3 -c \"import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_blocks*s.f_frsize)\" " + settings_);
   EXPECT_EQ(std::to_string(DiskSize(3)), statvfs);  // C: lives under the settings root
   EXPECT_GT(DiskFree(3), 0);
   EXPECT_LE(DiskFree(3), DiskSize(3));

@@ -100,7 +100,7 @@ TEST_F(FindFileTest, AttributeFilterAsOnThePlatform) {
 }
 
 TEST_F(FindFileTest, RecordsCarrySizeTimeAndAttributes) {
-  Run("touch -d '2005-06-07 08:09:10' " + Path("normal.txt"));
+  RunCommand("touch -d '2005-06-07 08:09:10' " + Path("normal.txt"));
   TSearchRec f;
   ASSERT_EQ(FindFirst(Path("NORMAL.TXT"), faAnyFile, f), 0);
   EXPECT_EQ(f.Name, "normal.txt");

@@ -7,6 +7,7 @@
 #include <rtl/StringList.h>
 
 #include <gtest/gtest.h>
+#include <testing/TempRoot.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,32 +20,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
 class IniFilesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* old = std::getenv("COLLECTION_SETTINGS_ROOT");
-    if (old) saved_ = old;
-    char tmpl[] = "/tmp/rtl-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    setenv("COLLECTION_SETTINGS_ROOT", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_.empty()) unsetenv("COLLECTION_SETTINGS_ROOT");
-    else setenv("COLLECTION_SETTINGS_ROOT", saved_.c_str(), 1);
-    fs::remove_all(root_);
-  }
+  // The ini files live in the settings root itself, which is also the Windows folder.
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
-  static void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string root_, saved_;
+  testing_support::TempRoot temp_{"rtl-ini"};
+  const std::string& root_ = temp_.Settings();
 };
 
 const char kOdd[] =
@@ -66,7 +50,7 @@ const char kOdd[] =
     "Name=third value\r\n";
 
 TEST_F(IniFilesTest, ReadsWithTheProfileRules) {
-  Put(Path("odd.ini"), kOdd);
+  WriteFile(Path("odd.ini"), kOdd);
   TIniFile ini(Path("odd.ini"));
   struct Case {
     const char* section;
@@ -104,7 +88,7 @@ TEST_F(IniFilesTest, ReadsWithTheProfileRules) {
 }
 
 TEST_F(IniFilesTest, ReadsIntegersAndBooleans) {
-  Put(Path("n.ini"),
+  WriteFile(Path("n.ini"),
       "[N]\nDec= 42 \nNeg=-7\nDollar=$1F\nHex=0x1f\nHexUpper=0X1F\nAllBits=$FFFFFFFF\nText=abc\nTooBig=99999999999\n"
       "Min=-2147483648\nPastMin=-2147483649\nBlank=\nYes=1\nNo=0\nTwo=2\n");
   TIniFile ini(Path("n.ini"));
@@ -123,7 +107,7 @@ TEST_F(IniFilesTest, ReadsIntegersAndBooleans) {
 }
 
 TEST_F(IniFilesTest, WritesKeepOtherLinesAndLineEnds) {
-  Put(Path("keep.ini"),
+  WriteFile(Path("keep.ini"),
       "; header comment\r\n"
       "[A]\r\n"
       "  One = 1  \r\n"
@@ -136,7 +120,7 @@ TEST_F(IniFilesTest, WritesKeepOtherLinesAndLineEnds) {
   ini.WriteInteger("A", "Three", 3);         // appended after the last line of A
   ini.WriteBool("C", "Flag", true);          // new section at the end
   ini.WriteString("B", "Two", " spaced ");   // written as given
-  EXPECT_EQ(Get(Path("keep.ini")),
+  EXPECT_EQ(ReadFile(Path("keep.ini")),
             "; header comment\r\n"
             "[A]\r\n"
             "One=uno\r\n"
@@ -155,16 +139,16 @@ TEST_F(IniFilesTest, WritesKeepOtherLinesAndLineEnds) {
 }
 
 TEST_F(IniFilesTest, DeleteKeyAndEraseSection) {
-  Put(Path("del.ini"), "[A]\nK=1\nk=2\nOther=x\n[B]\nK=b\n[a]\nK=3\n; tail\n");
+  WriteFile(Path("del.ini"), "[A]\nK=1\nk=2\nOther=x\n[B]\nK=b\n[a]\nK=3\n; tail\n");
   TIniFile ini(Path("del.ini"));
   ini.DeleteKey("a", "K");  // every occurrence, so no older duplicate shows up afterwards
   EXPECT_FALSE(ini.ValueExists("A", "K"));
-  EXPECT_EQ(Get(Path("del.ini")), "[A]\nOther=x\n[B]\nK=b\n[a]\n; tail\n");
+  EXPECT_EQ(ReadFile(Path("del.ini")), "[A]\nOther=x\n[B]\nK=b\n[a]\n; tail\n");
   ini.EraseSection("A");
-  EXPECT_EQ(Get(Path("del.ini")), "[B]\nK=b\n");
+  EXPECT_EQ(ReadFile(Path("del.ini")), "[B]\nK=b\n");
   ini.DeleteKey("B", "missing");
   ini.EraseSection("missing");
-  EXPECT_EQ(Get(Path("del.ini")), "[B]\nK=b\n");
+  EXPECT_EQ(ReadFile(Path("del.ini")), "[B]\nK=b\n");
 }
 
 TEST_F(IniFilesTest, BareNameLivesInTheWindowsFolder) {
@@ -173,17 +157,17 @@ TEST_F(IniFilesTest, BareNameLivesInTheWindowsFolder) {
     EXPECT_EQ(ini.GetFileName(), "settings.ini");
     ini.WriteString("S", "K", "V");
   }
-  EXPECT_EQ(Get(GetWindowsDirectory() + "/settings.ini"), "[S]\nK=V\n");
+  EXPECT_EQ(ReadFile(GetWindowsDirectory() + "/settings.ini"), "[S]\nK=V\n");
   // The name is looked up without regard to case, as on the platform.
   TIniFile again("SETTINGS.INI");
   EXPECT_EQ(again.ReadString("s", "k", ""), "V");
   again.WriteString("S", "K2", "W");
   EXPECT_FALSE(fs::exists(GetWindowsDirectory() + "/SETTINGS.INI"));
-  EXPECT_EQ(Get(GetWindowsDirectory() + "/settings.ini"), "[S]\nK=V\nK2=W\n");
+  EXPECT_EQ(ReadFile(GetWindowsDirectory() + "/settings.ini"), "[S]\nK=V\nK2=W\n");
   // Platform-style names with '\' separators work too.
   TIniFile backslashes(FromSystemPath(root_) + "\\sub.ini");
   backslashes.WriteInteger("S", "N", 1);
-  EXPECT_EQ(Get(Path("sub.ini")), "[S]\nN=1\n");
+  EXPECT_EQ(ReadFile(Path("sub.ini")), "[S]\nN=1\n");
 }
 
 TEST_F(IniFilesTest, MissingFileReadsAsEmptyAndFailedWriteRaises) {
@@ -205,13 +189,13 @@ TEST_F(IniFilesTest, MissingFileReadsAsEmptyAndFailedWriteRaises) {
   // Line breaks would plant other entries in the file: refused, the file left as it was.
   TIniFile good(Path("good.ini"));
   good.WriteString("S", "K", "V");
-  const std::string before = Get(Path("good.ini"));
+  const std::string before = ReadFile(Path("good.ini"));
   for (auto write : {+[](TIniFile& f) { f.WriteString("S", "K", "x\r\n[Evil]\r\nKey=1"); },
                      +[](TIniFile& f) { f.WriteString("S\nT", "K", "x"); },
                      +[](TIniFile& f) { f.WriteString("S", "K\rL", "x"); },
                      +[](TIniFile& f) { f.WriteString("S", "  ", "x"); }})
     EXPECT_THROW(write(good), EIniFileException);
-  EXPECT_EQ(Get(Path("good.ini")), before);
+  EXPECT_EQ(ReadFile(Path("good.ini")), before);
   EXPECT_FALSE(good.SectionExists("Evil"));
 }
 

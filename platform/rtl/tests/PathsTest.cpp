@@ -132,7 +132,7 @@ TEST_F(TempFolderTest, NamesAreFoundWithoutRegardToCaseAndConvertedToUtf8) {
 }
 
 TEST_F(TempFolderTest, CommandLineAndProgramPaths) {
-  std::string exe = Run("readlink /proc/" + std::to_string(::getpid()) + "/exe");
+  std::string exe = RunCommand("readlink /proc/" + std::to_string(::getpid()) + "/exe");
   EXPECT_EQ(ParamStr(0), exe);
   EXPECT_EQ(GetProgramFileName(), exe);
   EXPECT_EQ(GetModuleFileNameOf(nullptr), exe);

@@ -7,6 +7,7 @@
 #include <rtl/StringList.h>
 
 #include <gtest/gtest.h>
+#include <testing/TempRoot.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -22,27 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
 class RegistryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const char* old = std::getenv("COLLECTION_SETTINGS_ROOT");
-    if (old) saved_ = old;
-    char tmpl[] = "/tmp/rtl-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    setenv("COLLECTION_SETTINGS_ROOT", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_.empty()) unsetenv("COLLECTION_SETTINGS_ROOT");
-    else setenv("COLLECTION_SETTINGS_ROOT", saved_.c_str(), 1);
-    fs::remove_all(root_);
-  }
-  static std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   std::string StoreFile(const char* root = "HKEY_CURRENT_USER") const { return root_ + "/registry/" + root + ".reg"; }
   // Runs f in a child process; returns its exit status.
   static int InChild(const std::function<void()>& f) {
@@ -59,7 +44,8 @@ protected:
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
   }
-  std::string root_, saved_;
+  testing_support::TempRoot temp_{"rtl-registry"};
+  const std::string& root_ = temp_.Settings();
 };
 
 std::string ErrorOf(const std::function<void()>& f) {
@@ -117,7 +103,7 @@ TEST_F(RegistryTest, TypedValuesRoundTripThroughAnotherProcess) {
   }
   EXPECT_EQ(reg.GetDataTypeCode("Multi"), REG_MULTI_SZ);
   // The store is readable text with the documented header.
-  EXPECT_EQ(Get(StoreFile()).rfind("COLLECTION REGISTRY 1\n", 0), 0u);
+  EXPECT_EQ(ReadFile(StoreFile()).rfind("COLLECTION REGISTRY 1\n", 0), 0u);
 }
 
 TEST_F(RegistryTest, WrongKindsAndMissingValuesGiveTheClassLibraryErrors) {
@@ -325,7 +311,7 @@ TEST_F(RegistryTest, DamagedStoreRaisesAndIsLeftUntouched) {
     ASSERT_TRUE(reg.OpenKey("Good", true));
     reg.WriteInteger("N", 1);
   }
-  const std::string good = Get(StoreFile());
+  const std::string good = ReadFile(StoreFile());
   struct Case {
     const char* what;
     std::string text;
@@ -341,17 +327,17 @@ TEST_F(RegistryTest, DamagedStoreRaisesAndIsLeftUntouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    { std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << c.text; }
+    WriteFile(StoreFile(), c.text);
     TRegistry reg;
     std::string message = ErrorOf([&] { reg.OpenKey("Good", false); });
     EXPECT_NE(message.find("Registry store '" + StoreFile() + "' is damaged"), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_NE(ErrorOf([&] { reg.WriteInteger("N", 2); }), "<no error>");
     EXPECT_NE(ErrorOf([&] { reg.CreateKey("New"); }), "<no error>");
-    EXPECT_EQ(Get(StoreFile()), c.text);  // never wiped or overwritten
+    EXPECT_EQ(ReadFile(StoreFile()), c.text);  // never wiped or overwritten
   }
   // Once repaired, the store works again.
-  { std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << good; }
+  WriteFile(StoreFile(), good);
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("Good", false));
   EXPECT_EQ(reg.ReadInteger("N"), 1);

@@ -204,7 +204,7 @@ TEST_F(TempFolderTest, MemoryStreamLoadsAndSavesFiles) {
   EXPECT_EQ(std::memcmp(stream.GetMemory(), data.data(), data.size()), 0);
   std::string out = Path("out.bin");
   stream.SaveToFile(out);
-  EXPECT_EQ(Run("cmp " + name + " " + out + " && echo same"), "same");
+  EXPECT_EQ(RunCommand("cmp " + name + " " + out + " && echo same"), "same");
 
   // THandleStream over a descriptor the caller owns.
   int fd = ::open(out.c_str(), O_RDONLY);

@@ -311,7 +311,7 @@ TEST_F(TempFolderTest, StringListLoadsAndSavesFiles) {
   std::string out = Path("out.txt");
   list.SaveToFile(out);
   EXPECT_EQ(ReadFile(out), "first\r\nsecond\r\nthird\r\nM\xE4rz\r\nfifth\r\n");
-  EXPECT_EQ(Run("python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); print(d.count(b'\\r\\n'), d.count(b'\\n'))\" " + out), "5 5");
+  EXPECT_EQ(RunCommand("python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); print(d.count(b'\\r\\n'), d.count(b'\\n'))\" " + out), "5 5");
 
   // Loading from a stream starts at its position.
   TStringStream stream("skip|a\nb");
