@@ -1,4 +1,4 @@
-// File specification expansion on a real folder tree: masks, default extensions and their
+// File spec expansion on a real folder tree: masks, default extensions and their
 // order, empty pieces, hidden entries, link loops and files that are not regular files.
 #include <tarvish/FileSpecs.h>
 

@@ -9,47 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <testing/TempRoot.h>
-#include <vcl/Controls.h>
-#include <vcl/Forms.h>
-#include <win/TestDriver.h>
+#include <testing/FormTest.h>
 
-class TDemoIdleScripts : public TObject {
-public:
-  std::vector<std::function<void()>> scripts;
-  void Idle(TObject*, bool& done) {
-    if (scripts.empty()) return;
-    auto script = scripts.front();
-    scripts.erase(scripts.begin());
-    script();
-    done = false;
-  }
-};
-
-class DemoFormTest : public ::testing::Test {
+class DemoFormTest : public testing_support::FormTest {
 protected:
-  void SetUp() override {
-    root_ = std::make_unique<testing_support::TempRoot>("demoforms");
-    driver_ = std::make_unique<win::TestDriver>();
-    Application->OnException = nullptr;
-    Application->OnIdle = TIdleEvent(&idle_, &TDemoIdleScripts::Idle);
-    Application->OnMessage = nullptr;
-    Application->Initialize();
-  }
-  void TearDown() override {
-    Application->CancelHint();
-    Application->OnIdle = nullptr;
-    while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
-    driver_.reset();
-    root_.reset();
-  }
-  win::TestDriver& D() { return *driver_; }
-  void WhenIdle(std::function<void()> script) { idle_.scripts.push_back(std::move(script)); }
-  // Clicks a control at a point of its client area (its middle by default).
-  void ClickOn(TControl* c, int x = -1, int y = -1) {
-    TPoint p = c->ClientToScreen(TPoint{x < 0 ? c->GetWidth() / 2 : x, y < 0 ? c->GetHeight() / 2 : y});
-    D().Click(p.x, p.y);
-  }
   // Puts the caret at the end of an edit box's text and types over it: Backspaces for what is
   // there, then the text.
   void Retype(TWinControl* edit, const std::string& text) {
@@ -57,11 +20,6 @@ protected:
     D().Key(0x23 /* VK_END */);
     D().Type(std::string(edit->GetText().size(), '\b') + text);
   }
-  std::string Root() const { return root_->Work(); }
-
-  std::unique_ptr<testing_support::TempRoot> root_;
-  std::unique_ptr<win::TestDriver> driver_;
-  TDemoIdleScripts idle_;
 };
 
 // A decoded 8-bit RGB(A) PNG, read with python3's zlib as an outside decoder.

@@ -1,4 +1,4 @@
-// File specification expansion: masks, the folder walk and the spec list.
+// File spec expansion: masks, the folder walk and the spec list.
 //
 // The walk lists folders with the run-time library's FindFirst ("*.*", folders and ordinary
 // files, no hidden or system entries). Before descending into a folder it looks up the

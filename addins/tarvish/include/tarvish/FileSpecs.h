@@ -1,4 +1,4 @@
-// Expansion of the file specification typed into the search form: a ";"-separated list of
+// Expansion of the file spec typed into the search form: a ";"-separated list of
 // specs, each a folder (searched for the default extensions) or a folder with a file mask
 // using "*" and "?".
 //
