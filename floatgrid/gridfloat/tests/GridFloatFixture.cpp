@@ -58,6 +58,7 @@ void TFloatProbe::KeyPress(char& key) {
 TMessageTap::TMessageTap(HWND window) : window_(window) {
   proc_ = MakeWndProc([this](HWND h, UINT m, WPARAM w, LPARAM l) {
     seen.push_back(m);
+    if (onMessage) onMessage(m, w);
     return CallWindowProc(previous_, h, m, w, l);
   });
   previous_ = SetWindowProc(window, proc_);

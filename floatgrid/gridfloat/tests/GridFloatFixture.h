@@ -10,6 +10,7 @@
 #include <dbctrls/DBGrids.h>
 #include <gridfloat/GridSrc.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ public:
   explicit TMessageTap(HWND window);
   ~TMessageTap();
   std::vector<UINT> seen;
+  // Called as each message arrives, before the grid handles it.
+  std::function<void(UINT msg, WPARAM wParam)> onMessage;
   bool Saw(UINT msg) const;
 
 private:
@@ -72,6 +75,8 @@ protected:
   void SelectField(const std::string& field);
   TFloater* FloaterOf(TFloatProbe* probe) { return probe->GetGridParent()->GetFloater(); }
   TGridSource* Source() { return ReturnGridSource(grid_); }
+  // The options of the grid underneath the data grid's own.
+  TGridOptions GridOptions() { return static_cast<TCustomGrid*>(grid_)->GetOptions(); }
   TRect CurrentCell() { return grid_->CellRect(grid_->GetCol(), grid_->GetRow()); }
 
   std::string file_;

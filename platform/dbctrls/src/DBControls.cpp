@@ -2,14 +2,20 @@
 #include <dbctrls/DBCtrls.h>
 
 #include <classes/Published.h>
+#include <gdi/Font.h>
+#include <gdi/Gdi.h>
 #include <gdi/Graphic.h>
 #include <gdi/Picture.h>
+#include <gdi/Text.h>
+#include <gdi/TextFlags.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 #include <vcl/ControlMessages.h>
 #include <win/Windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 IMPLEMENT_CLASS(TDBEdit) {
   Published<&TDBEdit::GetDataField, &TDBEdit::SetDataField>("DataField");
@@ -43,6 +49,7 @@ IMPLEMENT_CLASS(TDBImage) {
 }
 
 BEGIN_MESSAGE_MAP(TDBEdit)
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
   MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
@@ -51,10 +58,12 @@ BEGIN_MESSAGE_MAP(TDBText)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
 END_MESSAGE_MAP
 BEGIN_MESSAGE_MAP(TDBCheckBox)
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
 END_MESSAGE_MAP
 BEGIN_MESSAGE_MAP(TDBMemo)
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
 END_MESSAGE_MAP
@@ -87,6 +96,158 @@ bool InList(const std::string& list, const std::string& text) {
     start = p + 1;
   }
   return false;
+}
+
+// Text laid out as the edit and memo windows lay it out, so that a copy's characters fall where
+// the real control's would: advances are the font's character widths, a memo's tabs move to
+// the next stop every 8 average character widths, and a word-wrapped memo breaks a paragraph
+// after the last blank that fits (a blank that does not fit moves the word before it down
+// too), keeping blanks after the break on the line; a word wider than the line is cut.
+class TEditTextLayout {
+public:
+  TEditTextLayout(HDC dc, bool multiLine) : multiLine_(multiLine) {
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    lineHeight_ = std::max(1, int(tm.tmHeight));
+    tabEvery_ = 8 * std::max(1, int(tm.tmAveCharWidth));
+    GetCharWidth(dc, 0, 255, widths_);
+  }
+  int LineHeight() const { return lineHeight_; }
+  bool IsTab(char c) const { return multiLine_ && c == '\t'; }
+  int Advance(char c, int x) const {
+    return IsTab(c) ? (x / tabEvery_ + 1) * tabEvery_ - x : widths_[static_cast<unsigned char>(c)];
+  }
+  int Width(const std::string& line) const {
+    int x = 0;
+    for (char c : line) x += Advance(c, x);
+    return x;
+  }
+  // The lines of text; wrapWidth 0 breaks only at line ends (CR LF or LF).
+  std::vector<std::string> Lines(const std::string& text, int wrapWidth) const {
+    std::vector<std::string> lines;
+    if (!multiLine_) {
+      lines.push_back(text);
+      return lines;
+    }
+    std::size_t p = 0;
+    while (true) {
+      std::size_t end = p;
+      while (end < text.size() && text[end] != '\n' && !(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'))
+        ++end;
+      Wrap(text.substr(p, end - p), wrapWidth, lines);
+      if (end >= text.size()) break;
+      p = end + (text[end] == '\r' ? 2 : 1);
+      if (p >= text.size()) {
+        lines.emplace_back();
+        break;
+      }
+    }
+    return lines;
+  }
+
+private:
+  void Wrap(const std::string& paragraph, int wrapWidth, std::vector<std::string>& lines) const {
+    std::size_t s = 0, n = paragraph.size();
+    while (true) {
+      if (wrapWidth <= 0) {
+        lines.push_back(paragraph.substr(s));
+        return;
+      }
+      std::size_t fit = s;
+      int w = 0;
+      while (fit < n) {
+        int cw = Advance(paragraph[fit], w);
+        if (w + cw > wrapWidth) break;
+        w += cw;
+        ++fit;
+      }
+      if (fit >= n) {
+        lines.push_back(paragraph.substr(s));
+        return;
+      }
+      if (fit == s) fit = s + 1;
+      std::size_t cut = fit;
+      for (std::size_t i = fit; i > s; --i)
+        if (paragraph[i - 1] == ' ' || paragraph[i - 1] == '\t') {
+          cut = i;
+          break;
+        }
+      while (cut < n && paragraph[cut] == ' ') ++cut;
+      if (cut >= n) {
+        lines.push_back(paragraph.substr(s));
+        return;
+      }
+      lines.push_back(paragraph.substr(s, cut - s));
+      s = cut;
+    }
+  }
+
+  bool multiLine_;
+  int lineHeight_ = 1;
+  int tabEvery_ = 8;
+  int widths_[256] = {};
+};
+
+// Paints the client area of an edit or memo control as a copy showing text instead of the
+// control's own: the control's colour and font, the text laid out in the control's format
+// rectangle (its margins) as the control lays out its own, from the first line and column. A
+// line wider than the rectangle starts at its left, as the edit shows it.
+void PaintEditCopy(TWinControl* control, HDC dc, const std::string& text, TAlignment alignment, bool multiLine,
+                   bool wordWrap) {
+  HWND h = control->GetHandle();
+  RECT client{};
+  ::GetClientRect(h, &client);
+  RECT format = client;
+  SendMessage(h, EM_GETRECT, 0, LPARAM(&format));
+  int saved = SaveDC(dc);
+  TBrush* brush = control->GetBrush();
+  brush->SetColor(control->GetColor());
+  FillRect(dc, &client, brush->GetHandle());
+  SelectObject(dc, control->GetFont()->GetHandle());
+  SetTextColor(dc, control->GetEnabled() ? ColorToRGB(control->GetFont()->GetColor()) : GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  IntersectClipRect(dc, format.left, format.top, format.right, format.bottom);
+  TEditTextLayout layout(dc, multiLine);
+  int width = std::max<int>(0, format.right - format.left);
+  std::vector<std::string> lines = layout.Lines(text, wordWrap ? std::max(1, width) : 0);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int y = format.top + int(i) * layout.LineHeight();
+    if (y >= format.bottom) break;
+    const std::string& line = lines[i];
+    int free = width - layout.Width(line);
+    int x = format.left;
+    if (free > 0 && alignment == taRightJustify) x += free;
+    else if (free > 0 && alignment == taCenter) x += free / 2;
+    // Run by run between tabs, each run at its own position.
+    int at = 0;
+    std::size_t p = 0;
+    while (p < line.size()) {
+      if (layout.IsTab(line[p])) {
+        at += layout.Advance(line[p++], at);
+        continue;
+      }
+      std::size_t runEnd = p;
+      int runWidth = 0;
+      while (runEnd < line.size() && !layout.IsTab(line[runEnd])) runWidth += layout.Advance(line[runEnd++], 0);
+      TextOut(dc, x + at, y, line.data() + p, int(runEnd - p));
+      at += runWidth;
+      p = runEnd;
+    }
+  }
+  RestoreDC(dc, saved);
+}
+
+// A bitmap read from a graphic (blob) field; null for another kind of field or a null value.
+// Throws for data that is no readable bitmap.
+std::unique_ptr<TBitmap> FieldBitmap(TField* field) {
+  auto* blob = dynamic_cast<TBlobField*>(field);
+  if (!blob || blob->IsNull()) return nullptr;
+  TMemoryStream data;
+  blob->SaveToStream(&data);
+  data.SetPosition(0);
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromStream(&data);
+  return bitmap;
 }
 }  // namespace
 
@@ -215,6 +376,19 @@ void TDBEdit::CMExit(TMessage& message) {
 
 void TDBEdit::CMGetDataLink(TMessage& message) { message.Result = LRESULT(dataLink_); }
 
+void TDBEdit::WMPaint(TWMPaint& message) {
+  TField* field = dataLink_->GetField();
+  if (!controlState_.Contains(csPaintCopy) || !field || !message.DC()) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  // A copy for the link's active record: that record's display text, never the edit's own.
+  std::string text = field->GetDisplayText();
+  if (char mask = GetPasswordChar()) text.assign(text.size(), mask);
+  PaintEditCopy(this, message.DC(), text, field->GetAlignment(), false, false);
+  message.Result = 0;
+}
+
 // ---- TDBText --------------------------------------------------------------------------------
 TDBText::TDBText(TComponent* owner) : TCustomLabel(owner), dataLink_(new TFieldDataLink) {
   controlStyle_.Include(csReplicatable);
@@ -327,6 +501,59 @@ void TDBCheckBox::CMExit(TMessage& message) {
 }
 
 void TDBCheckBox::CMGetDataLink(TMessage& message) { message.Result = LRESULT(dataLink_); }
+
+void TDBCheckBox::WMPaint(TWMPaint& message) {
+  HDC dc = message.DC();
+  if (!controlState_.Contains(csPaintCopy) || !dataLink_->GetField() || !dc) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  // A copy for the link's active record, laid out as the check box window draws itself: a
+  // 13-pixel box centred vertically on the caption's side, the caption 4 pixels beyond it.
+  // A copy never shows the focus frame.
+  TCheckBoxState state = FieldState();
+  bool enabled = GetEnabled();
+  RECT rect{};
+  ::GetClientRect(GetHandle(), &rect);
+  int saved = SaveDC(dc);
+  SelectObject(dc, GetFont()->GetHandle());
+  GetBrush()->SetColor(GetColor());
+  FillRect(dc, &rect, GetBrush()->GetHandle());
+  const int box = 13;
+  bool leftText = GetAlignment() == taLeftJustify;
+  RECT boxRect;
+  boxRect.top = rect.top + (rect.bottom - rect.top - box) / 2;
+  boxRect.bottom = boxRect.top + box;
+  boxRect.left = leftText ? rect.right - box : rect.left;
+  boxRect.right = boxRect.left + box;
+  UINT look = DFCS_BUTTONCHECK;
+  if (state == cbChecked) look |= DFCS_CHECKED;
+  if (state == cbGrayed) look |= DFCS_BUTTON3STATE | DFCS_CHECKED;
+  if (!enabled) look |= DFCS_INACTIVE;
+  DrawFrameControl(dc, &boxRect, DFC_BUTTON, look);
+  std::string caption = GetText();
+  if (!caption.empty()) {
+    RECT textRect = rect;
+    if (leftText) textRect.right = boxRect.left - 4;
+    else textRect.left = boxRect.right + 4;
+    UINT format = DT_SINGLELINE | DT_VCENTER | (leftText ? DT_RIGHT : DT_LEFT);
+    SetBkMode(dc, TRANSPARENT);
+    if (enabled) {
+      SetTextColor(dc, ColorToRGB(GetFont()->GetColor()));
+      DrawText(dc, caption, &textRect, format);
+    } else {
+      // Disabled: embossed, a highlight one pixel down and right under the shadow.
+      RECT shifted = textRect;
+      OffsetRect(&shifted, 1, 1);
+      SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+      DrawText(dc, caption, &shifted, format);
+      SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+      DrawText(dc, caption, &textRect, format);
+    }
+  }
+  RestoreDC(dc, saved);
+  message.Result = 0;
+}
 
 // ---- TDBMemo --------------------------------------------------------------------------------
 TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), dataLink_(new TFieldDataLink) {
@@ -451,6 +678,21 @@ void TDBMemo::CMExit(TMessage& message) {
 
 void TDBMemo::CMGetDataLink(TMessage& message) { message.Result = LRESULT(dataLink_); }
 
+void TDBMemo::WMPaint(TWMPaint& message) {
+  TField* field = dataLink_->GetField();
+  if (!controlState_.Contains(csPaintCopy) || !field || !message.DC()) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  // A copy for the link's active record: its text, wrapped as the memo wraps it (word wrap
+  // without a horizontal scroll bar). With AutoDisplay off the memo shows no value until it
+  // is loaded, and neither does the copy.
+  std::string text = autoDisplay_ ? field->GetAsString() : "(" + field->GetDisplayLabel() + ")";
+  bool wrap = GetWordWrap() && GetScrollBars() != ssHorizontal && GetScrollBars() != ssBoth;
+  PaintEditCopy(this, message.DC(), text, GetAlignment(), true, wrap);
+  message.Result = 0;
+}
+
 // ---- TDBImage -------------------------------------------------------------------------------
 TDBImage::TDBImage(TComponent* owner)
     : TCustomControl(owner), dataLink_(new TFieldDataLink), picture_(new TPicture) {
@@ -510,16 +752,8 @@ void TDBImage::SetAutoDisplay(bool value) {
 void TDBImage::LoadPicture() {
   TField* field = dataLink_->GetField();
   if (pictureLoaded_ || !field) return;
-  auto* blob = dynamic_cast<TBlobField*>(field);
   picture_->SetGraphic(nullptr);
-  if (blob && !blob->IsNull()) {
-    TMemoryStream data;
-    blob->SaveToStream(&data);
-    data.SetPosition(0);
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->LoadFromStream(&data);
-    picture_->SetGraphic(bitmap.get());
-  }
+  if (auto bitmap = FieldBitmap(field)) picture_->SetGraphic(bitmap.get());
   pictureLoaded_ = true;
   Invalidate();
 }
@@ -566,9 +800,10 @@ void TDBImage::UpdateData(TObject*) {
   blob->LoadFromStream(&data);
 }
 
-TRect TDBImage::DestRect() {
+TRect TDBImage::DestRect() { return GraphicRect(picture_->GetGraphic()); }
+
+TRect TDBImage::GraphicRect(TGraphic* graphic) {
   TRect client = GetClientRect();
-  TGraphic* graphic = picture_->GetGraphic();
   if (!graphic || graphic->Empty()) return TRect{};
   if (stretch_) return client;
   int w = graphic->GetWidth(), h = graphic->GetHeight();
@@ -585,10 +820,26 @@ void TDBImage::Paint() {
   TRect client = GetClientRect();
   canvas->GetBrush()->SetColor(GetColor());
   canvas->FillRect(client);
+  TField* field = dataLink_->GetField();
   TGraphic* graphic = picture_->GetGraphic();
+  bool loaded = pictureLoaded_;
+  std::unique_ptr<TBitmap> copy;
+  if (field && controlState_.Contains(csPaintCopy)) {
+    // A copy for the link's active record shows that record's picture, read for this paint
+    // only: the control's own picture (maybe being edited) stays as it is.
+    loaded = autoDisplay_;
+    if (autoDisplay_) {
+      try {
+        copy = FieldBitmap(field);
+      } catch (const Exception&) {
+        // No readable picture: the copy shows as empty.
+      }
+    }
+    graphic = copy.get();
+  }
   if (graphic && !graphic->Empty()) {
-    canvas->StretchDraw(DestRect(), graphic);
-  } else if (TField* field = dataLink_->GetField(); field && !pictureLoaded_) {
+    canvas->StretchDraw(GraphicRect(graphic), graphic);
+  } else if (field && !loaded) {
     // Not loaded yet (AutoDisplay off): the field's name stands in.
     std::string text = "(" + field->GetDisplayLabel() + ")";
     canvas->GetFont()->Assign(GetFont());

@@ -7,12 +7,15 @@
 #include <db/DBTables.h>
 #include <vcl/ControlMessages.h>
 #include <vcl/Dialogs.h>
+#include <vcl/StdExtCtrls.h>
 
 #include <gdi/Graphic.h>
 #include <gdi/Picture.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -437,6 +440,276 @@ TEST_F(DbCtrlsTest, GridOptionsCancelOnExitAndRowSelect) {
   D().RunUntilIdle();
   TRect last = grid->CellRect(3, grid->GetRow());
   EXPECT_EQ(D().ClientPixel(grid->GetHandle(), last.left + 1, last.top + 1), ColorToRGB(clHighlight));
+}
+
+// ---- Copies for other records ----------------------------------------------------------------
+// A grid that floats a control over its rows paints a copy of the control into every row: it
+// makes the row's buffer its link's ActiveRecord and calls PaintTo (csPaintCopy). The copy must
+// show that record's value; the control itself keeps showing the current record.
+
+// What PaintTo draws of a control, on a bitmap of the control's size.
+std::unique_ptr<TBitmap> Shot(TWinControl* control) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetPixelFormat(pf32bit);
+  bitmap->SetSize(control->GetWidth(), control->GetHeight());
+  bitmap->GetCanvas()->GetBrush()->SetColor(clFuchsia);
+  bitmap->GetCanvas()->FillRect(TRect{0, 0, control->GetWidth(), control->GetHeight()});
+  control->PaintTo(bitmap->GetCanvas()->GetHandle(), 0, 0);
+  return bitmap;
+}
+
+// The copy of control that a grid paints for buffer `record` of link.
+std::unique_ptr<TBitmap> CopyFor(TDataLink& link, int record, TWinControl* control) {
+  int saved = link.GetActiveRecord();
+  link.SetActiveRecord(record);
+  auto shot = Shot(control);
+  link.SetActiveRecord(saved);
+  return shot;
+}
+
+// The pixels where two pictures differ ("" when none), for the failure message.
+std::string Differences(TBitmap& a, TBitmap& b) {
+  if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return "sizes differ";
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      if (a.GetCanvas()->GetPixels(x, y) != b.GetCanvas()->GetPixels(x, y)) {
+        if (!count++) first = " first at " + std::to_string(x) + "," + std::to_string(y);
+      }
+  return count ? std::to_string(count) + " pixels" + first : "";
+}
+
+// The columns inside a border of `border` pixels that hold dark (text) pixels: first and
+// last, -1 when none.
+std::pair<int, int> InkColumns(TBitmap& b, int border) {
+  int first = -1, last = -1;
+  for (int x = border; x < b.GetWidth() - border; ++x)
+    for (int y = border; y < b.GetHeight() - border; ++y)
+      if (TColor c = b.GetCanvas()->GetPixels(x, y); (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST_F(DbCtrlsTest, DbEditCopiesShowTheActiveRecordOfTheLink) {
+  TForm* form = NewForm();
+  auto* sink = Add<TEdit>(form, 10, 200, 100, 24);   // holds the focus
+  auto* edit = Add<TDBEdit>(form, 10, 10, 200, 24);
+  auto* plain = Add<TEdit>(form, 10, 50, 200, 24);
+  auto* pop = Add<TDBEdit>(form, 10, 90, 200, 24);
+  edit->SetDataSource(source_);
+  edit->SetDataField("Name");
+  pop->SetDataSource(source_);
+  pop->SetDataField("Pop");
+  form->Show();
+  sink->SetFocus();
+  TDataLink link;
+  link.SetDataSource(source_);
+  link.SetBufferCount(6);
+  ASSERT_EQ(link.GetRecordCount(), 6);
+  ASSERT_EQ(link.GetActiveRecord(), 0);
+
+  // Each copy is what a plain edit showing that record's text paints, masked as the edit is.
+  struct Case {
+    int record;
+    char passwordChar;
+    const char* text;
+  } cases[] = {{2, 0, "Land 3"}, {0, 0, "Land 1"}, {5, 0, "Land 6"}, {4, '*', "Land 5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    edit->SetPasswordChar(c.passwordChar);
+    plain->SetPasswordChar(c.passwordChar);
+    plain->SetText(c.text);
+    auto copy = CopyFor(link, c.record, edit);
+    auto expected = Shot(plain);
+    EXPECT_EQ(Differences(*copy, *expected), "");
+  }
+  edit->SetPasswordChar(0);
+  EXPECT_NE(Differences(*CopyFor(link, 2, edit), *CopyFor(link, 3, edit)), "");
+
+  // Painting copies moves nothing and changes nothing: the edit still shows the current record.
+  EXPECT_EQ(table_->GetRecNo(), 1);
+  EXPECT_EQ(table_->GetState(), dsBrowse);
+  EXPECT_EQ(edit->GetText(), "Land 1");
+  EXPECT_FALSE(edit->GetModified());
+  plain->SetPasswordChar(0);
+  plain->SetText("Land 1");
+  EXPECT_EQ(Differences(*Shot(edit), *Shot(plain)), "");
+
+  // A numeric field is right-aligned in the copy: same glyphs as the plain edit, moved to the
+  // right end of the edit's text rectangle.
+  plain->SetText("3000");
+  int border = (pop->GetWidth() - pop->GetClientWidth()) / 2;
+  auto left = InkColumns(*Shot(plain), border);
+  auto right = InkColumns(*CopyFor(link, 2, pop), border);
+  ASSERT_GE(left.first, 0);
+  ASSERT_GE(right.first, 0);
+  EXPECT_EQ(right.second - right.first, left.second - left.first);
+  RECT format{};
+  SendMessage(pop->GetHandle(), EM_GETRECT, 0, LPARAM(&format));
+  EXPECT_GT(right.first, pop->GetWidth() / 2);
+  EXPECT_LE(right.second, border + format.right);
+  EXPECT_GE(right.second, border + format.right - 4);
+  EXPECT_EQ(pop->GetText(), "1000");
+
+  // A data-aware label reads its field when painted: a panel holding one paints, as a copy,
+  // what a panel holding a plain label with that record's text paints.
+  auto* panel = Add<TPanel>(form, 220, 10, 150, 30);
+  auto* plainPanel = Add<TPanel>(form, 220, 50, 150, 30);
+  auto* text = Add<TDBText>(panel, 5, 5, 100, 20);
+  auto* label = Add<TLabel>(plainPanel, 5, 5, 100, 20);
+  panel->SetCaption("");
+  plainPanel->SetCaption("");
+  text->SetDataSource(source_);
+  text->SetDataField("Name");
+  label->SetAutoSize(false);
+  label->SetBounds(5, 5, 100, 20);
+  label->SetCaption("Land 4");
+  EXPECT_EQ(Differences(*CopyFor(link, 3, panel), *Shot(plainPanel)), "");
+  EXPECT_NE(Differences(*CopyFor(link, 0, panel), *Shot(plainPanel)), "");
+  EXPECT_EQ(text->GetCaption(), "Land 1");
+}
+
+TEST_F(DbCtrlsTest, DbCheckBoxAndMemoCopiesShowTheActiveRecordOfTheLink) {
+  // Country 3 has no Member value (grayed); a memo table holds a text long enough to wrap.
+  ASSERT_EQ(Sql(file_, "UPDATE Country SET Member=NULL WHERE Code='AC';"
+                       "CREATE TABLE Notes(ID INTEGER PRIMARY KEY, Body MEMO);"
+                       "INSERT INTO Notes VALUES(1, 'Short');"
+                       "INSERT INTO Notes VALUES(2, 'A longer note that wraps over several lines of the memo'"
+                       " || char(13) || char(10) || 'and a second paragraph');"
+                       "INSERT INTO Notes VALUES(3, NULL);"
+                       "INSERT INTO Notes VALUES(4, 'Tabs' || char(9) || 'and' || char(9) || char(9) || 'stops, "
+                       "Averyveryveryveryverylongwordthatfitsonnoline  and  blanks');"),
+            "");
+  table_->Close();
+  table_->Open();
+  TTable notes(nullptr);
+  notes.SetDatabaseName(dir_);
+  notes.SetTableName("Notes");
+  notes.Open();
+  TDataSource noteSource(nullptr);
+  noteSource.SetDataSet(&notes);
+
+  TForm* form = NewForm(500, 300);
+  auto* sink = Add<TEdit>(form, 10, 250, 100, 24);
+  auto* check = Add<TDBCheckBox>(form, 10, 10, 150, 20);
+  auto* plainCheck = Add<TCheckBox>(form, 200, 10, 150, 20);
+  auto* memo = Add<TDBMemo>(form, 10, 40, 180, 90);
+  auto* plainMemo = Add<TMemo>(form, 200, 40, 180, 90);
+  check->SetCaption("Member");
+  check->SetDataSource(source_);
+  check->SetDataField("Member");
+  plainCheck->SetCaption("Member");
+  plainCheck->SetAllowGrayed(true);
+  memo->SetDataSource(&noteSource);
+  memo->SetDataField("Body");
+  form->Show();
+  sink->SetFocus();
+  TDataLink countries, noteLink;
+  countries.SetDataSource(source_);
+  countries.SetBufferCount(4);
+  noteLink.SetDataSource(&noteSource);
+  noteLink.SetBufferCount(4);
+  ASSERT_EQ(noteLink.GetRecordCount(), 4);
+
+  struct CheckCase {
+    int record;
+    TCheckBoxState state;
+  } checks[] = {{1, cbChecked}, {2, cbGrayed}, {0, cbUnchecked}, {3, cbChecked}};
+  for (const CheckCase& c : checks) {
+    SCOPED_TRACE(c.record);
+    plainCheck->SetState(c.state);
+    EXPECT_EQ(Differences(*CopyFor(countries, c.record, check), *Shot(plainCheck)), "");
+  }
+  // On the right of its caption too.
+  check->SetAlignment(taLeftJustify);
+  plainCheck->SetAlignment(taLeftJustify);
+  plainCheck->SetState(cbChecked);
+  EXPECT_EQ(Differences(*CopyFor(countries, 1, check), *Shot(plainCheck)), "");
+  EXPECT_EQ(check->GetState(), cbUnchecked);   // the box itself still shows record 1
+
+  struct MemoCase {
+    int record;
+    std::string text;
+  } memos[] = {{1, "A longer note that wraps over several lines of the memo\r\nand a second paragraph"},
+               {0, "Short"},
+               {2, ""},
+               {3, "Tabs\tand\t\tstops, Averyveryveryveryverylongwordthatfitsonnoline  and  blanks"}};
+  for (const MemoCase& c : memos) {
+    SCOPED_TRACE(c.text);
+    plainMemo->SetText(c.text);
+    auto copy = CopyFor(noteLink, c.record, memo);
+    EXPECT_EQ(Differences(*copy, *Shot(plainMemo)), "");
+  }
+  // Lines aligned as the memo aligns them.
+  memo->SetAlignment(taRightJustify);
+  plainMemo->SetAlignment(taRightJustify);
+  plainMemo->SetText(memos[0].text);
+  EXPECT_EQ(Differences(*CopyFor(noteLink, 1, memo), *Shot(plainMemo)), "");
+  memo->SetAlignment(taCenter);
+  plainMemo->SetAlignment(taCenter);
+  plainMemo->SetText(memos[3].text);
+  EXPECT_EQ(Differences(*CopyFor(noteLink, 3, memo), *Shot(plainMemo)), "");
+  EXPECT_EQ(memo->GetText(), "Short");
+  // Without AutoDisplay a copy shows what the memo shows before loading: the field's name.
+  memo->SetAutoDisplay(false);
+  plainMemo->SetText("(Body)");
+  EXPECT_EQ(Differences(*CopyFor(noteLink, 1, memo), *Shot(plainMemo)), "");
+  EXPECT_EQ(notes.GetRecNo(), 1);
+  EXPECT_EQ(notes.GetState(), dsBrowse);
+}
+
+TEST_F(DbCtrlsTest, DbImageCopiesReadThePictureOfTheActiveRecordForThePaintOnly) {
+  ASSERT_EQ(Sql(file_, "CREATE TABLE Pics(ID INTEGER PRIMARY KEY, Pic GRAPHIC)"), "");
+  TTable pics(nullptr);
+  pics.SetDatabaseName(dir_);
+  pics.SetTableName("Pics");
+  pics.Open();
+  TColor colors[] = {clRed, clBlue};
+  for (int i = 0; i < 2; ++i) {
+    TBitmap bitmap;
+    bitmap.SetSize(4, 4);
+    bitmap.GetCanvas()->GetBrush()->SetColor(colors[i]);
+    bitmap.GetCanvas()->FillRect(TRect{0, 0, 4, 4});
+    TMemoryStream data;
+    bitmap.SaveToStream(&data);
+    data.SetPosition(0);
+    pics.Append();
+    pics.FieldByName("ID")->SetAsInteger(i + 1);
+    static_cast<TBlobField*>(pics.FieldByName("Pic"))->LoadFromStream(&data);
+    pics.Post();
+  }
+  // A third record holds no picture, a fourth bytes that are no bitmap.
+  ASSERT_EQ(Sql(file_, "INSERT INTO Pics VALUES(3, NULL); INSERT INTO Pics VALUES(4, X'424D0102');"), "");
+  pics.Close();
+  pics.Open();
+  TDataSource picSource(nullptr);
+  picSource.SetDataSet(&pics);
+  TForm* form = NewForm();
+  auto* image = Add<TDBImage>(form, 10, 10, 60, 60);
+  image->SetStretch(true);
+  image->SetDataSource(&picSource);
+  image->SetDataField("Pic");
+  form->Show();
+  TGraphic* own = image->GetPicture()->GetGraphic();
+  ASSERT_NE(own, nullptr);
+  TDataLink link;
+  link.SetDataSource(&picSource);
+  link.SetBufferCount(4);
+  ASSERT_EQ(link.GetRecordCount(), 4);
+  int cx = image->GetWidth() / 2, cy = image->GetHeight() / 2;
+  EXPECT_EQ(CopyFor(link, 1, image)->GetCanvas()->GetPixels(cx, cy), clBlue);
+  EXPECT_EQ(CopyFor(link, 0, image)->GetCanvas()->GetPixels(cx, cy), clRed);
+  TColor back = TColor(ColorToRGB(image->GetColor()));
+  EXPECT_EQ(CopyFor(link, 2, image)->GetCanvas()->GetPixels(cx, cy), back);
+  EXPECT_EQ(CopyFor(link, 3, image)->GetCanvas()->GetPixels(cx, cy), back);
+  // The control's own picture is untouched.
+  EXPECT_EQ(image->GetPicture()->GetGraphic(), own);
+  EXPECT_EQ(D().ClientPixel(image->GetHandle(), image->GetClientWidth() / 2, image->GetClientHeight() / 2),
+            RGB(255, 0, 0));
 }
 
 }  // namespace

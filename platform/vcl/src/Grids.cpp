@@ -5,7 +5,9 @@
 #include <classes/Published.h>
 #include <gdi/Color.h>
 #include <gdi/Gdi.h>
+#include <vcl/Forms.h>
 #include <win/CtlMessages.h>
+#include <win/Input.h>
 #include <win/Paint.h>
 #include <win/Window.h>
 
@@ -807,6 +809,9 @@ void TCustomGrid::SetEditorMode(bool value) {
 void TCustomGrid::ShowEditor() {
   if (!options_.Contains(goEditing) || options_.Contains(goRowSelect) || !CanEditModify()) return;
   if (GetComponentState().Contains(csDesigning)) return;
+  // A grid that is not the active control (a control standing in one of its cells has the
+  // focus) keeps its editor closed unless it always shows it.
+  if (!options_.Contains(goAlwaysShowEditor) && !IsActiveControl()) return;
   ScrollIntoView(current_.X, current_.Y);
   TRect r = CellRect(current_.X, current_.Y);
   if (r.right <= r.left) return;
@@ -828,6 +833,14 @@ void TCustomGrid::ShowEditor() {
     inplaceEdit_->SetFocus();
     if (!wasShown) inplaceEdit_->SelectAll();
   }
+}
+
+bool TCustomGrid::IsActiveControl() {
+  if (TCustomForm* form = GetParentForm(this)) return form->GetActiveControl() == this;
+  if (!HandleAllocated()) return false;
+  for (HWND h = ::GetFocus(); h; h = ::GetParent(h))
+    if (h == GetHandle()) return true;
+  return false;
 }
 
 void TCustomGrid::HideEditor() {

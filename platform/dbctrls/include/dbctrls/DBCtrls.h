@@ -9,10 +9,13 @@
 #include <vcl/Mask.h>
 #include <vcl/StdCtrls.h>
 
+class TGraphic;
 class TPicture;
 
 // An edit (with the field's EditMask) on a field. Read-only while the link cannot modify the
-// field; Escape puts back the field's value; the text is written on exit.
+// field; Escape puts back the field's value; the text is written on exit. Painted as a copy
+// (csPaintCopy, as a grid painting the control into its rows does) it shows the field's
+// display text for the link's active record, aligned as the field says.
 class TDBEdit : public TCustomMaskEdit {
   DECLARE_CLASS(TDBEdit, TCustomMaskEdit)
   DECLARE_MESSAGE_MAP
@@ -40,6 +43,7 @@ protected:
   void CMEnter(TMessage& message);
   void CMExit(TMessage& message);
   void CMGetDataLink(TMessage& message);
+  void WMPaint(TWMPaint& message);
 
 private:
   void DataChange(TObject* sender);
@@ -81,6 +85,7 @@ private:
 // A check box on a field: checked when a Boolean field is True or when the field's text is one
 // of the ';'-separated ValueChecked (ignoring case), unchecked for ValueUnchecked, grayed for
 // a null field or any other text. Writing puts the first of those values (or the Boolean).
+// Painted as a copy (csPaintCopy) it shows the state of the link's active record.
 class TDBCheckBox : public TCustomCheckBox {
   DECLARE_CLASS(TDBCheckBox, TCustomCheckBox)
   DECLARE_MESSAGE_MAP
@@ -107,6 +112,7 @@ protected:
   void Toggle() override;
   void CMExit(TMessage& message);
   void CMGetDataLink(TMessage& message);
+  void WMPaint(TWMPaint& message);
 
 private:
   void DataChange(TObject* sender);
@@ -118,7 +124,9 @@ private:
 };
 
 // A memo on a memo (or string) field. With AutoDisplay off the text is loaded only by
-// LoadMemo (double-click or Enter); until then the field name shows in brackets.
+// LoadMemo (double-click or Enter); until then the field name shows in brackets. Painted as
+// a copy (csPaintCopy) it shows the text of the link's active record (or, with AutoDisplay
+// off, the field name in brackets).
 class TDBMemo : public TCustomMemo {
   DECLARE_CLASS(TDBMemo, TCustomMemo)
   DECLARE_MESSAGE_MAP
@@ -147,6 +155,7 @@ protected:
   void DblClick() override;
   void CMExit(TMessage& message);
   void CMGetDataLink(TMessage& message);
+  void WMPaint(TWMPaint& message);
 
 private:
   void DataChange(TObject* sender);
@@ -161,7 +170,9 @@ private:
 
 // A picture from a graphic (blob) field: drawn at the top left, centred (Center) or
 // stretched over the client area (Stretch). With AutoDisplay off the picture is loaded only
-// by LoadPicture (double-click or Enter). Assigning a picture edits the field.
+// by LoadPicture (double-click or Enter). Assigning a picture edits the field. Painted as a
+// copy (csPaintCopy) it shows the picture of the link's active record, read for that paint
+// only.
 class TDBImage : public TCustomControl {
   DECLARE_CLASS(TDBImage, TCustomControl)
   DECLARE_MESSAGE_MAP
@@ -205,6 +216,7 @@ protected:
 private:
   void DataChange(TObject* sender);
   void UpdateData(TObject* sender);
+  TRect GraphicRect(TGraphic* graphic);
   TFieldDataLink* dataLink_;
   TPicture* picture_;
   bool stretch_ = false;

@@ -197,6 +197,8 @@ protected:
   // Writes the editor's text back and hides it.
   void UpdateEditor();
   void ShowEditorChar(char ch);
+  // The grid is its form's active control (without a form: the focus is in its window).
+  bool IsActiveControl();
 
   void WMGetDlgCode(TMessage& message);
   void WMHScroll(TWMScroll& message);
