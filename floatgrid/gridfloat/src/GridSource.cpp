@@ -93,7 +93,7 @@ void TGridSource::Attach() {
   if (attached_) Detach();
   if (!grid_) return;
   gridWindow_ = grid_->GetHandle();
-  instance_ = MakeWndProc(this, &TGridSource::InstanceProc);
+  instance_ = MakeObjectInstance(this, &TGridSource::GridWndProc);
   previousProc_ = SetWindowProc(gridWindow_, instance_);
   for (int i = 0; i < floaters_->GetCount(); ++i) AttachFloater(floaters_->GetFloater(i));
   grid_->Repaint();

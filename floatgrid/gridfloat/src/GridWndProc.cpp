@@ -53,15 +53,6 @@ private:
 
 }  // namespace
 
-LRESULT TGridSource::InstanceProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message;
-  message.Msg = msg;
-  message.WParam = wParam;
-  message.LParam = lParam;
-  GridWndProc(message);
-  return message.Result;
-}
-
 void TGridSource::PassOn(TMessage& message) {
   message.Result = CallWindowProc(previousProc_, gridWindow_, message.Msg, message.WParam, message.LParam);
 }

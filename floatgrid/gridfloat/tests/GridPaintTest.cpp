@@ -277,3 +277,31 @@ TEST_F(GridFloatTest, PanelCopiesTakeTheRowSelectColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridFloatTest, AnUnsizedControlIsCentredLiveButCopiedFromTheCellsCorner) {
+  ShowForm();
+  TFloatProbe* probe = NewProbe("City", swAlways, false);
+  probe->SetBounds(0, 0, 30, 15);
+  probe->GetGridParent()->Attach();
+  SelectField("City");
+  grid_->SetFocus();
+  D().RunUntilIdle();
+  ASSERT_TRUE(probe->GetVisible());
+  const TRect cell = CurrentCell();
+  EXPECT_EQ(probe->GetLeft(), cell.left + (cell.right - cell.left - 30) / 2);
+  EXPECT_EQ(probe->GetTop(), cell.top + (cell.bottom - cell.top - probe->GetHeight()) / 2);  // taller: above the cell
+  EXPECT_EQ(probe->GetWidth(), 30);
+  // The copies in the other rows start at their cells' corners (inside the edit's border).
+  probe->copies.clear();
+  probe->copyOrigins.clear();
+  grid_->Repaint();
+  ASSERT_FALSE(probe->copyOrigins.empty());
+  const TRect second = grid_->CellRect(3, 2);
+  EXPECT_LE(probe->copyOrigins[0].x - second.left, 2);
+  EXPECT_LE(probe->copyOrigins[0].y - second.top, 2);
+  EXPECT_GE(probe->copyOrigins[0].x, second.left);
+}
+
+}  // namespace

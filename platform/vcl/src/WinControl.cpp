@@ -82,7 +82,7 @@ END_MESSAGE_MAP
 
 // ---- Construction ---------------------------------------------------------------------------
 TWinControl::TWinControl(TComponent* owner) : TControl(owner), brush_(new TBrush) {
-  objectInstance_ = MakeWndProc(this, &TWinControl::InstanceProc);
+  objectInstance_ = MakeObjectInstance(this, &TWinControl::MainWndProc);
   brush_->SetColor(color_);
 }
 
@@ -112,15 +112,6 @@ TWinControl::~TWinControl() {
   }
   FreeWndProc(objectInstance_);
   delete brush_;
-}
-
-LRESULT TWinControl::InstanceProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage message;
-  message.Msg = msg;
-  message.WParam = wParam;
-  message.LParam = lParam;
-  MainWndProc(message);
-  return message.Result;
 }
 
 // Every message from the window layer: exceptions go to the application's handler, and the

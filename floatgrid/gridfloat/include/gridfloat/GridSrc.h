@@ -239,7 +239,6 @@ public:
   void GridWndProc(TMessage& Message);
 
 private:
-  LRESULT InstanceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
   // Calls the grid's previous window procedure and stores its result.
   void PassOn(TMessage& message);
   void MapColumns();

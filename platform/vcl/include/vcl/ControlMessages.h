@@ -42,6 +42,21 @@ struct TMessage {
   WORD LParamHi() const { return HIWORD(std::uintptr_t(LParam)); }
 };
 
+// A window procedure that hands every message to a member of object as a TMessage and
+// returns the Result it sets: what a window is subclassed with on an object's behalf (the
+// window keeps the object's procedure until it is replaced; FreeWndProc lets go of it).
+template <class T>
+WNDPROC MakeObjectInstance(T* object, void (T::*method)(TMessage&)) {
+  return MakeWndProc([object, method](HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TMessage message;
+    message.Msg = msg;
+    message.WParam = wParam;
+    message.LParam = lParam;
+    (object->*method)(message);
+    return message.Result;
+  });
+}
+
 // Typed views of TMessage (same layout; handlers take them by reference).
 struct TWMKey : TMessage {
   WORD CharCode() const { return WORD(WParam); }

@@ -442,7 +442,6 @@ protected:
   void Remove(TControl* control);
   bool IsControlMouseMsg(TWMMouse& message);
   void RemoveFocus(bool removing);
-  LRESULT InstanceProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- Message handlers
   void WMPaint(TWMPaint& message);
