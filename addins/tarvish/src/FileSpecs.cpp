@@ -1,4 +1,4 @@
-// File spec expansion: masks, the folder walk and the spec list.
+// Expanding the file patterns of a search: masks, the folder walk and the pattern list.
 //
 // The walk lists folders with the run-time library's FindFirst ("*.*", folders and ordinary
 // files, no hidden or system entries). Before descending into a folder it looks up the

@@ -1,5 +1,5 @@
-// Expansion of the file spec typed into the search form: a ";"-separated list of
-// specs, each a folder (searched for the default extensions) or a folder with a file mask
+// Expansion of the file patterns typed into the search form: a ";"-separated list of
+// patterns, each a folder (searched for the default extensions) or a folder with a file mask
 // using "*" and "?".
 //
 // The folder walk follows links to folders only once per walk (so a link loop ends) and lists

@@ -20,7 +20,7 @@
 class TSearchToolServices;
 class TSearchResultsView;
 
-constexpr Byte siFileSpec = 0;  // search the file spec
+constexpr Byte siFileSpec = 0;  // search the file patterns
 constexpr Byte siProject = 1;   // search the units of the IDE's current project
 
 // The search request the form fills and the thread copies.
