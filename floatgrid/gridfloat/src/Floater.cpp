@@ -2,7 +2,7 @@
 // of it for other records.
 #include <gridfloat/GridSrc.h>
 
-#include <win/Windows.h>
+#include "FloatHelpers.h"
 
 #include <classes/Published.h>
 #include <db/DB.h>
@@ -13,13 +13,8 @@
 IMPLEMENT_CLASS(TFloater) {}
 IMPLEMENT_CLASS(TFloaters) {}
 
-namespace {
-
-bool IsEmptyRect(const TRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
-
-bool IsDestroying(const TComponent* c) { return c->GetComponentState().Contains(csDestroying); }
-
-}  // namespace
+using gridfloat::IsDestroying;
+using gridfloat::IsNoCell;
 
 // ---- TFloater ---------------------------------------------------------------------------------
 
@@ -55,9 +50,9 @@ TWinControl* TFloater::Target() const {
   return control_;
 }
 
-bool TFloater::OfSelectedField() const {
-  return gridSource_ && !field_.empty() && AnsiSameText(field_, gridSource_->SelectedField());
-}
+bool TFloater::IsOfField(const std::string& name) const { return !field_.empty() && AnsiSameText(field_, name); }
+
+bool TFloater::OfSelectedField() const { return gridSource_ && IsOfField(gridSource_->SelectedField()); }
 
 void TFloater::SetBevel(TPanelBevel value) {
   bevel_ = value;
@@ -109,7 +104,7 @@ void TFloater::FloatOverGrid(const TRect& ARect, bool AForce, int ACol) {
   TCustomGrid* grid = Grid();
   TWinControl* target = Target();
   if (!grid || !target) return;
-  if (IsEmptyRect(ARect) || ACol < grid->GetLeftCol()) {
+  if (IsNoCell(ARect) || ACol < grid->GetLeftCol()) {
     HideFloater(false);
     return;
   }

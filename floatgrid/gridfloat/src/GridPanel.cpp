@@ -3,8 +3,8 @@
 // never erases its background, and hands every mouse message to the control it hosts.
 #include <gridfloat/GridSrc.h>
 
-#include <gdi/Gdi.h>
-#include <win/Windows.h>
+#include "FloatHelpers.h"
+
 
 #include <classes/Published.h>
 
@@ -14,41 +14,17 @@ TGridPanel::TGridPanel(TComponent* AOwner) : TPanel(AOwner) { SetTabStop(false);
 
 void TGridPanel::WndProc(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
-    PAINTSTRUCT ps{};
-    HDC dc = HDC(Message.WParam);
-    const bool began = dc == nullptr;
-    if (began) {
-      dc = BeginPaint(GetHandle(), &ps);
-      Message.WParam = WPARAM(dc);
-    }
-    HRGN saved = CreateRectRgn(0, 0, 0, 0);
-    const bool hadClip = GetClipRgn(dc, saved) == 1;
-    auto restore = [&] {
-      SelectClipRgn(dc, hadClip ? saved : nullptr);
-      DeleteObject(saved);
-      if (began) {
-        EndPaint(GetHandle(), &ps);
-        Message.WParam = 0;
-      }
-    };
-    try {
-      for (int i = 0; i < GetControlCount(); ++i)
-        if (auto* child = dynamic_cast<TWinControl*>(GetControls(i)))
-          ExcludeClipRect(dc, child->GetLeft(), child->GetTop(), child->GetLeft() + child->GetWidth(),
-                          child->GetTop() + child->GetHeight());
-      TPanel::WndProc(Message);
-    } catch (...) {
-      restore();
-      throw;
-    }
-    restore();
+    gridfloat::PaintScope scope(GetHandle(), Message);
+    for (int i = 0; i < GetControlCount(); ++i)
+      if (auto* child = dynamic_cast<TWinControl*>(GetControls(i))) scope.Exclude(child->GetBoundsRect());
+    TPanel::WndProc(Message);
     return;
   }
   if (Message.Msg == WM_ERASEBKGND) {
     Message.Result = 0;
     return;
   }
-  if (Message.Msg >= WM_MOUSEMOVE && Message.Msg <= 0x020A) {
+  if (gridfloat::IsMouseMessage(Message.Msg)) {
     if (GetControlCount() > 0) {
       TControl* child = GetControls(0);
       if (auto* windowed = dynamic_cast<TWinControl*>(child))

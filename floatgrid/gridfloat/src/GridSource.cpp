@@ -2,7 +2,7 @@
 // attached and moves the floating controls into the grid and back.
 #include <gridfloat/GridSrc.h>
 
-#include <win/Windows.h>
+#include "FloatHelpers.h"
 
 #include <classes/Published.h>
 #include <dbctrls/DBGrids.h>
@@ -11,9 +11,9 @@
 
 IMPLEMENT_CLASS(TGridSource) {}
 
-namespace {
+using gridfloat::IsDestroying;
 
-bool IsDestroying(const TComponent* c) { return c->GetComponentState().Contains(csDestroying); }
+namespace {
 
 template <class Visit>
 void ForEachGridSource(TComponent* owner, Visit visit) {
@@ -42,16 +42,9 @@ void TGridSource::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove || !floaters_) return;
   if (AComponent == grid_) {
-    // The grid's window went first (which detached the source); whatever is left must not
-    // touch the grid again.
-    if (attached_) {
-      if (instance_) FreeWndProc(instance_);
-      instance_ = nullptr;
-      previousProc_ = nullptr;
-      gridWindow_ = nullptr;
-      attached_ = false;
-      for (int i = 0; i < floaters_->GetCount(); ++i) DetachFloater(floaters_->GetFloater(i));
-    }
+    // Normally the grid's window went first and detached the source; the grid itself must
+    // not be touched any more.
+    if (attached_) LetGo(false);
     grid_ = nullptr;
   }
   for (int i = 0; i < floaters_->GetCount(); ++i) {
@@ -102,15 +95,19 @@ void TGridSource::Attach() {
 
 void TGridSource::Detach() {
   if (!grid_ || !attached_) return;
+  LetGo(true);
+}
+
+void TGridSource::LetGo(bool gridAlive) {
   // Put the grid's own procedure back, unless the window went or is going away with it.
-  if (grid_->GetParent() && grid_->HandleAllocated() && grid_->GetHandle() == gridWindow_)
+  if (gridAlive && grid_->GetParent() && grid_->HandleAllocated() && grid_->GetHandle() == gridWindow_)
     SetWindowProc(gridWindow_, previousProc_);
   FreeWndProc(instance_);
   instance_ = nullptr;
   // Controls moved back from here on see a detached source.
   attached_ = false;
   for (int i = 0; i < floaters_->GetCount(); ++i) DetachFloater(floaters_->GetFloater(i));
-  if (grid_->GetParent() && !IsDestroying(grid_)) grid_->Repaint();
+  if (gridAlive && grid_->GetParent() && !IsDestroying(grid_)) grid_->Repaint();
 }
 
 void TGridSource::AttachFloater(TFloater* AFloater) {
@@ -198,7 +195,7 @@ void TGridSource::HideInvalidFloaters(bool ANoRedraw) {
     TWinControl* target = f->Target();
     if (!target || !target->GetVisible()) continue;
     TRect r = grid_->CellRect(f->col_, grid_->GetRow());
-    if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) f->HideFloater(ANoRedraw);
+    if (gridfloat::IsNoCell(r)) f->HideFloater(ANoRedraw);
   }
 }
 
@@ -208,7 +205,7 @@ void TGridSource::ShowValidFloaters() {
   for (int i = 0; i < floaters_->GetCount(); ++i) {
     TFloater* f = floaters_->GetFloater(i);
     if (f->field_.empty() || !f->visible_) continue;
-    if (f->showWhen_ == swCellFocused && !AnsiSameText(f->field_, selected)) continue;
+    if (f->showWhen_ == swCellFocused && !f->IsOfField(selected)) continue;
     const int col = f->showWhen_ == swAlways ? f->col_ : grid_->GetCol();
     f->FloatOverGrid(grid_->CellRect(col, grid_->GetRow()), false, col);
   }

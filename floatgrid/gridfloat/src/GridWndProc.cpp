@@ -4,54 +4,14 @@
 // click from opening the grid's own in-place editor under a floating control.
 #include <gridfloat/GridSrc.h>
 
-#include <gdi/Gdi.h>
-#include <win/Windows.h>
+#include "FloatHelpers.h"
+
 
 #include <dbctrls/DBGrids.h>
 #include <rtl/Format.h>
 #include <rtl/Strings.h>
 
-namespace {
-
-constexpr UINT kFirstMouseMessage = WM_MOUSEMOVE;  // 0x0200
-constexpr UINT kLastMouseMessage = 0x020A;         // the wheel
-
-// Restores a paint's clip region and ends a paint begun here, however painting ends.
-class PaintScope {
-public:
-  PaintScope(HWND window, TMessage& message) : window_(window), message_(message) {
-    dc_ = HDC(message.WParam);
-    if (!dc_) {
-      dc_ = BeginPaint(window, &ps_);
-      began_ = true;
-      message.WParam = WPARAM(dc_);
-    }
-    saved_ = CreateRectRgn(0, 0, 0, 0);
-    hadClip_ = GetClipRgn(dc_, saved_) == 1;
-  }
-  ~PaintScope() {
-    SelectClipRgn(dc_, hadClip_ ? saved_ : nullptr);
-    DeleteObject(saved_);
-    if (began_) {
-      EndPaint(window_, &ps_);
-      message_.WParam = 0;
-    }
-  }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-  HDC DC() const { return dc_; }
-
-private:
-  HWND window_;
-  TMessage& message_;
-  HDC dc_ = nullptr;
-  PAINTSTRUCT ps_{};
-  bool began_ = false;
-  HRGN saved_ = nullptr;
-  bool hadClip_ = false;
-};
-
-}  // namespace
+using gridfloat::PaintScope;
 
 void TGridSource::PassOn(TMessage& message) {
   message.Result = CallWindowProc(previousProc_, gridWindow_, message.Msg, message.WParam, message.LParam);
@@ -105,7 +65,7 @@ void TGridSource::GridWndProc(TMessage& Message) {
       HideAllFloaters(false);
       break;
     default:
-      if (Message.Msg >= kFirstMouseMessage && Message.Msg <= kLastMouseMessage) MouseMessage(Message);
+      if (gridfloat::IsMouseMessage(Message.Msg)) MouseMessage(Message);
       else PassOn(Message);
       break;
   }
@@ -127,7 +87,7 @@ void TGridSource::FloatSelected(const TMessage* charMessage) {
   std::vector<TFloater*> list;
   for (int i = 0; i < floaters_->GetCount(); ++i) list.push_back(floaters_->GetFloater(i));
   for (TFloater* f : list) {
-    if (f->field_.empty() || !f->visible_ || !AnsiSameText(f->field_, selected)) continue;
+    if (!f->visible_ || !f->IsOfField(selected)) continue;
     f->FloatOverGrid(grid_->CellRect(grid_->GetCol(), grid_->GetRow()), true, grid_->GetCol());
     if (charMessage && f->control_)
       SendMessage(f->control_->GetHandle(), charMessage->Msg, charMessage->WParam, charMessage->LParam);
@@ -161,17 +121,17 @@ void TGridSource::Paint(TMessage& message) {
         TFloater* f = floaters_->GetFloater(i);
         TRect r = grid_->CellRect(f->col_, row);
         if (!f->visible_ || !RectVisible(dc, &r)) continue;
-        const bool ofSelected = !f->field_.empty() && AnsiSameText(f->field_, selected);
+        const bool ofSelected = f->IsOfField(selected);
         if (f->showWhen_ == swCellFocused && !f->field_.empty() && !ofSelected) f->HideFloater(false);
         const bool live =
             row == grid_->GetRow() && (f->showWhen_ == swAlways || (ofSelected && grid_->Focused()));
         if (live) {
           f->FloatOverGrid(r, false, f->col_);
-          ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+          scope.Exclude(r);
         } else if (f->showWhen_ == swAlways) {
           f->SetFloatPos(r, f->col_);
           f->DrawFloatControl(dc, row - fixedRows, r.left, r.top);
-          ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+          scope.Exclude(r);
         }
       }
     }
@@ -191,7 +151,7 @@ void TGridSource::MouseMessage(TMessage& message) {
     const std::string selected = SelectedField();
     for (int i = 0; i < floaters_->GetCount(); ++i) {
       TFloater* f = floaters_->GetFloater(i);
-      if (f->field_.empty() || !f->visible_ || !AnsiSameText(f->field_, selected)) continue;
+      if (!f->visible_ || !f->IsOfField(selected)) continue;
       restoreEditing = true;
       grid_->SetEditorMode(false);
       break;

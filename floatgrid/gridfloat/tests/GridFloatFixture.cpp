@@ -77,9 +77,8 @@ void GridFloatTest::SetUp() {
   file_ = Root() + "/clients.sqlite";
   std::string sql = "CREATE TABLE Client(Code VARCHAR(3) PRIMARY KEY, Name VARCHAR(20), City VARCHAR(20), Amount INTEGER);";
   for (int i = 1; i <= 20; ++i) {
-    char code[8];
-    std::snprintf(code, sizeof code, "C%02d", i);
-    sql += "INSERT INTO Client VALUES('" + std::string(code) + "','Name " + std::to_string(i) + "','City " +
+    const std::string code = (i < 10 ? "C0" : "C") + std::to_string(i);
+    sql += "INSERT INTO Client VALUES('" + code + "','Name " + std::to_string(i) + "','City " +
            std::to_string(i) + "'," + std::to_string(i * 100) + ");";
   }
   ASSERT_EQ(Sql(sql), "");

@@ -2,20 +2,15 @@
 #include <dbctrls/DBCtrls.h>
 
 #include <classes/Published.h>
-#include <gdi/Font.h>
 #include <gdi/Gdi.h>
 #include <gdi/Graphic.h>
 #include <gdi/Picture.h>
-#include <gdi/Text.h>
-#include <gdi/TextFlags.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 #include <vcl/ControlMessages.h>
 #include <win/Windows.h>
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 IMPLEMENT_CLASS(TDBEdit) {
   Published<&TDBEdit::GetDataField, &TDBEdit::SetDataField>("DataField");
@@ -98,143 +93,14 @@ bool InList(const std::string& list, const std::string& text) {
   return false;
 }
 
-// Text laid out as the edit and memo windows lay it out, so that a copy's characters fall where
-// the real control's would: advances are the font's character widths, a memo's tabs move to
-// the next stop every 8 average character widths, and a word-wrapped memo breaks a paragraph
-// after the last blank that fits (a blank that does not fit moves the word before it down
-// too), keeping blanks after the break on the line; a word wider than the line is cut.
-class TEditTextLayout {
-public:
-  TEditTextLayout(HDC dc, bool multiLine) : multiLine_(multiLine) {
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    lineHeight_ = std::max(1, int(tm.tmHeight));
-    tabEvery_ = 8 * std::max(1, int(tm.tmAveCharWidth));
-    GetCharWidth(dc, 0, 255, widths_);
-  }
-  int LineHeight() const { return lineHeight_; }
-  bool IsTab(char c) const { return multiLine_ && c == '\t'; }
-  int Advance(char c, int x) const {
-    return IsTab(c) ? (x / tabEvery_ + 1) * tabEvery_ - x : widths_[static_cast<unsigned char>(c)];
-  }
-  int Width(const std::string& line) const {
-    int x = 0;
-    for (char c : line) x += Advance(c, x);
-    return x;
-  }
-  // The lines of text; wrapWidth 0 breaks only at line ends (CR LF or LF).
-  std::vector<std::string> Lines(const std::string& text, int wrapWidth) const {
-    std::vector<std::string> lines;
-    if (!multiLine_) {
-      lines.push_back(text);
-      return lines;
-    }
-    std::size_t p = 0;
-    while (true) {
-      std::size_t end = p;
-      while (end < text.size() && text[end] != '\n' && !(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'))
-        ++end;
-      Wrap(text.substr(p, end - p), wrapWidth, lines);
-      if (end >= text.size()) break;
-      p = end + (text[end] == '\r' ? 2 : 1);
-      if (p >= text.size()) {
-        lines.emplace_back();
-        break;
-      }
-    }
-    return lines;
-  }
-
-private:
-  void Wrap(const std::string& paragraph, int wrapWidth, std::vector<std::string>& lines) const {
-    std::size_t s = 0, n = paragraph.size();
-    while (true) {
-      if (wrapWidth <= 0) {
-        lines.push_back(paragraph.substr(s));
-        return;
-      }
-      std::size_t fit = s;
-      int w = 0;
-      while (fit < n) {
-        int cw = Advance(paragraph[fit], w);
-        if (w + cw > wrapWidth) break;
-        w += cw;
-        ++fit;
-      }
-      if (fit >= n) {
-        lines.push_back(paragraph.substr(s));
-        return;
-      }
-      if (fit == s) fit = s + 1;
-      std::size_t cut = fit;
-      for (std::size_t i = fit; i > s; --i)
-        if (paragraph[i - 1] == ' ' || paragraph[i - 1] == '\t') {
-          cut = i;
-          break;
-        }
-      while (cut < n && paragraph[cut] == ' ') ++cut;
-      if (cut >= n) {
-        lines.push_back(paragraph.substr(s));
-        return;
-      }
-      lines.push_back(paragraph.substr(s, cut - s));
-      s = cut;
-    }
-  }
-
-  bool multiLine_;
-  int lineHeight_ = 1;
-  int tabEvery_ = 8;
-  int widths_[256] = {};
-};
-
-// Paints the client area of an edit or memo control as a copy showing text instead of the
-// control's own: the control's colour and font, the text laid out in the control's format
-// rectangle (its margins) as the control lays out its own, from the first line and column. A
-// line wider than the rectangle starts at its left, as the edit shows it.
-void PaintEditCopy(TWinControl* control, HDC dc, const std::string& text, TAlignment alignment, bool multiLine,
-                   bool wordWrap) {
-  HWND h = control->GetHandle();
-  RECT client{};
-  ::GetClientRect(h, &client);
-  RECT format = client;
-  SendMessage(h, EM_GETRECT, 0, LPARAM(&format));
-  int saved = SaveDC(dc);
-  TBrush* brush = control->GetBrush();
-  brush->SetColor(control->GetColor());
-  FillRect(dc, &client, brush->GetHandle());
-  SelectObject(dc, control->GetFont()->GetHandle());
-  SetTextColor(dc, control->GetEnabled() ? ColorToRGB(control->GetFont()->GetColor()) : GetSysColor(COLOR_GRAYTEXT));
-  SetBkMode(dc, TRANSPARENT);
-  IntersectClipRect(dc, format.left, format.top, format.right, format.bottom);
-  TEditTextLayout layout(dc, multiLine);
-  int width = std::max<int>(0, format.right - format.left);
-  std::vector<std::string> lines = layout.Lines(text, wordWrap ? std::max(1, width) : 0);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    int y = format.top + int(i) * layout.LineHeight();
-    if (y >= format.bottom) break;
-    const std::string& line = lines[i];
-    int free = width - layout.Width(line);
-    int x = format.left;
-    if (free > 0 && alignment == taRightJustify) x += free;
-    else if (free > 0 && alignment == taCenter) x += free / 2;
-    // Run by run between tabs, each run at its own position.
-    int at = 0;
-    std::size_t p = 0;
-    while (p < line.size()) {
-      if (layout.IsTab(line[p])) {
-        at += layout.Advance(line[p++], at);
-        continue;
-      }
-      std::size_t runEnd = p;
-      int runWidth = 0;
-      while (runEnd < line.size() && !layout.IsTab(line[runEnd])) runWidth += layout.Advance(line[runEnd++], 0);
-      TextOut(dc, x + at, y, line.data() + p, int(runEnd - p));
-      at += runWidth;
-      p = runEnd;
-    }
-  }
-  RestoreDC(dc, saved);
+// Paints a copy of an edit or memo window showing text instead of its own, as the window
+// paints itself (colours, font, margins, tabs, wrapping, password character).
+void PaintEditCopy(TWinControl* control, HDC dc, const std::string& text, TAlignment alignment) {
+  CTLCOPY copy;
+  copy.text = text.data();
+  copy.length = int(text.size());
+  copy.align = alignment == taRightJustify ? ES_RIGHT : alignment == taCenter ? ES_CENTER : ES_LEFT;
+  control->Perform(WM_CTLPAINTCOPY, WPARAM(dc), LPARAM(&copy));
 }
 
 // A bitmap read from a graphic (blob) field; null for another kind of field or a null value.
@@ -383,9 +249,7 @@ void TDBEdit::WMPaint(TWMPaint& message) {
     return;
   }
   // A copy for the link's active record: that record's display text, never the edit's own.
-  std::string text = field->GetDisplayText();
-  if (char mask = GetPasswordChar()) text.assign(text.size(), mask);
-  PaintEditCopy(this, message.DC(), text, field->GetAlignment(), false, false);
+  PaintEditCopy(this, message.DC(), field->GetDisplayText(), field->GetAlignment());
   message.Result = 0;
 }
 
@@ -503,55 +367,15 @@ void TDBCheckBox::CMExit(TMessage& message) {
 void TDBCheckBox::CMGetDataLink(TMessage& message) { message.Result = LRESULT(dataLink_); }
 
 void TDBCheckBox::WMPaint(TWMPaint& message) {
-  HDC dc = message.DC();
-  if (!controlState_.Contains(csPaintCopy) || !dataLink_->GetField() || !dc) {
+  if (!controlState_.Contains(csPaintCopy) || !dataLink_->GetField() || !message.DC()) {
     INHERITED_MESSAGE(message);
     return;
   }
-  // A copy for the link's active record, laid out as the check box window draws itself: a
-  // 13-pixel box centred vertically on the caption's side, the caption 4 pixels beyond it.
-  // A copy never shows the focus frame.
-  TCheckBoxState state = FieldState();
-  bool enabled = GetEnabled();
-  RECT rect{};
-  ::GetClientRect(GetHandle(), &rect);
-  int saved = SaveDC(dc);
-  SelectObject(dc, GetFont()->GetHandle());
-  GetBrush()->SetColor(GetColor());
-  FillRect(dc, &rect, GetBrush()->GetHandle());
-  const int box = 13;
-  bool leftText = GetAlignment() == taLeftJustify;
-  RECT boxRect;
-  boxRect.top = rect.top + (rect.bottom - rect.top - box) / 2;
-  boxRect.bottom = boxRect.top + box;
-  boxRect.left = leftText ? rect.right - box : rect.left;
-  boxRect.right = boxRect.left + box;
-  UINT look = DFCS_BUTTONCHECK;
-  if (state == cbChecked) look |= DFCS_CHECKED;
-  if (state == cbGrayed) look |= DFCS_BUTTON3STATE | DFCS_CHECKED;
-  if (!enabled) look |= DFCS_INACTIVE;
-  DrawFrameControl(dc, &boxRect, DFC_BUTTON, look);
-  std::string caption = GetText();
-  if (!caption.empty()) {
-    RECT textRect = rect;
-    if (leftText) textRect.right = boxRect.left - 4;
-    else textRect.left = boxRect.right + 4;
-    UINT format = DT_SINGLELINE | DT_VCENTER | (leftText ? DT_RIGHT : DT_LEFT);
-    SetBkMode(dc, TRANSPARENT);
-    if (enabled) {
-      SetTextColor(dc, ColorToRGB(GetFont()->GetColor()));
-      DrawText(dc, caption, &textRect, format);
-    } else {
-      // Disabled: embossed, a highlight one pixel down and right under the shadow.
-      RECT shifted = textRect;
-      OffsetRect(&shifted, 1, 1);
-      SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-      DrawText(dc, caption, &shifted, format);
-      SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-      DrawText(dc, caption, &textRect, format);
-    }
-  }
-  RestoreDC(dc, saved);
+  // A copy for the link's active record: the box in that record's state, never focused.
+  CTLCOPY copy;
+  const TCheckBoxState state = FieldState();
+  copy.check = state == cbChecked ? BST_CHECKED : state == cbGrayed ? BST_INDETERMINATE : BST_UNCHECKED;
+  Perform(WM_CTLPAINTCOPY, WPARAM(message.DC()), LPARAM(&copy));
   message.Result = 0;
 }
 
@@ -684,12 +508,11 @@ void TDBMemo::WMPaint(TWMPaint& message) {
     INHERITED_MESSAGE(message);
     return;
   }
-  // A copy for the link's active record: its text, wrapped as the memo wraps it (word wrap
-  // without a horizontal scroll bar). With AutoDisplay off the memo shows no value until it
+  // A copy for the link's active record: its text, wrapped as the memo wraps it. With
+  // AutoDisplay off the memo shows no value until it
   // is loaded, and neither does the copy.
   std::string text = autoDisplay_ ? field->GetAsString() : "(" + field->GetDisplayLabel() + ")";
-  bool wrap = GetWordWrap() && GetScrollBars() != ssHorizontal && GetScrollBars() != ssBoth;
-  PaintEditCopy(this, message.DC(), text, GetAlignment(), true, wrap);
+  PaintEditCopy(this, message.DC(), text, GetAlignment());
   message.Result = 0;
 }
 

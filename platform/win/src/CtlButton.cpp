@@ -297,6 +297,23 @@ struct Button : Control {
       case WM_PRINTCLIENT:
         Paint(hwnd, wParam, [&](HDC dc, const RECT&) { PaintAll(dc); });
         return 0;
+      case WM_CTLPAINTCOPY: {
+        if (!wParam || !lParam)
+          return 0;
+        // The copy's check state, neither pushed nor focused; the button's own comes back.
+        const int ownCheck = check;
+        const bool ownPushed = pushed, ownFocused = focused;
+        check = reinterpret_cast<const CTLCOPY*>(lParam)->check;
+        pushed = focused = false;
+        try {
+          PaintAll(HDC(wParam));
+        } catch (...) {
+          check = ownCheck, pushed = ownPushed, focused = ownFocused;
+          throw;
+        }
+        check = ownCheck, pushed = ownPushed, focused = ownFocused;
+        return TRUE;
+      }
       case WM_ERASEBKGND:
         return 1;
       case WM_NCHITTEST:

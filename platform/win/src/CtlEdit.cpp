@@ -48,6 +48,7 @@ struct Edit : Control {
   int maxLineWidth = 0;
   int desiredX = -1;       // the column Up/Down keep
   std::vector<int> tabStops;  // pixels from the line start (EM_SETTABSTOPS)
+  const DWORD* copyAlign = nullptr;  // the alignment of a copy being painted
 
   DWORD Style() const { return DWORD(GetWindowLong(hwnd, GWL_STYLE)); }
   bool Multi() const { return (Style() & ES_MULTILINE) != 0; }
@@ -194,7 +195,7 @@ struct Edit : Control {
   }
 
   int AlignOffset(int line) const {
-    DWORD align = Style() & (ES_CENTER | ES_RIGHT);
+    DWORD align = copyAlign ? *copyAlign : Style() & (ES_CENTER | ES_RIGHT);
     if (!align)
       return 0;
     int free = FormatWidth() - LineWidth(line);
@@ -370,6 +371,35 @@ struct Edit : Control {
       }
     }
     RestoreDC(dc, saved);
+  }
+
+  // Paints the copy with other text: the state that shows is swapped for the copy's while
+  // painting and put back however painting ends.
+  void PaintCopy(HDC dc, const CTLCOPY& copy) {
+    DWORD align = copy.align & (ES_CENTER | ES_RIGHT);
+    std::string ownText = std::move(text);
+    std::vector<Line> ownLines = std::move(lines);
+    const int own[] = {anchor, caret, firstLine, xOffset, maxLineWidth};
+    const bool ownFocused = focused;
+    auto restore = [&] {
+      text = std::move(ownText);
+      lines = std::move(ownLines);
+      anchor = own[0], caret = own[1], firstLine = own[2], xOffset = own[3], maxLineWidth = own[4];
+      focused = ownFocused;
+      copyAlign = nullptr;
+    };
+    text.assign(copy.text ? copy.text : "", std::size_t(std::max(0, copy.length)));
+    anchor = caret = firstLine = xOffset = 0;
+    focused = false;
+    copyAlign = &align;
+    try {
+      Wrap();
+      PaintAll(dc);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
   }
 
   // ---- Editing ----------------------------------------------------------------------------
@@ -768,6 +798,11 @@ struct Edit : Control {
       case WM_PRINTCLIENT:
         Paint(hwnd, wParam, [&](HDC dc, const RECT&) { PaintAll(dc); });
         return 0;
+      case WM_CTLPAINTCOPY:
+        if (!wParam || !lParam)
+          return 0;
+        PaintCopy(HDC(wParam), *reinterpret_cast<const CTLCOPY*>(lParam));
+        return TRUE;
       case WM_ERASEBKGND:
         return 1;
       case WM_SIZE:

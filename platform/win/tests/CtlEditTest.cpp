@@ -3,6 +3,8 @@
 
 #include "CtlTestSupport.h"
 
+#include <gdi/Gdi.h>
+
 namespace ctltest {
 namespace {
 
@@ -396,6 +398,55 @@ TEST_F(CtlEditTest, SuperclassOfEditWorks) {
   EXPECT_EQ(Text(e), "baseball");
   EXPECT_EQ(gSeen, 4);
   EXPECT_EQ(rec.Codes(9).back(), EN_CHANGE);
+}
+
+}  // namespace
+}  // namespace ctltest
+
+namespace ctltest {
+namespace {
+
+// The client area of a window painted by message into a fresh bitmap, as pixels.
+std::vector<COLORREF> PaintedPixels(HWND window, UINT msg, LPARAM lParam) {
+  RECT r;
+  GetClientRect(window, &r);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(nullptr, r.right, r.bottom);
+  HGDIOBJ old = SelectObject(mem, bm);
+  SendMessage(window, msg, WPARAM(mem), lParam);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < r.bottom; ++y)
+    for (int x = 0; x < r.right; ++x) pixels.push_back(GetPixel(mem, x, y));
+  SelectObject(mem, old);
+  DeleteObject(bm);
+  DeleteDC(mem);
+  return pixels;
+}
+
+TEST_F(CtlEditTest, CopiesShowOtherTextAndLeaveTheEditAlone) {
+  HWND own = MakeEdit(ES_AUTOHSCROLL, "first text");
+  SendMessage(own, EM_SETSEL, 1, 4);
+  HWND plain = Child("EDIT", "a copy's text", ES_AUTOHSCROLL, 10, 40, 200, 21, kEdit + 1, WS_EX_CLIENTEDGE);
+  rec.Clear();
+  const std::string text = "a copy's text";
+  CTLCOPY copy;
+  copy.text = text.data();
+  copy.length = int(text.size());
+  EXPECT_EQ(SendMessage(own, WM_CTLPAINTCOPY, 0, LPARAM(&copy)), 0);  // no context: nothing
+  // The copy looks exactly like an unfocused edit showing that text.
+  EXPECT_EQ(PaintedPixels(own, WM_CTLPAINTCOPY, LPARAM(&copy)), PaintedPixels(plain, WM_PRINTCLIENT, 0));
+  EXPECT_NE(PaintedPixels(own, WM_PRINTCLIENT, 0), PaintedPixels(plain, WM_PRINTCLIENT, 0));
+  // The edit keeps its text, selection and modified flag and tells its parent nothing.
+  EXPECT_EQ(Text(own), "first text");
+  EXPECT_EQ(Sel(own), std::make_pair(1, 4));
+  EXPECT_EQ(SendMessage(own, EM_GETMODIFY, 0, 0), 0);
+  EXPECT_TRUE(rec.commands.empty());
+  // Aligned to the right, the glyphs move to the end of the format rectangle.
+  copy.align = ES_RIGHT;
+  EXPECT_NE(PaintedPixels(own, WM_CTLPAINTCOPY, LPARAM(&copy)), PaintedPixels(plain, WM_PRINTCLIENT, 0));
+  // Windows of other classes do not know the message.
+  HWND stat = Child("STATIC", "x", 0, 10, 70, 50, 20, kEdit + 2);
+  EXPECT_EQ(SendMessage(stat, WM_CTLPAINTCOPY, 0, LPARAM(&copy)), 0);
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ private:
   // The panel or, without one, the control.
   TWinControl* Target() const;
   TCustomGrid* Grid() const;
+  // Field is set and names the field name (ignoring case).
+  bool IsOfField(const std::string& name) const;
   bool OfSelectedField() const;
 
   TGridSource* gridSource_ = nullptr;
@@ -241,6 +243,8 @@ public:
 private:
   // Calls the grid's previous window procedure and stores its result.
   void PassOn(TMessage& message);
+  // What Detach does; without a live grid (it is being destroyed) the grid is not touched.
+  void LetGo(bool gridAlive);
   void MapColumns();
   void Paint(TMessage& message);
   void MouseMessage(TMessage& message);

@@ -13,6 +13,20 @@ namespace win {
 bool RegisterControlClasses();
 }  // namespace win
 
+// ---- Copies ---------------------------------------------------------------------------------
+// Paints the client area of an EDIT or BUTTON window into the device context wParam as it
+// would look with other content, exactly as the class paints itself but leaving the window's
+// own text, state, selection and scroll position alone: what a data-aware control painted as a
+// copy for another record shows. lParam: const CTLCOPY*. TRUE when the class painted it; 0 from
+// windows of other classes (the default procedure does not know the message).
+inline constexpr UINT WM_CTLPAINTCOPY = 0x03F0;
+struct CTLCOPY {
+  const char* text = nullptr;  // EDIT: the text shown instead of the window's, from the top
+  int length = 0;
+  DWORD align = 0;             // EDIT: ES_LEFT, ES_CENTER or ES_RIGHT
+  int check = 0;               // BUTTON: BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE
+};
+
 // ---- Edit -----------------------------------------------------------------------------------
 inline constexpr DWORD ES_LEFT = 0x0000;
 inline constexpr DWORD ES_CENTER = 0x0001;
