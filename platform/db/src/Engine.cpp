@@ -156,8 +156,8 @@ std::string StripTableExt(const std::string& name, std::string* tableType) {
   std::string ext = AnsiUpperCase(ExtractFileExt(name));
   std::string type = "STANDARD";
   std::string base = name;
-  if (ext == ".DB") type = "PARADOX";
-  else if (ext == ".DBF") type = "DBASE";
+  if (ext == ".DB") type = "PALVRIN";
+  else if (ext == ".DBF") type = "KESTROW";
   else if (ext == ".TXT") type = "ASCIIDRV";
   if (type != "STANDARD") base = name.substr(0, name.size() - ext.size());
   if (tableType) *tableType = type;

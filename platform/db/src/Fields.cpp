@@ -45,7 +45,7 @@ std::string Paren(const std::string& text) {
 std::string FieldTypeName(TFieldType t) {
   static const char* names[] = {"Unknown", "String", "Smallint", "Integer", "Word", "Boolean", "Float", "Currency",
                                 "BCD", "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo",
-                                "Graphic", "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary"};
+                                "Graphic", "FmtMemo", "PalvrinOle", "KestrowOle", "TypedBinary"};
   return names[t];
 }
 

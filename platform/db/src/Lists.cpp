@@ -37,8 +37,8 @@ void AddListRow(DbiCursorObj* c, const void* data, std::size_t size) {
 bool IsSystemTable(const std::string& name) { return name.rfind("__dbe_", 0) == 0; }
 
 std::string ExtOf(const std::string& type) {
-  if (type == "PARADOX") return ".DB";
-  if (type == "DBASE") return ".DBF";
+  if (type == "PALVRIN") return ".DB";
+  if (type == "KESTROW") return ".DBF";
   if (type == "ASCIIDRV") return ".TXT";
   return "";
 }

@@ -97,8 +97,8 @@ void TTable::Notification(TComponent* component, TOperation operation) {
 
 std::string TTable::EngineTableName() const {
   std::string name = tableName_;
-  if (tableType_ == ttParadox && ExtractFileExt(name).empty()) name += ".DB";
-  if (tableType_ == ttDBase && ExtractFileExt(name).empty()) name += ".DBF";
+  if (tableType_ == ttPalvrin && ExtractFileExt(name).empty()) name += ".DB";
+  if (tableType_ == ttKestrow && ExtractFileExt(name).empty()) name += ".DBF";
   return name;
 }
 
@@ -541,7 +541,7 @@ void TTable::CreateTable() {
       case ftBytes: s.type = fldBYTES; break;
       case ftVarBytes: s.type = fldVARBYTES; break;
       case ftAutoInc: s.type = fldINT32; s.subType = fldstAUTOINC; break;
-      case ftBlob: case ftTypedBinary: case ftParadoxOle: case ftDBaseOle: s.type = fldBLOB; s.subType = fldstBINARY; break;
+      case ftBlob: case ftTypedBinary: case ftPalvrinOle: case ftKestrowOle: s.type = fldBLOB; s.subType = fldstBINARY; break;
       case ftMemo: case ftFmtMemo: s.type = fldBLOB; s.subType = fldstMEMO; break;
       case ftGraphic: s.type = fldBLOB; s.subType = fldstGRAPHIC; break;
       default: DatabaseError("Field '" + f->GetName() + "' is of an unknown type", this);

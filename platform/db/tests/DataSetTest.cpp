@@ -468,7 +468,7 @@ TEST_F(DataSetTest, FieldKindsRoundTripThroughTheFile) {
   EXPECT_EQ(t.FieldByName("Auto")->GetAsInteger(), 1);
   EXPECT_EQ(Sql(file, "SELECT Auto, S, Small, W, B, F, C, N, D, T, DT, hex(By), hex(VB), G IS NULL FROM Kinds"),
             "1|Gr\xC3\xBC\xC3\x9F" "e lo|-12|65535|1|2.5|12.34|1234.5678|1999-12-31|13:45:30.250|2024-02-29 23:59:59|01020304|616263|1");
-  EXPECT_EQ(Sql(file, "SELECT tabletype FROM __dbe_tables WHERE name='Kinds'"), "PARADOX");
+  EXPECT_EQ(Sql(file, "SELECT tabletype FROM __dbe_tables WHERE name='Kinds'"), "PALVRIN");
   t.Close();
   t.Open();
   EXPECT_EQ(t.FieldByName("S")->GetAsString(), "Gr\xFC\xDF" "e lo");

@@ -114,7 +114,7 @@ TEST_F(EngineTest, TableAndIndexListsRegenerationAndProgress) {
   TBLBaseDesc b;
   ASSERT_EQ(DbiGetNextRecord(list, dbiNOLOCK, reinterpret_cast<pBYTE>(&b), nullptr), DBIERR_NONE);
   EXPECT_STREQ(b.szName, "Other");
-  EXPECT_STREQ(b.szType, "PARADOX");
+  EXPECT_STREQ(b.szType, "PALVRIN");
   EXPECT_EQ(DbiGetNextRecord(list, dbiNOLOCK, reinterpret_cast<pBYTE>(&b), nullptr), DBIERR_EOF);
   DbiCloseCursor(&list);
 
@@ -216,7 +216,7 @@ TEST_F(EngineTest, BlobsStreamInAndOutAndTheEngineCodes) {
 
 TEST_F(EngineTest, SessionsAliasesAndDatabaseDescriptors) {
   MakeItems(1);
-  Session->AddStandardAlias("DEMO", dir, "PARADOX");
+  Session->AddStandardAlias("DEMO", dir, "PALVRIN");
   TStringList names;
   Session->GetAliasNames(&names);
   EXPECT_GE(names.IndexOf("DEMO"), 0);

@@ -438,10 +438,10 @@ TEST(DrawText, UsesTheSelectedFont) {
   EXPECT_EQ(c.Ink(), RECT{});  // nothing drawn
 
   // Ellipsis with DT_MODIFYSTRING shortens the caller's string to what fits.
-  std::string path = "C:\\Program Files\\Borland\\Delphi\\Bin\\delphi32.exe";
+  std::string path = "C:\\Program Files\\Tevanne\\Lumbrel\\Bin\\lumbrel32.exe";
   RECT p{0, 0, 120, 20};
   DrawText(c.dc, path, &p, DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_CALCRECT);
-  EXPECT_NE(path.find("...\\delphi32.exe"), std::string::npos) << path;
+  EXPECT_NE(path.find("...\\lumbrel32.exe"), std::string::npos) << path;
   EXPECT_EQ(path.rfind("C:\\", 0), 0u) << path;
   GetTextExtentPoint32(c.dc, path.data(), static_cast<int>(path.size()), &sz);
   EXPECT_LE(sz.cx, 120);

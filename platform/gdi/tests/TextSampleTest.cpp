@@ -52,7 +52,7 @@ TEST(TextSample, SheetIsWrittenAsPng) {
   };
   box(RECT{10, 250, 160, 330}, "Word break: the text wraps between words to fit inside this box.", DT_WORDBREAK);
   box(RECT{175, 250, 325, 270}, "End ellipsis cuts a long caption here", DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
-  box(RECT{175, 280, 325, 300}, "C:\\Program Files\\Borland\\Delphi 3\\Bin\\delphi32.exe",
+  box(RECT{175, 280, 325, 300}, "C:\\Program Files\\Tevanne\\Lumbrel 3\\Bin\\lumbrel32.exe",
       DT_PATH_ELLIPSIS | DT_SINGLELINE | DT_VCENTER);
   box(RECT{175, 310, 325, 330}, "&File  E&xit  Save && Close", DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   box(RECT{340, 250, 630, 330}, "Name\tSize\tDate\r\nautoexec.bat\t1 KB\t1/1/97\r\nconfig.sys\t2 KB\t2/2/97",

@@ -517,7 +517,7 @@ TIdeHost::~TIdeHost() {
 }
 
 std::string TIdeHost::ExpertsKey() const {
-  return std::string("\\SOFTWARE\\Borland\\Delphi\\") + (ideVersion_ == 2 ? "2.0" : "3.0") + "\\Experts";
+  return std::string("\\SOFTWARE\\Tevanne\\Lumbrel\\") + (ideVersion_ == 2 ? "2.0" : "3.0") + "\\Experts";
 }
 
 TIdeServices* TIdeHost::NewServices() { return new TServicesObj(state_, ideVersion_, 0); }

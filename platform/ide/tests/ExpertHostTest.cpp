@@ -313,8 +313,8 @@ TEST_F(ExpertHostTest, AnExceptionLeavingTheEntryIsCaughtAndReported) {
 
 TEST_F(ExpertHostTest, TheOlderIdeGivesVersionTwoAndItsOwnKey) {
   TIdeHost older(2);
-  EXPECT_EQ(older.ExpertsKey(), "\\SOFTWARE\\Borland\\Delphi\\2.0\\Experts");
-  EXPECT_EQ(Host().ExpertsKey(), "\\SOFTWARE\\Borland\\Delphi\\3.0\\Experts");
+  EXPECT_EQ(older.ExpertsKey(), "\\SOFTWARE\\Tevanne\\Lumbrel\\2.0\\Experts");
+  EXPECT_EQ(Host().ExpertsKey(), "\\SOFTWARE\\Tevanne\\Lumbrel\\3.0\\Experts");
   // The test add-in has only the newer entry: the older IDE finds none.
   EXPECT_FALSE(older.LoadExpert(std::string(TEST_BINARY_DIR) + "/libIdeTestAddIn.so", "New"));
   EXPECT_NE(older.Errors().back().find("has no expert entry"), std::string::npos);

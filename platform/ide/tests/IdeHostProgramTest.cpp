@@ -22,7 +22,7 @@ TEST(IdeHostProgram, ScriptDrivesTheDesignHostAndTheExpertHost) {
   WriteFile(w + "/Unit1.pas", "unit Unit1;\r\ninterface\r\nend.\r\n");
   {
     TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Borland\\Delphi\\3.0\\Experts", true));
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\3.0\\Experts", true));
     reg.WriteString("TestAddIn", bin + "/libIdeTestAddIn.so");
     reg.WriteString("Gone", w + "/gone.so");
   }
@@ -74,7 +74,7 @@ TEST(IdeHostProgram, ScriptDrivesTheDesignHostAndTheExpertHost) {
   has("ran &Reset Gauge");
   has("Unit1 " + w + "/Unit1.pas {Form1}");
   has("reported: Expert Gone: library " + w + "/gone.so not found");
-  has("loaded 1 add-in(s) from \\SOFTWARE\\Borland\\Delphi\\3.0\\Experts");
+  has("loaded 1 add-in(s) from \\SOFTWARE\\Tevanne\\Lumbrel\\3.0\\Experts");
   has("&Incremental Search (SearchIncrementalItem)\n&Test Expert (TestExpertItem) key 28786 hint \"Checks the buffer\"\n");
   has("clicked TestExpertItem");
   has("* " + w + "/Unit1.pas (modified)");

@@ -4,7 +4,7 @@
 //
 //   COLLECTION REGISTRY 1
 //   K                              the root key itself
-//   K<TAB>Software<TAB>Borland     a key, given by its path parts
+//   K<TAB>Software<TAB>Tevanne     a key, given by its path parts
 //   V<TAB>name<TAB>type<TAB>data   a value of the key named by the K line above it
 //   END<TAB>count                  the number of K and V lines, closing the file
 //

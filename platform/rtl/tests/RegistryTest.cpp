@@ -152,22 +152,22 @@ TEST_F(RegistryTest, KeysAreCaseInsensitiveCasePreservingAndRelative) {
   EXPECT_EQ(reg.GetRootKey(), HKEY_CURRENT_USER);
   EXPECT_EQ(reg.GetCurrentKey(), 0u);
   EXPECT_FALSE(reg.OpenKey("Software\\Missing", false));
-  ASSERT_TRUE(reg.OpenKey("\\Software\\Borland\\Delphi\\2.0", true));
+  ASSERT_TRUE(reg.OpenKey("\\Software\\Tevanne\\Lumbrel\\2.0", true));
   EXPECT_NE(reg.GetCurrentKey(), 0u);
-  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Borland\\Delphi\\2.0");
+  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Tevanne\\Lumbrel\\2.0");
   ASSERT_TRUE(reg.OpenKey("Experts", true));  // relative to the current key
-  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Borland\\Delphi\\2.0\\Experts");
-  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\BORLAND", false));  // keeps the stored spelling
-  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Borland");
+  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Tevanne\\Lumbrel\\2.0\\Experts");
+  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\TEVANNE", false));  // keeps the stored spelling
+  EXPECT_EQ(reg.GetCurrentPath(), "Software\\Tevanne");
   EXPECT_TRUE(reg.HasSubKeys());
   EXPECT_TRUE(reg.CreateKey("zeta"));
   EXPECT_TRUE(reg.CreateKey("Alpha\\Deep\\Deeper"));
-  EXPECT_EQ(reg.KeyNames(), (std::vector<std::string>{"Alpha", "Delphi", "zeta"}));  // sorted
+  EXPECT_EQ(reg.KeyNames(), (std::vector<std::string>{"Alpha", "Lumbrel", "zeta"}));  // sorted
   TStringList list;
   reg.GetKeyNames(&list);
   EXPECT_EQ(list.GetCount(), 3);
   EXPECT_TRUE(reg.KeyExists("ALPHA\\deep"));
-  EXPECT_TRUE(reg.KeyExists("\\Software\\Borland\\Alpha"));
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Tevanne\\Alpha"));
   EXPECT_FALSE(reg.KeyExists("Alpha\\Missing"));
 
   reg.WriteString("Second", "2");
@@ -210,7 +210,7 @@ TEST_F(RegistryTest, KeysAreCaseInsensitiveCasePreservingAndRelative) {
   // Root keys are separate stores.
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(reg.GetCurrentKey(), 0u);
-  EXPECT_FALSE(reg.KeyExists("Software\\Borland"));
+  EXPECT_FALSE(reg.KeyExists("Software\\Tevanne"));
   ASSERT_TRUE(reg.OpenKey("Software\\Machine", true));
   EXPECT_TRUE(fs::exists(StoreFile("HKEY_LOCAL_MACHINE")));
   // Without an open key, values live on the root key itself.
@@ -345,23 +345,23 @@ TEST_F(RegistryTest, DamagedStoreRaisesAndIsLeftUntouched) {
 
 TEST_F(RegistryTest, RegIniFileReadsAndWritesSections) {
   {
-    TRegIniFile ini("Software\\Borland\\Delphi\\2.0");
-    EXPECT_EQ(ini.GetCurrentPath(), "Software\\Borland\\Delphi\\2.0");
+    TRegIniFile ini("Software\\Tevanne\\Lumbrel\\2.0");
+    EXPECT_EQ(ini.GetCurrentPath(), "Software\\Tevanne\\Lumbrel\\2.0");
     ini.WriteString("Project Version", "Company", "Acme");
     ini.WriteInteger("Project Version", "Language", 8);
     ini.WriteBool("Project Version", "Flag", true);
-    EXPECT_EQ(ini.GetCurrentPath(), "Software\\Borland\\Delphi\\2.0");  // restored after each call
+    EXPECT_EQ(ini.GetCurrentPath(), "Software\\Tevanne\\Lumbrel\\2.0");  // restored after each call
     ini.WriteString("", "AtKey", "here");
   }
   TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey("Software\\Borland\\Delphi\\2.0\\Project Version", false));
+  ASSERT_TRUE(reg.OpenKey("Software\\Tevanne\\Lumbrel\\2.0\\Project Version", false));
   EXPECT_EQ(reg.GetDataType("Language"), rdString);  // integers are written as text
   EXPECT_EQ(reg.ReadString("Language"), "8");
   reg.WriteString("Hex", "0x1F");
   reg.WriteString("Junk", "abc");
   reg.WriteInteger("Dword", 77);
 
-  TRegIniFile ini("Software\\Borland\\Delphi\\2.0");
+  TRegIniFile ini("Software\\Tevanne\\Lumbrel\\2.0");
   EXPECT_EQ(ini.ReadString("project version", "company", "x"), "Acme");
   EXPECT_EQ(ini.ReadInteger("Project Version", "Language", 0), 8);
   EXPECT_EQ(ini.ReadInteger("Project Version", "Hex", 0), 31);
@@ -371,7 +371,7 @@ TEST_F(RegistryTest, RegIniFileReadsAndWritesSections) {
   EXPECT_EQ(ini.ReadString("Missing Section", "Company", "dflt"), "dflt");
   EXPECT_EQ(ini.ReadInteger("Project Version", "Missing", 42), 42);
   EXPECT_EQ(ini.ReadString("", "AtKey", ""), "here");
-  EXPECT_FALSE(reg.KeyExists("\\Software\\Borland\\Delphi\\2.0\\Missing Section"));  // reads create nothing
+  EXPECT_FALSE(reg.KeyExists("\\Software\\Tevanne\\Lumbrel\\2.0\\Missing Section"));  // reads create nothing
 
   TStringList list;
   ini.ReadSections(&list);

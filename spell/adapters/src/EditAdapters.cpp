@@ -1,8 +1,8 @@
 // The buffers over edit controls, the editor pack's editor and entry fields.
 #include <spell/EditAdapters.h>
 
-#include <orpheus/OvcEditor.h>
-#include <orpheus/OvcEntryField.h>
+#include <orvanel/OvcEditor.h>
+#include <orvanel/OvcEntryField.h>
 #include <rtl/CodePage.h>
 #include <vcl/StdCtrls.h>
 #include <win/CtlMessages.h>
@@ -72,23 +72,23 @@ void TCEBuffer::CountWords(int& words, int& distinctWords) {
 
 // ---- The editor ---------------------------------------------------------------------------------
 
-TOrpheusEditor::TOrpheusEditor(TOvcCustomEditor* editor) : TAbsBuffer(editor), editor_(editor) {
+TOrvanelEditor::TOrvanelEditor(TOvcCustomEditor* editor) : TAbsBuffer(editor), editor_(editor) {
   ResetPosition();
   FillBuffer();
 }
 
-TOrpheusEditor::~TOrpheusEditor() = default;
+TOrvanelEditor::~TOrvanelEditor() = default;
 
-bool TOrpheusEditor::GetModified() { return editor_->GetModified(); }
-void TOrpheusEditor::SetModified(bool value) { editor_->SetModified(value); }
+bool TOrvanelEditor::GetModified() { return editor_->GetModified(); }
+void TOrvanelEditor::SetModified(bool value) { editor_->SetModified(value); }
 
-int TOrpheusEditor::CaretTop() {
+int TOrvanelEditor::CaretTop() {
   int line = 0, col = 0;
   editor_->ParaToLine(para_, GetWordStart(), line, col);
   return ClientTopOnScreen(editor_) + (line - editor_->GetTopLine()) * SpellLineHeight(editor_->GetFixedFont());
 }
 
-std::string TOrpheusEditor::GetNextWord() {
+std::string TOrvanelEditor::GetNextWord() {
   for (;;) {
     std::string word = TAbsBuffer::GetNextWord();
     if (!word.empty()) return word;
@@ -101,15 +101,15 @@ std::string TOrpheusEditor::GetNextWord() {
   }
 }
 
-void TOrpheusEditor::FillBuffer() { LoadText(AnsiToOem(editor_->GetPara(para_))); }
+void TOrvanelEditor::FillBuffer() { LoadText(AnsiToOem(editor_->GetPara(para_))); }
 
-void TOrpheusEditor::SetParagraph(int para) {
+void TOrvanelEditor::SetParagraph(int para) {
   para_ = para < 1 ? 1 : para;
   ResetPosition();
   FillBuffer();
 }
 
-void TOrpheusEditor::SelectWord() {
+void TOrvanelEditor::SelectWord() {
   int line1 = 0, col1 = 0, line2 = 0, col2 = 0;
   editor_->ParaToLine(para_, GetWordStart(), line1, col1);
   editor_->ParaToLine(para_, GetWordEnd(), line2, col2);
@@ -117,7 +117,7 @@ void TOrpheusEditor::SelectWord() {
   editor_->ScrollCaret();
 }
 
-void TOrpheusEditor::ReplaceWord(const std::string& text) {
+void TOrvanelEditor::ReplaceWord(const std::string& text) {
   // The word is selected again first: the user may have moved the selection meanwhile.
   SelectWord();
   SetPosition(GetWordStart());
@@ -126,7 +126,7 @@ void TOrpheusEditor::ReplaceWord(const std::string& text) {
   FillBuffer();
 }
 
-void TOrpheusEditor::CountWords(int& words, int& distinctWords) {
+void TOrvanelEditor::CountWords(int& words, int& distinctWords) {
   EnsureWordCountView();
   para_ = 1;
   FillBuffer();
@@ -135,22 +135,22 @@ void TOrpheusEditor::CountWords(int& words, int& distinctWords) {
 
 // ---- Entry fields --------------------------------------------------------------------------------
 
-TOrpheusField::TOrpheusField(TOvcBaseEntryField* field) : TAbsBuffer(field), field_(field) {
+TOrvanelField::TOrvanelField(TOvcBaseEntryField* field) : TAbsBuffer(field), field_(field) {
   ResetPosition();
   FillBuffer();
 }
 
-TOrpheusField::~TOrpheusField() = default;
+TOrvanelField::~TOrvanelField() = default;
 
-bool TOrpheusField::GetModified() { return field_->GetModified(); }
-void TOrpheusField::SetModified(bool value) { field_->SetModified(value); }
-int TOrpheusField::CaretTop() { return ClientTopOnScreen(field_); }
+bool TOrvanelField::GetModified() { return field_->GetModified(); }
+void TOrvanelField::SetModified(bool value) { field_->SetModified(value); }
+int TOrvanelField::CaretTop() { return ClientTopOnScreen(field_); }
 
-void TOrpheusField::FillBuffer() { LoadText(AnsiToOem(field_->GetEditString())); }
+void TOrvanelField::FillBuffer() { LoadText(AnsiToOem(field_->GetEditString())); }
 
-void TOrpheusField::SelectWord() { field_->SetSelection(GetWordStart() - 1, GetWordEnd() - 1); }
+void TOrvanelField::SelectWord() { field_->SetSelection(GetWordStart() - 1, GetWordEnd() - 1); }
 
-void TOrpheusField::ReplaceWord(const std::string& text) {
+void TOrvanelField::ReplaceWord(const std::string& text) {
   std::string s = field_->GetEditString();
   std::size_t start = static_cast<std::size_t>(GetWordStart() - 1);
   std::size_t count = static_cast<std::size_t>(GetWordEnd() - GetWordStart());
@@ -162,7 +162,7 @@ void TOrpheusField::ReplaceWord(const std::string& text) {
   FillBuffer();
 }
 
-void TOrpheusField::CountWords(int& words, int& distinctWords) {
+void TOrvanelField::CountWords(int& words, int& distinctWords) {
   EnsureWordCountView();
   TAbsBuffer::CountWords(words, distinctWords);
 }

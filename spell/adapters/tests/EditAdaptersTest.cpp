@@ -5,8 +5,8 @@
 #include <spell/Dictionary.h>
 #include <spell/EditAdapters.h>
 
-#include <orpheus/OvcEditor.h>
-#include <orpheus/OvcEntryField.h>
+#include <orvanel/OvcEditor.h>
+#include <orvanel/OvcEntryField.h>
 #include <testing/TempRoot.h>
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
@@ -160,7 +160,7 @@ TEST_F(AdapterTest, CaretTopFollowsTheCaretLineInAMemoOnly) {
 TEST_F(AdapterTest, EditorWalksParagraphsSkippingEmptyOnes) {
   auto* editor = Add<TOvcEditor>(10, 10, 400, 200);
   editor->GetLines()->SetTextStr("alpha beta\r\n\r\n  \r\ngamma\r\n\r\nd\xE9lta");
-  TOrpheusEditor buffer(editor);
+  TOrvanelEditor buffer(editor);
   EXPECT_EQ(buffer.GetParagraph(), 1);
   std::vector<std::string> words;
   std::vector<int> paras;
@@ -178,7 +178,7 @@ TEST_F(AdapterTest, EditorSelectsAndReplacesWithinTheParagraph) {
   auto* editor = Add<TOvcEditor>(10, 10, 400, 200);
   editor->GetLines()->SetTextStr("one\r\n\r\nthe wrod here and frist\r\nend");
   editor->SetModified(false);
-  TOrpheusEditor buffer(editor);
+  TOrvanelEditor buffer(editor);
   ASSERT_TRUE(FindWord(buffer, "wrod"));
   EXPECT_EQ(buffer.GetParagraph(), 3);
   buffer.SelectWord();
@@ -216,7 +216,7 @@ TEST_F(AdapterTest, EditorCaretTopCountsFromTheTopLine) {
   editor->GetFont()->SetHeight(-13);
   const int lineHeight = SpellLineHeight(editor->GetFixedFont());
   const int clientTop = editor->ClientToScreen(TPoint{0, 0}).y;
-  TOrpheusEditor buffer(editor);
+  TOrvanelEditor buffer(editor);
   ASSERT_TRUE(FindWord(buffer, "para5"));
   EXPECT_EQ(editor->GetTopLine(), 1);
   EXPECT_EQ(buffer.CaretTop(), clientTop + 4 * lineHeight);
@@ -239,7 +239,7 @@ TEST_F(AdapterTest, ALongWordInTheEditorEndsTheWalk) {
   auto* editor = Add<TOvcEditor>(10, 10, 400, 200);
   const std::string w50(50, 'z');
   editor->GetLines()->SetTextStr("start\r\n" + w50 + "\r\nafter");
-  TOrpheusEditor buffer(editor);
+  TOrvanelEditor buffer(editor);
   EXPECT_EQ(buffer.GetNextWord(), "start");
   EXPECT_EQ(buffer.GetNextWord(), "");
   EXPECT_EQ(shown, "Aborting spell check (Invalid word): \r" + w50);
@@ -251,7 +251,7 @@ TEST_F(AdapterTest, ALongWordInTheEditorEndsTheWalk) {
 TEST_F(AdapterTest, FieldReplacesWordsInItsText) {
   auto* field = Add<TOvcSimpleField>(10, 10, 300, 24);
   field->SetEditString("Smiht an Sons Ltd");
-  TOrpheusField buffer(field);
+  TOrvanelField buffer(field);
   EXPECT_EQ(buffer.CaretTop(), field->ClientToScreen(TPoint{0, 0}).y);
   ASSERT_EQ(buffer.GetNextWord(), "Smiht");
   buffer.SelectWord();
@@ -298,7 +298,7 @@ TEST_F(AdapterTest, CountWordsShowsTheCountsInTheWordCountWindow) {
 
   auto* editor = Add<TOvcEditor>(10, 140, 300, 120);
   editor->GetLines()->SetTextStr("one two\r\n\r\ntwo three");
-  TOrpheusEditor editorBuffer(editor);
+  TOrvanelEditor editorBuffer(editor);
   FindWord(editorBuffer, "three");
   editorBuffer.CountWords(words, distinct);
   EXPECT_EQ(words, 4);
@@ -306,7 +306,7 @@ TEST_F(AdapterTest, CountWordsShowsTheCountsInTheWordCountWindow) {
 
   auto* field = Add<TOvcSimpleField>(10, 300, 300, 24);
   field->SetEditString("a b a");
-  TOrpheusField fieldBuffer(field);
+  TOrvanelField fieldBuffer(field);
   fieldBuffer.CountWords(words, distinct);
   EXPECT_EQ(words, 3);
   EXPECT_EQ(distinct, 2);

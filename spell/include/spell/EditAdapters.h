@@ -1,6 +1,6 @@
 // The text buffers over controls: the class library's edits and memos (TCEBuffer), the editor
-// pack's multi-line editor (TOrpheusEditor, one paragraph at a time) and its entry fields
-// (TOrpheusField), and the "Word Count" window that shows CountWords at work (TWordForm).
+// pack's multi-line editor (TOrvanelEditor, one paragraph at a time) and its entry fields
+// (TOrvanelField), and the "Word Count" window that shows CountWords at work (TWordForm).
 //
 // Every buffer holds the control's text converted ANSI to OEM; positions are 1-based in that
 // text. Replacing a word changes the control and reloads the buffer, with the position just
@@ -47,10 +47,10 @@ private:
 
 // The editor pack's editor, walked paragraph by paragraph: the buffer holds the current
 // paragraph, and GetNextWord moves on to the next paragraph at the end of one.
-class TOrpheusEditor : public TAbsBuffer {
+class TOrvanelEditor : public TAbsBuffer {
 public:
-  explicit TOrpheusEditor(TOvcCustomEditor* editor);
-  ~TOrpheusEditor() override;
+  explicit TOrvanelEditor(TOvcCustomEditor* editor);
+  ~TOrvanelEditor() override;
 
   bool GetModified() override;
   void SetModified(bool value) override;
@@ -72,10 +72,10 @@ private:
 };
 
 // An entry field of the editor pack.
-class TOrpheusField : public TAbsBuffer {
+class TOrvanelField : public TAbsBuffer {
 public:
-  explicit TOrpheusField(TOvcBaseEntryField* field);
-  ~TOrpheusField() override;
+  explicit TOrvanelField(TOvcBaseEntryField* field);
+  ~TOrvanelField() override;
 
   bool GetModified() override;
   void SetModified(bool value) override;

@@ -51,7 +51,7 @@ enum TDataEvent {
 enum TFieldType {
   ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
   ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic, ftFmtMemo,
-  ftParadoxOle, ftDBaseOle, ftTypedBinary
+  ftPalvrinOle, ftKestrowOle, ftTypedBinary
 };
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 enum TGetMode { gmCurrent, gmNext, gmPrior };

@@ -90,7 +90,7 @@ public:
   std::string GetAliasDriverName(const std::string& aliasName) const;
   bool IsAlias(const std::string& name) const;
   // Names of the tables of a database matching pattern ("*" for all); with extensions
-  // Paradox and dBASE tables show ".DB" and ".DBF"; system tables are the engine's own.
+  // Palvrin and Kestrow tables show ".DB" and ".DBF"; system tables are the engine's own.
   void GetTableNames(const std::string& databaseName, const std::string& pattern, bool extensions,
                      bool systemTables, TStrings* list);
   void GetDriverNames(TStrings* list) const;
@@ -342,8 +342,8 @@ private:
 
 // ---- TTable --------------------------------------------------------------------------------
 
-enum TTableType { ttDefault, ttParadox, ttDBase, ttASCII };
-ENUM_TYPE_INFO(TTableType, ttDefault, ttParadox, ttDBase, ttASCII)
+enum TTableType { ttDefault, ttPalvrin, ttKestrow, ttASCII };
+ENUM_TYPE_INFO(TTableType, ttDefault, ttPalvrin, ttKestrow, ttASCII)
 
 class TTable : public TDBDataSet {
   DECLARE_CLASS(TTable, TDBDataSet)

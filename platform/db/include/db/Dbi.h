@@ -197,7 +197,7 @@ struct TBLBaseDesc {
   char szName[DBIMAXTBLNAMELEN + 1];
   char szFileName[DBIMAXPATHLEN + 1];
   char szExt[DBIMAXNAMELEN + 1];
-  char szType[DBIMAXNAMELEN + 1];     // the table type kept with the table ("PARADOX", "DBASE", ...)
+  char szType[DBIMAXNAMELEN + 1];     // the table type kept with the table ("PALVRIN", "KESTROW", ...)
   LongInt dtDate;
   LongInt tmTime;
   LongInt iSize;

@@ -51,7 +51,7 @@ class TIdeHost {
 public:
   // The newer IDE (version 3) tries INITEXPERT0017 first, then INITEXPERT0016; the older
   // (version 2) only INITEXPERT0016. The Experts key is
-  // "\SOFTWARE\Borland\Delphi\<3.0 or 2.0>\Experts" of the current user.
+  // "\SOFTWARE\Tevanne\Lumbrel\<3.0 or 2.0>\Experts" of the current user.
   explicit TIdeHost(int ideVersion = 3);
   // Unloads the add-ins and closes everything.
   ~TIdeHost();

@@ -1,5 +1,5 @@
 // The editor: paragraphs over the memo's unwrapped lines, positions as (line, column) from 1.
-#include <orpheus/OvcEditor.h>
+#include <orvanel/OvcEditor.h>
 
 #include <classes/Published.h>
 

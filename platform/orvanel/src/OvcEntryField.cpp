@@ -1,5 +1,5 @@
 // The entry field: a one-line edit whose stored text keeps the modified flag.
-#include <orpheus/OvcEntryField.h>
+#include <orvanel/OvcEntryField.h>
 
 #include <classes/Published.h>
 
