@@ -109,7 +109,11 @@ TTypeInfo* NewString(const char* name) {
 PTypeInfo MakeEnumTypeInfo(const char* typeName, const char* identifiers) {
   auto* t = new TTypeInfo;
   t->Kind = tkEnumeration;
-  t->Name = typeName;
+  // A qualified name ("ns::TKind") keeps only the type's own name, as streams and the
+  // inspector show it.
+  std::string name = typeName;
+  if (auto colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
+  t->Name = Trim(name);
   std::string all = identifiers, current;
   for (char c : all + ",") {
     if (c == ',') {

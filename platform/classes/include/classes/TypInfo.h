@@ -184,8 +184,15 @@ constexpr bool EnumeratorsInOrder(std::initializer_list<E> values) {
 // Declares an enumeration's identifiers, in order from 0, next to the enumeration:
 //   enum TAlign { alNone, alTop, alBottom };
 //   ENUM_TYPE_INFO(TAlign, alNone, alTop, alBottom)
+// The enumeration may be scoped (enum class) or declared in a namespace; the identifiers are
+// listed bare all the same, and form streams read and write them bare. Two enumerations whose
+// identifiers repeat each other can so live in one unit. Write the macro in the namespace of
+// the enumeration (argument-dependent lookup finds it there):
+//   enum class TDBDisplayFormat { dfCustom, dfFixed };
+//   ENUM_TYPE_INFO(TDBDisplayFormat, dfCustom, dfFixed)
 #define ENUM_TYPE_INFO(Type, ...)                                                                \
   inline PTypeInfo GetEnumTypeInfo(Type*) {                                                     \
+    using enum Type;                                                                            \
     static_assert(::classes::detail::EnumeratorsInOrder<Type>({__VA_ARGS__}),                   \
                   "list every identifier of " #Type " in order from 0");                        \
     static const PTypeInfo info = ::classes::detail::MakeEnumTypeInfo(#Type, #__VA_ARGS__);    \
