@@ -551,6 +551,7 @@ DBIResult DbiOpenDatabase(const char* dbName, const char* dbType, DBIOpenMode eO
                           DBIShareMode eShareMode, const char* password, hDBIDb* phDb) {
   if (!phDb) return Fail(DBIERR_INVALIDPARAM);
   *phDb = nullptr;
+  PublishEngineLocation();
   std::string file;
   bool mustExist = false;
   if (DBIResult r = ResolveDatabaseFile(dbName ? dbName : "", &file, &mustExist)) return r;
@@ -615,6 +616,18 @@ DBIResult DbiRegisterCallBack(hDBICur, CBType ecbType, std::uintptr_t iClientDat
   std::lock_guard<std::mutex> lock(g_cbMutex);
   if (!pfCb) g_callbacks.erase(ecbType);
   else g_callbacks[ecbType] = {iClientData, iCbBufLen, pCbBuf, pfCb};
+  return DBIERR_NONE;
+}
+
+DBIResult DbiGetCallBack(hDBICur, CBType ecbType, std::uintptr_t* piClientData, Word* piCbBufLen, void** ppCbBuf,
+                         pfDBICallBack* ppfCb) {
+  std::lock_guard<std::mutex> lock(g_cbMutex);
+  auto it = g_callbacks.find(ecbType);
+  if (it == g_callbacks.end()) return Fail(DBIERR_OBJNOTFOUND);
+  if (piClientData) *piClientData = it->second.clientData;
+  if (piCbBufLen) *piCbBufLen = it->second.len;
+  if (ppCbBuf) *ppCbBuf = it->second.buf;
+  if (ppfCb) *ppfCb = it->second.fn;
   return DBIERR_NONE;
 }
 

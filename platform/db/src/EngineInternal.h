@@ -146,6 +146,8 @@ bool Accept(DbiCursorObj* c, Row* r);
 void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec);
 void RegisterCollation(sqlite3* db);
 void Progress(int percent, const std::string& message);
+// Writes the engine's registry key (its folder as DLLPATH) once per process.
+void PublishEngineLocation();
 void TypeFromDecl(const std::string& decl, FLDDesc& f);
 void LayoutFields(DbiCursorObj* c);
 bool IsAsciiText(const void* p, int n);

@@ -175,6 +175,12 @@ struct CURProps {
   bool bReadOnly;                // the cursor cannot write (read-only table, file, or query)
   bool bExclusive;
   LongInt iSeqNums;              // 1: sequence numbers (record numbers) are supported
+  // Filled by the table-utility library (zero from DbiGetCursorProps):
+  Word iRestrVersion;            // restructure version (schema version of the file)
+  Word iPasswords;               // auxiliary passwords
+  bool bProtected;               // a master password protects the table
+  char szLangDriver[DBIMAXNAMELEN + 1];
+  Word iBlockSize;               // physical block (page) size in kilobytes
 };
 
 struct RECProps {
@@ -348,6 +354,9 @@ DBIResult DbiRegenIndex(hDBIDb hDb, hDBICur hCursor, const char* tableName, cons
 // (iCbBufLen bytes) and calls pfCb with it. Callbacks are engine-wide (hCursor may be null).
 DBIResult DbiRegisterCallBack(hDBICur hCursor, CBType ecbType, std::uintptr_t iClientData,
                               Word iCbBufLen, void* pCbBuf, pfDBICallBack pfCb);
+// The callback registered for a type: DBIERR_OBJNOTFOUND when none is.
+DBIResult DbiGetCallBack(hDBICur hCursor, CBType ecbType, std::uintptr_t* piClientData, Word* piCbBufLen,
+                         void** ppCbBuf, pfDBICallBack* ppfCb);
 
 // ---- Errors ------------------------------------------------------------------------------
 // The message of the last error of this thread (with SQLite's own text where it came from

@@ -1,0 +1,33 @@
+// The engine's registry key: HKEY_LOCAL_MACHINE\Software\Tevanne\Database Engine holds the
+// engine's folder as DLLPATH, so that tools find the engine library ("Dbeng32.dll" in that
+// folder, which the run-time library maps to this library) and read its version.
+#include "EngineInternal.h"
+
+#include <rtl/Exceptions.h>
+#include <rtl/Paths.h>
+#include <rtl/Registry.h>
+
+#include <mutex>
+
+namespace db::detail {
+
+void PublishEngineLocation() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::string file = GetModuleFileNameOf(reinterpret_cast<const void*>(&PublishEngineLocation));
+    if (file.empty()) return;
+    std::string folder = FromSystemPath(file.substr(0, file.find_last_of('/')));
+    try {
+      TRegistry reg;
+      reg.SetRootKey(HKEY_LOCAL_MACHINE);
+      if (reg.OpenKey("Software\\Tevanne\\Database Engine", true)) {
+        reg.WriteString("DLLPATH", folder);
+        reg.CloseKey();
+      }
+    } catch (const Exception&) {
+      // A settings store that cannot be written leaves the key out; nothing else needs it.
+    }
+  });
+}
+
+}  // namespace db::detail
