@@ -174,7 +174,10 @@ void TPrintPreview::FirstClick(TObject*) { SetPageIndex(0); }
 void TPrintPreview::PriorClick(TObject*) { SetPageIndex(pageIndex_ - 1); }
 void TPrintPreview::NextClick(TObject*) { SetPageIndex(pageIndex_ + 1); }
 void TPrintPreview::LastClick(TObject*) { SetPageIndex(int(pages_.size()) - 1); }
-void TPrintPreview::PrintClick(TObject*) { PrintPages(); }
+void TPrintPreview::PrintClick(TObject*) {
+  if (OnPrint) OnPrint(this);
+  else PrintPages();
+}
 void TPrintPreview::CloseClick(TObject*) { Close(); }
 
 void TPrintPreview::FormKeyDown(TObject*, Word& key, TShiftState) {

@@ -52,6 +52,8 @@ public:
   // Prints every page on the printer as one job.
   void PrintPages();
   TPreviewBox* GetPreviewBox() const { return box_; }
+  // When assigned, the Print button calls it instead of printing the pages.
+  TNotifyEvent OnPrint;
 
   void FirstClick(TObject* sender);
   void PriorClick(TObject* sender);
