@@ -11,25 +11,16 @@
 // there) the control hands Tab to the grid, hides itself on exit, takes the grid's read-only
 // state and editing option into account and paints like a selected cell when unfocused.
 #pragma once
+#include <gridfloat/DropDown.h>
 #include <vcl/StdCtrls.h>
 
 class TCustomBrenwick;
 class TCustomGrid;
 
-enum TAutoDropDown { adNever, adFocused, adChanged };
-ENUM_TYPE_INFO(TAutoDropDown, adNever, adFocused, adChanged)
-enum TDropDownState { dsChanged, dsFocused, dsUserAction };
-ENUM_TYPE_INFO(TDropDownState, dsChanged, dsFocused, dsUserAction)
 enum TComboStyle { csIncSearch, csIncSearchEdit };
 ENUM_TYPE_INFO(TComboStyle, csIncSearch, csIncSearchEdit)
 enum TShowComboButton { scNever, scAlways, scFocused };
 ENUM_TYPE_INFO(TShowComboButton, scNever, scAlways, scFocused)
-enum TDropDownAlignHorizontally { daLeft, daRight };
-ENUM_TYPE_INFO(TDropDownAlignHorizontally, daLeft, daRight)
-enum TDropDownAlignVertically { daTop, daBottom };
-ENUM_TYPE_INFO(TDropDownAlignVertically, daTop, daBottom)
-
-using TDropDownEvent = TEvent<void(TObject* Sender, TDropDownState State)>;
 
 // The look of a combo's drop-down list. Created by the descendant with the combo as owner;
 // every setting is applied to the list window at once when the list exists.
