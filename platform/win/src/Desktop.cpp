@@ -303,8 +303,19 @@ void ResetDesktop() {
 }
 
 void PresentDirty() {
+  // The back end first: one created now marks the whole screen changed.
+  Backend& backend = CurrentBackend();
   RECT dirty = TakeDirtyScreenRect();
-  if (!IsRectEmpty(&dirty)) CurrentBackend().Present(dirty);
+  if (!IsRectEmpty(&dirty)) backend.Present(dirty);
+}
+
+// Every wait for outside input goes through here, whichever loop waits (GetMessage,
+// WaitMessage, the application's idle wait, modal loops, message boxes, drag and menu loops):
+// what was painted reaches the back end before the thread sleeps, so no loop can leave the
+// display behind the screen.
+bool PumpBackend(DWORD timeoutMs) {
+  PresentDirty();
+  return CurrentBackend().Pump(timeoutMs);
 }
 
 HFONT CaptionFont() {
@@ -401,7 +412,12 @@ Backend& CurrentBackend() {
   DesktopState& d = D();
   if (!d.backend) {
     if (!WantHeadless()) d.backend = CreateSdlBackend();
-    if (!d.backend) d.backend = std::make_unique<HeadlessBackend>();
+    if (d.backend) {
+      // A display opened late shows whatever was painted before it, not only later changes.
+      ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
+    } else {
+      d.backend = std::make_unique<HeadlessBackend>();
+    }
   }
   return *d.backend;
 }

@@ -388,7 +388,9 @@ void UpdateCaretOnDestroy(Window* w) {
   if (C().owner == w->handle) DestroyCaret();
 }
 
-void InjectKey(int vk, bool down, bool extended, UINT scanCode) {
+void InjectKey(int vk, bool down, bool extended, UINT scanCode) { InjectKeyMessage(vk, down, extended, scanCode, false); }
+
+void InjectKeyMessage(int vk, bool down, bool extended, UINT scanCode, bool charFollows) {
   InputState& s = I();
   vk &= 0xFF;
   int generic = vk;
@@ -428,6 +430,7 @@ void InjectKey(int vk, bool down, bool extended, UINT scanCode) {
   if (alt) lp |= 1u << 29;
   if (down && wasDown) lp |= 1u << 30;
   if (!down) lp |= (1u << 30) | (1u << 31);
+  if (charFollows) lp |= kCharFromTextInput;
   PostInput(target, message, WPARAM(generic), LPARAM(lp));
 }
 
@@ -751,7 +754,7 @@ BOOL DragDetect(HWND window, POINT point) {
   if (IsHeadless()) return beyond();
   while (I().async[VK_LBUTTON] & 0x80) {
     if (beyond()) return TRUE;
-    CurrentBackend().Pump(10);
+    PumpBackend(10);
   }
   return beyond();
 }

@@ -237,6 +237,15 @@ HDC MakeWindowDC(Window* w, bool windowDC, bool clipChildren, bool clipSiblings,
 }  // namespace win
 namespace win {
 void PresentDirty();
+// Presents the screen's changed part, then turns pending outside input into desktop input,
+// waiting up to timeoutMs for it (the one way any loop waits on the back end).
+bool PumpBackend(DWORD timeoutMs);
+// A key press whose character the back end delivers itself (the display's keyboard layout
+// typed it as text): the key message carries kCharFromTextInput in its lParam (a bit the
+// platform leaves reserved), TranslateMessage makes no character of it, and the back end
+// injects the typed characters (InjectChar) right after it.
+constexpr DWORD kCharFromTextInput = 1u << 25;
+void InjectKeyMessage(int vk, bool down, bool extended, UINT scanCode, bool charFollows);
 std::unique_ptr<Backend> CreateSdlBackend();
 HFONT MessageFont();
 }  // namespace win

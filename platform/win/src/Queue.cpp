@@ -473,9 +473,10 @@ void WaitForWork(DWORD maxWait) {
   RunSynchronize(true);
   DWORD delay = std::min(NextTimerDelay(), maxWait);
   if (!IsHeadless()) {
-    CurrentBackend().Pump(std::min<DWORD>(delay, 10));
+    PumpBackend(std::min<DWORD>(delay, 10));
     return;
   }
+  PresentDirty();
   bool real = dynamic_cast<TRealClock*>(&GetClock()) != nullptr;
   if (!real && delay != INFINITE) {
     if (!AnyQueuedWork()) Sleep(std::max<DWORD>(delay, 1));
@@ -762,6 +763,7 @@ void CheckSysColors() {
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (DWORD(msg->lParam) & kCharFromTextInput) return FALSE;  // the back end sends the text
   bool shift = GetKeyState(VK_SHIFT) < 0;
   bool ctrl = GetKeyState(VK_CONTROL) < 0;
   bool alt = GetKeyState(VK_MENU) < 0;

@@ -5,7 +5,10 @@
 #ifdef WIN_HAVE_SDL2
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <gdi/Surface.h>
+#include <rtl/CodePage.h>
 
 namespace win {
 namespace {
@@ -70,6 +73,24 @@ int VkFromScancode(SDL_Scancode sc, bool* extended) {
   }
 }
 
+// Letters and digits follow the display's keyboard layout (the key that types "y" on a German
+// keyboard is VK_Y), as the platform's virtual keys do; every other key goes by its position.
+int VkFromKeysym(const SDL_Keysym& k, bool* extended) {
+  int vk = VkFromScancode(k.scancode, extended);
+  bool letterOrDigitKey = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+  if (letterOrDigitKey || vk == 0) {
+    if (k.sym >= 'a' && k.sym <= 'z') return int(k.sym - 'a' + 'A');
+    if (k.sym >= '0' && k.sym <= '9' && letterOrDigitKey) return int(k.sym);
+  }
+  return vk;
+}
+
+bool IsAltGr(const SDL_Keysym& k) {
+  return k.scancode == SDL_SCANCODE_RALT && (k.sym == SDLK_MODE || (k.mod & KMOD_MODE));
+}
+
+bool KeyDown(int vk) { return GetAsyncKeyState(vk) < 0; }
+
 class SdlBackend : public Backend {
 public:
   bool Start() {
@@ -80,7 +101,10 @@ public:
     if (!window_) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
-    return MakeTexture();
+    if (!MakeTexture()) return false;
+    SDL_StartTextInput();
+    PresentAll();
+    return true;
   }
 
   ~SdlBackend() override {
@@ -96,7 +120,10 @@ public:
 
   void Present(const RECT& dirty) override {
     gdi::Surface& s = ScreenSurface();
-    SDL_Rect r{int(dirty.left), int(dirty.top), int(dirty.right - dirty.left), int(dirty.bottom - dirty.top)};
+    RECT c{std::max<LONG>(0, dirty.left), std::max<LONG>(0, dirty.top), std::min<LONG>(s.Width(), dirty.right),
+           std::min<LONG>(s.Height(), dirty.bottom)};
+    if (c.right <= c.left || c.bottom <= c.top) return;
+    SDL_Rect r{int(c.left), int(c.top), int(c.right - c.left), int(c.bottom - c.top)};
     SDL_UpdateTexture(texture_, &r, s.Row(r.y) + r.x * 4, s.Stride());
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
@@ -136,6 +163,7 @@ public:
     gdi::Surface& s = ScreenSurface();
     SDL_SetWindowSize(window_, s.Width(), s.Height());
     MakeTexture();
+    PresentAll();
   }
 
 private:
@@ -146,33 +174,104 @@ private:
     return texture_ != nullptr;
   }
 
+  // The whole screen as it is now: when the window first shows and whenever the display lost
+  // what it showed.
+  void PresentAll() {
+    gdi::Surface& s = ScreenSurface();
+    Present(RECT{0, 0, s.Width(), s.Height()});
+  }
+
+  // The user closed the display window: the program's main window (its first taskbar button)
+  // is asked to close, as its close box would; with none, the program ends.
+  void CloseRequested() {
+    std::vector<HWND> buttons = TaskbarButtons();
+    if (!buttons.empty()) {
+      PostMessage(buttons.front(), WM_CLOSE, 0, 0);
+      return;
+    }
+    open_ = false;
+    PostQuitMessage(0);
+  }
+
+  void KeyEvent(const SDL_KeyboardEvent& k, bool down) {
+    if (IsAltGr(k.keysym) || (!down && altGr_ && k.keysym.scancode == SDL_SCANCODE_RALT)) {
+      // AltGr reaches programs as left Ctrl with right Alt, as on the platform.
+      if (down == altGr_ && down) return;  // auto-repeat
+      altGr_ = down;
+      InjectKey(VK_CONTROL, down, false);
+      InjectKey(VK_MENU, down, true);
+      return;
+    }
+    bool extended = false;
+    int vk = VkFromKeysym(k.keysym, &extended);
+    std::string text;
+    SDL_Event next;
+    // The layout's text for this key comes as the next event.
+    if (down && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+      text = TypedText(next.text.text);
+    }
+    if (!vk) {
+      for (char c : text) InjectChar(Byte(c));
+      return;
+    }
+    if (!down || text.empty()) {
+      InjectKey(vk, down, extended);
+      return;
+    }
+    // What TranslateMessage would make of the key (with the key's own state applied).
+    bool shift = KeyDown(VK_SHIFT), ctrl = KeyDown(VK_CONTROL), alt = KeyDown(VK_MENU);
+    bool caps = GetKeyState(VK_CAPITAL) & 1;
+    UINT translated = ctrl && alt ? 0 : CharFromKey(vk, shift, ctrl, caps);
+    if (text.size() == 1 && Byte(text[0]) == translated) {
+      InjectKey(vk, true, extended);
+      return;
+    }
+    InjectKeyMessage(vk, true, extended, 0, translated != 0);
+    for (char c : text) InjectChar(Byte(c));
+  }
+
+  // Text typed without a key of its own (an input method, a composed character): characters to
+  // the focus window, except what Ctrl or Alt shortcuts produce.
+  static std::string TypedText(const char* utf8) {
+    bool altGr = KeyDown(VK_CONTROL) && KeyDown(VK_MENU);
+    if (!altGr && (KeyDown(VK_CONTROL) || KeyDown(VK_MENU))) return {};
+    std::string text = Utf8ToAnsi(utf8);
+    std::string out;
+    for (char c : text)
+      if (Byte(c) >= 0x20 && Byte(c) != 0x7F) out += c;
+    return out;
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT:
-        open_ = false;
-        PostQuitMessage(0);
-        break;
+      case SDL_QUIT: CloseRequested(); break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        bool extended = false;
-        int vk = VkFromScancode(e.key.keysym.scancode, &extended);
-        if (vk) InjectKey(vk, e.type == SDL_KEYDOWN, extended, 0);
+      case SDL_KEYUP: KeyEvent(e.key, e.type == SDL_KEYDOWN); break;
+      case SDL_TEXTINPUT:
+        for (char c : TypedText(e.text.text)) InjectChar(Byte(c));
         break;
-      }
       case SDL_MOUSEMOTION: InjectMouseMove(e.motion.x, e.motion.y); break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        int b = e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON : VK_LBUTTON;
+        int b = e.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
+                : e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON
+                : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON : 0;
+        if (!b) break;  // the side buttons mean nothing here
         InjectMouseMove(e.button.x, e.button.y);
         InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
-      case SDL_MOUSEWHEEL: InjectMouseWheel(e.wheel.y * WHEEL_DELTA); break;
+      case SDL_MOUSEWHEEL: {
+        int y = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y) InjectMouseWheel(y * WHEEL_DELTA);
+        break;
+      }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-          SDL_RenderPresent(renderer_);
-        }
+        if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+          PresentAll();
         break;
       default: break;
     }
@@ -183,6 +282,7 @@ private:
   SDL_Texture* texture_ = nullptr;
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   bool open_ = true;
+  bool altGr_ = false;
 };
 
 }  // namespace
