@@ -129,6 +129,8 @@ void SortRows(DbiCursorObj* c) {
   if (!std::is_sorted(c->order.begin(), c->order.end(), less)) std::sort(c->order.begin(), c->order.end(), less);
 }
 
+void DropOrders(DbiCursorObj* c) { c->orderCache.clear(); }
+
 void ApplyRange(DbiCursorObj* c) {
   c->lo = 0;
   c->hi = c->order.size();
@@ -194,6 +196,7 @@ Row* NewRow(DbiCursorObj* c, Int64 rowid) {
 }
 
 void ClearRows(DbiCursorObj* c) {
+  DropOrders(c);
   c->order.clear();
   c->rowStore.clear();
   c->recBlocks.clear();
@@ -379,13 +382,29 @@ DBIResult DbiSwitchToIndex(hDBICur* ph, const char* indexName, const char*, Word
   else ix = FindIndex(c, indexName);
   if (ix == -2) return Fail(DBIERR_NOSUCHINDEX, std::string("Index: ") + (indexName ? indexName : ""));
   Row* cur = (!c->crack && c->pos < c->hi) ? c->order[c->pos] : nullptr;
+  if (ix != c->index) {
+    // Keep the order being left; take the new index's order when it was built before.
+    auto cached = c->orderCache.find(ix);
+    std::vector<Row*> next;
+    if (cached != c->orderCache.end()) {
+      next = std::move(cached->second);
+      c->orderCache.erase(cached);
+    }
+    c->orderCache[c->index] = std::move(c->order);
+    if (next.empty() && !c->orderCache[c->index].empty()) {
+      next = c->orderCache[c->index];
+      c->index = ix;
+      SetKeyFields(c);
+      auto less = [c](const Row* a, const Row* b) { return RowLess(c, a, b); };
+      std::sort(next.begin(), next.end(), less);
+    }
+    c->order = std::move(next);
+  }
   c->index = ix;
   SetKeyFields(c);
   c->hasRange = false;
   c->rangeStart.clear();
   c->rangeEnd.clear();
-  auto less = [c](const Row* a, const Row* b) { return RowLess(c, a, b); };
-  std::sort(c->order.begin(), c->order.end(), less);
   ApplyRange(c);
   if (bCurrRec && cur) {
     c->pos = PositionOf(c, cur);

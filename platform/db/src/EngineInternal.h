@@ -107,6 +107,10 @@ struct DbiCursorObj {
   Word recSize = 0;          // bytes up to the physical record number
   Word recBufSize = 0;       // recSize + 8
   std::vector<db::detail::Row*> order;
+  // The orders of the other indexes used since the rows were read (by index id, -1:
+  // physical), so that switching back and forth does not sort again. Any write and any
+  // re-read drops them (DropOrders): only the current order is kept up to date.
+  std::map<int, std::vector<db::detail::Row*>> orderCache;
   // Rows and their records live in blocks owned by the cursor (one allocation per block,
   // not per row); rows taken out of order stay there until the rows are read again.
   std::deque<db::detail::Row> rowStore;
@@ -136,6 +140,7 @@ DBIResult LoadSchema(DbiCursorObj* c, const std::string& table);
 DBIResult LoadRows(DbiCursorObj* c);
 int CompareKeys(const DbiCursorObj* c, const Byte* a, const Byte* b, int fields);
 void SortRows(DbiCursorObj* c);
+void DropOrders(DbiCursorObj* c);
 db::detail::Row* FindById(DbiCursorObj* c, Int64 id);
 // A new zeroed row of the cursor's record size; ClearRows drops them all.
 db::detail::Row* NewRow(DbiCursorObj* c, Int64 rowid);

@@ -2,10 +2,14 @@
 #include <db/DBTables.h>
 
 #include <classes/Published.h>
+#include <rtl/Currency.h>
+#include <rtl/DateTime.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "EngineInternal.h"
 #include "Schema.h"
@@ -31,6 +35,53 @@ void TParam::SetValue(const Variant& v) {
 void TParam::Clear() {
   value_ = Null;
   bound_ = true;
+}
+
+void TParam::SetData(const void* buffer, Integer size) {
+  const Byte* p = static_cast<const Byte*>(buffer);
+  auto read = [p](auto v) {
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  switch (dataType_) {
+    case ftString: {
+      std::size_t n = size > 0 ? static_cast<std::size_t>(size) : std::strlen(reinterpret_cast<const char*>(p));
+      const void* nul = std::memchr(p, 0, n);
+      if (nul) n = static_cast<std::size_t>(static_cast<const Byte*>(nul) - p);
+      SetValue(std::string(reinterpret_cast<const char*>(p), n));
+      break;
+    }
+    case ftSmallint: SetValue(Variant(static_cast<int>(read(SmallInt())))); break;
+    case ftWord: SetValue(Variant(static_cast<int>(read(Word())))); break;
+    case ftInteger: case ftAutoInc: SetValue(Variant(static_cast<int>(read(Integer())))); break;
+    case ftBoolean: SetValue(Variant(read(SmallInt()) != 0)); break;
+    case ftFloat: SetValue(Variant(read(double()))); break;
+    case ftCurrency: SetValue(Variant(Currency(read(double())))); break;
+    case ftBCD: {
+      SetValue(Variant(Currency::FromScaled(read(Int64()))));
+      break;
+    }
+    case ftDate: SetValue(Variant::FromDate(static_cast<TDateTime>(read(Integer()) - DateDelta))); break;
+    case ftTime: SetValue(Variant::FromDate(static_cast<TDateTime>(read(Integer())) / MSecsPerDay)); break;
+    case ftDateTime: {
+      double ms = read(double());
+      double days = std::floor(ms / MSecsPerDay);
+      double d = days - DateDelta, rest = (ms - days * MSecsPerDay) / MSecsPerDay;
+      SetValue(Variant::FromDate(d >= 0 ? d + rest : d - rest));
+      break;
+    }
+    case ftBytes:
+      SetValue(std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(std::max<Integer>(size, 0))));
+      break;
+    case ftVarBytes: {
+      Word n = read(Word());
+      if (size > 2) n = std::min<Word>(n, static_cast<Word>(size - 2));
+      SetValue(std::string(reinterpret_cast<const char*>(p + 2), n));
+      break;
+    }
+    default:
+      DatabaseError("Parameter '" + name_ + "': no native form for its data type");
+  }
 }
 
 void TParam::AssignField(TField* field) {
@@ -125,7 +176,7 @@ std::string TQuery::GetText() const { return sql_->GetText(); }
 void TQuery::QueryChanged(TObject*) {
   if (GetActive()) Close();
   prepared_ = false;
-  RefreshParams();
+  if (paramCheck_) RefreshParams();
 }
 
 // The parameters are the ":Name" markers of the text (outside quotes), each name once.

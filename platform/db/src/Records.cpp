@@ -149,6 +149,7 @@ bool BlobWritten(DbiCursorObj* c, const Byte* rec, int field) {
 
 // Puts a written row into the snapshot at its place and the cursor onto it.
 void PlaceRow(DbiCursorObj* c, Row* row, std::size_t queryPos) {
+  DropOrders(c);
   Row* r = row;
   std::size_t at;
   if (c->query) {
@@ -176,6 +177,7 @@ void PlaceRow(DbiCursorObj* c, Row* row, std::size_t queryPos) {
 }
 
 std::size_t TakeRow(DbiCursorObj* c, Int64 rowid, Row** out) {
+  DropOrders(c);
   // The row written is normally the one the cursor is on.
   std::size_t first = c->pos < c->order.size() && c->order[c->pos]->rowid == rowid ? c->pos : 0;
   for (std::size_t i = first; i < c->order.size(); ++i) {

@@ -230,7 +230,8 @@ void TTable::SwitchToIndex(const std::string& indexName) {
   ResetCursorRange();
   UpdateCursorPos();
   Check(DbiSwitchToIndex(&handle_, indexName.c_str(), nullptr, 0, true));
-  for (int i = kiLookup; i <= kiCurRangeEnd; ++i) {
+  // The range start and end stay (ApplyRange after switching back restores the range).
+  for (int i : {kiLookup, kiCurRangeStart, kiCurRangeEnd}) {
     keys_[i] = KeyBuffer();
     keys_[i].rec.assign(static_cast<std::size_t>(recordSize_), 0);
   }
@@ -443,6 +444,11 @@ bool TTable::ResetCursorRange() {
   cs.fieldCount = ce.fieldCount = 0;
   cs.exclusive = ce.exclusive = false;
   return true;
+}
+
+Integer TTable::GetRangeStartFieldCount() const {
+  const KeyBuffer& s = keys_[kiRangeStart];
+  return s.modified ? s.fieldCount : 0;
 }
 
 void TTable::ApplyRange() {

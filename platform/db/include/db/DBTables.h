@@ -393,6 +393,13 @@ public:
   void ApplyRange();
   void CancelRange();
   void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
+  // The number of key fields the range start holds (0: no range set), read without a
+  // key-editing state. The range start and end stay set across an index switch, which only
+  // lifts the range from the cursor: ResetCursorRange and ApplyRange put it back.
+  Integer GetRangeStartFieldCount() const;
+  // Lifts the range from the cursor, keeping the range start and end; true when one was
+  // applied. ApplyRange applies it again.
+  bool ResetCursorRange();
 
   // ---- Master and detail
   TDataSource* GetMasterSource() const;
@@ -434,7 +441,6 @@ private:
   void PostKeyBuffer(bool commit);
   void SetKeyFields(TKeyIndex index, const std::vector<Variant>& values);
   bool SetCursorRange();
-  bool ResetCursorRange();
   void SwitchToIndex(const std::string& indexName);
   void UpdateIndexDefs();
   void MasterChanged();
@@ -487,6 +493,10 @@ public:
   void SetAsDate(TDateTime v) { dataType_ = ftDate; SetValue(Variant::FromDate(v)); }
   // Takes the value (and type) of a field.
   void AssignField(TField* field);
+  // Takes a value in the engine's native form (db/Dbi.h) for the parameter's DataType, as
+  // DbiGetField or TField::GetData leave it; size bounds string and byte values (0: a
+  // string runs to its NUL, bytes take nothing). An unknown type raises EDatabaseError.
+  void SetData(const void* buffer, Integer size = 0);
 
 private:
   std::string name_;
@@ -543,7 +553,14 @@ public:
   void ExecSQL();
   Integer GetRowsAffected() const { return rowsAffected_; }
   bool CanModify() const override;
-  bool GetConstrained() const { return false; }
+  // Constrained: live updates must satisfy the statement's WHERE clause (kept for peers
+  // that copy a query; this engine checks nothing more for it).
+  bool GetConstrained() const { return constrained_; }
+  void SetConstrained(bool v) { constrained_ = v; }
+  // ParamCheck: changing the SQL text re-creates Params from its ":Name" markers (true), or
+  // leaves Params as they are (false).
+  bool GetParamCheck() const { return paramCheck_; }
+  void SetParamCheck(bool v) { paramCheck_ = v; }
 
 protected:
   hDBICur CreateHandle() override;
@@ -563,5 +580,7 @@ private:
   bool requestLive_ = false;
   bool uniDirectional_ = false;
   bool prepared_ = false;
+  bool constrained_ = false;
+  bool paramCheck_ = true;
   Integer rowsAffected_ = 0;
 };
