@@ -1,0 +1,1047 @@
+// The table-utility library: sessions, table properties and descriptors, verify and rebuild.
+// It works on the engine's SQLite files directly (sqlite3) and uses the engine for its
+// schema conventions (declared types, the metadata tables, table creation).
+#include <tutil/TUtil.h>
+
+#include "EngineInternal.h"
+#include "Schema.h"
+
+#include <db/TableFiles.h>
+#include <rtl/CodePage.h>
+#include <rtl/Files.h>
+#include <rtl/Paths.h>
+#include <rtl/Strings.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace db::detail;
+
+namespace {
+
+// ---- Sessions ------------------------------------------------------------------------------
+
+std::mutex g_mutex;
+std::set<Word> g_sessions;
+Word g_nextSession = 1;
+
+bool SessionOpen(Word h) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_sessions.count(h) != 0;
+}
+
+// ---- Progress ------------------------------------------------------------------------------
+
+// Holds the registered progress callback for the length of a call; the engine's own reports
+// are withheld meanwhile (the callback is unregistered) so that they never write the buffer.
+class Reporter {
+public:
+  Reporter() {
+    have_ = DbiGetCallBack(nullptr, cbGENPROGRESS, &client_, &len_, &buf_, &fn_) == DBIERR_NONE && fn_;
+    if (have_) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 0, 0, nullptr, nullptr);
+    ClearError();
+  }
+  ~Reporter() {
+    if (have_) DbiRegisterCallBack(nullptr, cbGENPROGRESS, client_, len_, buf_, fn_);
+  }
+  Reporter(const Reporter&) = delete;
+  Reporter& operator=(const Reporter&) = delete;
+
+  void Send(int percent, const std::string& text, Byte phase, Byte index = 0, Byte count = 0) {
+    if (!have_) return;
+    Byte local[TU_PROGRESS_SIZE];
+    Byte* b = (buf_ && len_ >= TU_PROGRESS_SIZE) ? static_cast<Byte*>(buf_) : local;
+    std::memset(b, 0, TU_PROGRESS_SIZE);
+    SmallInt p = static_cast<SmallInt>(percent);
+    std::memcpy(b + TU_OFS_PERCENT, &p, 2);
+    std::memcpy(b + TU_OFS_TEXT, text.data(), std::min(text.size(), TU_TEXT_LEN - 1));
+    b[TU_OFS_PHASE] = phase;
+    b[TU_OFS_INDEX] = index;
+    b[TU_OFS_INDEXES] = count;
+    fn_(cbGENPROGRESS, client_, b);
+  }
+
+  // Reports a percentage only when it changed since the last report of the phase.
+  void Step(Int64 done, Int64 total, const std::string& text, Byte phase, Byte index = 0, Byte count = 0) {
+    int pct = total > 0 ? static_cast<int>(std::min<Int64>(100, done * 100 / total)) : 100;
+    if (phase == lastPhase_ && pct == lastPct_ && index == lastIndex_) return;
+    lastPhase_ = phase;
+    lastPct_ = pct;
+    lastIndex_ = index;
+    Send(pct, text, phase, index, count);
+  }
+
+private:
+  bool have_ = false;
+  std::uintptr_t client_ = 0;
+  Word len_ = 0;
+  void* buf_ = nullptr;
+  pfDBICallBack fn_ = nullptr;
+  int lastPhase_ = -1, lastPct_ = -1, lastIndex_ = -1;
+};
+
+// ---- Locating tables -----------------------------------------------------------------------
+
+struct Where {
+  std::string folder;
+  std::string table;   // Windows-1252
+  std::string file;    // the database file (platform name)
+};
+
+DBIResult Locate(const char* name, Where& w) {
+  TTableFileName parts;
+  if (!name || !SplitTableFileName(name, parts)) return Fail(DBIERR_INVALIDPARAM, std::string("Table: ") + (name ? name : ""));
+  w.folder = parts.Folder;
+  w.table = parts.Table;
+  char file[DBIMAXPATHLEN * 4];
+  if (DBIResult r = DbiGetDatabaseFile(w.folder.c_str(), file, sizeof file)) return r;
+  w.file = file;
+  return DBIERR_NONE;
+}
+
+bool SameTable(const Where& a, const Where& b) {
+  return ExpandFileName(ToSystemPath(a.file)) == ExpandFileName(ToSystemPath(b.file)) &&
+         AnsiCompareText(a.table, b.table) == 0;
+}
+
+// A connection of our own to a table's database file, which must exist.
+class Conn {
+public:
+  ~Conn() {
+    if (db_) sqlite3_close_v2(db_);
+  }
+  DBIResult Open(const std::string& file, bool readOnly) {
+    std::string sys = ToSystemPath(file);
+    if (!FileExists(file)) return Fail(DBIERR_NOSUCHTABLE, "Database: " + file);
+    int rc = sqlite3_open_v2(sys.c_str(), &db_, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) return FailSqlite(db_, rc, DBIERR_FILENOACCESS);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+    RegisterCollation(db_);
+    // A file that is no database at all is refused before anything else.
+    Stmt s;
+    rc = s.Prepare(db_, "SELECT count(*) FROM sqlite_master");
+    if (rc == SQLITE_OK) rc = sqlite3_step(s) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
+    if ((rc & 0xFF) == SQLITE_NOTADB) return FailSqlite(db_, rc, DBIERR_CORRUPTFILE);
+    schemaOk_ = rc == SQLITE_OK;
+    return DBIERR_NONE;
+  }
+  sqlite3* get() const { return db_; }
+  bool SchemaReadable() const { return schemaOk_; }
+
+private:
+  sqlite3* db_ = nullptr;
+  bool schemaOk_ = false;
+};
+
+// The table's own spelling in the schema (UTF-8) and its root page; false when missing.
+bool FindTable(sqlite3* db, const std::string& ansiName, std::string* sqlName, int* rootPage) {
+  Stmt s;
+  if (s.Prepare(db, "SELECT name, rootpage FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE") != SQLITE_OK)
+    return false;
+  std::string utf = AnsiToUtf8(ansiName);
+  sqlite3_bind_text(s, 1, utf.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(s) != SQLITE_ROW) return false;
+  *sqlName = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  *rootPage = sqlite3_column_int(s, 1);
+  return true;
+}
+
+struct Column {
+  std::string name;  // UTF-8
+  std::string decl;
+  FLDDesc desc{};
+};
+
+// The columns of the declaration; false when the declaration cannot be read.
+bool ReadColumns(sqlite3* db, const std::string& schema, const std::string& table, std::vector<Column>& cols) {
+  cols.clear();
+  Stmt s;
+  if (s.Prepare(db, "SELECT name, type FROM " + schema + ".pragma_table_info(?)") != SQLITE_OK) return false;
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    Column c;
+    c.name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    const unsigned char* d = sqlite3_column_text(s, 1);
+    c.decl = d ? reinterpret_cast<const char*>(d) : "";
+    TypeFromDecl(c.decl, c.desc);
+    cols.push_back(c);
+  }
+  return rc == SQLITE_DONE && !cols.empty();
+}
+
+std::string Quoted(const std::string& schema, const std::string& name) { return schema + "." + QuoteIdent(name); }
+
+DBIResult Exec(sqlite3* db, const std::string& sql) {
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
+}
+
+// Whether a stored value suits the field's kind.
+bool ValueFits(const FLDDesc& f, sqlite3_stmt* s, int col) {
+  int t = sqlite3_column_type(s, col);
+  if (t == SQLITE_NULL) return true;
+  switch (f.iFldType) {
+    case fldINT16: case fldUINT16: case fldINT32: case fldBOOL: {
+      if (t == SQLITE_INTEGER) {
+        Int64 v = sqlite3_column_int64(s, col);
+        if (f.iFldType == fldINT16) return v >= -32768 && v <= 32767;
+        if (f.iFldType == fldUINT16) return v >= 0 && v <= 65535;
+        if (f.iFldType == fldINT32) return v >= -2147483648LL && v <= 2147483647LL;
+        return true;
+      }
+      return false;
+    }
+    case fldFLOAT: case fldBCD: return t == SQLITE_INTEGER || t == SQLITE_FLOAT || (f.iFldType == fldBCD && t == SQLITE_TEXT);
+    case fldDATE: case fldTIME: case fldTIMESTAMP: {
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return true;
+      if (t != SQLITE_TEXT) return false;
+      const char* txt = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      int a, b, c;
+      return std::sscanf(txt, "%d%*[-:]%d%*[-:]%d", &a, &b, &c) == 3;
+    }
+    case fldZSTRING: {
+      if (t == SQLITE_BLOB) return false;
+      if (t != SQLITE_TEXT) return true;
+      int n = sqlite3_column_bytes(s, col);
+      const char* txt = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      return static_cast<int>(Utf8ToAnsi(std::string(txt, n)).size()) <= f.iUnits1;
+    }
+    default: return true;
+  }
+}
+
+// Reads every reachable row of a table in rowid order; a damaged stretch is skipped by
+// seeking past it with growing steps. fn(stmt) gets columns 0 = rowid, 1.. = the fields.
+// Returns whether some rows could not be reached.
+template <class Fn>
+bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn, Int64* lastRowid = nullptr) {
+  bool lost = false;
+  Int64 after = INT64_MIN;
+  Stmt s;
+  if (s.Prepare(db, "SELECT rowid, * FROM " + from + " WHERE rowid > ? ORDER BY rowid") != SQLITE_OK) return true;
+  Int64 jump = 1;
+  for (;;) {
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, after);
+    int rc;
+    bool progressed = false;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      after = sqlite3_column_int64(s, 0);
+      progressed = true;
+      jump = 1;
+      if (!fn(s.get())) return lost;
+    }
+    if (rc == SQLITE_DONE) break;
+    // A damaged page: skip ahead past the rows it held.
+    lost = true;
+    if (after == INT64_MIN) after = 0;
+    if (!progressed) jump = std::min<Int64>(jump * 2, Int64(1) << 40);
+    if (after >= maxRowid || after > INT64_MAX - jump) break;
+    after += jump;
+  }
+  if (lastRowid) *lastRowid = after;
+  return lost;
+}
+
+Int64 MaxRowid(sqlite3* db, const std::string& from) {
+  Stmt s;
+  if (s.Prepare(db, "SELECT max(rowid) FROM " + from) != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW) return INT64_MAX / 2;
+  return sqlite3_column_int64(s, 0);
+}
+
+// The table's indexes as the engine sees them: the primary key first, then the others.
+struct IndexRef {
+  std::string engineName;  // "" for the primary index
+  std::string sqlName;
+  bool primary = false;
+  int rootPage = 0;
+  bool outOfDate = false;
+};
+
+std::vector<IndexRef> ReadIndexes(sqlite3* db, const std::string& table) {
+  std::vector<IndexRef> out;
+  Stmt s;
+  if (s.Prepare(db, "SELECT l.name, l.origin, m.rootpage FROM pragma_index_list(?) l LEFT JOIN sqlite_master m ON m.name = l.name ORDER BY l.name") != SQLITE_OK)
+    return out;
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  std::string prefix = table + "$";
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    IndexRef r;
+    r.sqlName = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    r.primary = std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "pk") == 0;
+    r.rootPage = sqlite3_column_int(s, 2);
+    if (!r.primary) r.engineName = Utf8ToAnsi(r.sqlName.rfind(prefix, 0) == 0 ? r.sqlName.substr(prefix.size()) : r.sqlName);
+    Stmt od;
+    if (od.Prepare(db, "SELECT outofdate FROM __dbe_indexes WHERE name=?") == SQLITE_OK) {
+      sqlite3_bind_text(od, 1, r.sqlName.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(od) == SQLITE_ROW) r.outOfDate = sqlite3_column_int(od, 0) != 0;
+    }
+    if (r.primary) out.insert(out.begin(), r);
+    else out.push_back(r);
+  }
+  return out;
+}
+
+bool KnownType(const std::string& t) {
+  return SameText(t, "PALVRIN") || SameText(t, "KESTROW") || SameText(t, "ASCIIDRV") || SameText(t, "STANDARD");
+}
+
+// ---- Output tables ----------------------------------------------------------------------
+
+// A table written by the library (error, backup, key-violation and problem tables) in the
+// schema of its database on the rebuild's connection.
+struct Output {
+  Where where;
+  std::string schema;   // "main" or the name it is attached under
+};
+
+DBIResult EnsureMetaIn(sqlite3* db, const std::string& schema) {
+  if (DBIResult r = Exec(db, "CREATE TABLE IF NOT EXISTS " + schema + ".__dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT)")) return r;
+  return Exec(db, "CREATE TABLE IF NOT EXISTS " + schema + ".__dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0)");
+}
+
+// Drops a table of a schema with its metadata (nothing when it does not exist).
+DBIResult DropIn(sqlite3* db, const std::string& schema, const std::string& ansiName) {
+  Stmt s;
+  if (s.Prepare(db, "SELECT name FROM " + schema + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE") != SQLITE_OK)
+    return FailSqlite(db, sqlite3_errcode(db), DBIERR_READERR);
+  std::string utf = AnsiToUtf8(ansiName);
+  sqlite3_bind_text(s, 1, utf.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(s) != SQLITE_ROW) return DBIERR_NONE;
+  std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  sqlite3_reset(s);
+  if (DBIResult r = Exec(db, "DROP TABLE " + Quoted(schema, name))) return r;
+  if (DBIResult r = EnsureMetaIn(db, schema)) return r;
+  for (const char* sql : {"DELETE FROM %s.__dbe_tables WHERE name=?", "DELETE FROM %s.__dbe_indexes WHERE tablename=?"}) {
+    std::string q = sql;
+    q.replace(q.find("%s"), 2, schema);
+    Stmt d;
+    if (d.Prepare(db, q) == SQLITE_OK) {
+      sqlite3_bind_text(d, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(d);
+    }
+  }
+  return DBIERR_NONE;
+}
+
+// Creates a plain Palvrin table (declared columns, no keys) in a schema.
+DBIResult CreatePlainIn(sqlite3* db, const std::string& schema, const std::string& ansiName,
+                        const std::vector<std::pair<std::string, std::string>>& cols) {
+  std::string utf = AnsiToUtf8(ansiName);
+  std::string list;
+  for (auto& c : cols) {
+    if (!list.empty()) list += ", ";
+    list += QuoteIdent(c.first) + " " + c.second;
+  }
+  if (DBIResult r = EnsureMetaIn(db, schema)) return r;
+  if (DBIResult r = Exec(db, "CREATE TABLE " + Quoted(schema, utf) + " (" + list + ")")) return r;
+  Stmt s;
+  s.Prepare(db, "INSERT OR REPLACE INTO " + schema + ".__dbe_tables (name, tabletype) VALUES (?, 'PALVRIN')");
+  sqlite3_bind_text(s, 1, utf.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  return rc == SQLITE_DONE ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
+}
+
+// Attaches the databases of the outputs to the connection (the main one's tables stay in
+// "main"); every folder must exist.
+DBIResult AttachOutputs(sqlite3* db, const std::string& mainFile, std::vector<Output*> outs) {
+  std::map<std::string, std::string> attached;
+  std::string mainKey = ExpandFileName(ToSystemPath(mainFile));
+  for (Output* o : outs) {
+    if (!DirectoryExists(o->where.folder)) return Fail(DBIERR_DIRNOACCESS, "Path: " + o->where.folder);
+    std::string key = ExpandFileName(ToSystemPath(o->where.file));
+    if (key == mainKey) {
+      o->schema = "main";
+      continue;
+    }
+    auto it = attached.find(key);
+    if (it != attached.end()) {
+      o->schema = it->second;
+      continue;
+    }
+    std::string alias = "tu_out" + IntToStr(static_cast<int>(attached.size()) + 1);
+    Stmt s;
+    s.Prepare(db, "ATTACH DATABASE ? AS " + alias);
+    std::string sys = ToSystemPath(o->where.file);
+    sqlite3_bind_text(s, 1, sys.c_str(), -1, SQLITE_TRANSIENT);
+    if (int rc = sqlite3_step(s); rc != SQLITE_DONE) return FailSqlite(db, rc, DBIERR_FILENOACCESS);
+    attached[key] = alias;
+    o->schema = alias;
+  }
+  return DBIERR_NONE;
+}
+
+void DetachAll(sqlite3* db) {
+  for (int i = 1; i <= 4; ++i) sqlite3_exec(db, ("DETACH DATABASE tu_out" + IntToStr(i)).c_str(), nullptr, nullptr, nullptr);
+}
+
+// ---- Verify ---------------------------------------------------------------------------------
+
+struct Finding {
+  std::string phase;
+  int level;
+  std::string object;
+  std::string problem;
+  Int64 record;
+};
+
+const char* PhaseName(int phase) {
+  static const char* kNames[] = {"Header", "Primary index", "Data", "Index header", "Index", "Index data", "Integrity", "Table name"};
+  return phase >= 0 && phase < 8 ? kNames[phase] : "Rebuild";
+}
+
+DBIResult WriteErrorTable(const char* errName, const Where& verified, Integer options, const std::vector<Finding>& findings) {
+  Where ew;
+  if (DBIResult r = Locate(errName, ew)) return r;
+  if (SameTable(ew, verified)) return Fail(DBIERR_INVALIDPARAM, "The error table is the table being verified");
+  if (!DirectoryExists(ew.folder)) return Fail(DBIERR_DIRNOACCESS, "Path: " + ew.folder);
+  hDBIDb h = nullptr;
+  if (DBIResult r = DbiOpenDatabase(ew.folder.c_str(), nullptr, dbiREADWRITE, dbiOPENSHARED, nullptr, &h)) return r;
+  sqlite3* db = SqliteOf(h);
+  DBIResult r = Exec(db, "BEGIN IMMEDIATE");
+  std::string sqlName;
+  int root = 0;
+  bool exists = !r && FindTable(db, ew.table, &sqlName, &root);
+  if (!r && exists && !(options & TU_APPEND_ERRORS)) {
+    r = DropIn(db, "main", ew.table);
+    exists = false;
+  }
+  if (!r && !exists) {
+    r = CreatePlainIn(db, "main", ew.table,
+                      {{"Phase", "VARCHAR(24)"}, {"Severity", "SMALLINT"}, {"Object", "VARCHAR(64)"},
+                       {"Problem", "VARCHAR(240)"}, {"RecordNo", "INTEGER"}});
+    sqlName = AnsiToUtf8(ew.table);
+  }
+  if (!r) {
+    Stmt ins;
+    if (int rc = ins.Prepare(db, "INSERT INTO " + QuoteIdent(sqlName) + " (\"Phase\", \"Severity\", \"Object\", \"Problem\", \"RecordNo\") VALUES (?, ?, ?, ?, ?)");
+        rc != SQLITE_OK) {
+      r = FailSqlite(db, rc, DBIERR_WRITEERR);
+    } else {
+      for (const Finding& f : findings) {
+        sqlite3_reset(ins);
+        std::string o = AnsiToUtf8(f.object.substr(0, 64)), p = AnsiToUtf8(f.problem.substr(0, 240));
+        sqlite3_bind_text(ins, 1, f.phase.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(ins, 2, f.level);
+        sqlite3_bind_text(ins, 3, o.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(ins, 4, p.c_str(), -1, SQLITE_TRANSIENT);
+        if (f.record > 0) sqlite3_bind_int64(ins, 5, f.record);
+        else sqlite3_bind_null(ins, 5);
+        if (int rc = sqlite3_step(ins); rc != SQLITE_DONE) {
+          r = FailSqlite(db, rc, DBIERR_WRITEERR);
+          break;
+        }
+      }
+    }
+  }
+  Exec(db, r ? "ROLLBACK" : "COMMIT");
+  DbiCloseDatabase(&h);
+  return r;
+}
+
+// Sorts integrity-check messages into those about the table, each of its indexes, and the
+// file's own structures.
+struct Integrity {
+  std::vector<std::string> table;
+  std::map<std::string, std::vector<std::string>> index;  // by SQLite index name
+  std::vector<std::string> file;
+  bool tableTree = false;  // the table's b-tree itself is damaged
+};
+
+Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, const std::vector<IndexRef>& indexes) {
+  Integrity out;
+  Stmt s;
+  if (s.Prepare(db, "PRAGMA integrity_check(1000)") != SQLITE_OK) {
+    out.file.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
+    return out;
+  }
+  std::map<int, std::string> roots;  // root page -> owner ("" the table)
+  roots[tableRoot] = "";
+  for (const IndexRef& ix : indexes) roots[ix.rootPage] = ix.sqlName;
+  std::set<int> otherRoots;
+  {
+    Stmt m;
+    if (m.Prepare(db, "SELECT rootpage FROM sqlite_master WHERE rootpage > 0") == SQLITE_OK)
+      while (sqlite3_step(m) == SQLITE_ROW)
+        if (!roots.count(sqlite3_column_int(m, 0))) otherRoots.insert(sqlite3_column_int(m, 0));
+  }
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    std::string msg = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (msg == "ok") break;
+    std::string a = Utf8ToAnsi(msg);
+    int tree = 0;
+    if (std::sscanf(msg.c_str(), "Tree %d page", &tree) == 1 || std::sscanf(msg.c_str(), "On tree page %d", &tree) == 1) {
+      auto it = roots.find(tree);
+      if (it == roots.end()) {
+        // A page of the table's tree is named by its own number: attribute through dbstat
+        // is not available everywhere, so a tree that belongs to no other object counts
+        // as the table's.
+        if (otherRoots.count(tree)) continue;
+        out.table.push_back(a);
+        out.tableTree = true;
+      } else if (it->second.empty()) {
+        out.table.push_back(a);
+        out.tableTree = true;
+      } else {
+        out.index[it->second].push_back(a);
+      }
+      continue;
+    }
+    bool matched = false;
+    for (const IndexRef& ix : indexes) {
+      if (msg.find(" index " + ix.sqlName) != std::string::npos || msg.find("index " + ix.sqlName + "\0") != std::string::npos) {
+        out.index[ix.sqlName].push_back(a);
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    if (msg.find(" in " + table + ".") != std::string::npos || msg.find(" in " + table) != std::string::npos) {
+      out.table.push_back(a);
+      continue;
+    }
+    if (msg.rfind("Page ", 0) == 0 || msg.rfind("Freelist", 0) == 0 || msg.find("2nd reference") != std::string::npos ||
+        msg.find("malformed") != std::string::npos || msg.rfind("***", 0) == 0)
+      out.file.push_back(a);
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) out.file.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
+  return out;
+}
+
+}  // namespace
+
+// ---- Entry points -----------------------------------------------------------------------------
+
+extern "C" DBIResult TUInit(Word* phSession) {
+  if (!phSession) return Fail(DBIERR_INVALIDPARAM);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Word h = g_nextSession++;
+  if (g_nextSession == 0) g_nextSession = 1;
+  g_sessions.insert(h);
+  *phSession = h;
+  return DBIERR_NONE;
+}
+
+extern "C" DBIResult TUExit(Word hSession) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_sessions.erase(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  return DBIERR_NONE;
+}
+
+extern "C" DBIResult TUFillCURProps(Word hSession, const char* pszTableName, CURProps* p) {
+  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  if (!p) return Fail(DBIERR_INVALIDPARAM);
+  Where w;
+  if (DBIResult r = Locate(pszTableName, w)) return r;
+  Conn c;
+  if (DBIResult r = c.Open(w.file, true)) return r;
+  sqlite3* db = c.get();
+  std::string sqlName;
+  int root = 0;
+  if (!c.SchemaReadable() || !FindTable(db, w.table, &sqlName, &root)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  std::memset(p, 0, sizeof *p);
+  std::string name = Utf8ToAnsi(sqlName);
+  std::strncpy(p->szName, name.c_str(), DBIMAXTBLNAMELEN);
+  p->iFNameSize = static_cast<Word>(name.size());
+  // The type kept in the metadata; a garbled or missing entry reads as the library's own type.
+  std::string type = "PALVRIN";
+  {
+    Stmt t;
+    if (t.Prepare(db, "SELECT tabletype FROM __dbe_tables WHERE name=?") == SQLITE_OK) {
+      sqlite3_bind_text(t, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(t) == SQLITE_ROW && sqlite3_column_type(t, 0) == SQLITE_TEXT) {
+        std::string k = reinterpret_cast<const char*>(sqlite3_column_text(t, 0));
+        if (KnownType(k)) type = AnsiUpperCase(k);
+      }
+    }
+  }
+  std::strncpy(p->szTableType, type.c_str(), DBIMAXNAMELEN);
+  DbiCursorObj probe;
+  DbiDatabaseObj dbo;
+  dbo.db = db;
+  probe.db = &dbo;
+  if (LoadSchema(&probe, name) == DBIERR_NONE) {
+    p->iFields = static_cast<Word>(probe.fields.size());
+    p->iRecSize = probe.recSize;
+    p->iRecBufSize = probe.recBufSize;
+    p->iIndexes = static_cast<Word>(probe.indexes.size());
+    if (!probe.indexes.empty() && probe.indexes[0].primary) {
+      for (int f : probe.indexes[0].fields) p->iKeySize = static_cast<Word>(p->iKeySize + probe.fields[f].iLen);
+    }
+    for (const FLDDesc& f : probe.fields)
+      if (f.bRequired) ++p->iValChecks;
+  }
+  dbo.db = nullptr;
+  p->iBookMarkSize = 8;
+  p->bBookMarkStable = true;
+  p->bIndexed = p->iIndexes > 0;
+  p->iSeqNums = 1;
+  Stmt v;
+  if (v.Prepare(db, "PRAGMA schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW)
+    p->iRestrVersion = static_cast<Word>(sqlite3_column_int(v, 0) & 0xFFFF);
+  Stmt ps;
+  if (ps.Prepare(db, "PRAGMA page_size") == SQLITE_OK && sqlite3_step(ps) == SQLITE_ROW)
+    p->iBlockSize = static_cast<Word>(std::max(1, sqlite3_column_int(ps, 0) / 1024));
+  std::strncpy(p->szLangDriver, "ANSI1252", DBIMAXNAMELEN);
+  ClearError();
+  return DBIERR_NONE;
+}
+
+extern "C" DBIResult TUGetCRTblDescCount(Word hSession, const char* pszTableName, Word* piFields, Word* piIndexes,
+                                         Word* piSecRecs, Word* piValChecks, Word* piRints, Word* piOptParams,
+                                         Word* piOptDataLen) {
+  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  CURProps props;
+  if (DBIResult r = TUFillCURProps(hSession, pszTableName, &props)) return r;
+  if (props.iFields == 0) return Fail(DBIERR_CORRUPTFILE, "The declaration of the table cannot be read");
+  if (piFields) *piFields = props.iFields;
+  if (piIndexes) *piIndexes = props.iIndexes;
+  if (piSecRecs) *piSecRecs = 0;
+  if (piValChecks) *piValChecks = 0;
+  if (piRints) *piRints = 0;
+  if (piOptParams) *piOptParams = 0;
+  if (piOptDataLen) *piOptDataLen = 0;
+  return DBIERR_NONE;
+}
+
+extern "C" DBIResult TUFillCRTblDesc(Word hSession, CRTblDesc* d, const char* pszTableName, const char*) {
+  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  if (!d) return Fail(DBIERR_INVALIDPARAM);
+  Where w;
+  if (DBIResult r = Locate(pszTableName, w)) return r;
+  Conn c;
+  if (DBIResult r = c.Open(w.file, true)) return r;
+  std::string sqlName;
+  int root = 0;
+  if (!c.SchemaReadable() || !FindTable(c.get(), w.table, &sqlName, &root)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  DbiCursorObj probe;
+  DbiDatabaseObj dbo;
+  dbo.db = c.get();
+  probe.db = &dbo;
+  DBIResult r = LoadSchema(&probe, Utf8ToAnsi(sqlName));
+  dbo.db = nullptr;
+  if (r) return r;
+  if (probe.fields.size() > d->iFldCount || probe.indexes.size() > d->iIdxCount)
+    return Fail(DBIERR_INVALIDPARAM, "The descriptor holds fewer fields or indexes than the table");
+  if (d->iFldCount && !d->pfldDesc) return Fail(DBIERR_INVALIDPARAM);
+  if (d->iIdxCount && !d->pidxDesc) return Fail(DBIERR_INVALIDPARAM);
+  for (std::size_t i = 0; i < probe.fields.size(); ++i) d->pfldDesc[i] = probe.fields[i];
+  d->iFldCount = static_cast<Word>(probe.fields.size());
+  if (!probe.indexes.empty()) DbiGetIndexDescs(&probe, d->pidxDesc);
+  d->iIdxCount = static_cast<Word>(probe.indexes.size());
+  d->iSecRecCount = 0;
+  d->bProtected = false;
+  d->szPasswordHash[0] = 0;
+  ClearError();
+  return DBIERR_NONE;
+}
+
+extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, const char* pszDriverType,
+                                   const char* pszErrTable, const char*, Integer iOptions, Integer* piErrorLevel) {
+  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  if (!piErrorLevel) return Fail(DBIERR_INVALIDPARAM);
+  if (pszDriverType && *pszDriverType && !SameText(pszDriverType, "PALVRIN")) return Fail(DBIERR_NOTSUPPORTED, std::string("Table type: ") + pszDriverType);
+  Where w;
+  if (DBIResult r = Locate(pszTableName, w)) return r;
+  if (pszErrTable && *pszErrTable) {
+    Where ew;
+    if (DBIResult r = Locate(pszErrTable, ew)) return r;
+    if (SameTable(ew, w)) return Fail(DBIERR_INVALIDPARAM, "The error table is the table being verified");
+  }
+  Conn c;
+  if (DBIResult r = c.Open(w.file, true)) return r;
+  sqlite3* db = c.get();
+  std::vector<Finding> findings;
+  bool noWarnings = (iOptions & TU_NO_WARNINGS) != 0;
+  auto add = [&](int phase, int level, const std::string& object, const std::string& problem, Int64 record = 0) {
+    if (level == 1 && noWarnings) return;
+    findings.push_back({PhaseName(phase), level, object, problem, record});
+  };
+  Reporter rep;
+  std::string shown = pszTableName;
+  rep.Send(0, shown, tuTableName);
+
+  std::string sqlName;
+  int root = 0;
+  if (!c.SchemaReadable()) {
+    add(tuHeader, 5, w.table, "The file's schema cannot be read: " + Utf8ToAnsi(sqlite3_errmsg(db)));
+  } else if (!FindTable(db, w.table, &sqlName, &root)) {
+    return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  }
+  bool lockHeld = false;
+  if (c.SchemaReadable() && !(iOptions & TU_NO_LOCK)) lockHeld = Exec(db, "BEGIN") == DBIERR_NONE;
+
+  std::vector<Column> cols;
+  std::vector<IndexRef> indexes;
+  bool declOk = false;
+  if (c.SchemaReadable()) {
+    // Header: the declaration and the metadata.
+    rep.Send(0, shown, tuHeader);
+    declOk = ReadColumns(db, "main", sqlName, cols);
+    if (!declOk) add(tuHeader, 3, w.table, "The declaration of the table cannot be read");
+    Stmt t;
+    if (t.Prepare(db, "SELECT tabletype FROM __dbe_tables WHERE name=?") != SQLITE_OK) {
+      add(tuHeader, 3, w.table, "The engine's table metadata is missing");
+    } else {
+      sqlite3_bind_text(t, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(t) != SQLITE_ROW) add(tuHeader, 3, w.table, "The table's metadata row is missing");
+      else if (sqlite3_column_type(t, 0) != SQLITE_TEXT ||
+               !SameText(reinterpret_cast<const char*>(sqlite3_column_text(t, 0)), "PALVRIN"))
+        add(tuHeader, 3, w.table, "The table's metadata row is damaged");
+    }
+    indexes = ReadIndexes(db, sqlName);
+    rep.Send(100, shown, tuHeader);
+  }
+
+  if (c.SchemaReadable() && !(iOptions & TU_HEADER_ONLY)) {
+    // The whole file's integrity, sorted by object.
+    rep.Send(0, shown, tuIndex);
+    Integrity integ = CheckIntegrity(db, sqlName, root, indexes);
+    for (const std::string& m : integ.file) add(tuData, 5, w.table, m);
+    for (const IndexRef& ix : indexes)
+      if (ix.primary)
+        for (const std::string& m : integ.index[ix.sqlName]) add(tuIndex, 2, "Primary", m);
+    rep.Send(100, shown, tuIndex);
+
+    // Data: every row read, its values checked against the declaration.
+    Int64 maxId = MaxRowid(db, QuoteIdent(sqlName));
+    Int64 rows = 0, bad = 0;
+    bool lost = ReadRows(db, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
+      ++rows;
+      Int64 id = sqlite3_column_int64(s, 0);
+      if (declOk) {
+        int n = std::min<int>(static_cast<int>(cols.size()), sqlite3_column_count(s) - 1);
+        for (int i = 0; i < n; ++i)
+          if (!ValueFits(cols[i].desc, s, i + 1)) {
+            ++bad;
+            if (bad <= 1000)
+              add(tuData, 2, Utf8ToAnsi(cols[i].name), "Value does not fit the field's type", id);
+            break;
+          }
+      }
+      if ((rows & 0x3FF) == 0) rep.Step(id, maxId, shown, tuData);
+      return true;
+    });
+    for (const std::string& m : integ.table) add(tuData, lost ? 4 : 2, w.table, m);
+    if (lost) add(tuData, 4, w.table, "Records are unreachable behind damaged pages");
+    rep.Send(100, shown, tuData);
+
+    if (!(iOptions & TU_NO_SECONDARY)) {
+      std::vector<const IndexRef*> sec;
+      for (const IndexRef& ix : indexes)
+        if (!ix.primary) sec.push_back(&ix);
+      Byte count = static_cast<Byte>(std::min<std::size_t>(sec.size(), 255));
+      for (std::size_t i = 0; i < sec.size(); ++i) {
+        const IndexRef& ix = *sec[i];
+        Byte no = static_cast<Byte>(std::min<std::size_t>(i + 1, 255));
+        rep.Send(0, shown, tuSXHeader, no, count);
+        if (ix.outOfDate) add(tuSXHeader, 1, ix.engineName, "Index is out of date");
+        rep.Send(100, shown, tuSXHeader, no, count);
+        rep.Send(0, shown, tuSXIndex, no, count);
+        auto& msgs = integ.index[ix.sqlName];
+        for (const std::string& m : msgs) add(tuSXIndex, 2, ix.engineName, m);
+        rep.Send(100, shown, tuSXIndex, no, count);
+        rep.Send(0, shown, tuSXData, no, count);
+        if (msgs.empty() && !lost) {
+          Stmt n;
+          if (n.Prepare(db, "SELECT count(*) FROM " + QuoteIdent(sqlName) + " INDEXED BY " + QuoteIdent(ix.sqlName)) == SQLITE_OK &&
+              sqlite3_step(n) == SQLITE_ROW && sqlite3_column_int64(n, 0) != rows)
+            add(tuSXData, 2, ix.engineName, "Index entries and records differ in number");
+        }
+        rep.Send(100, shown, tuSXData, no, count);
+        rep.Send(100, shown, tuSXIntegrity, no, count);
+      }
+    }
+  }
+  if (lockHeld) Exec(db, "COMMIT");
+  rep.Send(100, shown, tuTableName);
+
+  Integer level = 0;
+  for (const Finding& f : findings) level = std::max<Integer>(level, f.level);
+  *piErrorLevel = level;
+  if (pszErrTable && *pszErrTable)
+    if (DBIResult r = WriteErrorTable(pszErrTable, w, iOptions, findings)) return r;
+  ClearError();
+  return DBIERR_NONE;
+}
+
+namespace {
+
+FieldSpec SpecOf(const FLDDesc& f) {
+  FieldSpec s;
+  s.name = f.szName;
+  s.type = f.iFldType;
+  s.subType = f.iSubType;
+  s.size = f.iUnits1;
+  s.precision = f.iUnits2;
+  s.required = f.bRequired;
+  return s;
+}
+
+// Binds a value read from the backup to an insert, converted to the field's kind; false when
+// it cannot be held by that field.
+bool BindConverted(sqlite3_stmt* ins, int param, const FLDDesc& f, sqlite3_stmt* src, int col) {
+  int t = sqlite3_column_type(src, col);
+  if (t == SQLITE_NULL) {
+    sqlite3_bind_null(ins, param);
+    return true;
+  }
+  switch (f.iFldType) {
+    case fldINT16: case fldUINT16: case fldINT32: case fldBOOL: {
+      Int64 v;
+      if (t == SQLITE_INTEGER) v = sqlite3_column_int64(src, col);
+      else if (t == SQLITE_FLOAT) {
+        double d = sqlite3_column_double(src, col);
+        if (d != static_cast<double>(static_cast<Int64>(d))) return false;
+        v = static_cast<Int64>(d);
+      } else if (t == SQLITE_TEXT) {
+        if (!TryStrToInt64(reinterpret_cast<const char*>(sqlite3_column_text(src, col)), v)) return false;
+      } else {
+        return false;
+      }
+      if (f.iFldType == fldINT16 && (v < -32768 || v > 32767)) return false;
+      if (f.iFldType == fldUINT16 && (v < 0 || v > 65535)) return false;
+      if (f.iFldType == fldINT32 && (v < -2147483648LL || v > 2147483647LL)) return false;
+      sqlite3_bind_int64(ins, param, f.iFldType == fldBOOL ? (v != 0) : v);
+      return true;
+    }
+    case fldFLOAT: {
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        sqlite3_bind_double(ins, param, sqlite3_column_double(src, col));
+        return true;
+      }
+      return false;
+    }
+    case fldZSTRING: {
+      if (t == SQLITE_BLOB) return false;
+      std::string txt(reinterpret_cast<const char*>(sqlite3_column_text(src, col)), sqlite3_column_bytes(src, col));
+      if (static_cast<int>(Utf8ToAnsi(txt).size()) > f.iUnits1) return false;
+      sqlite3_bind_text(ins, param, txt.c_str(), static_cast<int>(txt.size()), SQLITE_TRANSIENT);
+      return true;
+    }
+    default:
+      sqlite3_bind_value(ins, param, sqlite3_column_value(src, col));
+      return true;
+  }
+}
+
+}  // namespace
+
+extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, const char* pszDriverType,
+                                    const char* pszBackup, const char* pszKeyViol, const char* pszProblem,
+                                    CRTblDesc* d) {
+  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  if (!d || d->iFldCount == 0 || !d->pfldDesc || (d->iIdxCount && !d->pidxDesc)) return Fail(DBIERR_INVALIDPARAM, "Table descriptor");
+  if (pszDriverType && *pszDriverType && !SameText(pszDriverType, "PALVRIN")) return Fail(DBIERR_NOTSUPPORTED, std::string("Table type: ") + pszDriverType);
+  if (!pszBackup || !*pszBackup || !pszKeyViol || !*pszKeyViol || !pszProblem || !*pszProblem)
+    return Fail(DBIERR_INVALIDPARAM, "Output table names");
+  Where w;
+  if (DBIResult r = Locate(pszTableName, w)) return r;
+  Output bk, kv, pr;
+  if (DBIResult r = Locate(pszBackup, bk.where)) return r;
+  if (DBIResult r = Locate(pszKeyViol, kv.where)) return r;
+  if (DBIResult r = Locate(pszProblem, pr.where)) return r;
+  // The library never writes an output table over the table it rebuilds, nor two outputs
+  // over each other.
+  for (const Output* o : {&bk, &kv, &pr})
+    if (SameTable(o->where, w)) return Fail(DBIERR_INVALIDPARAM, "An output table is the table being rebuilt: " + o->where.table);
+  if (SameTable(bk.where, kv.where) || SameTable(bk.where, pr.where) || SameTable(kv.where, pr.where))
+    return Fail(DBIERR_INVALIDPARAM, "Two output tables have the same name");
+  if (!TableFileExists(pszTableName)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+
+  hDBIDb h = nullptr;
+  if (DBIResult r = DbiOpenDatabase(w.folder.c_str(), nullptr, dbiREADWRITE, dbiOPENSHARED, nullptr, &h)) return r;
+  if (h->readOnly) {
+    DbiCloseDatabase(&h);
+    return Fail(DBIERR_TABLEREADONLY, "Table: " + w.table);
+  }
+  sqlite3* db = SqliteOf(h);
+  Reporter rep;
+  std::string sqlName;
+  int root = 0;
+  DBIResult r = DBIERR_NONE;
+  bool orphaned = false;
+  bool inTx = false;
+  std::string shown = pszTableName;
+  do {
+    if (!FindTable(db, w.table, &sqlName, &root)) { r = Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table); break; }
+    if ((r = AttachOutputs(db, w.file, {&bk, &kv, &pr}))) break;
+    if ((r = Exec(db, "BEGIN IMMEDIATE"))) break;
+    inTx = true;
+    rep.Send(-1, "Saving a backup of " + shown, tuRebuild);
+    // 1. The backup: every reachable row of the table as it is, under its declared columns.
+    std::vector<Column> cols;
+    if (!ReadColumns(db, "main", sqlName, cols)) { r = Fail(DBIERR_CORRUPTFILE, "The declaration of the table cannot be read"); break; }
+    std::vector<std::pair<std::string, std::string>> bkCols;
+    for (const Column& c : cols) bkCols.push_back({c.name, c.decl});
+    if ((r = DropIn(db, bk.schema, bk.where.table))) break;
+    if ((r = CreatePlainIn(db, bk.schema, bk.where.table, bkCols))) break;
+    std::string bkName = Quoted(bk.schema, AnsiToUtf8(bk.where.table));
+    {
+      std::string marks;
+      for (std::size_t i = 0; i <= cols.size(); ++i) marks += i ? ", ?" : "?";
+      Stmt ins;
+      if (int rc = ins.Prepare(db, "INSERT INTO " + bkName + " (rowid" + [&] {
+            std::string l;
+            for (const Column& c : cols) l += ", " + QuoteIdent(c.name);
+            return l;
+          }() + ") VALUES (" + marks + ")"); rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
+      Int64 maxId = MaxRowid(db, QuoteIdent(sqlName));
+      Int64 n = 0;
+      ReadRows(db, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
+        sqlite3_reset(ins);
+        int cnt = std::min<int>(sqlite3_column_count(s), static_cast<int>(cols.size()) + 1);
+        for (int i = 0; i < cnt; ++i) sqlite3_bind_value(ins, i + 1, sqlite3_column_value(s, i));
+        if (int rc = sqlite3_step(ins); rc != SQLITE_DONE) {
+          r = FailSqlite(db, rc, DBIERR_WRITEERR);
+          return false;
+        }
+        if ((++n & 0x3FF) == 0) rep.Step(sqlite3_column_int64(s, 0), maxId * 3, shown, tuRebuild);
+        return true;
+      });
+      if (r) break;
+    }
+    // 2. The table is dropped and made anew from the descriptor. A table whose pages are
+    //    too damaged to be freed leaves its entry; its pages are reclaimed by compacting.
+    if (Exec(db, "SAVEPOINT tu_drop") != DBIERR_NONE) { r = Fail(DBIERR_WRITEERR); break; }
+    if (DropIn(db, "main", w.table) != DBIERR_NONE) {
+      Exec(db, "ROLLBACK TO tu_drop");
+      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+      Stmt del;
+      del.Prepare(db, "DELETE FROM sqlite_master WHERE tbl_name=?");
+      sqlite3_bind_text(del, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+      int rc = sqlite3_step(del);
+      sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+      if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
+      orphaned = true;
+      Exec(db, "RELEASE tu_drop");
+      // The schema changed behind SQLite's back: make it read the schema again.
+      Stmt v;
+      int ver = 0;
+      if (v.Prepare(db, "PRAGMA schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW) ver = sqlite3_column_int(v, 0);
+      v.Prepare(db, "SELECT 1");
+      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+      Exec(db, "PRAGMA schema_version=" + IntToStr(ver + 1));
+      for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?"}) {
+        Stmt m;
+        if (m.Prepare(db, q) == SQLITE_OK) {
+          sqlite3_bind_text(m, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_step(m);
+        }
+      }
+    } else {
+      Exec(db, "RELEASE tu_drop");
+    }
+    std::vector<FieldSpec> fields;
+    for (Word i = 0; i < d->iFldCount; ++i) fields.push_back(SpecOf(d->pfldDesc[i]));
+    std::vector<IndexSpec> idx;
+    for (Word i = 0; i < d->iIdxCount; ++i) {
+      const IDXDesc& x = d->pidxDesc[i];
+      IndexSpec s;
+      s.name = x.szName;
+      s.primary = x.bPrimary;
+      s.unique = x.bUnique;
+      s.descending = x.bDescending;
+      for (Word k = 0; k < x.iFldsInKey && k < DBIMAXFLDSINKEY; ++k) {
+        Word fno = x.aiKeyFld[k];
+        if (fno < 1 || fno > d->iFldCount) { r = Fail(DBIERR_INVALIDPARAM, "Index field number"); break; }
+        if (!s.fields.empty()) s.fields += ";";
+        s.fields += d->pfldDesc[fno - 1].szName;
+      }
+      if (r) break;
+      idx.push_back(s);
+    }
+    if (r) break;
+    if ((r = CreateTable(h, sqlName, fields, idx))) break;
+    // 3. Rows copied from the backup: key violations and values the new fields cannot hold
+    //    go to their tables.
+    std::vector<int> srcCol(fields.size(), -1);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      for (std::size_t j = 0; j < cols.size(); ++j)
+        if (AnsiCompareText(fields[i].name, Utf8ToAnsi(cols[j].name)) == 0) srcCol[i] = static_cast<int>(j);
+    std::string newCols, marks;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      newCols += (i ? ", " : "") + QuoteIdent(AnsiToUtf8(fields[i].name));
+      marks += i ? ", ?" : "?";
+    }
+    Stmt ins, src;
+    if (int rc = ins.Prepare(db, "INSERT INTO " + QuoteIdent(sqlName) + " (" + newCols + ") VALUES (" + marks + ")"); rc != SQLITE_OK) {
+      r = FailSqlite(db, rc, DBIERR_WRITEERR);
+      break;
+    }
+    if (int rc = src.Prepare(db, "SELECT rowid, * FROM " + bkName + " ORDER BY rowid"); rc != SQLITE_OK) {
+      r = FailSqlite(db, rc, DBIERR_READERR);
+      break;
+    }
+    bool kvMade = false, prMade = false;
+    Stmt kvIns, prIns;
+    auto divert = [&](Output& o, bool& made, Stmt& st) -> DBIResult {
+      if (!made) {
+        if (DBIResult e = DropIn(db, o.schema, o.where.table)) return e;
+        if (DBIResult e = CreatePlainIn(db, o.schema, o.where.table, bkCols)) return e;
+        std::string list, q;
+        for (std::size_t j = 0; j < cols.size(); ++j) {
+          list += (j ? ", " : "") + QuoteIdent(cols[j].name);
+          q += j ? ", ?" : "?";
+        }
+        if (int rc = st.Prepare(db, "INSERT INTO " + Quoted(o.schema, AnsiToUtf8(o.where.table)) + " (" + list + ") VALUES (" + q + ")");
+            rc != SQLITE_OK)
+          return FailSqlite(db, rc, DBIERR_WRITEERR);
+        made = true;
+      }
+      sqlite3_reset(st);
+      for (std::size_t j = 0; j < cols.size(); ++j) sqlite3_bind_value(st, static_cast<int>(j + 1), sqlite3_column_value(src, static_cast<int>(j + 1)));
+      int rc = sqlite3_step(st);
+      return rc == SQLITE_DONE ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
+    };
+    Int64 maxId = MaxRowid(db, bkName), n = 0;
+    int rc;
+    while ((rc = sqlite3_step(src)) == SQLITE_ROW) {
+      sqlite3_reset(ins);
+      sqlite3_clear_bindings(ins);
+      bool fits = true;
+      for (std::size_t i = 0; i < fields.size() && fits; ++i)
+        if (srcCol[i] >= 0) fits = BindConverted(ins, static_cast<int>(i + 1), d->pfldDesc[i], src, srcCol[i] + 1);
+      if (!fits) {
+        if ((r = divert(pr, prMade, prIns))) break;
+      } else if (int irc = sqlite3_step(ins); irc != SQLITE_DONE) {
+        int ext = sqlite3_extended_errcode(db);
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) r = divert(kv, kvMade, kvIns);
+        else if ((irc & 0xFF) == SQLITE_CONSTRAINT) r = divert(pr, prMade, prIns);
+        else r = FailSqlite(db, irc, DBIERR_WRITEERR);
+        if (r) break;
+      }
+      if ((++n & 0x3FF) == 0) rep.Step(maxId + 2 * sqlite3_column_int64(src, 0), maxId * 3, shown, tuRebuild);
+    }
+    if (r) break;
+    if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_READERR); break; }
+    src.Prepare(db, "SELECT 1");
+    ins.Prepare(db, "SELECT 1");
+    kvIns.Prepare(db, "SELECT 1");
+    prIns.Prepare(db, "SELECT 1");
+    if ((r = Exec(db, "COMMIT"))) break;
+    inTx = false;
+    rep.Send(100, shown, tuRebuild);
+  } while (false);
+  if (inTx) Exec(db, "ROLLBACK");
+  DetachAll(db);
+  if (!r && (d->bPack || orphaned)) {
+    rep.Send(-1, "Packing " + shown, tuRebuild);
+    r = Exec(db, "VACUUM");
+    rep.Send(-1, "Packed " + shown, tuRebuild);
+  }
+  DbiCloseDatabase(&h);
+  if (!r) ClearError();
+  return r;
+}
