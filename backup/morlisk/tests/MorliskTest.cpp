@@ -1,0 +1,460 @@
+// The Morlisk wizard as a person uses it, headless: the three steps of each page through the
+// dialogs, a backup onto emulated 1.44 MB disks (the disk prompts answered by pointing A: at
+// the next disk folder), the restore into another folder, the progress window, Cancel, and the
+// refusals and error boxes of bad runs.
+#include <morlisk/MorliskForms.h>
+
+#include <backup/MessageBoxPrompts.h>
+#include <backup/Zorbeck.h>
+#include <rtl/Paths.h>
+#include <rtl/StringList.h>
+#include <testing/FormTest.h>
+#include <vcl/Buttons.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/Dialogs.h>
+#include <vcl/FileCtrl.h>
+#include <vcl/ListBox.h>
+#include <vcl/Notebook.h>
+#include <vcl/StdCtrls.h>
+#include <win/CtlMessageBox.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+
+namespace {
+
+constexpr Int64 kFloppy = 1457664;
+
+class Morlisk : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    // Short folder names: archived paths hold at most 80 characters.
+    char pattern[] = "/tmp/mk-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    morlisk::RegisterFormClasses();
+    backup::UseMessageBoxPrompts();
+    morlisk::CreateForms();
+    ASSERT_NE(Form1, nullptr);
+    Form1->Show();
+    D().RunUntilIdle();
+    vcl::dialogs::SetDialogHook([this](TCustomForm* dialog) {
+      std::string text;
+      if (auto* message = dynamic_cast<TControl*>(dialog->FindComponent("Message"))) text = message->GetText();
+      errors.push_back(text);
+      WhenIdle([this, dialog] { ClickOn(dynamic_cast<TControl*>(dialog->FindComponent("OK"))); });
+    });
+    // Disk prompts: the next disk is a fresh folder.
+    win::SetMessageBoxDialogHook([this](HWND box) {
+      ++diskPrompts;
+      if (onPrompt) onPrompt();
+      std::string folder = dir + "/disks/disk" + std::to_string(++disk);
+      fs::create_directories(folder);
+      SetDriveRoot('A', folder);
+      D().Key(VK_RETURN);
+      (void)box;
+    });
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    win::SetMessageBoxDialogHook({});
+    backup::SetPromptHandler({});
+    backup::SetEmulatedDiskSize('A', -1);
+    SetDriveRoot('A', "");
+    FormTest::TearDown();
+    std::error_code ec;
+    RunCommand("chmod -R u+w '" + dir + "'");
+    fs::remove_all(dir, ec);
+  }
+
+  // Pointing A: at the first disk folder of an emulated drive.
+  void InsertFirstDisk(Int64 size = kFloppy) {
+    backup::SetEmulatedDiskSize('A', size);
+    disk = 1;
+    fs::create_directories(dir + "/disks/disk1");
+    SetDriveRoot('A', dir + "/disks/disk1");
+  }
+
+  // The three backup steps: one entry of folder and mask (Yes: with sub-folders), the
+  // destination and the options.
+  void BackupSteps(const std::string& folder, const std::string& mask, bool subfolders, const std::string& dest,
+                   bool compress, bool encrypt, const std::string& phrase) {
+    TabTo(0);
+    WhenIdle([=, this] {
+      ChooseFilesToBackup->directories->SetDirectory(folder);
+      ChooseFilesToBackup->filemask->SetText(mask);
+      WhenIdle([=, this] {
+        ClickOn(dynamic_cast<TControl*>(AskUserForSubdirs->FindComponent(subfolders ? "YesButton" : "NoButton")));
+      });
+      ClickOn(dynamic_cast<TControl*>(ChooseFilesToBackup->FindComponent("BitBtn2")));
+      ClickOn(dynamic_cast<TControl*>(ChooseFilesToBackup->FindComponent("BitBtn3")));
+    });
+    ClickOn(Form1->BitBtn1);
+    ASSERT_TRUE(Form1->SecondStepB->GetEnabled());
+    WhenIdle([=, this] {
+      ChooseBackupDest->DirectoryListBox1->SetDirectory(dest);
+      ClickOn(dynamic_cast<TControl*>(ChooseBackupDest->FindComponent("BitBtn3")));
+    });
+    ClickOn(Form1->SecondStepB);
+    ASSERT_TRUE(Form1->ThirdStepB->GetEnabled());
+    WhenIdle([=, this] {
+      SetOptions4Backup->Compression->SetChecked(compress);
+      SetOptions4Backup->Encryption->SetChecked(encrypt);
+      SetOptions4Backup->PWPhrase->SetText(phrase);
+      ClickOn(dynamic_cast<TControl*>(SetOptions4Backup->FindComponent("BitBtn3")));
+    });
+    ClickOn(Form1->ThirdStepB);
+    ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
+  }
+
+  void RestoreSteps(const std::string& archiveFolder, const std::string& fileName, const std::string& redirectTo,
+                    bool decrypt, const std::string& phrase) {
+    TabTo(1);
+    WhenIdle([=, this] {
+      ChooseArchive->DirList->SetDirectory(archiveFolder);
+      ChooseArchive->FileMask->SetText(fileName);
+      ClickOn(dynamic_cast<TControl*>(ChooseArchive->FindComponent("BitBtn3")));
+    });
+    ClickOn(Form1->BitBtn2);
+    if (!Form1->SecondStepR->GetEnabled()) return;
+    WhenIdle([=, this] {
+      if (!redirectTo.empty()) {
+        ClickOn(ChooseDestRestore->RadioButton1);
+        ChooseDestRestore->dirbox->SetDirectory(redirectTo);
+      }
+      ClickOn(dynamic_cast<TControl*>(ChooseDestRestore->FindComponent("BitBtn3")));
+    });
+    ClickOn(Form1->SecondStepR);
+    WhenIdle([=, this] {
+      SetRestoreOptions->CheckBox1->SetChecked(decrypt);
+      SetRestoreOptions->PwPhrase->SetText(phrase);
+      SetRestoreOptions->DoOverwrite->SetChecked(true);
+      ClickOn(dynamic_cast<TControl*>(SetRestoreOptions->FindComponent("BitBtn3")));
+    });
+    ClickOn(Form1->ThirdStepR);
+  }
+
+  void TabTo(int page) {
+    if (Form1->TabbedNotebook1->GetPageIndex() != page) {
+      bool allow = true;
+      Form1->TabbedNotebook1->SetPageIndex(page);
+      Form1->TabbedNotebook1Change(Form1->TabbedNotebook1, page, allow);
+    }
+  }
+
+  // Copies a tree below the test folder.
+  std::string Source(const std::string& from, const std::string& name) {
+    std::string src = dir + "/s/" + name;
+    fs::create_directories(dir + "/s");
+    fs::copy(from, src, fs::copy_options::recursive);
+    return src;
+  }
+
+  // Where a redirected restore puts an archived path: it loses as many leading folders as
+  // the target has below the root.
+  std::string RestoredPath(const std::string& archived, const std::string& target) {
+    int depth = 0;
+    for (char c : target) depth += c == '/';
+    std::size_t at = 0;
+    for (int i = 0; i < depth - 1; ++i) at = archived.find('/', at) + 1;
+    return target + archived.substr(at);
+  }
+
+  std::string dir;
+  int disk = 0;
+  int diskPrompts = 0;
+  std::function<void()> onPrompt;
+  std::vector<std::string> errors;
+};
+
+TEST_F(Morlisk, StartsOnTheRestorePageWithGoAndTheLaterStepsDisabled) {
+  EXPECT_EQ(Form1->GetCaption(), "Zorbecks Morlisk");
+  EXPECT_EQ(Form1->TabbedNotebook1->GetPageIndex(), 1);
+  EXPECT_FALSE(Form1->TheGoButton->GetEnabled());
+  for (TBitBtn* b : {Form1->SecondStepB, Form1->ThirdStepB, Form1->SecondStepR, Form1->ThirdStepR})
+    EXPECT_FALSE(b->GetEnabled());
+  EXPECT_TRUE(SetOptions4Backup->Compression->GetChecked());
+  EXPECT_FALSE(SetOptions4Backup->Encryption->GetChecked());
+  EXPECT_EQ(SetOptions4Backup->PWPhrase->GetPasswordChar(), '#');
+  EXPECT_EQ(ChooseArchive->FileMask->GetText(), "*.*");
+  EXPECT_TRUE(ChooseDestRestore->UseOrg->GetChecked());
+  EXPECT_FALSE(ChooseDestRestore->dirbox->GetEnabled());
+  EXPECT_EQ(Form1->Zorbeck1->GetLanguage(), English);
+}
+
+TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
+  EXPECT_EQ(TForm1::ArchiveBaseNameOf("ZORBK.001"), "ZORBK");
+  EXPECT_EQ(TForm1::ArchiveBaseNameOf("*.*"), "ZORBK");
+  EXPECT_EQ(TForm1::ArchiveBaseNameOf("SET.V2.003"), "SET");
+  EXPECT_EQ(TForm1::ResultMessage(0), "");
+  EXPECT_EQ(TForm1::ResultMessage(1), "");
+  EXPECT_EQ(TForm1::ResultMessage(6), "CRC error occured");
+  for (int r : {3, 5, 7}) EXPECT_FALSE(TForm1::ResultMessage(r).empty()) << r;
+}
+
+TEST_F(Morlisk, AddingMasksAsksAboutSubfoldersAndNamesAddThemselves) {
+  fs::create_directories(dir + "/DATA");
+  std::ofstream(dir + "/DATA/A.TXT") << "a";
+  struct Case {
+    const char* mask;
+    const char* button;  // the answer to the sub-folder question, or null when none comes
+    std::string entry;   // empty: nothing added
+  };
+  const Case cases[] = {{"*.TXT", "YesButton", dir + "/DATA\\*.TXT/s"},
+                        {"*.TXT", "NoButton", dir + "/DATA\\*.TXT"},
+                        {"*.TXT", "CancelButton", ""},
+                        {"A.TXT", nullptr, dir + "/DATA\\A.TXT"}};
+  TStrings* list = ChooseFilesToBackup->BList->GetItems();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    list->Clear();
+    ChooseFilesToBackup->directories->SetDirectory(dir + "/DATA");
+    ChooseFilesToBackup->filemask->SetText(c.mask);
+    bool asked = false;
+    if (c.button)
+      WhenIdle([&, c] {
+        asked = true;
+        ClickOn(dynamic_cast<TControl*>(AskUserForSubdirs->FindComponent(c.button)));
+      });
+    ChooseFilesToBackup->BitBtn2Click(nullptr);
+    EXPECT_EQ(asked, c.button != nullptr);
+    if (c.entry.empty()) EXPECT_EQ(list->GetCount(), 0);
+    else {
+      ASSERT_EQ(list->GetCount(), 1);
+      EXPECT_EQ(list->GetStrings(0), c.entry);
+    }
+  }
+}
+
+// The whole round: /usr/include/linux backed up with compression and encryption over several
+// floppies, read by the independent reader, restored elsewhere and compared.
+TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {
+  ASSERT_TRUE(fs::is_directory("/usr/include/linux")) << "install linux-libc-dev";
+  std::string src = Source("/usr/include/linux", "linux");
+  RunCommand("chmod a-w '" + src + "/types.h'");
+  InsertFirstDisk();
+  const std::string phrase = "correct horse battery";
+  BackupSteps(src, "*.*", true, "A:\\", true, true, phrase);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  // Probe the progress window at each disk change, mid-run.
+  int probes = 0;
+  onPrompt = [&] {
+    ++probes;
+    EXPECT_TRUE(ProgressWindow->GetVisible());
+    EXPECT_EQ(ProgressWindow->GetCaption(), "Progress of Backup");
+    EXPECT_EQ(ProgressWindow->Percent->GetCaption(), std::to_string(ProgressWindow->Bar->GetPosition()) + "% done");
+    TZorbeck* z = Form1->Zorbeck1;
+    EXPECT_EQ(ProgressWindow->DoneBytes->GetCaption(), SizeText(double(z->GetBytesDone())));
+    EXPECT_EQ(ProgressWindow->RemBytes->GetCaption(), SizeText(double(z->GetBytesTotal() - z->GetBytesDone())));
+    EXPECT_EQ(ProgressWindow->CompressionRatio->GetCaption().substr(0, 2), "1:");
+    EXPECT_TRUE(Form1->Running());
+    EXPECT_FALSE(Form1->TheGoButton->GetEnabled());
+    EXPECT_FALSE(Form1->BitBtn1->GetEnabled());
+  };
+  ClickOn(Form1->TheGoButton);
+  onPrompt = nullptr;
+  EXPECT_EQ(Form1->LastResult, 0);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_FALSE(ProgressWindow->GetVisible());
+  EXPECT_EQ(Form1->StatusText(), "Done");
+  EXPECT_TRUE(Form1->TheGoButton->GetEnabled());
+  const int disks = Form1->Zorbeck1->GetDiskNo();
+  EXPECT_GE(disks, 2);
+  EXPECT_EQ(probes, disks - 1);
+  for (int d = 1; d <= disks; ++d)
+    EXPECT_LE(fs::file_size(dir + "/disks/disk" + std::to_string(d) + "/ZORBK.00" + std::to_string(d)),
+              std::uintmax_t(kFloppy));
+
+  // The independent reader lists every file.
+  std::string keyHex;
+  for (unsigned char c : phrase) {
+    char h[3];
+    std::snprintf(h, sizeof h, "%02x", c);
+    keyHex += h;
+  }
+  int status = -1;
+  std::string json = RunCommand("python3 " PROJECT_SOURCE_DIR "/backup/tests/data/zorbeck_reader.py '" + dir +
+                                    "/disks/disk{n}' ZORBK " + keyHex + " 2>&1",
+                                &status);
+  ASSERT_EQ(status, 0) << json.substr(0, 400);
+  int listed = 0;
+  for (const auto& e : fs::recursive_directory_iterator(src))
+    if (e.is_regular_file()) {
+      ++listed;
+      EXPECT_NE(json.find("\"" + e.path().string() + "\""), std::string::npos) << e.path();
+    }
+  EXPECT_EQ(Form1->Zorbeck1->GetFilesInArchive()->GetCount(), listed);
+
+  // The restore through the Restore page, into another folder, from the first disk.
+  SetDriveRoot('A', dir + "/disks/disk1");
+  disk = 1;
+  fs::create_directories(dir + "/out");
+  RestoreSteps("A:\\", "ZORBK.001", dir + "/out", true, phrase);
+  ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
+  diskPrompts = 0;
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(Form1->LastResult, 0);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(diskPrompts, disks - 1);
+  std::string back = RestoredPath(src, dir + "/out/");
+  std::string diff = RunCommand("diff -r '" + src + "' '" + back + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << diff.substr(0, 400);
+  // Times and read-only bits.
+  std::string stamps = "cd '" + src + "' && find . -type f -printf '%p %T@ %m\\n' | sort";
+  std::string backStamps = "cd '" + back + "' && find . -type f -printf '%p %T@ %m\\n' | sort";
+  std::string a = RunCommand(stamps), b = RunCommand(backStamps);
+  // DOS times keep two-second steps: compare whole even seconds.
+  auto seconds = [](std::string s) {
+    std::string out;
+    std::istringstream in(s);
+    std::string path, time, mode;
+    while (in >> path >> time >> mode) {
+      long t = std::stol(time.substr(0, time.find('.')));
+      out += path + " " + std::to_string(t / 2) + " " + (mode.find_first_of("2367") == 0 ? "w" : "r") + "\n";
+    }
+    return out;
+  };
+  EXPECT_EQ(seconds(a), seconds(b));
+  EXPECT_FALSE(access((back + "/types.h").c_str(), W_OK) == 0) << "the read-only bit comes back";
+}
+
+TEST_F(Morlisk, CancelStopsTheRunAndLeavesAnArchiveTheReaderAccepts) {
+  std::string src = Source("/usr/include/linux", "linux");
+  InsertFirstDisk(64 * 1024 * 1024);
+  BackupSteps(src, "*.*", true, "A:\\", false, false, "");
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  int updates = 0;
+  Form1->Zorbeck1->OnPercent = TNotifyEvent(Form1, &TForm1::Zorbeck1Progress);
+  // Press the progress window's Cancel once the run is under way.
+  struct Canceller : TObject {
+    int* updates;
+    void Next(TObject* s) {
+      Form1->Zorbeck1Progress(s);
+      if (++*updates == 20) ProgressWindow->BitBtn3Click(nullptr);
+    }
+  } canceller;
+  canceller.updates = &updates;
+  Form1->Zorbeck1->OnNextFile = TNotifyEvent(&canceller, &Canceller::Next);
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(Form1->LastResult, 1);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(ProgressWindow->GetVisible());
+  EXPECT_LT(Form1->Zorbeck1->GetFilesInArchive()->GetCount(), 100);
+  int status = -1;
+  std::string json = RunCommand("python3 " PROJECT_SOURCE_DIR "/backup/tests/data/zorbeck_reader.py '" + dir +
+                                    "/disks/disk{n}' ZORBK 2>&1",
+                                &status);
+  EXPECT_EQ(status, 0) << json.substr(0, 400);
+}
+
+TEST_F(Morlisk, AFlippedByteShowsTheCrcErrorOnceAndATruncatedDiskTheErrorBox) {
+  std::string src = dir + "/s/small";
+  fs::create_directories(src);
+  for (int i = 0; i < 5; ++i) {
+    std::ofstream out(src + "/f" + std::to_string(i) + ".txt");
+    for (int k = 0; k < 4000; ++k) out << "line " << k * i << " of file " << i << "\n";
+  }
+  InsertFirstDisk(64 * 1024 * 1024);
+  BackupSteps(src, "*.*", false, "A:\\", false, false, "");
+  ClickOn(Form1->TheGoButton);
+  ASSERT_EQ(Form1->LastResult, 0);
+  std::string archive = dir + "/disks/disk1/ZORBK.001";
+  std::string good = ReadFile(archive);
+
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    int result;
+  };
+  const Case cases[] = {
+      {"flipped byte",
+       [](std::string d) {
+         d[d.size() / 2] ^= 0x40;
+         return d;
+       },
+       6},
+      {"truncated disk", [](std::string d) { return d.substr(0, d.size() * 2 / 3); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WriteFile(archive, c.damage(good));
+    errors.clear();
+    fs::create_directories(dir + "/out");
+    RestoreSteps("A:\\", "ZORBK.001", dir + "/out", false, "");
+    ClickOn(Form1->TheGoButton);
+    EXPECT_NE(Form1->LastResult, 0);
+    EXPECT_NE(Form1->LastResult, 1);
+    if (c.result > 0) {
+      EXPECT_EQ(Form1->LastResult, c.result);
+    }
+    ASSERT_EQ(errors.size(), 1u) << "one error box";
+    EXPECT_EQ(errors[0], TForm1::ResultMessage(Form1->LastResult));
+    EXPECT_FALSE(ProgressWindow->GetVisible());
+  }
+}
+
+TEST_F(Morlisk, GoIsRefusedWithoutItsStepsOrWithABadPhrase) {
+  // Restore page, Go enabled by the backup steps, no archive chosen.
+  std::string src = dir + "/s/one";
+  fs::create_directories(src);
+  std::ofstream(src + "/a.txt") << "a";
+  InsertFirstDisk(64 * 1024 * 1024);
+  BackupSteps(src, "*.*", false, "A:\\", true, true, "short");
+  ClickOn(Form1->TheGoButton);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "The password phrase must have 8 to 65 characters");
+  EXPECT_EQ(Form1->LastResult, 255) << "no run";
+  EXPECT_FALSE(ProgressWindow->GetVisible());
+  SetOptions4Backup->PWPhrase->SetText("");
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(errors.size(), 2u) << "an empty phrase is refused too";
+  SetOptions4Backup->PWPhrase->SetText(std::string(66, 'x'));
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(errors.size(), 3u);
+  EXPECT_FALSE(fs::exists(dir + "/disks/disk1/ZORBK.001"));
+
+  TabTo(1);
+  EXPECT_TRUE(Form1->TheGoButton->GetEnabled()) << "Go keeps its state across the pages";
+  EXPECT_EQ(Form1->TheGoButton->GetCaption(), "&Go for Restore");
+  ClickOn(Form1->TheGoButton);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[3], "Choose the backup archive to restore first");
+  EXPECT_EQ(Form1->LastResult, 255);
+
+  // The mask *.* names no file: the second step stays disabled.
+  RestoreSteps(dir + "/disks/disk1", "*.*", "", false, "");
+  EXPECT_FALSE(Form1->SecondStepR->GetEnabled());
+}
+
+TEST_F(Morlisk, ClosingTheMainFormDuringARunCancelsItAndClosesAfterwards) {
+  std::string src = Source("/usr/include/linux", "linux");
+  InsertFirstDisk(64 * 1024 * 1024);
+  BackupSteps(src, "*.*", true, "A:\\", true, false, "");
+  struct Closer : TObject {
+    int n = 0;
+    bool goDisabled = false;
+    void Next(TObject* s) {
+      Form1->Zorbeck1Progress(s);
+      if (++n == 10) {
+        goDisabled = !Form1->TheGoButton->GetEnabled();
+        // A second Go while running does nothing.
+        Form1->TheGoButtonClick(nullptr);
+        Form1->Close();
+      }
+    }
+  } closer;
+  Form1->Zorbeck1->OnNextFile = TNotifyEvent(&closer, &Closer::Next);
+  ClickOn(Form1->TheGoButton);
+  EXPECT_TRUE(closer.goDisabled);
+  EXPECT_EQ(Form1->LastResult, 1);
+  EXPECT_TRUE(Application->GetTerminated());
+}
+
+}  // namespace
