@@ -1195,6 +1195,18 @@ void TCustomGrid::WMTimer(TMessage& message) {
   MoveCurrent(col, row, true, true);
 }
 
+void TCustomGrid::EnterSelecting() {
+  gridState_ = gsSelecting;
+  clickedCurrent_ = false;
+}
+
+void TCustomGrid::StartScrollTimer() {
+  if (!timerOn_ && HandleAllocated()) {
+    SetTimer(handle_, kScrollTimer, kScrollTimerInterval, nullptr);
+    timerOn_ = true;
+  }
+}
+
 void TCustomGrid::StopTimer() {
   if (timerOn_ && HandleAllocated()) KillTimer(handle_, kScrollTimer);
   timerOn_ = false;

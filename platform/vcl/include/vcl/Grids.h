@@ -199,6 +199,11 @@ protected:
   void ShowEditorChar(char ch);
   // The grid is its form's active control (without a form: the focus is in its window).
   bool IsActiveControl();
+  // For descendants that handle the button press themselves (a drop-down list grid): enter
+  // the selecting state, in which mouse moves move the focused cell and a press outside
+  // scrolls on the timer, and start the scroll timer (kScrollTimerInterval ms).
+  void EnterSelecting();
+  void StartScrollTimer();
 
   void WMGetDlgCode(TMessage& message);
   void WMHScroll(TWMScroll& message);
