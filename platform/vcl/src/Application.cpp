@@ -115,9 +115,16 @@ HWND TApplication::GetHandle() {
       RegisterClass(&wc);
     }
     SIZE screen = win::GetScreenSize();
-    handle_ = CreateWindowEx(0, kAppClass, GetTitle().c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                             screen.cx / 2, screen.cy / 2, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    if (handle_) SetWindowProc(handle_, proc_);
+    // The application window gives the program its taskbar button (the forms it owns have
+    // none): it shows with no size while the program runs and never takes the activation
+    // itself, so a click on its button brings the program's last active form forward.
+    handle_ = CreateWindowEx(WS_EX_NOACTIVATE, kAppClass, GetTitle().c_str(),
+                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, screen.cx / 2,
+                             screen.cy / 2, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (handle_) {
+      SetWindowProc(handle_, proc_);
+      if (!icon_->Empty()) SendMessage(handle_, WM_SETICON, ICON_BIG, LPARAM(icon_->GetHandle()));
+    }
   }
   return handle_;
 }
@@ -174,7 +181,11 @@ std::string TApplication::GetTitle() const {
   return title_;
 }
 
-void TApplication::SetIcon(TIcon* value) { icon_->Assign(value); }
+void TApplication::SetIcon(TIcon* value) {
+  icon_->Assign(value);
+  if (handle_ && IsWindow(handle_))
+    SendMessage(handle_, WM_SETICON, ICON_BIG, LPARAM(icon_->Empty() ? nullptr : icon_->GetHandle()));
+}
 
 // ---- Forms ----------------------------------------------------------------------------------
 void TApplication::CreateForm(TClass formClass, void* reference) {
@@ -296,6 +307,7 @@ void TApplication::Run() {
   if (!hook_) Initialize();
   if (mainForm_) {
     if (showMainForm_) {
+      ShowWindow(GetHandle(), SW_SHOWNOACTIVATE);  // the program's taskbar button
       if (mainForm_->GetWindowState() == wsMinimized) Minimize();
       else mainForm_->SetVisible(true);
     }
@@ -311,6 +323,7 @@ void TApplication::Run() {
   }
   running_ = false;
   stalled_ = false;
+  if (handle_ && IsWindow(handle_)) ShowWindow(handle_, SW_HIDE);
   // The quit message has ended this loop; later loops start afresh.
   win::ClearQuit();
 }

@@ -82,6 +82,22 @@ bool ShowsInTaskbar(const Window* w) {
   return w->owner == nullptr;
 }
 
+bool OwnedBy(const Window* w, const Window* owner) {
+  for (int guard = 0; w && guard < 64; ++guard, w = w->owner)
+    if (w == owner) return true;
+  return false;
+}
+
+// The window a taskbar button brings forward: the button's own window, or, for one that never
+// takes the activation itself (a program's application window), the window it owns that was
+// active last (the first in z-order), even when minimised.
+Window* ButtonTarget(Window* w) {
+  if (CanActivate(w)) return w;
+  for (Window* t : TopLevelWindows())
+    if (t != w && OwnedBy(t, w) && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) return t;
+  return nullptr;
+}
+
 int TrayWidth() {
   int n = int(D().tray.size());
   return n ? n * 20 + 8 : 0;
@@ -117,12 +133,13 @@ void PaintTaskbar(HWND h, HDC dc) {
   FillRect(dc, &top2, GetSysColorBrush(COLOR_3DHIGHLIGHT));
   std::vector<HWND> buttons = TaskbarButtons();
   std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
-  HWND active = GetActiveWindow();
+  Window* active = FromHandle(GetActiveWindow());
   HGDIOBJ oldFont = SelectObject(dc, MessageFont());
   SetBkMode(dc, TRANSPARENT);
   for (std::size_t i = 0; i < rects.size(); ++i) {
     RECT b = rects[i];
-    bool pressed = buttons[i] == active;
+    // Pressed while its window, or one the window owns (a program's forms), is active.
+    bool pressed = active && OwnedBy(active, FromHandle(buttons[i]));
     FillRect(dc, &b, GetSysColorBrush(pressed ? COLOR_3DHIGHLIGHT : COLOR_3DFACE));
     RECT e = b;
     DrawEdge(dc, &e, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
@@ -185,13 +202,18 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
       for (std::size_t i = 0; i < rects.size(); ++i)
         if (PtInRect(&rects[i], p)) {
-          HWND target = buttons[i];
-          if (IsIconic(target)) {
-            ShowWindow(target, SW_RESTORE);
-          } else if (target == GetActiveWindow()) {
-            ShowWindow(target, SW_MINIMIZE);
-          } else {
-            SetForegroundWindow(target);
+          // As the shell does: a minimised program is restored, the active one minimised
+          // (both through its system commands, which a program's application window
+          // handles for its forms), any other activated.
+          Window* w = FromHandle(buttons[i]);
+          Window* forward = ButtonTarget(w);
+          Window* active = FromHandle(GetActiveWindow());
+          if ((w->style & WS_MINIMIZE) || (forward && (forward->style & WS_MINIMIZE))) {
+            SendMessage(w->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+          } else if (active && OwnedBy(active, w)) {
+            SendMessage(w->handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+          } else if (forward) {
+            SetForegroundWindow(forward->handle);
           }
           break;
         }
