@@ -164,6 +164,10 @@ void ShowMessagePos(const std::string& msg, int x, int y) { MessageDlgPos(msg, m
 void ShowMessage(const std::string& msg) { ShowMessagePos(msg, -1, -1); }
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+  return InputQuery(caption, prompt, value, '\0');
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value, char passwordChar) {
   TForm* form = NewDialogForm(caption);
   std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   bool ok = false;
@@ -175,6 +179,7 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
   int editTop = margin + promptSize.cy + 4;
   auto* edit = AddControl<TEdit>(form, form, "Edit", margin, editTop, width - 2 * margin, 21);
   edit->SetMaxLength(255);
+  edit->SetPasswordChar(passwordChar);
   edit->SetText(value);
   label->SetFocusControl(edit);
   int buttonTop = edit->GetTop() + edit->GetHeight() + 12;

@@ -43,6 +43,8 @@ void ShowMessage(const std::string& msg);
 void ShowMessagePos(const std::string& msg, int x, int y);
 // Asks for a line of text: true (and value changed) when OK was chosen.
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+// The same with the typed text shown as passwordChar (a password entry; '\0' shows it).
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value, char passwordChar);
 // The text entered, or defaultValue when cancelled.
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
 
