@@ -146,6 +146,11 @@ public:
   void WriteCornerAndCaptions();
   void WriteHeadingLabels();
   void ComputeTotals();
+  // A re-arrangement's split of the same cross fields between the two axes (ncols + nrows
+  // stays); the setup lines are left as they are, so the next activation reads them again.
+  void SetCrossSplit(int ncols, int nrows) { ncols_ = ncols; nrows_ = nrows; }
+  // Forgets every stored heading text.
+  void ClearCellTexts() { cellText_.clear(); }
 
 private:
   void Reset();
