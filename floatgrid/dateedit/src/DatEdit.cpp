@@ -1,0 +1,674 @@
+// The date edit as a component: construction and loading, its published properties, the
+// drop-down button (styles, glyphs, visibility, pressing), painting (its own text when
+// unfocused or painted as a copy, the selected-cell look inside a grid), the formatting
+// rectangle, the window subclass, and opening, placing and closing the calendar.
+#include <dateedit/DatEdit.h>
+
+#include <classes/Published.h>
+#include <dateedit/DatGrid.h>
+#include <gdi/Color.h>
+#include <gdi/DeviceContext.h>
+#include <gdi/Graphic.h>
+#include <rtl/Resources.h>
+#include <rtl/Strings.h>
+#include <vcl/Forms.h>
+#include <vcl/Grids.h>
+#include <vcl/Menus.h>
+#include <win/Windows.h>
+
+namespace {
+// The platform's new-style look (3D borders drawn by the window layer) is always on here.
+constexpr bool kNewStyleControls = true;
+// Posted to the edit when a calendar was closed from inside its own mouse handling.
+constexpr UINT CM_FREECALENDAR = WM_USER + 0x2901;
+}  // namespace
+
+IMPLEMENT_CLASS(TCustomQuennet) {}
+
+IMPLEMENT_CLASS(TQuennet) {
+  Published<&TCustomQuennet::GetAutoSize, &TCustomQuennet::SetAutoSize>("AutoSize", true);
+  Published<&TCustomQuennet::GetAutoDropDown, &TCustomQuennet::SetAutoDropDown>("AutoDropDown", adNever);
+  Published<&TCustomQuennet::GetBorderStyle, &TCustomQuennet::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&TCustomQuennet::GetButtonBitmap, &TCustomQuennet::SetButtonBitmap>("ButtonBitmap");
+  Published<&TCustomQuennet::GetButtonCursor, &TCustomQuennet::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TCustomQuennet::GetButtonDisplay, &TCustomQuennet::SetButtonDisplay>("ButtonDisplay", bdAlways);
+  Published<&TCustomQuennet::GetButtonStyle, &TCustomQuennet::SetButtonStyle>("ButtonStyle", bsCalendar);
+  Published<&TCustomQuennet::GetCanBeBlank, &TCustomQuennet::SetCanBeBlank>("CanBeBlank", false);
+  Published<&TCustomQuennet::GetColor, &TCustomQuennet::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TCustomQuennet::GetCtl3D, &TCustomQuennet::SetCtl3D>("Ctl3D");
+  Published<&TCustomQuennet::GetCustomDisplayFormatString, &TCustomQuennet::SetCustomDisplayFormat>("CustomDisplayFormat");
+  Published<&TCustomQuennet::GetCustomEditFormatString, &TCustomQuennet::SetCustomEditFormat>("CustomEditFormat");
+  Published<&TCustomQuennet::GetDisplayFormat, &TCustomQuennet::SetDisplayFormat>("DisplayFormat", dfEditFormat);
+  Published<static_cast<TCursor (TControl::*)() const>(&TControl::GetDragCursor), &TControl::SetDragCursor>("DragCursor", crDrag);
+  Published<&TCustomQuennet::GetDragMode, &TCustomQuennet::SetDragMode>("DragMode", dmManual);
+  Published<&TCustomQuennet::GetCalendarOptions, &TCustomQuennet::SetCalendarOptions>("CalendarOptions");
+  Published<&TCustomQuennet::GetEnabled, &TCustomQuennet::SetEnabled>("Enabled", true);
+  Published<&TCustomQuennet::GetEditFormat, &TCustomQuennet::SetEditFormat>("EditFormat", efWindowsShort);
+  Published<&TCustomQuennet::GetFont, &TCustomQuennet::SetFont>("Font");
+  Published<&TCustomQuennet::GetGridParent, &TCustomQuennet::SetGridParent>("GridParent");
+  Published<&TCustomQuennet::GetMaxLength, &TCustomQuennet::SetMaxLength>("MaxLength", 0);
+  Published<&TCustomQuennet::GetParentColor, &TCustomQuennet::SetParentColor>("ParentColor", false);
+  Published<&TCustomQuennet::GetParentCtl3D, &TCustomQuennet::SetParentCtl3D>("ParentCtl3D", true);
+  Published<&TCustomQuennet::GetParentFont, &TCustomQuennet::SetParentFont>("ParentFont", true);
+  Published<&TCustomQuennet::GetParentShowHint, &TCustomQuennet::SetParentShowHint>("ParentShowHint", true);
+  Published<&TCustomQuennet::GetPopupMenu, &TCustomQuennet::SetPopupMenu>("PopupMenu");
+  Published<&TCustomQuennet::GetReadOnly, &TCustomQuennet::SetReadOnly>("ReadOnly", false);
+  Published<&TCustomQuennet::GetShowHint, &TCustomQuennet::SetShowHint>("ShowHint");
+  Published<&TCustomQuennet::GetTabOrder, &TCustomQuennet::SetTabOrder>("TabOrder", -1);
+  Published<&TCustomQuennet::GetTabStop, &TCustomQuennet::SetTabStop>("TabStop", true);
+  Published<&TCustomQuennet::GetVisible, &TCustomQuennet::SetVisible>("Visible", true);
+  Published<&TCustomQuennet::OnBadDate>("OnBadDate");
+  Published<&TCustomQuennet::OnChange>("OnChange");
+  Published<&TCustomQuennet::OnClick>("OnClick");
+  Published<&TCustomQuennet::OnCloseUp>("OnCloseUp");
+  Published<&TCustomQuennet::OnDblClick>("OnDblClick");
+  Published<&TCustomQuennet::OnDragDrop>("OnDragDrop");
+  Published<&TCustomQuennet::OnDragOver>("OnDragOver");
+  Published<&TCustomQuennet::OnDropDown>("OnDropDown");
+  Published<&TCustomQuennet::OnEndDrag>("OnEndDrag");
+  Published<&TCustomQuennet::OnEnter>("OnEnter");
+  Published<&TCustomQuennet::OnExit>("OnExit");
+  Published<&TCustomQuennet::OnKeyDown>("OnKeyDown");
+  Published<&TCustomQuennet::OnKeyPress>("OnKeyPress");
+  Published<&TCustomQuennet::OnKeyUp>("OnKeyUp");
+  Published<&TCustomQuennet::OnMouseDown>("OnMouseDown");
+  Published<&TCustomQuennet::OnMouseMove>("OnMouseMove");
+  Published<&TCustomQuennet::OnMouseUp>("OnMouseUp");
+}
+
+BEGIN_MESSAGE_MAP(TCustomQuennet)
+  MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
+  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
+  MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
+  MESSAGE_HANDLER(CM_CANCELMODE, TCMCancelMode, CMCancelMode)
+  MESSAGE_HANDLER(WM_CUT, TMessage, WMCut)
+  MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
+  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
+  MESSAGE_HANDLER(WM_SETCURSOR, TMessage, WMSetCursor)
+  MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
+  MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
+  MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
+  MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
+  MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
+  MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
+  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+  MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
+  MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
+  MESSAGE_HANDLER(CM_FREECALENDAR, TMessage, CMFreeCalendar)
+END_MESSAGE_MAP
+
+TCustomQuennet::TCustomQuennet(TComponent* owner) : TCustomEdit(owner) {
+  buttonPressed_ = false;
+  buttonWidth_ = GetSystemMetrics(SM_CXVSCROLL);
+  tracking_ = false;
+  canvas_ = new TControlCanvas;
+  canvas_->SetControl(this);
+  buttonBitmap_ = new TBitmap;
+  LoadButtonGlyph("DateEditCalendar");
+  gridParent_ = new TDateEditGridParent(this);
+  calendarOptions_ = new TCalendarOptions(this);
+}
+
+TCustomQuennet::~TCustomQuennet() {
+  delete calendarOptions_;
+  calendarOptions_ = nullptr;
+  delete gridParent_;
+  gridParent_ = nullptr;
+  delete closedCalendar_;
+  closedCalendar_ = nullptr;
+  if (HandleAllocated()) RemoveSubclass();
+  delete canvas_;
+  delete buttonBitmap_;
+  buttonBitmap_ = nullptr;
+}
+
+void TCustomQuennet::LoadButtonGlyph(const char* name) {
+  try {
+    buttonBitmap_->LoadFromResourceName(HInstance, name);
+  } catch (const Exception&) {
+    // A missing glyph leaves the button face empty.
+    buttonBitmap_->SetWidth(0);
+  }
+}
+
+void TCustomQuennet::SetCalendarOptions(TCalendarOptions* v) {
+  if (v && v != calendarOptions_) calendarOptions_->Assign(v);
+}
+
+void TCustomQuennet::SetGridParent(TDateEditGridParent* v) {
+  if (v && v != gridParent_) gridParent_->Assign(v);
+}
+
+void TCustomQuennet::Loaded() {
+  TCustomEdit::Loaded();
+  const auto state = GetComponentState();
+  if (!state.Contains(csDesigning) && gridParent_->GetGrid() && !gridParent_->GetField().empty())
+    gridParent_->SetAttached(true);
+  const bool tracking = editTracking_;
+  editTracking_ = false;
+  try {
+    SetIsBlank(true);
+  } catch (...) {
+    editTracking_ = tracking;
+    throw;
+  }
+  editTracking_ = tracking;
+  SetCurrentFormat(GetCustomDisplayFormat());
+  if (!GetComponentState().Empty()) SetText(GetName());
+}
+
+void TCustomQuennet::Notification(TComponent* component, TOperation operation) {
+  TCustomEdit::Notification(component, operation);
+  if (operation == opRemove && gridParent_ && component == gridParent_->GetGrid()) gridParent_->SetGrid(nullptr);
+  if (operation == opRemove && component == calendar_) calendar_ = nullptr;
+  if (operation == opRemove && component == closedCalendar_) closedCalendar_ = nullptr;
+}
+
+// ---- The button -------------------------------------------------------------------------------
+bool TCustomQuennet::GetDropDownButtonVisible() {
+  const bool designing = GetComponentState().Contains(csDesigning);
+  if (GetControlState().Contains(csPaintCopy))
+    return buttonDisplay_ == bdAlways || (buttonDisplay_ == bdFocused && designing);
+  switch (buttonDisplay_) {
+    case bdAlways: return true;
+    case bdFocused: return designing || FocusedNow();
+    default: return false;
+  }
+}
+
+void TCustomQuennet::SetButtonStyle(TDropDownButtonStyle value) {
+  buttonStyle_ = value;
+  TDropDownButtonStyle glyph = value;
+  if (value == bsComboAuto) glyph = kNewStyleControls ? bsComboNew : bsComboOld;
+  switch (glyph) {
+    case bsCalendar: LoadButtonGlyph("DateEditCalendar"); break;
+    case bsComboNew: LoadButtonGlyph("DateEditComboNew"); break;
+    case bsComboOld: LoadButtonGlyph("DateEditComboOld"); break;
+    default:
+      if (!GetComponentState().Contains(csLoading)) {
+        delete buttonBitmap_;
+        buttonBitmap_ = new TBitmap;
+      }
+      break;
+  }
+  if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
+}
+
+void TCustomQuennet::SetButtonBitmap(TBitmap* value) {
+  if (!GetComponentState().Contains(csLoading)) buttonStyle_ = bsCustom;
+  if (value) buttonBitmap_->Assign(value);
+  else buttonBitmap_->SetWidth(0);
+  if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
+}
+
+void TCustomQuennet::SetButtonDisplay(TButtonDisplay value) {
+  buttonDisplay_ = value;
+  if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
+}
+
+bool TCustomQuennet::TrackButton(int x, int y) {
+  if (GetDropDownButtonVisible()) {
+    TRect c = GetClientRect();
+    const bool inside = x >= c.right - buttonWidth_ && x < c.right && y >= 0 && y < c.bottom;
+    if (inside != buttonPressed_) {
+      buttonPressed_ = inside;
+      if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
+    }
+  }
+  return buttonPressed_;
+}
+
+void TCustomQuennet::StopTracking() {
+  if (!tracking_) return;
+  TrackButton(-1, -1);
+  tracking_ = false;
+  if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
+}
+
+void TCustomQuennet::SetFocused(bool value) {
+  if (value != FocusedNow()) {
+    if (CanFocus()) SetFocus();
+  } else {
+    StopTracking();
+    buttonPressed_ = false;
+    if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
+  }
+}
+
+void TCustomQuennet::FloatOverGrid(const TRect& r, bool takeFocus) {
+  SetWidth(r.right - r.left);
+  SetHeight(r.bottom - r.top);
+  SetTop(r.top);
+  SetLeft(r.left);
+  SetVisible(true);
+  BringToFront();
+  if (takeFocus && !FocusedNow() && CanFocus()) SetFocus();
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------
+void TCustomQuennet::WMSetCursor(TMessage& message) {
+  if (GetDropDownButtonVisible() && LOWORD(std::uintptr_t(message.LParam)) == HTCLIENT) {
+    POINT p{};
+    GetCursorPos(&p);
+    TPoint c = ScreenToClient(TPoint{p.x, p.y});
+    TRect b = buttonRect_;
+    if (c.x >= b.left && c.x < b.right && c.y >= b.top && c.y < b.bottom) {
+      ::SetCursor(Screen->GetCursors(buttonCursor_));
+      message.Result = 1;
+      return;
+    }
+  }
+  INHERITED_MESSAGE(message);
+}
+
+void TCustomQuennet::WMLButtonDblClk(TWMMouse& message) {
+  TRect c = GetClientRect();
+  if (GetDropDownButtonVisible() && message.XPos() >= c.right - buttonWidth_ && message.XPos() < c.right) return;
+  INHERITED_MESSAGE(message);
+}
+
+void TCustomQuennet::WMLButtonDown(TWMMouse& message) {
+  const bool hadFocus = FocusedNow();
+  TDropDownCalendar* calendar = Calendar();
+  const bool wasShown = calendar && calendar->GetVisible();
+  if (!TrackButton(message.XPos(), message.YPos())) {
+    INHERITED_MESSAGE(message);
+    if (!hadFocus && GetAutoSelect()) SelectAll();
+    return;
+  }
+  SetFocused(true);
+  if (!FocusedNow()) {
+    SetFocused(false);
+    return;
+  }
+  SetCapture(GetHandle());
+  tracking_ = true;
+  calendar = Calendar();
+  if (wasShown && calendar && calendar->GetVisible()) CloseUp();
+  else DropDown(dsUserAction);
+}
+
+void TCustomQuennet::WMMouseMove(TWMMouse& message) {
+  if (!tracking_) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  TrackButton(message.XPos(), message.YPos());
+  TDropDownCalendar* calendar = Calendar();
+  if (calendar && calendar->GetVisible()) {
+    TPoint screen = ClientToScreen(TPoint{message.XPos(), message.YPos()});
+    TPoint p = calendar->ScreenToClient(screen);
+    TRect c = calendar->GetClientRect();
+    if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) {
+      StopTracking();
+      SendMessage(calendar->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(p.x), WORD(p.y)));
+    }
+  }
+}
+
+void TCustomQuennet::WMLButtonUp(TWMMouse& message) {
+  if (tracking_) {
+    StopTracking();
+    return;
+  }
+  INHERITED_MESSAGE(message);
+  if (GetSelLength() == 0) SetCurrentCell(GetCellNumber(GetText(), GetSelStart() + 1));
+}
+
+void TCustomQuennet::CMCancelMode(TCMCancelMode& message) {
+  TControl* sender = message.Control();
+  if (sender != this && (sender == nullptr || sender != calendar_)) CloseUp();
+  DefaultHandler(message);
+}
+
+// ---- The calendar -----------------------------------------------------------------------------
+void TCustomQuennet::CreateCalendar() {
+  calendar_ = new TDropDownCalendar(this);
+  calendar_->SetDateEdit(this);
+  calendar_->SetWidth(0);
+  calendar_->SetParent(this);
+  calendar_->SetVisible(false);
+  calendarOptions_->IniTDropDownCalendar();
+}
+
+void TCustomQuennet::DropDown(TDropDownState state) {
+  if (!Calendar()) CreateCalendar();
+  TDropDownCalendar* calendar = Calendar();
+  if (calendar && !calendar->GetVisible() && OnDropDown) OnDropDown(this, state);
+  DoDropDown();
+}
+
+void TCustomQuennet::DoDropDown() {
+  TDropDownCalendar* calendar = Calendar();
+  if (!calendar || !calendarOptions_ || calendar->GetVisible()) return;
+  calendar->ResetSize();
+  const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
+  const bool framed3D = GetCtl3D() && GetBorderStyle() == bsSingle;
+  TPoint origin = ClientToScreen(TPoint{0, 0});
+  int x0 = origin.x, y0 = origin.y;
+  if (kNewStyleControls) {
+    if (framed3D) x0 -= 2 * cx;
+    y0 -= cy;
+  }
+  const int h = calendar->GetHeight(), w = calendar->GetWidth();
+  const bool roomAbove = y0 - h - 1 >= 0;
+  const int above = y0 - h - (framed3D ? 1 : 0);
+  const int below = kNewStyleControls ? y0 + GetClientRect().bottom + (framed3D ? 3 * cy : 2 * cy)
+                                      : y0 + GetHeight() - (GetBorderStyle() == bsSingle ? 1 : 0);
+  int top = (calendarOptions_->GetAlignVertically() == daTop && roomAbove) ? above : below;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (top + h > screenHeight && roomAbove) top = above;
+  const int rightAligned = x0 + GetWidth() - w;
+  int left;
+  if ((calendarOptions_->GetAlignHorizontally() == daLeft && x0 + w <= screenWidth) ||
+      (calendarOptions_->GetAlignHorizontally() == daRight && rightAligned <= 0))
+    left = x0;
+  else
+    left = rightAligned;
+  SetWindowPos(calendar->GetHandle(), HWND_TOP, left, top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
+    SetWindowPos(calendar->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  calendar->SetVisible(true);
+  if (CanFocus()) SetFocus();
+}
+
+void TCustomQuennet::CloseUp() {
+  TDropDownCalendar* calendar = Calendar();
+  if (calendar && calendar->GetVisible()) {
+    if (OnCloseUp) OnCloseUp(this);
+    DoCloseUp();
+  }
+}
+
+void TCustomQuennet::DoCloseUp() {
+  TDropDownCalendar* calendar = calendar_;
+  if (!calendar) return;
+  calendar->SetVisible(false);
+  calendar_ = nullptr;
+  if (calendar->inMouse_ > 0 && HandleAllocated()) {
+    // Closed by a release on one of its days: it is freed once its handler has returned.
+    delete closedCalendar_;
+    closedCalendar_ = calendar;
+    PostMessage(GetHandle(), CM_FREECALENDAR, 0, 0);
+  } else {
+    delete calendar;
+  }
+}
+
+void TCustomQuennet::CMFreeCalendar(TMessage&) {
+  delete closedCalendar_;
+  closedCalendar_ = nullptr;
+}
+
+// ---- Painting ---------------------------------------------------------------------------------
+void TCustomQuennet::DrawButton(const TRect& r, TCanvas* canvas, TBitmap* bitmap, TColor replaceColour,
+                                bool enabled, bool pressed) {
+  canvas->GetBrush()->SetColor(clBtnFace);
+  canvas->GetBrush()->SetStyle(bsSolid);
+  canvas->FillRect(r);
+  const int bw = bitmap ? bitmap->GetWidth() / 2 : 0, bh = bitmap ? bitmap->GetHeight() : 0;
+  const int gx = r.left + (r.right - r.left) / 2 - bw / 2, gy = r.top + (r.bottom - r.top) / 2 - bh / 2;
+  TRect g{gx, gy, gx + bw, gy + bh};
+  if (pressed) {
+    canvas->GetBrush()->SetColor(clBtnShadow);
+    canvas->FrameRect(r);
+    g = TRect{g.left + 1, g.top + 1, g.right + 1, g.bottom + 1};
+  } else {
+    auto line = [canvas](TColor c, int x1, int y1, int x2, int y2) {
+      canvas->GetPen()->SetColor(c);
+      canvas->MoveTo(x1, y1);
+      canvas->LineTo(x2, y2);
+    };
+    const int l = r.left, t = r.top, rr = r.right - 1, b = r.bottom - 1;
+    line(cl3DLight, l, b, l, t);
+    line(cl3DLight, l, t, rr, t);
+    line(clWindowFrame, rr, t, rr, b);
+    line(clWindowFrame, rr, b, l - 1, b);
+    line(clBtnHighlight, l + 1, b - 1, l + 1, t + 1);
+    line(clBtnHighlight, l + 1, t + 1, rr - 1, t + 1);
+    line(clBtnShadow, rr - 1, t + 1, rr - 1, b - 1);
+    line(clBtnShadow, rr - 1, b - 1, l, b - 1);
+  }
+  if (bw > 0 && bh > 0) {
+    const TColor saved = canvas->GetBrush()->GetColor();
+    canvas->GetBrush()->SetColor(replaceColour);
+    const TRect source = enabled ? TRect{0, 0, bw, bh} : TRect{bw, 0, 2 * bw, bh};
+    canvas->BrushCopy(g, bitmap, source, replaceColour);
+    canvas->GetBrush()->SetColor(saved);
+  }
+}
+
+void TCustomQuennet::DrawDropDownButton() {
+  if (!GetDropDownButtonVisible()) return;
+  TRect r;
+  if (kNewStyleControls) {
+    TRect c = GetClientRect();
+    r = TRect{c.right - buttonWidth_, 0, c.right, c.bottom};
+    if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
+      const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
+      r.top += 2 * cy;
+      r.bottom -= 2 * cy;
+      r.left -= 2 * cx;
+      r.right -= 2 * cx;
+    }
+  } else {
+    r = TRect{GetWidth() - buttonWidth_, 0, GetWidth(), GetHeight()};
+  }
+  buttonRect_ = r;
+  DrawButton(r, canvas_, buttonBitmap_, clBlack, CanDropDown() && GetEnabled(), buttonPressed_);
+}
+
+void TCustomQuennet::SetCanvasBackGroundColors() {
+  canvas_->GetBrush()->SetColor(GetColor());
+  canvas_->GetFont()->SetColor(GetFont()->GetColor());
+}
+
+void TCustomQuennet::SetCanvasTextColors(bool) {
+  if (ParentGrid() && !FocusedNow() && !GetComponentState().Contains(csDesigning)) {
+    canvas_->GetBrush()->SetColor(clHighlight);
+    canvas_->GetFont()->SetColor(clHighlightText);
+  } else {
+    SetCanvasBackGroundColors();
+  }
+}
+
+void TCustomQuennet::GetDisplayText(bool, std::string& s) { s = GetText(); }
+
+void TCustomQuennet::WMEraseBkgnd(TWMEraseBkgnd& message) {
+  canvas_->SetHandle(message.DC());
+  try {
+    TRect r = GetClientRect();
+    SetCanvasBackGroundColors();
+    if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
+      canvas_->GetBrush()->SetColor(clWindowFrame);
+      canvas_->FrameRect(r);
+      SetCanvasBackGroundColors();
+      r = TRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+      canvas_->FillRect(r);
+      r.right -= 1;
+    } else {
+      canvas_->FillRect(r);
+    }
+    SetCanvasTextColors(false);
+    if (GetDropDownButtonVisible()) r.right -= buttonWidth_;
+    canvas_->FillRect(r);
+    DrawDropDownButton();
+  } catch (...) {
+    canvas_->SetHandle(nullptr);
+    throw;
+  }
+  canvas_->SetHandle(nullptr);
+  message.Result = 1;
+}
+
+void TCustomQuennet::WMPaint(TWMPaint& message) {
+  HDC dc = message.DC();
+  PAINTSTRUCT ps;
+  const bool begun = dc == nullptr;
+  if (begun) dc = BeginPaint(GetHandle(), &ps);
+  const bool paintCopy = GetControlState().Contains(csPaintCopy);
+  canvas_->SetHandle(dc);
+  try {
+    canvas_->SetFont(GetFont());
+    TRect r = GetClientRect();
+    if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
+      canvas_->GetBrush()->SetColor(clWindowFrame);
+      canvas_->FrameRect(r);
+      r = TRect{r.left + 1, r.top + 1, r.right - 2, r.bottom - 1};
+    }
+    const bool button = GetDropDownButtonVisible();
+    if (button) r.right -= buttonWidth_;
+    DrawDropDownButton();
+    TPoint margins{};
+    GetTextMargins(margins);
+    SetEditRect();
+    SetCanvasTextColors(paintCopy);
+    std::string s;
+    GetDisplayText(paintCopy, s);
+    if (GetCharCase() == ecUpperCase) s = AnsiUpperCase(s);
+    else if (GetCharCase() == ecLowerCase) s = AnsiLowerCase(s);
+    const bool focused = FocusedNow();
+    if (paintCopy || !focused) {
+      canvas_->TextRect(r, margins.x, margins.y, s);
+    } else {
+      // The edit paints its whole client area: keep it off the button.
+      const int saved = SaveDC(dc);
+      if (button) ExcludeClipRect(dc, buttonRect_.left, buttonRect_.top, buttonRect_.right, buttonRect_.bottom);
+      PaintWindow(dc);
+      RestoreDC(dc, saved);
+    }
+    if (ParentGrid() && !focused && !GetComponentState().Contains(csDesigning)) canvas_->DrawFocusRect(r);
+  } catch (...) {
+    canvas_->SetHandle(nullptr);
+    if (begun) EndPaint(GetHandle(), &ps);
+    throw;
+  }
+  canvas_->SetHandle(nullptr);
+  if (begun) EndPaint(GetHandle(), &ps);
+}
+
+void TCustomQuennet::GetTextMargins(TPoint& margins) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  int i;
+  if (kNewStyleControls) {
+    i = GetBorderStyle() == bsNone ? 2 : (GetCtl3D() ? 1 : 2);
+    const int left = HandleAllocated() ? LOWORD(std::uintptr_t(SendMessage(GetHandle(), EM_GETMARGINS, 0, 0))) : 0;
+    margins.x = left + i;
+    margins.y = i;
+  } else {
+    i = GetBorderStyle() != bsNone ? 3 : 2;
+    margins.x = margins.y = i;
+  }
+  textHeight_ = margins.y + tm.tmHeight;
+  if (GetBorderStyle() == bsSingle) {
+    textHeight_ += 2 * GetSystemMetrics(SM_CYBORDER);
+    if (GetCtl3D()) textHeight_ += 2 * GetSystemMetrics(SM_CYBORDER);
+  }
+}
+
+void TCustomQuennet::SetEditRect() {
+  if (!HandleAllocated()) return;
+  RECT r{};
+  SendMessage(GetHandle(), EM_GETRECT, 0, LPARAM(&r));
+  if (GetBorderStyle() == bsSingle) {
+    r.bottom = textHeight_ + 1;
+    if (!kNewStyleControls && !GetCtl3D()) r.bottom += 3;
+  } else {
+    r.bottom = r.bottom + r.top;
+  }
+  r.top = 0;
+  r.left = 0;
+  if (GetBorderStyle() != bsNone && !kNewStyleControls) r.top = r.left = -1;
+  if (GetBorderStyle() == bsNone && GetHeight() > textHeight_) {
+    r.top += 2;
+    r.bottom += 2;
+    r.left += 2;
+  }
+  const int clientWidth = GetClientRect().right;
+  if (GetDropDownButtonVisible())
+    r.right = clientWidth - buttonWidth_ + 1 - ((GetBorderStyle() == bsSingle && GetCtl3D()) ? 0 : 1);
+  else
+    r.right = clientWidth;
+  editRect_ = TRect{r.left, r.top, r.right, r.bottom};
+  SendMessage(GetHandle(), EM_SETRECTNP, 0, LPARAM(&r));
+}
+
+// ---- Window creation and the subclass ---------------------------------------------------------
+void TCustomQuennet::CreateParams(TCreateParams& params) {
+  TCustomEdit::CreateParams(params);
+  params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
+  params.WindowClass.style |= CS_SAVEBITS;
+}
+
+void TCustomQuennet::RemoveSubclass() {
+  if (!instance_) return;
+  // Put back whatever the window had before, parent or not: a window left with a freed
+  // instance would call into it, and the edit class would never see its last messages.
+  if (HandleAllocated() && GetWindowProc(GetHandle()) == instance_) SetWindowProc(GetHandle(), oldWndProc_);
+  FreeWndProc(instance_);
+  instance_ = nullptr;
+  oldWndProc_ = nullptr;
+}
+
+void TCustomQuennet::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  TPoint margins{};
+  GetTextMargins(margins);
+  SetEditRect();
+  RemoveSubclass();
+  instance_ = MakeWndProc(this, &TCustomQuennet::SubclassProc);
+  oldWndProc_ = SetWindowProc(GetHandle(), instance_);
+}
+
+LRESULT TCustomQuennet::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) {
+    WNDPROC previous = oldWndProc_;
+    RemoveSubclass();
+    return CallWindowProc(previous, window, msg, wParam, lParam);
+  }
+  if (msg == CN_CTLCOLOREDIT) {
+    SetCanvasBackGroundColors();
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    SetTextColor(dc, ColorToRGB(canvas_->GetFont()->GetColor()));
+    SetBkColor(dc, ColorToRGB(canvas_->GetBrush()->GetColor()));
+    return LRESULT(canvas_->GetBrush()->GetHandle());
+  }
+  return CallWindowProc(oldWndProc_, window, msg, wParam, lParam);
+}
+
+// ---- Other notifications ----------------------------------------------------------------------
+void TCustomQuennet::WMSize(TWMSize& message) {
+  INHERITED_MESSAGE(message);
+  if (GetComponentState().Contains(csDesigning) && calendar_) calendar_->SetBounds(0, GetHeight() + 1, 10, 10);
+  TPoint margins{};
+  GetTextMargins(margins);
+  Invalidate();
+}
+
+void TCustomQuennet::CMEnabledChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  Invalidate();
+}
+
+void TCustomQuennet::CMFontChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  Invalidate();
+  if (calendarOptions_ && calendarOptions_->GetParentFont()) calendarOptions_->SetParentFont(true);
+}
+
+void TCustomQuennet::CMColorChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  if (calendarOptions_ && calendarOptions_->GetParentColor()) calendarOptions_->SetParentColor(true);
+}
+
+void TCustomQuennet::CMCtl3DChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  if (calendarOptions_ && calendarOptions_->GetParentCtl3D()) calendarOptions_->SetParentCtl3D(true);
+}
