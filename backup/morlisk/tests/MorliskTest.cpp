@@ -39,6 +39,9 @@ protected:
     char pattern[] = "/tmp/mk-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir = pattern;
+    // Drive C: is the test folder's "c": the file controls show drive-letter paths.
+    fs::create_directories(dir + "/c");
+    SetDriveRoot('C', dir + "/c");
     morlisk::RegisterFormClasses();
     backup::UseMessageBoxPrompts();
     morlisk::CreateForms();
@@ -55,7 +58,9 @@ protected:
     win::SetMessageBoxDialogHook([this](HWND box) {
       ++diskPrompts;
       if (onPrompt) onPrompt();
-      std::string folder = dir + "/disks/disk" + std::to_string(++disk);
+      // The prompt asks for the disk the component counts to.
+      disk = Form1->Zorbeck1->GetDiskNo();
+      std::string folder = dir + "/disks/disk" + std::to_string(disk);
       fs::create_directories(folder);
       SetDriveRoot('A', folder);
       D().Key(VK_RETURN);
@@ -68,6 +73,7 @@ protected:
     backup::SetPromptHandler({});
     backup::SetEmulatedDiskSize('A', -1);
     SetDriveRoot('A', "");
+    SetDriveRoot('C', "");
     FormTest::TearDown();
     std::error_code ec;
     RunCommand("chmod -R u+w '" + dir + "'");
@@ -149,22 +155,17 @@ protected:
     }
   }
 
-  // Copies a tree below the test folder.
+  // Copies a tree to C:\S\name; returns its path on drive C:.
   std::string Source(const std::string& from, const std::string& name) {
-    std::string src = dir + "/s/" + name;
-    fs::create_directories(dir + "/s");
-    fs::copy(from, src, fs::copy_options::recursive);
-    return src;
+    fs::create_directories(dir + "/c/S");
+    fs::copy(from, dir + "/c/S/" + name, fs::copy_options::recursive);
+    return "C:\\S\\" + name;
   }
-
-  // Where a redirected restore puts an archived path: it loses as many leading folders as
-  // the target has below the root.
-  std::string RestoredPath(const std::string& archived, const std::string& target) {
-    int depth = 0;
-    for (char c : target) depth += c == '/';
-    std::size_t at = 0;
-    for (int i = 0; i < depth - 1; ++i) at = archived.find('/', at) + 1;
-    return target + archived.substr(at);
+  // The folder of a tree holding file below root (a redirected restore drops leading folders).
+  std::string FolderHolding(const std::string& root, const std::string& file) {
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.path().filename() == file) return e.path().parent_path().string();
+    return root;
   }
 
   std::string dir;
@@ -200,22 +201,22 @@ TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
 }
 
 TEST_F(Morlisk, AddingMasksAsksAboutSubfoldersAndNamesAddThemselves) {
-  fs::create_directories(dir + "/DATA");
-  std::ofstream(dir + "/DATA/A.TXT") << "a";
+  fs::create_directories(dir + "/c/DATA");
+  std::ofstream(dir + "/c/DATA/A.TXT") << "a";
   struct Case {
     const char* mask;
     const char* button;  // the answer to the sub-folder question, or null when none comes
     std::string entry;   // empty: nothing added
   };
-  const Case cases[] = {{"*.TXT", "YesButton", dir + "/DATA\\*.TXT/s"},
-                        {"*.TXT", "NoButton", dir + "/DATA\\*.TXT"},
+  const Case cases[] = {{"*.TXT", "YesButton", "C:\\DATA\\*.TXT/s"},
+                        {"*.TXT", "NoButton", "C:\\DATA\\*.TXT"},
                         {"*.TXT", "CancelButton", ""},
-                        {"A.TXT", nullptr, dir + "/DATA\\A.TXT"}};
+                        {"A.TXT", nullptr, "C:\\DATA\\A.TXT"}};
   TStrings* list = ChooseFilesToBackup->BList->GetItems();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
     list->Clear();
-    ChooseFilesToBackup->directories->SetDirectory(dir + "/DATA");
+    ChooseFilesToBackup->directories->SetDirectory("C:\\DATA");
     ChooseFilesToBackup->filemask->SetText(c.mask);
     bool asked = false;
     if (c.button)
@@ -237,29 +238,46 @@ TEST_F(Morlisk, AddingMasksAsksAboutSubfoldersAndNamesAddThemselves) {
 // floppies, read by the independent reader, restored elsewhere and compared.
 TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {
   ASSERT_TRUE(fs::is_directory("/usr/include/linux")) << "install linux-libc-dev";
-  std::string src = Source("/usr/include/linux", "linux");
-  RunCommand("chmod a-w '" + src + "/types.h'");
+  std::string src = Source("/usr/include/linux", "linux"), srcSys = ToSystemPath(src);
+  // Names that differ only in case are one file on drive letters: keep one of each.
+  RunCommand("cd '" + srcSys + "/netfilter' && for f in *; do l=$(echo \"$f\" | tr A-Z a-z); "
+             "[ \"$f\" != \"$l\" ] && [ -e \"$l\" ] && rm \"$f\"; done; true");
+  for (const auto& sub : {"netfilter_ipv4", "netfilter_ipv6"})
+    RunCommand("cd '" + srcSys + "/" + sub + "' && for f in *; do l=$(echo \"$f\" | tr A-Z a-z); "
+               "[ \"$f\" != \"$l\" ] && [ -e \"$l\" ] && rm \"$f\"; done; true");
+  RunCommand("chmod a-w '" + srcSys + "/types.h'");
   InsertFirstDisk();
   const std::string phrase = "correct horse battery";
   BackupSteps(src, "*.*", true, "A:\\", true, true, phrase);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  // Probe the progress window at each disk change, mid-run.
-  int probes = 0;
-  onPrompt = [&] {
-    ++probes;
+  // Probe the progress window after each update, mid-run.
+  struct Probe : TObject {
+    int probes = 0;
+    void Update(TObject* sender) {
+      Form1->Zorbeck1Progress(sender);
+      if (++probes % 50 == 1) Check();
+    }
+    void Check() {
     EXPECT_TRUE(ProgressWindow->GetVisible());
     EXPECT_EQ(ProgressWindow->GetCaption(), "Progress of Backup");
     EXPECT_EQ(ProgressWindow->Percent->GetCaption(), std::to_string(ProgressWindow->Bar->GetPosition()) + "% done");
     TZorbeck* z = Form1->Zorbeck1;
     EXPECT_EQ(ProgressWindow->DoneBytes->GetCaption(), SizeText(double(z->GetBytesDone())));
     EXPECT_EQ(ProgressWindow->RemBytes->GetCaption(), SizeText(double(z->GetBytesTotal() - z->GetBytesDone())));
-    EXPECT_EQ(ProgressWindow->CompressionRatio->GetCaption().substr(0, 2), "1:");
+    if (z->GetBytesStored() > 0) {
+      EXPECT_EQ(ProgressWindow->CompressionRatio->GetCaption().substr(0, 2), "1:");
+    }
     EXPECT_TRUE(Form1->Running());
     EXPECT_FALSE(Form1->TheGoButton->GetEnabled());
     EXPECT_FALSE(Form1->BitBtn1->GetEnabled());
-  };
+    }
+  } probe;
+  Form1->Zorbeck1->OnPercent = TNotifyEvent(&probe, &Probe::Update);
+  Form1->Zorbeck1->OnNextFile = TNotifyEvent(&probe, &Probe::Update);
   ClickOn(Form1->TheGoButton);
-  onPrompt = nullptr;
+  Form1->Zorbeck1->OnPercent = TNotifyEvent(Form1, &TForm1::Zorbeck1Progress);
+  Form1->Zorbeck1->OnNextFile = TNotifyEvent(Form1, &TForm1::Zorbeck1Progress);
+  EXPECT_GT(probe.probes, 700);
   EXPECT_EQ(Form1->LastResult, 0);
   EXPECT_TRUE(errors.empty()) << errors[0];
   EXPECT_FALSE(ProgressWindow->GetVisible());
@@ -267,7 +285,7 @@ TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {
   EXPECT_TRUE(Form1->TheGoButton->GetEnabled());
   const int disks = Form1->Zorbeck1->GetDiskNo();
   EXPECT_GE(disks, 2);
-  EXPECT_EQ(probes, disks - 1);
+  EXPECT_EQ(diskPrompts, disks);
   for (int d = 1; d <= disks; ++d)
     EXPECT_LE(fs::file_size(dir + "/disks/disk" + std::to_string(d) + "/ZORBK.00" + std::to_string(d)),
               std::uintmax_t(kFloppy));
@@ -285,29 +303,34 @@ TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {
                                 &status);
   ASSERT_EQ(status, 0) << json.substr(0, 400);
   int listed = 0;
-  for (const auto& e : fs::recursive_directory_iterator(src))
+  for (const auto& e : fs::recursive_directory_iterator(srcSys))
     if (e.is_regular_file()) {
       ++listed;
-      EXPECT_NE(json.find("\"" + e.path().string() + "\""), std::string::npos) << e.path();
+      std::string name = e.path().string().substr(srcSys.size());
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      std::string escaped;
+      for (char c : src + name) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+      EXPECT_NE(json.find("\"" + escaped + "\""), std::string::npos) << escaped;
     }
   EXPECT_EQ(Form1->Zorbeck1->GetFilesInArchive()->GetCount(), listed);
 
   // The restore through the Restore page, into another folder, from the first disk.
   SetDriveRoot('A', dir + "/disks/disk1");
   disk = 1;
-  fs::create_directories(dir + "/out");
-  RestoreSteps("A:\\", "ZORBK.001", dir + "/out", true, phrase);
+  fs::create_directories(dir + "/c/OUT");
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", true, phrase);
   ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
   diskPrompts = 0;
   ClickOn(Form1->TheGoButton);
   EXPECT_EQ(Form1->LastResult, 0);
   EXPECT_TRUE(errors.empty()) << errors[0];
-  EXPECT_EQ(diskPrompts, disks - 1);
-  std::string back = RestoredPath(src, dir + "/out/");
-  std::string diff = RunCommand("diff -r '" + src + "' '" + back + "' 2>&1", &status);
+  EXPECT_EQ(diskPrompts, disks - 1) << "the first disk is in the drive";
+  std::string back = FolderHolding(dir + "/c/OUT", "a.out.h");
+  std::string diff = RunCommand("diff -r '" + srcSys + "' '" + back + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << diff.substr(0, 400);
   // Times and read-only bits.
-  std::string stamps = "cd '" + src + "' && find . -type f -printf '%p %T@ %m\\n' | sort";
+  std::string stamps = "cd '" + srcSys + "' && find . -type f -printf '%p %T@ %m\\n' | sort";
   std::string backStamps = "cd '" + back + "' && find . -type f -printf '%p %T@ %m\\n' | sort";
   std::string a = RunCommand(stamps), b = RunCommand(backStamps);
   // DOS times keep two-second steps: compare whole even seconds.
@@ -321,8 +344,9 @@ TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {
     }
     return out;
   };
-  EXPECT_EQ(seconds(a), seconds(b));
-  EXPECT_FALSE(access((back + "/types.h").c_str(), W_OK) == 0) << "the read-only bit comes back";
+  EXPECT_TRUE(seconds(a) == seconds(b));
+  EXPECT_EQ(fs::status(back + "/types.h").permissions() & fs::perms::owner_write, fs::perms::none)
+      << "the read-only bit comes back";
 }
 
 TEST_F(Morlisk, CancelStopsTheRunAndLeavesAnArchiveTheReaderAccepts) {
@@ -346,19 +370,20 @@ TEST_F(Morlisk, CancelStopsTheRunAndLeavesAnArchiveTheReaderAccepts) {
   EXPECT_EQ(Form1->LastResult, 1);
   EXPECT_TRUE(errors.empty());
   EXPECT_FALSE(ProgressWindow->GetVisible());
-  EXPECT_LT(Form1->Zorbeck1->GetFilesInArchive()->GetCount(), 100);
   int status = -1;
-  std::string json = RunCommand("python3 " PROJECT_SOURCE_DIR "/backup/tests/data/zorbeck_reader.py '" + dir +
-                                    "/disks/disk{n}' ZORBK 2>&1",
-                                &status);
-  EXPECT_EQ(status, 0) << json.substr(0, 400);
+  std::string count = RunCommand("python3 " PROJECT_SOURCE_DIR "/backup/tests/data/zorbeck_reader.py '" + dir +
+                                     "/disks/disk{n}' ZORBK 2>&1 | python3 -c 'import json,sys; print(len(json.load(sys.stdin)[\"files\"]))'",
+                                 &status);
+  EXPECT_EQ(status, 0) << count.substr(0, 400);
+  EXPECT_GE(std::atoi(count.c_str()), 19);
+  EXPECT_LE(std::atoi(count.c_str()), 21) << "the run stops at the next update after Cancel";
 }
 
 TEST_F(Morlisk, AFlippedByteShowsTheCrcErrorOnceAndATruncatedDiskTheErrorBox) {
-  std::string src = dir + "/s/small";
-  fs::create_directories(src);
+  std::string src = "C:\\SMALL";
+  fs::create_directories(dir + "/c/SMALL");
   for (int i = 0; i < 5; ++i) {
-    std::ofstream out(src + "/f" + std::to_string(i) + ".txt");
+    std::ofstream out(dir + "/c/SMALL/f" + std::to_string(i) + ".txt");
     for (int k = 0; k < 4000; ++k) out << "line " << k * i << " of file " << i << "\n";
   }
   InsertFirstDisk(64 * 1024 * 1024);
@@ -386,8 +411,8 @@ TEST_F(Morlisk, AFlippedByteShowsTheCrcErrorOnceAndATruncatedDiskTheErrorBox) {
     SCOPED_TRACE(c.what);
     testing_support::WriteFile(archive, c.damage(good));
     errors.clear();
-    fs::create_directories(dir + "/out");
-    RestoreSteps("A:\\", "ZORBK.001", dir + "/out", false, "");
+    fs::create_directories(dir + "/c/OUT");
+    RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", false, "");
     ClickOn(Form1->TheGoButton);
     EXPECT_NE(Form1->LastResult, 0);
     EXPECT_NE(Form1->LastResult, 1);
@@ -402,9 +427,9 @@ TEST_F(Morlisk, AFlippedByteShowsTheCrcErrorOnceAndATruncatedDiskTheErrorBox) {
 
 TEST_F(Morlisk, GoIsRefusedWithoutItsStepsOrWithABadPhrase) {
   // Restore page, Go enabled by the backup steps, no archive chosen.
-  std::string src = dir + "/s/one";
-  fs::create_directories(src);
-  std::ofstream(src + "/a.txt") << "a";
+  std::string src = "C:\\ONE";
+  fs::create_directories(dir + "/c/ONE");
+  std::ofstream(dir + "/c/ONE/a.txt") << "a";
   InsertFirstDisk(64 * 1024 * 1024);
   BackupSteps(src, "*.*", false, "A:\\", true, true, "short");
   ClickOn(Form1->TheGoButton);
