@@ -1,0 +1,268 @@
+// The data-aware list combo: showing, editing and writing one field through its data link.
+#include <brenwickset/BrenwickDB.h>
+
+#include <classes/Published.h>
+#include <gdi/Color.h>
+#include <rtl/Exceptions.h>
+#include <vcl/ControlMessages.h>
+#include <vcl/Grids.h>
+#include <vcl/Menus.h>
+#include <win/Windows.h>
+
+IMPLEMENT_CLASS(TBrenwickFieldDataLink) {}
+
+void TBrenwickFieldDataLink::DataSetChanged() {
+  TDataSet* dataSet = GetDataSet();
+  auto* control = dynamic_cast<TWinControl*>(GetControl());
+  if (dataSet && dataSet->GetState() == dsBrowse && control && control->GetParent() &&
+      control->GetParent()->ClassName() == "TDBCtrlPanel" && control->Focused())
+    control->GetParent()->SetFocus();
+  TFieldDataLink::DataSetChanged();
+}
+
+IMPLEMENT_CLASS(TDBBrenwick) {
+  Published<&TDBBrenwick::GetAutoSize, &TDBBrenwick::SetAutoSize>("AutoSize", true);
+  Published<&TDBBrenwick::GetAutoDropDown, &TDBBrenwick::SetAutoDropDown>("AutoDropDown", adNever);
+  Published<&TDBBrenwick::GetBorderStyle, &TDBBrenwick::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&TDBBrenwick::GetCharCase, &TDBBrenwick::SetCharCase>("CharCase", ecNormal);
+  Published<&TDBBrenwick::GetButtonCursor, &TDBBrenwick::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TDBBrenwick::GetCanBeBlank, &TDBBrenwick::SetCanBeBlank>("CanBeBlank", false);
+  Published<&TDBBrenwick::GetColor, &TDBBrenwick::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TDBBrenwick::GetCtl3D, &TDBBrenwick::SetCtl3D>("Ctl3D", true);
+  Published<&TDBBrenwick::GetDragCursor, &TDBBrenwick::SetDragCursor>("DragCursor", crDrag);
+  Published<&TDBBrenwick::GetDragMode, &TDBBrenwick::SetDragMode>("DragMode", dmManual);
+  Published<&TDBBrenwick::GetDataField, &TDBBrenwick::SetDataField>("DataField");
+  Published<&TDBBrenwick::GetDataSource, &TDBBrenwick::SetDataSource>("DataSource");
+  Published<&TDBBrenwick::GetDropDownOptions, &TDBBrenwick::SetDropDownOptions>("DropDownOptions");
+  Published<&TDBBrenwick::GetEnabled, &TDBBrenwick::SetEnabled>("Enabled", true);
+  Published<&TDBBrenwick::GetFont, &TDBBrenwick::SetFont>("Font");
+  Published<&TDBBrenwick::GetGridParent, &TDBBrenwick::SetGridParent>("GridParent");
+  Published<&TDBBrenwick::GetItems, &TDBBrenwick::SetItems>("Items");
+  Published<&TDBBrenwick::GetMaxLength, &TDBBrenwick::SetMaxLength>("MaxLength", 0);
+  Published<&TDBBrenwick::GetParentColor, &TDBBrenwick::SetParentColor>("ParentColor", false);
+  Published<&TDBBrenwick::GetParentCtl3D, &TDBBrenwick::SetParentCtl3D>("ParentCtl3D", true);
+  Published<&TDBBrenwick::GetParentFont, &TDBBrenwick::SetParentFont>("ParentFont", true);
+  Published<&TDBBrenwick::GetParentShowHint, &TDBBrenwick::SetParentShowHint>("ParentShowHint", true);
+  Published<&TDBBrenwick::GetPopupMenu, &TDBBrenwick::SetPopupMenu>("PopupMenu");
+  Published<&TDBBrenwick::GetReadOnly, &TDBBrenwick::SetReadOnly>("ReadOnly", false);
+  Published<&TDBBrenwick::GetShowHint, &TDBBrenwick::SetShowHint>("ShowHint", false);
+  Published<&TDBBrenwick::GetShowComboButton, &TDBBrenwick::SetShowComboButton>("ShowComboButton", scAlways);
+  Published<&TDBBrenwick::GetStyle, &TDBBrenwick::SetStyle>("Style", csIncSearch);
+  Published<&TDBBrenwick::GetTabOrder, &TDBBrenwick::SetTabOrder>("TabOrder", -1);
+  Published<&TDBBrenwick::GetTabStop, &TDBBrenwick::SetTabStop>("TabStop", true);
+  Published<&TDBBrenwick::GetUseValues, &TDBBrenwick::SetUseValues>("UseValues", false);
+  Published<&TDBBrenwick::GetValues, &TDBBrenwick::SetValues>("Values");
+  Published<&TDBBrenwick::GetVisible, &TDBBrenwick::SetVisible>("Visible", true);
+  Published<&TDBBrenwick::OnChange>("OnChange");
+  Published<&TDBBrenwick::OnClick>("OnClick");
+  Published<&TDBBrenwick::OnCloseUp>("OnCloseUp");
+  Published<&TDBBrenwick::OnDblClick>("OnDblClick");
+  Published<&TDBBrenwick::OnDragDrop>("OnDragDrop");
+  Published<&TDBBrenwick::OnDragOver>("OnDragOver");
+  Published<&TDBBrenwick::OnDropDown>("OnDropDown");
+  Published<&TDBBrenwick::OnEndDrag>("OnEndDrag");
+  Published<&TDBBrenwick::OnEnter>("OnEnter");
+  Published<&TDBBrenwick::OnExit>("OnExit");
+  Published<&TDBBrenwick::OnKeyDown>("OnKeyDown");
+  Published<&TDBBrenwick::OnKeyPress>("OnKeyPress");
+  Published<&TDBBrenwick::OnKeyUp>("OnKeyUp");
+  Published<&TDBBrenwick::OnMouseDown>("OnMouseDown");
+  Published<&TDBBrenwick::OnMouseMove>("OnMouseMove");
+  Published<&TDBBrenwick::OnMouseUp>("OnMouseUp");
+  Published<&TDBBrenwick::OnNewItem>("OnNewItem");
+}
+
+BEGIN_MESSAGE_MAP(TDBBrenwick)
+  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
+  MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
+END_MESSAGE_MAP
+
+TDBBrenwick::TDBBrenwick(TComponent* owner) : TCustomIncListBoxCombo(owner) {
+  controlStyle_.Include(csReplicatable);
+  dataLink_ = new TBrenwickFieldDataLink;
+  dataLink_->SetControl(this);
+  dataLink_->OnDataChange = {this, &TDBBrenwick::DataFieldChange};
+  dataLink_->OnUpdateData = {this, &TDBBrenwick::DataFieldUpdate};
+  dataLink_->OnActiveChange = {this, &TDBBrenwick::DataFieldActive};
+  gridParent_ = new TIncGridParent(this);
+}
+
+TDBBrenwick::~TDBBrenwick() {
+  delete gridParent_;
+  gridParent_ = nullptr;
+  dataLink_->OnDataChange = nullptr;
+  dataLink_->OnUpdateData = nullptr;
+  dataLink_->OnActiveChange = nullptr;
+  delete dataLink_;
+  dataLink_ = nullptr;
+}
+
+void TDBBrenwick::SetDataSource(TDataSource* value) {
+  dataLink_->SetDataSource(value);
+  if (value) value->FreeNotification(this);
+}
+
+void TDBBrenwick::SetDataField(const std::string& value) {
+  dataLink_->SetFieldName(value);
+  DataFieldActive(this);
+}
+
+void TDBBrenwick::Notification(TComponent* component, TOperation operation) {
+  TCustomIncListBoxCombo::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (dataLink_ && component == dataLink_->GetDataSource()) SetDataSource(nullptr);
+  if (gridParent_ && component == gridParent_->GetGrid()) gridParent_->SetGrid(nullptr);
+}
+
+void TDBBrenwick::Loaded() {
+  TCustomIncListBoxCombo::Loaded();
+  if (!GetComponentState().Contains(csDesigning) && gridParent_->GetGrid() && !gridParent_->GetField().empty())
+    gridParent_->Attach();
+}
+
+bool TDBBrenwick::CanModify() { return TCustomIncListBoxCombo::CanModify() && dataLink_->CanModify(); }
+
+void TDBBrenwick::CMGetDataLink(TMessage& message) { message.Result = LRESULT(dataLink_); }
+
+void TDBBrenwick::Refresh() { DataFieldChange(this); }
+
+// ---- Showing the field -----------------------------------------------------------------------
+void TDBBrenwick::SyncToDataField() {
+  if (GetComponentState().Contains(csDestroying) || !dataLink_) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  TField* field = dataLink_->GetField();
+  if (!field || !dataLink_->GetDataSource() || !dataSet) {
+    TCustomIncListBoxCombo::ReSyncGrid(true);
+    return;
+  }
+  if (dataSet->GetState() == dsSetKey || !searchReady_) return;
+  const bool savedEdit = editOnChange_;
+  const TComboStyle savedStyle = GetStyle();
+  editOnChange_ = false;
+  SetStyle(csIncSearchEdit);
+  try {
+    SetMaxLength(field->GetDataType() == ftString ? field->GetSize() : 0);
+    searchText_.clear();
+    if (GetUseValues()) SetValue(field->GetAsString());
+    else SetText(field->GetDisplayText());
+  } catch (...) {
+    editOnChange_ = savedEdit;
+    SetStyle(savedStyle);
+    throw;
+  }
+  editOnChange_ = savedEdit;
+  SetStyle(savedStyle);
+}
+
+void TDBBrenwick::DataFieldChange(TObject*) {
+  if (GetComponentState().Contains(csDestroying) || !dataLink_ || !dataLink_->GetDataSource()) return;
+  TDataSet* dataSet = dataLink_->GetDataSet();
+  if (!dataSet) return;
+  if (dataSet->GetState() != dsSetKey && searchReady_) {
+    textModified_ = false;
+    CloseUp();
+    SyncToDataField();
+  }
+  if (dataSet->GetState() == dsBrowse) SelectAll();
+}
+
+void TDBBrenwick::DataFieldActive(TObject*) {
+  if (dataLink_->GetField() && dataLink_->GetActive()) {
+    DataFieldChange(this);
+  } else {
+    TSearchGuard guard(searchReady_);
+    SetText(GetComponentState().Empty() ? std::string() : GetName());
+  }
+}
+
+void TDBBrenwick::ReSyncGrid(bool full) {
+  if (full) SyncToDataField();
+  else TCustomIncListBoxCombo::ReSyncGrid(false);
+}
+
+void TDBBrenwick::GetDisplayText(bool paintCopy, std::string& s) {
+  TField* field = dataLink_ ? dataLink_->GetField() : nullptr;
+  if (!paintCopy || !field) {
+    s = GetText();
+    return;
+  }
+  if (!GetUseValues()) {
+    s = field->GetDisplayText();
+    return;
+  }
+  const int index = values_->IndexOf(field->GetAsString());
+  TStrings* items = GetItems();
+  s = index >= 0 && items && index < items->GetCount() ? items->Get(index) : std::string();
+}
+
+// ---- Editing and writing ---------------------------------------------------------------------
+void TDBBrenwick::TextChanged() {
+  const TComponentState state = GetComponentState();
+  if (state.Contains(csLoading) || state.Contains(csDesigning)) return;
+  TCustomIncListBoxCombo::TextChanged();
+  if (!dataLink_->GetField() || !editOnChange_) return;
+  try {
+    if (!dataLink_->Edit()) Abort();
+    dataLink_->Modified();
+    textModified_ = true;
+  } catch (...) {
+    bool saved = searchReady_;
+    searchReady_ = true;
+    textModified_ = false;
+    try {
+      dataLink_->Reset();
+    } catch (...) {
+    }
+    searchReady_ = saved;
+    throw;
+  }
+}
+
+// A text that names no item is refused silently (the field keeps its value); every other
+// error goes on, so that Post fails instead of storing the old value as a success.
+void TDBBrenwick::DataFieldUpdate(TObject*) {
+  textModified_ = false;
+  TField* field = dataLink_->GetField();
+  if (!field || !dataLink_->GetEditing()) return;
+  try {
+    if (GetCanBeBlank() && GetText().empty()) {
+      field->Clear();
+      return;
+    }
+    if (!found_) DoNewItem();
+    field->SetText(GetUseValues() ? GetValue() : GetText());
+  } catch (const EAbort&) {
+    dataLink_->Reset();
+  }
+}
+
+void TDBBrenwick::KeyPress(char& key) {
+  if (key != 27) {
+    TCustomIncListBoxCombo::KeyPress(key);
+    return;
+  }
+  if (list_ && list_->GetVisible()) {
+    CloseUp();
+  } else {
+    TWinControl* parent = GetParent();
+    if (!textModified_ && dynamic_cast<TCustomGrid*>(parent)) {
+      if (parent->HandleAllocated()) SendMessage(parent->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+      if (parent->CanFocus()) parent->SetFocus();
+    }
+    textModified_ = false;
+    dataLink_->Reset();
+    SelectAll();
+  }
+  key = 0;
+}
+
+void TDBBrenwick::CMExit(TMessage& message) {
+  try {
+    dataLink_->UpdateRecord();
+  } catch (...) {
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    throw;
+  }
+  INHERITED_MESSAGE(message);
+}

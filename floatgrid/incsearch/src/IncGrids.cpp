@@ -1,0 +1,17 @@
+#include <brenwickset/IncGrids.h>
+
+#include <classes/Published.h>
+#include <vcl/Grids.h>
+
+IMPLEMENT_CLASS(TIncGridParent) {
+  Published<&TGridParent::GetAlwaysShowEditing, &TGridParent::SetAlwaysShowEditing>("AlwaysShowEditing", seAuto);
+  Published<&TGridParent::GetField, &TGridParent::SetField>("Field");
+  Published<&TGridParent::GetGrid, &TGridParent::SetGrid>("Grid");
+  Published<&TGridParent::GetVisible, &TGridParent::SetVisible>("Visible", true);
+}
+
+TIncGridParent::TIncGridParent(TWinControl* owner) : TGridParent(owner) {
+  SetResize(true);
+  SetShowWhen(swCellFocused);
+  SetUsePanel(false);
+}
