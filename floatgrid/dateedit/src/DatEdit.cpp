@@ -6,6 +6,8 @@
 
 #include <classes/Published.h>
 #include <dateedit/DatGrid.h>
+
+#include "QuennetPublished.h"
 #include <gdi/Color.h>
 #include <gdi/DeviceContext.h>
 #include <gdi/Graphic.h>
@@ -26,54 +28,11 @@ constexpr UINT CM_FREECALENDAR = WM_USER + 0x2901;
 IMPLEMENT_CLASS(TCustomQuennet) {}
 
 IMPLEMENT_CLASS(TQuennet) {
-  Published<&TCustomQuennet::GetAutoSize, &TCustomQuennet::SetAutoSize>("AutoSize", true);
-  Published<&TCustomQuennet::GetAutoDropDown, &TCustomQuennet::SetAutoDropDown>("AutoDropDown", adNever);
-  Published<&TCustomQuennet::GetBorderStyle, &TCustomQuennet::SetBorderStyle>("BorderStyle", bsSingle);
-  Published<&TCustomQuennet::GetButtonBitmap, &TCustomQuennet::SetButtonBitmap>("ButtonBitmap");
-  Published<&TCustomQuennet::GetButtonCursor, &TCustomQuennet::SetButtonCursor>("ButtonCursor", crDefault);
-  Published<&TCustomQuennet::GetButtonDisplay, &TCustomQuennet::SetButtonDisplay>("ButtonDisplay", bdAlways);
-  Published<&TCustomQuennet::GetButtonStyle, &TCustomQuennet::SetButtonStyle>("ButtonStyle", bsCalendar);
-  Published<&TCustomQuennet::GetCanBeBlank, &TCustomQuennet::SetCanBeBlank>("CanBeBlank", false);
-  Published<&TCustomQuennet::GetColor, &TCustomQuennet::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
-  Published<&TCustomQuennet::GetCtl3D, &TCustomQuennet::SetCtl3D>("Ctl3D");
-  Published<&TCustomQuennet::GetCustomDisplayFormatString, &TCustomQuennet::SetCustomDisplayFormat>("CustomDisplayFormat");
-  Published<&TCustomQuennet::GetCustomEditFormatString, &TCustomQuennet::SetCustomEditFormat>("CustomEditFormat");
+  QUENNET_PUBLISHED_HEAD
   Published<&TCustomQuennet::GetDisplayFormat, &TCustomQuennet::SetDisplayFormat>("DisplayFormat", dfEditFormat);
-  Published<static_cast<TCursor (TControl::*)() const>(&TControl::GetDragCursor), &TControl::SetDragCursor>("DragCursor", crDrag);
-  Published<&TCustomQuennet::GetDragMode, &TCustomQuennet::SetDragMode>("DragMode", dmManual);
-  Published<&TCustomQuennet::GetCalendarOptions, &TCustomQuennet::SetCalendarOptions>("CalendarOptions");
-  Published<&TCustomQuennet::GetEnabled, &TCustomQuennet::SetEnabled>("Enabled", true);
+  QUENNET_PUBLISHED_MID
   Published<&TCustomQuennet::GetEditFormat, &TCustomQuennet::SetEditFormat>("EditFormat", efWindowsShort);
-  Published<&TCustomQuennet::GetFont, &TCustomQuennet::SetFont>("Font");
-  Published<&TCustomQuennet::GetGridParent, &TCustomQuennet::SetGridParent>("GridParent");
-  Published<&TCustomQuennet::GetMaxLength, &TCustomQuennet::SetMaxLength>("MaxLength", 0);
-  Published<&TCustomQuennet::GetParentColor, &TCustomQuennet::SetParentColor>("ParentColor", false);
-  Published<&TCustomQuennet::GetParentCtl3D, &TCustomQuennet::SetParentCtl3D>("ParentCtl3D", true);
-  Published<&TCustomQuennet::GetParentFont, &TCustomQuennet::SetParentFont>("ParentFont", true);
-  Published<&TCustomQuennet::GetParentShowHint, &TCustomQuennet::SetParentShowHint>("ParentShowHint", true);
-  Published<&TCustomQuennet::GetPopupMenu, &TCustomQuennet::SetPopupMenu>("PopupMenu");
-  Published<&TCustomQuennet::GetReadOnly, &TCustomQuennet::SetReadOnly>("ReadOnly", false);
-  Published<&TCustomQuennet::GetShowHint, &TCustomQuennet::SetShowHint>("ShowHint");
-  Published<&TCustomQuennet::GetTabOrder, &TCustomQuennet::SetTabOrder>("TabOrder", -1);
-  Published<&TCustomQuennet::GetTabStop, &TCustomQuennet::SetTabStop>("TabStop", true);
-  Published<&TCustomQuennet::GetVisible, &TCustomQuennet::SetVisible>("Visible", true);
-  Published<&TCustomQuennet::OnBadDate>("OnBadDate");
-  Published<&TCustomQuennet::OnChange>("OnChange");
-  Published<&TCustomQuennet::OnClick>("OnClick");
-  Published<&TCustomQuennet::OnCloseUp>("OnCloseUp");
-  Published<&TCustomQuennet::OnDblClick>("OnDblClick");
-  Published<&TCustomQuennet::OnDragDrop>("OnDragDrop");
-  Published<&TCustomQuennet::OnDragOver>("OnDragOver");
-  Published<&TCustomQuennet::OnDropDown>("OnDropDown");
-  Published<&TCustomQuennet::OnEndDrag>("OnEndDrag");
-  Published<&TCustomQuennet::OnEnter>("OnEnter");
-  Published<&TCustomQuennet::OnExit>("OnExit");
-  Published<&TCustomQuennet::OnKeyDown>("OnKeyDown");
-  Published<&TCustomQuennet::OnKeyPress>("OnKeyPress");
-  Published<&TCustomQuennet::OnKeyUp>("OnKeyUp");
-  Published<&TCustomQuennet::OnMouseDown>("OnMouseDown");
-  Published<&TCustomQuennet::OnMouseMove>("OnMouseMove");
-  Published<&TCustomQuennet::OnMouseUp>("OnMouseUp");
+  QUENNET_PUBLISHED_TAIL
 }
 
 BEGIN_MESSAGE_MAP(TCustomQuennet)

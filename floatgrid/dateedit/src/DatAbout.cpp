@@ -1,0 +1,68 @@
+// The about box of the date edit package.
+#include <dateedit/DatAbout.h>
+
+#include <classes/Published.h>
+#include <gdi/Graphic.h>
+#include <rtl/Resources.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
+
+IMPLEMENT_CLASS(TDateEditAboutBox) { PublishedMethod("FormShow", &TDateEditAboutBox::FormShow); }
+
+TDateEditAboutBox::TDateEditAboutBox(TComponent* owner) : TForm(owner) {
+  SetName("DateEditAboutBox");
+  SetCaption("About");
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
+  GetFont()->SetName("MS Sans Serif");
+  SetClientWidth(338);
+  SetClientHeight(311);
+
+  Panel = new TGroupBox(this);
+  Panel->SetParent(this);
+  Panel->SetBounds(8, 8, 322, 256);
+
+  ProgramIcon = new TImage(this);
+  ProgramIcon->SetParent(Panel);
+  ProgramIcon->SetBounds(16, 20, 24, 24);
+  try {
+    ProgramIcon->GetPicture()->GetBitmap()->LoadFromResourceName(HInstance, "TQUENNET");
+  } catch (const Exception&) {
+  }
+  ProgramIcon->SetAutoSize(true);
+
+  ProductName = new TLabel(this);
+  ProductName->SetParent(Panel);
+  ProductName->SetLeft(56);
+  ProductName->SetTop(24);
+  ProductName->GetFont()->SetStyle(TFontStyles{fsBold});
+  ProductName->SetCaption("Quennet\x99 with grid support.");
+
+  Version = new TLabel(this);
+  Version->SetParent(Panel);
+  Version->SetLeft(56);
+  Version->SetTop(48);
+  Version->SetCaption("Version 1.3");
+
+  OkButton = new TButton(this);
+  OkButton->SetParent(this);
+  OkButton->SetBounds(131, 274, 75, 25);
+  OkButton->SetCaption("OK");
+  OkButton->SetDefault(true);
+  OkButton->SetModalResult(mrOk);
+
+  OnShow = {this, &TDateEditAboutBox::FormShow};
+}
+
+void TDateEditAboutBox::FormShow(TObject*) {
+  for (int i = 0; i < GetComponentCount(); ++i) {
+    TComponent* c = GetComponents(i);
+    if (auto* image = dynamic_cast<TImage*>(c)) {
+      image->SetAutoSize(!image->GetAutoSize());
+      image->SetAutoSize(!image->GetAutoSize());
+    } else if (auto* label = dynamic_cast<TLabel*>(c)) {
+      label->SetAutoSize(!label->GetAutoSize());
+      label->SetAutoSize(!label->GetAutoSize());
+    }
+  }
+}
