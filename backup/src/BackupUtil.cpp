@@ -165,69 +165,7 @@ void ClearRecordedPrompts() {
 
 // ---- Disks --------------------------------------------------------------------------------
 
-namespace {
-
-std::mutex diskLock;
-std::map<char, Int64>& DiskSizes() {
-  static std::map<char, Int64> sizes;
-  return sizes;
-}
-
-Int64 BytesIn(const std::string& systemFolder) {
-  std::error_code ec;
-  Int64 total = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator(systemFolder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::error_code e2;
-    if (it->is_regular_file(e2)) {
-      auto size = it->file_size(e2);
-      if (!e2) total += static_cast<Int64>(size);
-    }
-  }
-  return total;
-}
-
-}  // namespace
-
-void SetEmulatedDiskSize(char drive, Int64 size) {
-  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-  std::lock_guard<std::mutex> guard(diskLock);
-  if (size < 0) DiskSizes().erase(drive);
-  else DiskSizes()[drive] = size;
-}
-
-Int64 EmulatedDiskSize(char drive) {
-  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
-  if (drive < 'A' || drive > 'Z') return -1;
-  {
-    std::lock_guard<std::mutex> guard(diskLock);
-    auto it = DiskSizes().find(drive);
-    if (it != DiskSizes().end()) return it->second;
-  }
-  std::string name = std::string("COLLECTION_DISK_SIZE_") + drive;
-  const char* value = std::getenv(name.c_str());
-  if (!value || !*value) return -1;
-  char* end = nullptr;
-  long long size = std::strtoll(value, &end, 10);
-  if (*end != '\0' || size < 0) return -1;
-  return size;
-}
-
-Int64 ArchiveDiskFree(const std::string& folder) {
-  std::string drive = ExtractFileDrive(folder);
-  if (drive.size() == 2 && drive[1] == ':') {
-    Int64 size = EmulatedDiskSize(drive[0]);
-    if (size >= 0) {
-      Int64 used = BytesIn(ToSystemPath(drive + "\\"));
-      return size > used ? size - used : 0;
-    }
-  }
-  std::error_code ec;
-  std::string path = ToSystemPath(folder.empty() ? std::string(".") : folder);
-  auto space = std::filesystem::space(path, ec);
-  if (ec) return -1;
-  return static_cast<Int64>(space.available);
-}
+Int64 ArchiveDiskFree(const std::string& folder) { return DiskFreeOfPath(folder.empty() ? std::string(".") : folder); }
 
 }  // namespace backup
 

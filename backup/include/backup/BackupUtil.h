@@ -4,6 +4,7 @@
 // archive goes to (with emulated removable disks for runs without floppies).
 #pragma once
 #include <classes/TypInfo.h>
+#include <rtl/Files.h>
 #include <rtl/Types.h>
 
 #include <cstdint>
@@ -50,14 +51,12 @@ void ClearRecordedPrompts();
 
 // ---- Disks --------------------------------------------------------------------------------
 
-// Emulated removable disks: a drive letter given a disk size behaves as a disk of that size
-// in its folder of the drive table (GetDriveRoot): its free space is the size less the bytes
-// of the files in that folder (TZorbeck never writes an archive disk past the free space it
-// counted when the disk was started).
-// The size comes from SetEmulatedDiskSize (size < 0: forget it) or from the environment
-// variable COLLECTION_DISK_SIZE_<letter> (bytes). Returns -1 when the drive is not emulated.
-void SetEmulatedDiskSize(char drive, Int64 size);
-Int64 EmulatedDiskSize(char drive);
+// Emulated removable disks live in the run-time library's drive table (rtl/Files.h): a drive
+// letter given a disk size behaves as a disk of that size in its folder (GetDriveRoot); its
+// free space is the size less the bytes of the files in that folder (TZorbeck never writes
+// an archive disk past the free space it counted when the disk was started).
+using ::SetEmulatedDiskSize;
+using ::EmulatedDiskSize;
 // The free space for an archive in folder: an emulated disk's, else the file system's
 // (-1 when it cannot be found).
 Int64 ArchiveDiskFree(const std::string& folder);

@@ -8,7 +8,12 @@
 #include <rtl/Paths.h>
 #include <rtl/SysErrors.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -308,6 +313,85 @@ Int64 DiskSize(Byte drive) {
   struct statvfs vfs;
   if (!DriveStat(drive, vfs)) return -1;
   return static_cast<Int64>(vfs.f_blocks) * static_cast<Int64>(vfs.f_frsize);
+}
+
+// ---- Emulated drive sizes and free space by path ----------------------------------------------
+namespace {
+std::mutex& DiskSizeLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<char, Int64>& DiskSizes() {
+  static std::map<char, Int64> sizes;
+  return sizes;
+}
+Int64 BytesUnder(const std::string& systemFolder) {
+  std::error_code ec;
+  Int64 total = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(systemFolder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code e2;
+    if (it->is_regular_file(e2)) {
+      auto size = it->file_size(e2);
+      if (!e2) total += static_cast<Int64>(size);
+    }
+  }
+  return total;
+}
+}  // namespace
+
+void SetEmulatedDiskSize(char drive, Int64 size) {
+  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  std::lock_guard<std::mutex> guard(DiskSizeLock());
+  if (size < 0) DiskSizes().erase(drive);
+  else DiskSizes()[drive] = size;
+}
+
+Int64 EmulatedDiskSize(char drive) {
+  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  if (drive < 'A' || drive > 'Z') return -1;
+  {
+    std::lock_guard<std::mutex> guard(DiskSizeLock());
+    auto it = DiskSizes().find(drive);
+    if (it != DiskSizes().end()) return it->second;
+  }
+  std::string name = std::string("COLLECTION_DISK_SIZE_") + drive;
+  const char* value = std::getenv(name.c_str());
+  if (!value || !*value) return -1;
+  char* end = nullptr;
+  long long size = std::strtoll(value, &end, 10);
+  if (*end != '\0' || size < 0) return -1;
+  return size;
+}
+
+Int64 DiskFreeOfPath(const std::string& path) {
+  std::string system = ToSystemPath(path.empty() ? std::string(".") : path);
+  if (system.empty()) return -1;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(system, ec).lexically_normal();
+  if (ec) return -1;
+  // An emulated drive whose folder holds the path.
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    Int64 size = EmulatedDiskSize(d);
+    if (size < 0) continue;
+    std::string root = rtl::detail::DriveRootSystem(d);
+    if (root.empty()) continue;
+    std::filesystem::path r = std::filesystem::absolute(root, ec).lexically_normal();
+    if (ec) continue;
+    auto rel = full.lexically_relative(r);
+    if (rel.empty() || *rel.begin() == "..") continue;
+    Int64 used = BytesUnder(r.string());
+    return size > used ? size - used : 0;
+  }
+  // The nearest existing folder on the way up.
+  std::filesystem::path p = full;
+  while (!p.empty() && !std::filesystem::exists(p, ec)) {
+    if (p == p.parent_path()) break;
+    p = p.parent_path();
+  }
+  struct statvfs vfs;
+  if (::statvfs(p.c_str(), &vfs) != 0) return -1;
+  return static_cast<Int64>(vfs.f_bavail) * static_cast<Int64>(vfs.f_frsize);
 }
 
 int FileOpen(const std::string& fileName, Word mode) {

@@ -21,6 +21,7 @@ IMPLEMENT_CLASS(TControl) {
   Published<&TControl::GetDragCursor, &TControl::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&TControl::GetDragMode, &TControl::SetDragMode>("DragMode", dmManual);
   Published<&TControl::GetEnabled, &TControl::SetEnabled>("Enabled", true);
+  Published<&TControl::GetHelpContext, &TControl::SetHelpContext>("HelpContext", 0);
   Published<&TControl::GetHint, &TControl::SetHint>("Hint");
   Published<&TControl::GetParentShowHint, &TControl::SetParentShowHint>("ParentShowHint", true);
   Published<&TControl::GetShowHint, &TControl::SetShowHint>("ShowHint", false)

@@ -9,6 +9,7 @@
 #include <gdi/Gdi.h>
 #include <gdi/Graphics.h>
 #include <rtl/Format.h>
+#include <rtl/MessagePump.h>
 #include <vcl/Forms.h>
 #include <win/Windows.h>
 
@@ -27,7 +28,6 @@ IMPLEMENT_CLASS(TForm) {
   Published<&TForm::GetCtl3D, &TForm::SetCtl3D>("Ctl3D", true);
   Published<&TForm::GetFont, &TForm::SetFont>("Font");
   Published<&TForm::GetFormStyle, &TForm::SetFormStyle>("FormStyle", fsNormal);
-  Published<&TForm::GetHelpContext, &TForm::SetHelpContext>("HelpContext", 0);
   Published<&TForm::GetIcon, &TForm::SetIcon>("Icon");
   Published<&TForm::GetKeyPreview, &TForm::SetKeyPreview>("KeyPreview", false);
   Published<&TForm::GetParentFont, &TForm::SetParentFont>("ParentFont", false);
@@ -69,6 +69,7 @@ BEGIN_MESSAGE_MAP(TCustomForm)
   MESSAGE_HANDLER(WM_CLOSE, TMessage, WMClose)
   MESSAGE_HANDLER(WM_DESTROY, TMessage, WMDestroy)
   MESSAGE_HANDLER(WM_GETMINMAXINFO, TMessage, WMGetMinMaxInfo)
+  MESSAGE_HANDLER(WM_HELP, TMessage, WMHelp)
   MESSAGE_HANDLER(WM_NEXTDLGCTL, TMessage, WMNextDlgCtl)
   MESSAGE_HANDLER(WM_SYSCOMMAND, TMessage, WMSysCommand)
   MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
@@ -388,6 +389,17 @@ void TCustomForm::SetMenu(TMainMenu* value) {
 
 void TCustomForm::CMTextChanged(TMessage&) {}
 
+void TCustomForm::WMHelp(TMessage& message) {
+  auto* info = reinterpret_cast<const HELPINFO*>(message.LParam);
+  message.Result = 1;
+  if (!info || info->iContextType != HELPINFO_WINDOW) return;
+  TControl* control = FindControl(static_cast<HWND>(info->hItemHandle));
+  if (!control) control = this;
+  int context = 0;
+  for (TControl* c = control; c && !context; c = c->GetParent()) context = c->GetHelpContext();
+  if (context && Application) Application->HelpContext(context);
+}
+
 void TCustomForm::WMGetMinMaxInfo(TMessage& message) {
   DefaultHandler(message);
   auto* info = reinterpret_cast<MINMAXINFO*>(message.LParam);
@@ -544,15 +556,27 @@ bool TCustomForm::CloseQuery() {
   return canClose;
 }
 
+// A form that closes ends the long runs (rtl/MessagePump.h) of itself and of the components
+// it owns: their buttons and windows go away with it.
+void TCustomForm::EndOwnRuns() {
+  EndRuns([this](TObject* o) {
+    for (auto* c = dynamic_cast<TComponent*>(o); c; c = c->GetOwner())
+      if (c == this) return true;
+    return false;
+  });
+}
+
 void TCustomForm::Close() {
   if (formState_.Contains(fsModal)) {
     modalResult_ = mrCancel;
+    EndOwnRuns();
     return;
   }
   if (!CloseQuery()) return;
   TCloseAction action = formStyle_ == fsMDIChild ? (borderIcons_.Contains(biMinimize) ? caMinimize : caNone) : caHide;
   DoClose(action);
   if (action == caNone) return;
+  EndOwnRuns();
   if (Application && Application->GetMainForm() == this) Application->Terminate();
   else if (action == caHide) Hide();
   else if (action == caMinimize) SetWindowState(wsMinimized);
@@ -563,7 +587,19 @@ void TCustomForm::Release() {
   PostMessage(GetHandle(), CM_RELEASE, 0, 0);
 }
 
-void TCustomForm::CMRelease(TMessage&) { Free(); }
+// A release that arrives while a long run lets messages run (the run's own Close button)
+// waits until the last run has returned: the run still works with the form's components.
+void TCustomForm::CMRelease(TMessage&) {
+  if (AnyRunActive()) {
+    EndOwnRuns();
+    HWND handle = GetHandle();
+    AfterRuns([handle] {
+      if (IsWindow(handle)) PostMessage(handle, CM_RELEASE, 0, 0);
+    });
+    return;
+  }
+  Free();
+}
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
 

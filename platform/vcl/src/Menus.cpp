@@ -126,6 +126,7 @@ public:
   int barItem = -1;
   bool switching = false;
   bool closing = false;
+  TPopupMenu* popup = nullptr;  // the pop-up menu shown by Popup, told when it closes
 
   bool Active() const { return !levels.empty() || bar; }
 
@@ -192,6 +193,10 @@ public:
     if (oldBar) RedrawBar(oldBar);
     RemoveHook();
     closing = false;
+    if (TPopupMenu* p = popup) {
+      popup = nullptr;
+      if (p->OnClose) p->OnClose(p);
+    }
   }
 
   // Closes every menu and runs the item's click.
@@ -984,6 +989,7 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {
 }
 
 TPopupMenu::~TPopupMenu() {
+  if (T().popup == this) T().popup = nullptr;
   if (--popupCount == 0 && contextHook) {
     UnhookWindowsHookEx(contextHook);
     contextHook = nullptr;
@@ -1004,6 +1010,7 @@ void TPopupMenu::Popup(int x, int y) {
     if (TCustomForm* f = GetParentForm(c)) owner = f->GetHandle();
   t.OpenLevel(items_, x, y, -1, owner);
   if (t.levels.empty()) return;
+  t.popup = this;
   // Aligned on the point by its left edge, right edge or centre.
   if (alignment_ != paLeft) {
     RECT wr;

@@ -1042,6 +1042,17 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return SendMessage(w->parent->handle, message, wParam, lParam);
       return 0;
     case WM_SYSCOMMAND: return DefSysCommand(w, wParam, lParam);
+    case WM_KEYDOWN:
+      // F1 asks for help on the window that has the key (it goes up to the parents unanswered).
+      if (wParam == VK_F1) {
+        HELPINFO info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.iCtrlId = GetDlgCtrlID(window);
+        info.hItemHandle = window;
+        GetCursorPos(&info.MousePos);
+        SendMessage(window, WM_HELP, 0, LPARAM(&info));
+      }
+      return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (HIWORD(std::uintptr_t(lParam)) & KF_ALTDOWN)) {
         SendMessage(RootOf(w)->handle, WM_SYSCOMMAND, SC_CLOSE, 0);

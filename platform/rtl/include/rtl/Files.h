@@ -53,6 +53,16 @@ Integer FileSetAttr(const std::string& fileName, Integer attr);
 // the drive is not known.
 Int64 DiskFree(Byte drive);
 Int64 DiskSize(Byte drive);
+// Free bytes of the file system holding `path` (a file or folder, existing or not: its
+// nearest existing parent is asked), -1 when none can be asked. A drive of the drive table
+// can be given an emulated size (a small removable disk): its free space is then that size
+// less the bytes of the files under the drive's folder, for paths spelt with its letter or
+// lying inside its folder.
+Int64 DiskFreeOfPath(const std::string& path);
+// The emulated size of a drive letter; a negative size removes it. Without one set here, the
+// variable COLLECTION_DISK_SIZE_<letter> (decimal bytes) gives it; -1 when neither does.
+void SetEmulatedDiskSize(char drive, Int64 size);
+Int64 EmulatedDiskSize(char drive);
 
 // Handle routines. FileOpen takes fmOpenRead/fmOpenWrite/fmOpenReadWrite (share bits are
 // accepted and ignored); FileCreate creates or truncates. Both return -1 on failure.

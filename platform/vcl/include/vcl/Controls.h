@@ -192,6 +192,10 @@ public:
   void SetPopupMenu(TPopupMenu* value);
   bool GetIsControl() const { return isControl_; }
   void SetIsControl(bool value) { isControl_ = value; }
+  // The help topic of the control; 0 = ask the parent (forms answer WM_HELP with the first
+  // non-zero one up the parent chain).
+  int GetHelpContext() const { return helpContext_; }
+  void SetHelpContext(int value) { helpContext_ = value; }
 
   // ---- Painting
   virtual void Invalidate();
@@ -314,6 +318,7 @@ protected:
   TControlState controlState_;
   TDragMode dragMode_ = dmManual;
   bool inRequestAlign_ = false;
+  int helpContext_ = 0;
 };
 
 // ---- TWinControl ----------------------------------------------------------------------------

@@ -211,8 +211,6 @@ public:
   void SetClientWidth(int value);
   int GetClientHeight() { return GetClientRect().bottom; }
   void SetClientHeight(int value);
-  int GetHelpContext() const { return helpContext_; }
-  void SetHelpContext(int value) { helpContext_ = value; }
   TColor GetFormColor() const { return GetColor(); }
 
   TNotifyEvent OnCreate;
@@ -252,6 +250,9 @@ protected:
   void WMClose(TMessage& message);
   void WMDestroy(TMessage& message);
   void WMGetMinMaxInfo(TMessage& message);
+  // Help asked for a control (F1, context-help mode): the first non-zero HelpContext from
+  // the control up its parents goes to the application's help.
+  void WMHelp(TMessage& message);
   void WMNextDlgCtl(TMessage& message);
   void WMSysCommand(TMessage& message);
   void WMSize(TWMSize& message);
@@ -268,6 +269,7 @@ protected:
   void CMAppSysCommand(TMessage& message);
 
 private:
+  void EndOwnRuns();
   friend class TApplication;
   friend class TScreen;
   friend bool SendFocusMessage(HWND window, UINT msg);
@@ -292,7 +294,6 @@ private:
   int pixelsPerInch_ = 0;
   int textHeight_ = 0;
   int minWidth_ = 0, minHeight_ = 0, maxWidth_ = 0, maxHeight_ = 0;
-  int helpContext_ = 0;
   int pendingClientWidth_ = -1, pendingClientHeight_ = -1;
   int focusCount_ = 0;
   TClass loadedClass_ = nullptr;

@@ -170,6 +170,9 @@ public:
   void SetPopupComponent(TComponent* value) { popupComponent_ = value; }
 
   TNotifyEvent OnPopup;
+  // The menu shown by Popup has closed (an item chosen, or cancelled): Popup returns at once,
+  // so steps that belong after the menu go here.
+  TNotifyEvent OnClose;
 
 protected:
   virtual void DoPopup(TObject* sender);

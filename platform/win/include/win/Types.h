@@ -196,6 +196,17 @@ struct MINMAXINFO {
   POINT ptMaxTrackSize{};
 };
 
+// WM_HELP's lParam: what help was asked for (a control's window or a menu item) and where.
+enum : int { HELPINFO_WINDOW = 0x0001, HELPINFO_MENUITEM = 0x0002 };
+struct HELPINFO {
+  UINT cbSize = sizeof(HELPINFO);
+  int iContextType = HELPINFO_WINDOW;
+  int iCtrlId = 0;
+  HANDLE hItemHandle = nullptr;
+  DWORD_PTR dwContextId = 0;
+  POINT MousePos{};
+};
+
 struct PAINTSTRUCT {
   HDC hdc = nullptr;
   BOOL fErase = 0;
