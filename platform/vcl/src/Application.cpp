@@ -14,6 +14,7 @@
 #include <gdi/Graphics.h>
 #include <rtl/Clock.h>
 #include <rtl/Format.h>
+#include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
@@ -42,6 +43,15 @@ LRESULT CALLBACK_GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 bool IsVirtualClock() { return dynamic_cast<TVirtualClock*>(&GetClock()) != nullptr; }
+
+// What long runs call between their steps (rtl/MessagePump.h): the application's
+// ProcessMessages. A run that lets the application terminate ends with it.
+TProcessMessagesProc previousPump = nullptr;
+void PumpApplicationMessages() {
+  if (!Application) return;
+  Application->ProcessMessages();
+  if (Application->GetTerminated()) EndRuns([](TObject*) { return true; });
+}
 }  // namespace
 
 std::string vcl::detail::ExceptionText(const std::exception& e) {
@@ -70,9 +80,11 @@ BOOL WinHelp(HWND, const char* helpFile, UINT command, std::uintptr_t data) {
 // ---- Construction ---------------------------------------------------------------------------
 TApplication::TApplication(TComponent* owner) : TComponent(owner), icon_(new TIcon) {
   proc_ = MakeWndProc(this, &TApplication::WndProc);
+  previousPump = SetProcessMessagesProc(&PumpApplicationMessages);
 }
 
 TApplication::~TApplication() {
+  if (GetProcessMessagesProc() == &PumpApplicationMessages) SetProcessMessagesProc(previousPump);
   // Forms first, whole, so that their OnDestroy runs (newest first).
   for (int i = GetComponentCount() - 1; i >= 0; --i)
     if (i < GetComponentCount())
