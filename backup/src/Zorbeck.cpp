@@ -10,6 +10,7 @@
 #include <rtl/FileModes.h>
 #include <rtl/Files.h>
 #include <rtl/FindFile.h>
+#include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
@@ -154,6 +155,8 @@ void TZorbeck::Progress(RunState& run, unsigned n, bool restore) {
   }
   run.lastPercent = percent;
   Fire(OnPercent);
+  // The application's messages run here, so that a Cancel button acts during the run.
+  if (restore || OnPercent) ProcessPendingMessages();
 }
 
 bool TZorbeck::PrepareCipher(RunState& run) {
@@ -173,6 +176,10 @@ bool TZorbeck::PrepareCipher(RunState& run) {
 // ---- Backup -------------------------------------------------------------------------------
 
 Byte TZorbeck::RunBackup() {
+  // A run started while this component runs (from a handler, while the run lets messages
+  // run) is refused; a form closing during the run ends it as CancelRun does.
+  TLongRun guard(this, [this] { CancelRun(); });
+  if (!guard.Started()) return zrCancelled;
   cancel_ = false;
   bytesTotal_ = bytesDone_ = bytesStored_ = blockCount_ = 0;
   diskNo_ = 0;

@@ -10,6 +10,7 @@
 #include <rtl/DateTime.h>
 #include <rtl/Exceptions.h>
 #include <rtl/Files.h>
+#include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
@@ -28,6 +29,8 @@ std::string Stars(int n) { return std::string(static_cast<std::size_t>(n), '*');
 }  // namespace
 
 Byte TZorbeck::RunRestore() {
+  TLongRun guard(this, [this] { CancelRun(); });
+  if (!guard.Started()) return zrCancelled;
   cancel_ = false;
   bytesTotal_ = bytesDone_ = bytesStored_ = blockCount_ = 0;
   diskNo_ = 1;
@@ -146,6 +149,7 @@ Byte TZorbeck::RestoreDisk(RunState& run, TBufferedFile& disk) {
         if (!run.fileOpen && !run.skipped) return zrBadRecord;
         Byte r = ReadBlock(run, disk);
         if (r != zrDone) return r;
+        if (cancel_) return zrDone;  // cancelled while the block's progress let messages run
         break;
       }
       case tagEndOfFile:

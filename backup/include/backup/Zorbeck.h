@@ -7,6 +7,11 @@
 // Removable disks are the drives A: and B: of the drive table (rtl/Paths.h); the disk prompts
 // and questions go through backup::ShowPrompt (backup/BackupUtil.h) unless the OnNextDisk
 // and OnOverwriteFile events replace them. Event handlers stop a run with CancelRun.
+//
+// At each new percent a restore, and a backup with an OnPercent handler, let the application
+// process its pending messages (rtl/MessagePump.h), so a Cancel button that calls CancelRun
+// acts during the run. A run started while the component runs is refused (result 1, nothing
+// touched), and a form that owns the component and closes during a run ends the run.
 #pragma once
 #include <backup/BackupUtil.h>
 #include <classes/Component.h>
@@ -49,9 +54,9 @@ public:
   // Wipes the encryption key.
   ~TZorbeck() override;
 
-  // 0 done, 1 cancelled, 7 the list file could not be opened.
+  // 0 done, 1 cancelled (or refused while a run goes on), 7 the list file could not be opened.
   Byte RunBackup();
-  // 0 done, 1 cancelled, 3 bad or misplaced record, 5 short read, 6 check mismatch.
+  // 0 done, 1 cancelled (or refused), 3 bad or misplaced record, 5 short read, 6 check mismatch.
   Byte RunRestore();
   void CancelRun() { cancel_ = true; }
 
