@@ -5,6 +5,7 @@
 #include <tessaly/KestoScandro.h>
 
 #include <rtl/Exceptions.h>
+#include <rtl/MessagePump.h>
 #include <rtl/Object.h>
 
 #include <gtest/gtest.h>
@@ -282,11 +283,11 @@ TEST_F(ScandroFileTest, AFolderIsNoFileAndTheMessageHookRuns) {
 
   static int calls;
   calls = 0;
-  KestoScandro::ProcessMessagesHook = [] { ++calls; };
+  TProcessMessagesProc before = SetProcessMessagesProc([] { ++calls; });
   s.SetFilename(File("two.txt", "x\ny\n"));
   r.log.clear();
   s.Execute();
-  KestoScandro::ProcessMessagesHook = nullptr;
+  SetProcessMessagesProc(before);
   EXPECT_EQ(calls, 3);  // once before the scan, once per line split
 }
 

@@ -3,6 +3,7 @@
 
 #include <classes/Published.h>
 #include <rtl/Files.h>
+#include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
 #include <rtl/TextFile.h>
@@ -11,16 +12,11 @@
 
 namespace KestoScandro {
 volatile bool gaborted = false;
-void (*ProcessMessagesHook)() = nullptr;
 }  // namespace KestoScandro
 
 using KestoScandro::gaborted;
 
 namespace {
-
-void ProcessMessages() {
-  if (KestoScandro::ProcessMessagesHook) KestoScandro::ProcessMessagesHook();
-}
 
 const char* ErrorText(Integer number) {
   switch (number) {
@@ -78,15 +74,16 @@ Integer TScandro::GetItemPos(const std::string& token) const {
 void TScandro::Execute() {
   // A handler that calls Execute while a scan or split is under way would reset the state the
   // running call walks through: refuse it.
-  if (running_) return;
-  running_ = true;
+  TLongRun run(this, [this] { endRequested_ = true; });
+  if (!run.Started()) return;
   struct Guard {
     TScandro* self;
     ~Guard() {
       self->inQuote_ = false;
-      self->running_ = false;
+      self->endRequested_ = false;
     }
   } guard{this};
+  endRequested_ = false;
   gaborted = false;
   if (fs_.empty()) fs_ = " \t";
   if (action_ == 0) ParseString();
@@ -102,7 +99,7 @@ void TScandro::ReportError(Integer number) {
 }
 
 void TScandro::ParseString() {
-  ProcessMessages();
+  ProcessPendingMessages();
   if (OnParse) OnParse();
   if (convertCase_ == ccUpper) {
     if (OnConvertCase) OnConvertCase();
@@ -155,7 +152,7 @@ void TScandro::ParseString() {
 }
 
 void TScandro::ScanFile() {
-  ProcessMessages();
+  ProcessPendingMessages();
   if (startLine_ == 0) startLine_ = 1;
   if (endLine_ != 0 && startLine_ > endLine_) endLine_ = startLine_;
   lineNumber_ = 0;
@@ -219,6 +216,7 @@ void TScandro::ScanFile() {
       action_ = 2;
       break;
     }
+    if (endRequested_) break;
     if (!readLine()) return failIo();
     ++lineNumber_;
     if (endLine_ != 0 && lineNumber_ > endLine_) break;

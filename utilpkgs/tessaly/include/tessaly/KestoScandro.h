@@ -4,6 +4,11 @@
 // the application puts into Line. Failures are reported through OnError (1 "File Does not
 // exist", 2 "Invalid Starting Line Number", 3 "File I/O Error"), never raised, except that a
 // file that exists but cannot be opened raises EInOutError out of Execute.
+//
+// Before each line is split and before a file scan starts the scanner lets the application
+// process its pending messages (ProcessPendingMessages, rtl/MessagePump.h), so a Stop button
+// that sets gaborted or Action 2 acts during the scan. A form that owns the scanner and
+// closes during a scan ends the scan before its next line.
 #pragma once
 #include <classes/Component.h>
 #include <classes/Events.h>
@@ -22,10 +27,6 @@ namespace KestoScandro {
 // The stop request: anything may set it while a scan runs; the constructor and Execute clear
 // it. The scan reads it before each line.
 extern volatile bool gaborted;
-// Called where the scanner lets the application process its pending messages (before each
-// line is split and before a file scan starts). The application's message loop installs it;
-// null does nothing.
-extern void (*ProcessMessagesHook)();
 // The longest line the scanner keeps; the rest of a longer line is skipped.
 constexpr size_t MaxLineLength = 8192;
 }  // namespace KestoScandro
@@ -37,7 +38,8 @@ public:
   ~TScandro() override;
 
   // Action 0 splits Line, 1 scans the file, anything else (2: stopped) does nothing. A call
-  // made while Execute is already running (from an event handler) is refused: it does nothing.
+  // made while Execute is already running (from an event handler, or a button handled while
+  // the scan lets messages run) is refused: it does nothing.
   void Execute();
   // Token index of the last split line, from 0; empty when out of range.
   std::string GetToken(Integer index) const;
@@ -117,6 +119,6 @@ private:
   bool inQuote_ = false;
   Integer errNum_ = 0;
   std::string errText_;
-  bool running_ = false;
+  bool endRequested_ = false;  // the scan's form closes: stop before the next line
 };
 ENUM_TYPE_INFO(TScandroconvert, ccNone, ccUpper, ccLower)
