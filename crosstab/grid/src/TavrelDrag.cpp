@@ -264,7 +264,8 @@ bool TDBTavrel::RelayoutAfterDrag(int s, int t) {
       for (int v = 0; v < nv; ++v) {
         if (!oldValues[std::size_t(v)].HasValue(oldIndex)) continue;
         core.GetValueStore(v)->Put(newIndex, oldValues[std::size_t(v)].Get(oldIndex));
-        core.GetWeightStore(v)->Put(newIndex, oldWeights[std::size_t(v)].Get(oldIndex));
+        // The engine keeps weights as bare entries (no presence of their own).
+        core.GetWeightStore(v)->Values()[newIndex] = oldWeights[std::size_t(v)].Values()[oldIndex];
       }
     }
   }
