@@ -49,8 +49,10 @@
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <win/Desktop.h>
+#include <win/Window.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -375,10 +377,19 @@ int main(int argc, char** argv) {
       }
       std::cout.flush();
     }
-    if (desktop && !win::IsHeadless()) {
-      // On the desktop the IDE window stays until the user closes it.
+    const char* shot = std::getenv("COLLECTION_SCREENSHOT");
+    bool screenshot = desktop && win::IsHeadless() && shot && *shot;
+    if (desktop && (!win::IsHeadless() || screenshot)) {
+      // On the desktop the IDE window stays until the user closes it; headless with a
+      // screenshot asked for, it is drawn, written to the file, and the program ends.
+      ShowWindow(Application->GetHandle(), SW_SHOWNOACTIVATE);  // the program's taskbar button
       session.Window()->Show();
-      while (session.Window()->GetVisible() && !Application->GetTerminated()) Application->HandleMessage();
+      if (screenshot) {
+        win::ProcessPending();
+        if (!win::SaveScreenPng(shot)) ++failed;
+      } else {
+        while (session.Window()->GetVisible() && !Application->GetTerminated()) Application->HandleMessage();
+      }
     }
   }
   return failed ? 1 : 0;

@@ -154,7 +154,10 @@ LRESULT TApplication::WndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         DoActivate(wParam != 0);
         break;
       case WM_CLOSE:
+        // Closing the program (its taskbar button, the display window): the main form closes
+        // as its close box would; a program without one ends.
         if (mainForm_) mainForm_->Close();
+        else Terminate();
         return 0;
       case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {

@@ -1,0 +1,181 @@
+// The collection's programs on a real X server (a private Xvfb): each shows on the display
+// what it draws headless, has its taskbar button, ends with exit code 0 when its window is
+// closed, and takes keys and clicks sent by xdotool as a person's would be. Forms driven the
+// same way headless in this process are the reference of what the display must show.
+#include <cmath>
+#include <cstdlib>
+
+#include <gdi/Surface.h>
+#include <mathexpr/MathExprForm.h>
+#include <pennaby/PennabyForm.h>
+#include <testing/FormTest.h>
+#include <testing/TempRoot.h>
+#include <vcl/Buttons.h>
+#include <vcl/StdCtrls.h>
+#include <win/System.h>
+
+#include "XDisplay.h"
+
+using namespace display_test;
+
+namespace {
+
+constexpr const char* kMenuClass = "TMenuWindow";  // the drop-down menus' window class
+constexpr int kScreenW = 1024, kScreenH = 768, kTaskbarTop = 768 - 28;
+
+// The first taskbar button (2..162 x 744..766) shows pressed, with a title in button text.
+void ExpectPressedTaskbarButton(const Image& screen, const std::string& what) {
+  std::uint32_t highlight = 0xFFFFFF, text = 0x000000;
+  EXPECT_GT(CountColour(screen, highlight, 8, 748, 156, 763), 1000) << what << ": the button is not pressed";
+  EXPECT_GT(CountColour(screen, text, 26, 748, 156, 763), 15) << what << ": no title on the button";
+}
+
+std::string Shell(const std::string& command) { return testing_support::RunCommand(command); }
+
+struct ProgramCase {
+  const char* commandLine;
+};
+
+class DisplayTest : public ::testing::TestWithParam<ProgramCase> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error();
+  }
+  testing_support::TempRoot root_{"display"};
+};
+
+// Started headless with a screenshot, and on the display: the same pixels (but the caret),
+// the taskbar button in both, and a close of the display window ends it with exit code 0.
+TEST_P(DisplayTest, ShowsOnTheDisplayWhatItDrawsHeadless) {
+  std::string command = std::string(TEST_BINARY_DIR "/") + GetParam().commandLine;
+  std::string shot = root_.Path("headless.png");
+  std::string out = Shell("cd " + root_.Work() + " && env -u DISPLAY -u WAYLAND_DISPLAY COLLECTION_HEADLESS=1 "
+                          "COLLECTION_SCREENSHOT=" + shot + " timeout 20 " + command + " </dev/null 2>&1; echo rc=$?");
+  ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
+  Image headless = ReadPng(shot);
+  ASSERT_EQ(headless.width, kScreenW) << out;
+  ASSERT_EQ(headless.height, kScreenH);
+
+  Program program(command, root_.Work());
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  std::string why;
+  Image shown = program.CaptureUntil([&](const Image& i) { return SameButCaret(i, headless, 0, 0, kScreenW, kScreenH, nullptr); });
+  EXPECT_TRUE(SameButCaret(shown, headless, 0, 0, kScreenW, kScreenH, &why)) << why;
+  ExpectPressedTaskbarButton(headless, "headless");
+  ExpectPressedTaskbarButton(shown, "on the display");
+
+  ASSERT_TRUE(program.Close());
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DisplayTest,
+                         ::testing::Values(ProgramCase{"Pennaby"}, ProgramCase{"vcldemo"}, ProgramCase{"mathexprtest"},
+                                           ProgramCase{"datsetup"}, ProgramCase{"windemo"},
+                                           ProgramCase{"idehost --desktop"}),
+                         [](const auto& info) {
+                           std::string n = info.param.commandLine;
+                           return n.substr(0, n.find(' '));
+                         });
+
+// ---- Programs driven through xdotool, against the same form driven headless here ----------
+
+class DrivenOnDisplay : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error();
+    FormTest::SetUp();
+  }
+  // Starts the program on the display and waits until its form is drawn.
+  std::unique_ptr<Program> Start(const std::string& name) {
+    auto p = std::make_unique<Program>(std::string(TEST_BINARY_DIR "/") + name, Root());
+    EXPECT_TRUE(p->WaitForWindow()) << p->Failure();
+    return p;
+  }
+  // The screen here and on the display agree (the taskbar aside: the program's button is
+  // there only); the display may take a moment to catch up.
+  void ExpectDisplayShowsReference(Program& program) {
+    std::unique_ptr<gdi::Surface> here = win::CaptureScreen();
+    Image reference;
+    reference.width = here->Width();
+    reference.height = here->Height();
+    for (int y = 0; y < reference.height; ++y)
+      for (int x = 0; x < reference.width; ++x) {
+        COLORREF c = here->ColorOf(here->GetValue(x, y));
+        reference.rgb.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+      }
+    Image shown = program.CaptureUntil(
+        [&](const Image& i) { return SameButCaret(i, reference, 0, 0, kScreenW, kTaskbarTop, nullptr); });
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, reference, 0, 0, kScreenW, kTaskbarTop, &why)) << why;
+  }
+  static std::string ClickAt(TControl* c) {
+    TPoint p = c->ClientToScreen(TPoint{c->GetWidth() / 2, c->GetHeight() / 2});
+    return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1";
+  }
+};
+
+TEST_F(DrivenOnDisplay, PennabyShowsAnAmountTypedAndConvertedInWords) {
+  TPennabyForm::RegisterFormClasses();
+  TPennabyForm* form = nullptr;
+  Application->CreateForm(&form);
+  form->Show();
+  D().RunUntilIdle();
+  ClickOn(form->AmountEdit);
+  D().Type("1234.5");
+  ClickOn(form->ConvertButton);
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  EXPECT_EQ(form->NumbersEdit->GetText(), "$1,234.50");
+  EXPECT_NE(form->WordsMemo->GetText().find("One Thousand, Two Hundred and Thirty-Four Dollars"), std::string::npos)
+      << form->WordsMemo->GetText();
+
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool(ClickAt(form->AmountEdit) + " type 1234.5"));
+  ASSERT_TRUE(program->XDoTool(ClickAt(form->ConvertButton) + " mousemove 5 5"));
+  ExpectDisplayShowsReference(*program);
+}
+
+TEST_F(DrivenOnDisplay, PennabyOpensItsFileMenuWithAltF) {
+  TPennabyForm::RegisterFormClasses();
+  TPennabyForm* form = nullptr;
+  Application->CreateForm(&form);
+  form->Show();
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  D().Key('F', win::ksAlt);
+  D().RunUntilIdle();
+  // The menu's drop-down is up.
+  HWND dropDown = FindWindow(kMenuClass, nullptr);
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_TRUE(IsWindowVisible(dropDown));
+
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5 key alt+f"));
+  ExpectDisplayShowsReference(*program);
+}
+
+TEST_F(DrivenOnDisplay, MathexprtestShowsTheValueBcGives) {
+  const std::string expression = "2*(3+4)/5-1.25";
+  TOvrentaTestForm::RegisterFormClasses();
+  TOvrentaTestForm* form = nullptr;
+  Application->CreateForm(&form);
+  form->Show();
+  D().RunUntilIdle();
+  ClickOn(form->ExpressionEdit);
+  D().Key(VK_END);
+  D().Type("\b" + expression);
+  ClickOn(form->EvaluateButton);
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  std::string bc = Shell("echo '" + expression + "' | bc -l");
+  ASSERT_FALSE(bc.empty()) << "bc is missing: install the Debian package bc";
+  EXPECT_NEAR(std::atof(form->ResultEdit->GetText().c_str()), std::atof(bc.c_str()), 1e-9)
+      << form->ResultEdit->GetText() << " against bc's " << bc;
+
+  auto program = Start("mathexprtest");
+  ASSERT_TRUE(program->XDoTool(ClickAt(form->ExpressionEdit) + " key End BackSpace type '" + expression + "'"));
+  ASSERT_TRUE(program->XDoTool(ClickAt(form->EvaluateButton) + " mousemove 5 5"));
+  ExpectDisplayShowsReference(*program);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "XDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include <gdi/PngExport.h>
+#include <gdi/Surface.h>
+
+namespace display_test {
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+namespace {
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Output of a shell command (binary safe).
+std::string RunBinary(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = ::pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
+// A binary PPM (P6, 8 bits) as xwdtopnm writes it.
+Image ParsePpm(const std::string& data) {
+  Image image;
+  std::size_t pos = 0;
+  auto token = [&]() {
+    std::string t;
+    while (pos < data.size()) {
+      char c = data[pos];
+      if (c == '#') {
+        while (pos < data.size() && data[pos] != '\n') ++pos;
+      } else if (std::isspace(static_cast<unsigned char>(c))) {
+        if (!t.empty()) break;
+        ++pos;
+      } else {
+        t += c;
+        ++pos;
+      }
+    }
+    return t;
+  };
+  if (token() != "P6") return image;
+  int w = std::atoi(token().c_str()), h = std::atoi(token().c_str()), max = std::atoi(token().c_str());
+  ++pos;  // the one blank after the maximum
+  // 8-bit samples, or 16-bit big-endian ones (xwdtopnm writes those for 24-bit windows).
+  int bytes = max == 255 ? 1 : max == 65535 ? 2 : 0;
+  if (w <= 0 || h <= 0 || !bytes || data.size() < pos + std::size_t(w) * h * 3 * bytes) return image;
+  image.width = w;
+  image.height = h;
+  image.rgb.resize(std::size_t(w) * h);
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data() + pos);
+  auto sample = [&](int i) -> std::uint32_t {
+    if (bytes == 1) return p[i];
+    unsigned v = (unsigned(p[2 * i]) << 8) | p[2 * i + 1];
+    return (v * 255 + 32767) / 65535;
+  };
+  for (std::size_t i = 0; i < image.rgb.size(); ++i, p += 3 * bytes)
+    image.rgb[i] = (sample(0) << 16) | (sample(1) << 8) | sample(2);
+  return image;
+}
+
+}  // namespace
+
+Image ReadPng(const std::string& file) {
+  Image image;
+  std::string bytes = ReadAll(file);
+  if (bytes.empty()) return image;
+  auto s = gdi::DecodePng(reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
+  if (!s) return image;
+  image.width = s->Width();
+  image.height = s->Height();
+  image.rgb.resize(std::size_t(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      COLORREF c = s->ColorOf(s->GetValue(x, y));
+      image.rgb[std::size_t(y) * image.width + x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+  return image;
+}
+
+int CountDifferences(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* box) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  right = std::min(right, a.width);
+  bottom = std::min(bottom, a.height);
+  int n = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  for (int y = std::max(0, top); y < bottom; ++y)
+    for (int x = std::max(0, left); x < right; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        ++n;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (box && n) {
+    std::ostringstream o;
+    o << x0 << "," << y0 << " .. " << x1 << "," << y1;
+    *box = o.str();
+  }
+  if (box && n == 0) box->clear();
+  return n;
+}
+
+bool SameButCaret(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* why) {
+  if (a.width != b.width || a.height != b.height) {
+    if (why) *why = "sizes differ: " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+                    std::to_string(b.width) + "x" + std::to_string(b.height);
+    return false;
+  }
+  right = std::min(right, a.width);
+  bottom = std::min(bottom, a.height);
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1, n = 0;
+  for (int y = std::max(0, top); y < bottom; ++y)
+    for (int x = std::max(0, left); x < right; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        ++n;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  if (n == 0) return true;
+  // A caret: at most 2 pixels wide and as tall as a line of text.
+  bool caret = x1 - x0 < 2 && y1 - y0 < 24;
+  if (why) {
+    std::ostringstream o;
+    o << n << " pixels differ within " << x0 << "," << y0 << " .. " << x1 << "," << y1 << " (e.g. "
+      << std::hex << a.At(x0, y0) << " against " << b.At(x0, y0) << ")";
+    *why = o.str();
+  }
+  return caret;
+}
+
+int CountColour(const Image& image, std::uint32_t rgb, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(bottom, image.height); ++y)
+    for (int x = std::max(0, left); x < std::min(right, image.width); ++x)
+      if (image.At(x, y) == rgb) ++n;
+  return n;
+}
+
+// ---- The private X server -----------------------------------------------------------------
+
+XServer& XServer::Get() {
+  static XServer server;
+  return server;
+}
+
+XServer::XServer() {
+  if (RunBinary("command -v Xvfb").empty()) {
+    error_ = "Xvfb is missing: install the Debian package xvfb (scripts/setup does)";
+    return;
+  }
+  for (const char* tool : {"xwd", "xwdtopnm", "xdotool"})
+    if (RunBinary(std::string("command -v ") + tool).empty()) {
+      error_ = std::string(tool) + " is missing: install x11-apps, netpbm and xdotool (scripts/setup does)";
+      return;
+    }
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    error_ = "pipe failed";
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    std::string fd = std::to_string(fds[1]);
+    // -displayfd: the server takes the first free display number and writes it to the pipe.
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::poll(&p, 1, 100) > 0) {
+      char c;
+      if (::read(fds[0], &c, 1) != 1) break;
+      if (c == '\n') break;
+      number += c;
+    }
+  }
+  ::close(fds[0]);
+  if (number.empty()) {
+    error_ = "Xvfb did not start";
+    return;
+  }
+  display_ = ":" + number;
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+// ---- Programs -----------------------------------------------------------------------------
+
+Program::Program(const std::string& commandLine, const std::string& folder) : folder_(folder) {
+  outputFile_ = folder + "/output.txt";
+  const std::string& display = XServer::Get().Display();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("COLLECTION_HEADLESS");
+    ::unsetenv("COLLECTION_SCREENSHOT");
+    ::unsetenv("COLLECTION_SCREEN");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::execl("/bin/sh", "sh", "-c", ("exec " + commandLine).c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+Program::~Program() {
+  if (pid_ > 0 && Running()) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
+  }
+}
+
+bool Program::Running() {
+  if (exited_) return false;
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+    exited_ = true;
+    status_ = status;
+    return false;
+  }
+  return true;
+}
+
+std::string Program::Output() const { return ReadAll(outputFile_); }
+
+bool Program::WaitForWindow(int timeoutMs) {
+  std::string command = "DISPLAY=" + XServer::Get().Display() + " xdotool search --onlyvisible --pid " +
+                        std::to_string(pid_) + " --name '^Collection desktop$' 2>/dev/null";
+  for (int waited = 0;; waited += 100) {
+    std::string ids = RunBinary(command);
+    if (!ids.empty()) {
+      window_ = std::strtoul(ids.c_str(), nullptr, 10);
+      if (window_) return true;
+    }
+    if (!Running()) {
+      failure_ = "the program ended before its window showed; it printed:\n" + Output();
+      return false;
+    }
+    if (waited >= timeoutMs) {
+      failure_ = "no window after " + std::to_string(timeoutMs) + " ms; the program printed:\n" + Output();
+      return false;
+    }
+    SleepMs(100);
+  }
+}
+
+// The screen read from the root window (it holds what the program's window shows, whatever
+// visual its renderer chose), cut to the window's rectangle.
+Image Program::Capture() {
+  if (!window_) return Image();
+  const std::string env = "DISPLAY=" + XServer::Get().Display();
+  std::string geometry = RunBinary(env + " xdotool getwindowgeometry --shell " + std::to_string(window_) + " 2>/dev/null");
+  auto value = [&](const char* key) {
+    std::size_t at = geometry.find(std::string(key) + "=");
+    return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(key) + 1);
+  };
+  int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+  Image screen = ParsePpm(RunBinary(env + " xwd -silent -root 2>/dev/null | xwdtopnm 2>/dev/null"));
+  if (screen.Empty() || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > screen.width || y + h > screen.height) return Image();
+  Image image;
+  image.width = w;
+  image.height = h;
+  for (int row = 0; row < h; ++row)
+    image.rgb.insert(image.rgb.end(), screen.rgb.begin() + std::ptrdiff_t(row + y) * screen.width + x,
+                     screen.rgb.begin() + std::ptrdiff_t(row + y) * screen.width + x + w);
+  return image;
+}
+
+bool Program::XDoTool(const std::string& arguments) {
+  int status = 0;
+  RunBinary("DISPLAY=" + XServer::Get().Display() + " xdotool " + arguments + " >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+bool Program::Close() {
+  Display* d = XOpenDisplay(XServer::Get().Display().c_str());
+  if (!d) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  Status ok = XSendEvent(d, window_, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok != 0;
+}
+
+int Program::WaitForExit(int timeoutMs) {
+  for (int waited = 0; Running(); waited += 50) {
+    if (waited >= timeoutMs) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+      exited_ = true;
+      return -1;
+    }
+    SleepMs(50);
+  }
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : -2;
+}
+
+}  // namespace display_test
