@@ -5,6 +5,7 @@
 #include <classes/Published.h>
 #include <classes/TypInfo.h>
 #include <gdi/Color.h>
+#include <rtl/CodePage.h>
 #include <vcl/Forms.h>
 #include <vcl/Grids.h>
 #include <win/Windows.h>
@@ -77,8 +78,10 @@ bool TCustomBrenwick::CompareSearchText(const std::string& searchText, const std
   for (; i < n; ++i) {
     char a = searchText[i], b = foundText[i];
     if (!caseSensitive) {
-      a = AsciiUpper(a);
-      b = AsciiUpper(b);
+      // Windows-1252 folding, as the locate, scan and key searches compare ("\xE5land"
+      // matches "\xC5land Islands").
+      a = char(AnsiUpperChar(Byte(a)));
+      b = char(AnsiUpperChar(Byte(b)));
     }
     if (a != b) break;
   }

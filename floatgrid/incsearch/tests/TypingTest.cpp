@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CompareSearchText, CountsTheCommonPrefixIgnoringAsciiCase) {
+TEST(CompareSearchText, CountsTheCommonPrefixIgnoringWindows1252Case) {
   struct Case {
     const char* search;
     const char* found;
@@ -24,7 +24,11 @@ TEST(CompareSearchText, CountsTheCommonPrefixIgnoringAsciiCase) {
       {"", "ABC", false, false, false, 0},
       {"abx", "ABC", false, false, false, 2},
       {"abcd", "abc", false, false, false, 3},
-      {"\xE4", "\xC4", false, false, false, 0},  // only a to z fold
+      // Folded as the locate, scan and key searches fold: accented letters too, accents kept.
+      {"\xE4", "\xC4", false, false, true, 1},
+      {"\xE5land", "\xC5land Islands", false, false, true, 5},
+      {"al", "\xC5land Islands", false, false, false, 0},
+      {"\xE4", "\xC4", true, false, false, 0},
   };
   for (const Case& c : cases) {
     int count = -1;

@@ -61,8 +61,11 @@ public:
   // otherwise that width. Nothing without a list.
   void SetListWidth();
 
-private:
+protected:
+  // The list font's (and a descendant's title font's) change handler: clears ParentFont.
   void FontChanged(TObject* sender);
+
+private:
   bool Loading() const;
   TCustomBrenwick* combo_;
   TDropDownAlignHorizontally alignH_ = daLeft;
@@ -118,8 +121,8 @@ public:
   void FloatOverGrid(const TRect& r, bool focus);
   bool GetComboButtonVisible();
 
-  // Leading characters in which both texts agree (ASCII case folded unless caseSensitive);
-  // true when that covers the whole search text (and the whole found text with wholeMatch).
+  // Leading characters in which both texts agree (Windows-1252 case folded unless
+  // caseSensitive); true when that covers the whole search text (and the whole found text with wholeMatch).
   static bool CompareSearchText(const std::string& searchText, const std::string& foundText,
                                 bool caseSensitive, bool wholeMatch, int& count);
 

@@ -1,0 +1,239 @@
+// The data-aware incremental lookup combo. It edits one field of a record (DataSource,
+// DataField) whose value is a key of a second dataset (LookupSource). The user types and
+// sees the display field of the lookup dataset (the first name of LookupDisplay); each
+// keystroke searches the lookup dataset (OnCustomSearch, OnCustomSearchRec, a locate or
+// sequential scan for a query or with SequentialSearch, else an index search with
+// nearest-key positioning on a table, switching to an index on the display field and back),
+// completes the text and moves the lookup dataset there; the link field's value reaches the
+// data field when the record is updated (on leaving the control or when the dataset posts).
+// When the data field's record changes, the combo finds the lookup record whose link field
+// equals the data value and shows its display text. FilteredSearch installs an engine record
+// filter on the lookup dataset's cursor that asks OnFilteredSearch per record.
+//
+// Typing into the combo puts the data field's dataset into edit; an edit that another control
+// started on that dataset is carried on (or, when the dataset refuses, cancelled by the
+// link's reset): the combo does not ask whose edit it is.
+//
+// A text that matches no lookup record when the record is updated is refused silently
+// (OnNewRecord may accept it); other write errors go on to the caller. Painted copies (grid
+// rows, control-grid panels) leave the lookup dataset where it was and never post it.
+#pragma once
+#include <brenwickset/IncGrids.h>
+#include <brenwickset/IncMisc.h>
+#include <db/DBTables.h>
+#include <dbctrls/DBGrids.h>
+
+class TCustomDBIncLookupCombo;
+
+using TSearchNotifyEvent = TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& SearchText)>;
+using TFilteredSearchEvent = TEvent<void(TCustomDBIncLookupCombo* Sender, bool& Accept)>;
+using TNewRecordEvent = TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& NewValue)>;
+using TValidateEvent =
+    TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& SearchText, bool& Accept)>;
+
+// The drop-down list of the lookup combo: a data grid over the lookup dataset that floats as
+// a top-level window, shows the LookupDisplay fields, highlights the record matching the
+// combo, follows the mouse and scrolls without moving the combo's record.
+class TDropDownGrid : public TCustomDBGrid {
+  DECLARE_CLASS(TDropDownGrid, TCustomDBGrid)
+  DECLARE_MESSAGE_MAP
+public:
+  explicit TDropDownGrid(TComponent* owner);
+  TCustomDBIncLookupCombo* GetCombo() const { return combo_; }
+  void SetCombo(TCustomDBIncLookupCombo* value) { combo_ = value; }
+  bool GetScrolling() const { return scrolling_; }
+  int GetHighlightRow() const { return highlightRow_; }
+  void StartScrolling();
+  void EndScrolling();
+  // The link value saved when scrolling began (the record to keep highlighted).
+  const std::string& GetSavedLinkValue() const { return linkValue_; }
+
+  void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void KeyDown(Word& key, TShiftState shift) override { TCustomDBGrid::KeyDown(key, shift); }
+  void LayoutChanged() override;
+
+protected:
+  void DefineFieldMap() override;
+  bool HighlightCell(int dataCol, int dataRow, const std::string& value, TGridDrawState state) override;
+  void Scroll(int distance) override;
+  void SetColumnAttributes() override;
+  void WMSize(TWMSize& message);
+  void WMLButtonUp(TWMMouse& message);
+  void WMVScroll(TWMScroll& message);
+
+private:
+  // Makes the data row (counted without titles) the link's active record and tells the combo.
+  void TakeRow(int gridRow);
+  TCustomDBIncLookupCombo* combo_ = nullptr;
+  bool scrolling_ = false;
+  int highlightRow_ = -1;
+  std::string linkValue_;
+};
+
+class TLookupSourceDataLink : public TDataLink {
+  DECLARE_CLASS(TLookupSourceDataLink, TDataLink)
+public:
+  explicit TLookupSourceDataLink(TCustomDBIncLookupCombo* combo) : combo_(combo) {}
+
+protected:
+  void ActiveChanged() override;
+  void DataSetChanged() override;
+  void LayoutChanged() override;
+
+private:
+  TCustomDBIncLookupCombo* combo_;
+};
+
+class TIncSearchFieldDataLink : public TFieldDataLink {
+  DECLARE_CLASS(TIncSearchFieldDataLink, TFieldDataLink)
+public:
+  TIncSearchFieldDataLink() = default;
+
+protected:
+  void DataSetChanged() override;
+};
+
+class TCustomDBIncLookupCombo : public TCustomBrenwick {
+  DECLARE_CLASS(TCustomDBIncLookupCombo, TCustomBrenwick)
+  DECLARE_MESSAGE_MAP
+public:
+  explicit TCustomDBIncLookupCombo(TComponent* owner);
+  ~TCustomDBIncLookupCombo() override;
+
+  // ---- Properties
+  bool GetAutoSync() const { return autoSync_; }
+  void SetAutoSync(bool v) { autoSync_ = v; }
+  TDataSource* GetDataSource() const { return fieldLink_->GetDataSource(); }
+  void SetDataSource(TDataSource* value);
+  std::string GetDataField() const { return fieldLink_->GetFieldName(); }
+  void SetDataField(const std::string& value) { fieldLink_->SetFieldName(value); }
+  TDBDropDownOptions* GetDropDownOptions() const { return options_; }
+  void SetDropDownOptions(TDBDropDownOptions* value) { options_->Assign(value); }
+  bool GetWendrith() const { return wendrith_; }
+  void SetWendrith(bool v) { wendrith_ = v; }
+  bool GetFilteredSearch() const { return filteredSearch_; }
+  void SetFilteredSearch(bool value);
+  TIncGridParent* GetGridParent() const { return gridParent_; }
+  void SetGridParent(TIncGridParent* value) { gridParent_->Assign(value); }
+  const std::string& GetLinkField() const { return linkField_; }
+  void SetLinkField(const std::string& value);
+  const std::string& GetLinkIndex() const { return linkIndex_; }
+  void SetLinkIndex(const std::string& value);
+  const std::string& GetLookupDisplay() const { return lookupDisplay_; }
+  void SetLookupDisplay(const std::string& value);
+  const std::string& GetLookupIndex() const { return lookupIndex_; }
+  void SetLookupIndex(const std::string& value);
+  TDataSource* GetLookupSource() const { return lookupLink_->GetDataSource(); }
+  void SetLookupSource(TDataSource* value);
+  bool GetSequentialSearch() const { return sequentialSearch_; }
+  void SetSequentialSearch(bool v) { sequentialSearch_ = v; }
+  TFilteredSearchEvent GetOnFilteredSearch() const { return onFilteredSearch_; }
+  void SetOnFilteredSearch(TFilteredSearchEvent value);
+
+  TSearchNotifyEvent OnCustomLocate;
+  TSearchNotifyEvent OnCustomSearch;
+  TSearchNotifyEvent OnCustomSearchRec;
+  TNewRecordEvent OnNewRecord;
+  TValidateEvent OnValidateLocate;
+  TValidateEvent OnValidateSearch;
+
+  TField* GetField() const { return fieldLink_->GetField(); }
+  TDataSet* GetLookupDataSet() const { return lookupLink_->GetDataSet(); }
+  TIncSearchFieldDataLink* GetFieldLink() const { return fieldLink_; }
+  TDropDownGrid* GetDropDownGrid() const { return grid_; }
+  bool GetTextModified() const { return textModified_; }
+  bool GetAcceptedMatch() const { return acceptedMatch_; }
+
+  TField* GetDisplayDBFld() const;
+  TField* GetLinkDBFld() const;
+  std::string GetValue() const;
+  int GetCalculatedRows();
+  void SyncToDataField();
+  bool LocateDataField();
+  void SavLookupSourceIndex();
+  void ResetLookupSourceIndex();
+  // For OnFilteredSearch handlers: the value of a field of the record under test (owned by
+  // the combo, overwritten by the next call); null outside the filter.
+  TParam* FilteredFieldByName(const std::string& fieldName);
+  // The engine's record-filter callback (client data: the combo).
+  static SmallInt SearchFilter(std::uintptr_t clientData, pBYTE recBuf, LongInt phyRecNo);
+
+  virtual void DataFieldActive(TObject* sender);
+  virtual void DataFieldChange(TObject* sender);
+  virtual void DataFieldUpdate(TObject* sender);
+  virtual void LookupFieldChange(TObject* sender);
+  virtual void LookupFieldActive();
+  virtual void NewLayout();
+  virtual void CheckFields();
+  virtual void DoOnCustomLocate(TDataSet* dataSet, const std::string& text);
+  virtual void DoOnCustomSearch(TDataSet* dataSet, const std::string& text);
+  virtual void DoOnCustomSearchRec(TDataSet* dataSet, const std::string& text);
+  virtual void ResetFilteredSearch();
+  virtual hDBICur GetDataSetHandle(TDataSet* dataSet);
+
+  TWinControl* DropDownList() override;
+  TDropDownOptions* DropDownListOptions() override { return options_; }
+  bool CanDropDown() override;
+  bool CanModify() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void Loaded() override;
+  void Notification(TComponent* component, TOperation operation) override;
+  void CreateWnd() override;
+
+protected:
+  friend class TDropDownGrid;
+  friend class TLookupSourceDataLink;
+  void DoSearch(bool sync) override;
+  void GetDisplayText(bool paintCopy, std::string& s) override;
+  void TextChanged() override;
+  void ReSyncGrid(bool full) override;
+  void DoNewItem() override;
+  void CreateDropDown() override;
+  void DoDropDown(TDropDownState state) override;
+  void DoCloseUp() override;
+  void CMExit(TMessage& message);
+  void CMGetDataLink(TMessage& message);
+
+private:
+  bool FilterAccepts(pBYTE recBuf);
+  void DropFilter();
+  void RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
+  // Puts the master's values into the leading key fields of a table in key editing.
+  static void CopyMasterKey(TTable* table);
+
+  bool autoSync_ = false;
+  bool wendrith_ = false;
+  bool filteredSearch_ = false;
+  bool sequentialSearch_ = false;
+  std::string linkField_, linkIndex_, lookupDisplay_, lookupIndex_;
+  TFilteredSearchEvent onFilteredSearch_;
+  TDBDropDownOptions* options_ = nullptr;
+  TIncGridParent* gridParent_ = nullptr;
+
+  bool inTextChanged_ = false;
+  bool inLayout_ = false;
+  hDBIFilter filter_ = nullptr;
+  hDBICur filterCursor_ = nullptr;
+  std::string savedIndexFieldNames_, savedIndexName_;
+  TDropDownGrid* grid_ = nullptr;
+  TLookupSourceDataLink* lookupLink_ = nullptr;
+  TIncSearchFieldDataLink* fieldLink_ = nullptr;
+  pBYTE recordUnderTest_ = nullptr;
+  TParam* fieldParam_ = nullptr;
+  bool textModified_ = false;
+  bool editOnChange_ = true;
+  bool acceptedMatch_ = true;
+  // An OnFilteredSearch error is shown once per positioning, not once per record tested.
+  bool filterErrorShown_ = false;
+};
+
+class TDBIncLookupCombo : public TCustomDBIncLookupCombo {
+  DECLARE_CLASS(TDBIncLookupCombo, TCustomDBIncLookupCombo)
+public:
+  explicit TDBIncLookupCombo(TComponent* owner) : TCustomDBIncLookupCombo(owner) {}
+};

@@ -1,0 +1,732 @@
+// The data-aware incremental lookup combo: its links, drop-down grid, data-field handling
+// and keys. The searches (keystroke search, data-value locate, record filter) are in
+// IncDBLupSearch.cpp.
+#include <brenwickset/IncDBLup.h>
+
+#include <classes/Published.h>
+#include <gdi/Color.h>
+#include <rtl/Exceptions.h>
+#include <vcl/ControlMessages.h>
+#include <vcl/Forms.h>
+#include <vcl/Menus.h>
+#include <win/Windows.h>
+
+#include <algorithm>
+
+namespace {
+std::string FirstName(const std::string& list) {
+  std::size_t pos = 1;
+  return ExtractIndexFieldName(list, pos);
+}
+}  // namespace
+
+// ---- Data links ------------------------------------------------------------------------------
+IMPLEMENT_CLASS(TLookupSourceDataLink) {}
+
+void TLookupSourceDataLink::ActiveChanged() { combo_->LookupFieldActive(); }
+
+void TLookupSourceDataLink::DataSetChanged() {
+  if (combo_->CanModify() && combo_->autoSync_ && combo_->Focused()) combo_->LookupFieldChange(this);
+}
+
+void TLookupSourceDataLink::LayoutChanged() {
+  if (dynamic_cast<TQuery*>(GetDataSet())) {
+    combo_->NewLayout();
+    combo_->ResetFilteredSearch();
+  }
+  TDataLink::LayoutChanged();
+}
+
+IMPLEMENT_CLASS(TIncSearchFieldDataLink) {}
+
+void TIncSearchFieldDataLink::DataSetChanged() {
+  TDataSet* dataSet = GetDataSet();
+  auto* control = dynamic_cast<TWinControl*>(GetControl());
+  if (dataSet && dataSet->GetState() == dsBrowse && control && control->GetParent() &&
+      control->GetParent()->ClassName() == "TDBCtrlPanel" && control->Focused())
+    control->GetParent()->SetFocus();
+  TFieldDataLink::DataSetChanged();
+}
+
+// ---- The drop-down grid ----------------------------------------------------------------------
+IMPLEMENT_CLASS(TDropDownGrid) {}
+
+BEGIN_MESSAGE_MAP(TDropDownGrid)
+  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
+  MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
+  MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScroll)
+END_MESSAGE_MAP
+
+TDropDownGrid::TDropDownGrid(TComponent* owner) : TCustomDBGrid(owner) {
+  controlStyle_.Include(csReplicatable);
+  SetOptions(TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
+  SetFixedCols(0);
+  SetFixedRows(0);
+  SetWidth(200);
+  SetHeight(125);
+  SetTabStop(false);
+}
+
+void TDropDownGrid::CreateParams(TCreateParams& params) {
+  TCustomDBGrid::CreateParams(params);
+  params.WindowClass.style = CS_SAVEBITS;
+  params.ExStyle |= WS_EX_TOOLWINDOW;
+  params.Style &= ~DWORD(WS_VISIBLE);
+}
+
+void TDropDownGrid::CreateWnd() {
+  TCustomDBGrid::CreateWnd();
+  if (!GetComponentState().Contains(csDesigning)) ::SetParent(GetHandle(), nullptr);
+  CallWindowProc(GetDefWndProc(), GetHandle(), WM_SETFOCUS, 0, 0);
+}
+
+void TDropDownGrid::DefineFieldMap() {
+  TDataSet* dataSet = GetDataLink()->GetDataSet();
+  if (!combo_ || !dataSet) {
+    TCustomDBGrid::DefineFieldMap();
+    return;
+  }
+  const std::string& display = combo_->GetLookupDisplay();
+  if (display.empty()) {
+    if (TField* f = combo_->GetDisplayDBFld()) GetDataLink()->AddMapping(f->GetFieldName());
+    else TCustomDBGrid::DefineFieldMap();
+    return;
+  }
+  std::size_t pos = 1;
+  while (pos <= display.size()) {
+    std::string name = ExtractIndexFieldName(display, pos);
+    if (!name.empty()) GetDataLink()->AddMapping(name);
+  }
+}
+
+void TDropDownGrid::LayoutChanged() {
+  TDataSet* dataSet = GetDataLink()->GetDataSet();
+  if (dataSet && dataSet->GetActive()) TCustomDBGrid::LayoutChanged();
+}
+
+void TDropDownGrid::WMSize(TWMSize& message) {
+  INHERITED_MESSAGE(message);
+  SetColumnAttributes();
+}
+
+void TDropDownGrid::SetColumnAttributes() {
+  TCustomDBGrid::SetColumnAttributes();
+  const int cols = GetColCount();
+  if (!combo_ || GetFieldCount() == 0 || cols == 0) return;
+  const int c = combo_->GetDropDownOptions()->GetColLines() ? 1 : 0;
+  int w = 0;
+  for (int i = 0; i < cols; ++i) w += GetColWidths(i);
+  w += c * (cols - 1) + GetSystemMetrics(SM_CXVSCROLL) + 4;
+  if (combo_->GetDropDownOptions()->GetWidth() == 0) SetWidth(std::max(w, combo_->CalculateListWidth()));
+  const int last = cols - 1;
+  SetColWidths(last, std::max(0, GetColWidths(last) + (GetWidth() - w)));
+}
+
+void TDropDownGrid::WMLButtonUp(TWMMouse& message) {
+  TControl::Dispatch(message);  // the plain control's handling delivers MouseUp
+  if (combo_) combo_->CloseUp();
+}
+
+void TDropDownGrid::MouseMove(TShiftState shift, int x, int y) { TCustomGrid::MouseMove(shift, x, y); }
+
+void TDropDownGrid::StartScrolling() {
+  if (scrolling_ || !combo_) return;
+  TField* dataField = combo_->GetField();
+  TField* link = combo_->GetLinkDBFld();
+  if (!combo_->GetTextModified() && dataField) linkValue_ = dataField->GetAsString();
+  else linkValue_ = link ? link->GetAsString() : std::string();
+  scrolling_ = true;
+}
+
+void TDropDownGrid::EndScrolling() {
+  if (!scrolling_) return;
+  if (combo_ && (!combo_->GetTextModified() || combo_->GetFound())) {
+    scrolling_ = false;
+    combo_->SyncToDataField();
+  }
+  scrolling_ = false;
+}
+
+void TDropDownGrid::WMVScroll(TWMScroll& message) {
+  StartScrolling();
+  const int last = combo_ ? combo_->GetDropDownRows() - 1 : 0;
+  if (message.ScrollCode() == SB_PAGEUP && GetDataLink()->GetActiveRecord() == last) GetDataLink()->SetActiveRecord(0);
+  else if (message.ScrollCode() == SB_PAGEDOWN && GetDataLink()->GetActiveRecord() == 0 && last > 0)
+    GetDataLink()->SetActiveRecord(last);
+  INHERITED_MESSAGE(message);
+}
+
+void TDropDownGrid::Scroll(int distance) {
+  if (highlightRow_ >= 0) highlightRow_ -= distance;
+  TCustomDBGrid::Scroll(distance);
+}
+
+bool TDropDownGrid::HighlightCell(int dataCol, int dataRow, const std::string& value, TGridDrawState state) {
+  if (!combo_ || !combo_->GetFound() || !combo_->GetAcceptedMatch()) return false;
+  bool result;
+  if (!scrolling_) {
+    result = TCustomDBGrid::HighlightCell(dataCol, dataRow, value, state);
+  } else {
+    TGridDataLink* link = GetDataLink();
+    const int saved = link->GetActiveRecord();
+    link->SetActiveRecord(dataRow);
+    TField* f = combo_->GetLinkDBFld();
+    result = f && f->GetAsString() == linkValue_;
+    link->SetActiveRecord(saved);
+  }
+  if (result) highlightRow_ = dataRow;
+  return result;
+}
+
+void TDropDownGrid::TakeRow(int gridRow) {
+  const int row = gridRow - TitleOffset();
+  if (!combo_ || row < 0 || row >= GetDataLink()->GetRecordCount()) return;
+  GetDataLink()->SetActiveRecord(row);
+  combo_->LookupFieldChange(this);
+}
+
+void TDropDownGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (shift.Contains(ssDouble)) {
+    DblClick();
+    return;
+  }
+  if (button == mbLeft && combo_ && !combo_->CanModify()) return;
+  TCustomDBGrid::MouseDown(button, shift, x, y);
+  if (button != mbLeft || !GetDataLink()->GetDataSource()) return;
+  SetMouseCapture(true);
+  int col = 0, row = 0;
+  MouseToCell(x, y, col, row);
+  if (row >= TitleOffset()) {
+    StartScrollTimer();
+    if (scrolling_) {
+      scrolling_ = false;
+      Invalidate();
+    } else {
+      InvalidateRow(row);
+    }
+    SetRow(row);
+    if (GetMouseCapture() && row - TitleOffset() < GetDataLink()->GetBufferCount()) TakeRow(row);
+  }
+  if (GetMouseCapture()) EnterSelecting();
+}
+
+void TDropDownGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  const bool selecting = GetGridState() == gsSelecting;
+  TCustomDBGrid::MouseUp(button, shift, x, y);
+  if (selecting && GetRow() >= TitleOffset() && GetRow() - TitleOffset() < GetDataLink()->GetBufferCount())
+    TakeRow(GetRow());
+  SetMouseCapture(false);
+}
+
+// ---- The combo -------------------------------------------------------------------------------
+IMPLEMENT_CLASS(TCustomDBIncLookupCombo) {}
+
+IMPLEMENT_CLASS(TDBIncLookupCombo) {
+  Published<&TDBIncLookupCombo::GetAutoDropDown, &TDBIncLookupCombo::SetAutoDropDown>("AutoDropDown", adNever);
+  Published<&TDBIncLookupCombo::GetAutoSelect, &TDBIncLookupCombo::SetAutoSelect>("AutoSelect", true);
+  Published<&TDBIncLookupCombo::GetAutoSize, &TDBIncLookupCombo::SetAutoSize>("AutoSize", true);
+  Published<&TDBIncLookupCombo::GetAutoSync, &TDBIncLookupCombo::SetAutoSync>("AutoSync", false);
+  Published<&TDBIncLookupCombo::GetBorderStyle, &TDBIncLookupCombo::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&TDBIncLookupCombo::GetButtonCursor, &TDBIncLookupCombo::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TDBIncLookupCombo::GetCanBeBlank, &TDBIncLookupCombo::SetCanBeBlank>("CanBeBlank", false);
+  Published<&TDBIncLookupCombo::GetCharCase, &TDBIncLookupCombo::SetCharCase>("CharCase", ecNormal);
+  Published<&TDBIncLookupCombo::GetColor, &TDBIncLookupCombo::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TDBIncLookupCombo::GetCtl3D, &TDBIncLookupCombo::SetCtl3D>("Ctl3D", true);
+  Published<&TDBIncLookupCombo::GetDataField, &TDBIncLookupCombo::SetDataField>("DataField");
+  Published<&TDBIncLookupCombo::GetDataSource, &TDBIncLookupCombo::SetDataSource>("DataSource");
+  Published<&TDBIncLookupCombo::GetDragCursor, &TDBIncLookupCombo::SetDragCursor>("DragCursor", crDrag);
+  Published<&TDBIncLookupCombo::GetDragMode, &TDBIncLookupCombo::SetDragMode>("DragMode", dmManual);
+  Published<&TDBIncLookupCombo::GetDropDownOptions, &TDBIncLookupCombo::SetDropDownOptions>("DropDownOptions");
+  Published<&TDBIncLookupCombo::GetEnabled, &TDBIncLookupCombo::SetEnabled>("Enabled", true);
+  Published<&TDBIncLookupCombo::GetWendrith, &TDBIncLookupCombo::SetWendrith>("Wendrith", false);
+  Published<&TDBIncLookupCombo::GetFilteredSearch, &TDBIncLookupCombo::SetFilteredSearch>("FilteredSearch", false);
+  Published<&TDBIncLookupCombo::GetFont, &TDBIncLookupCombo::SetFont>("Font");
+  Published<&TDBIncLookupCombo::GetGridParent, &TDBIncLookupCombo::SetGridParent>("GridParent");
+  Published<&TDBIncLookupCombo::GetLinkField, &TDBIncLookupCombo::SetLinkField>("LinkField");
+  Published<&TDBIncLookupCombo::GetLinkIndex, &TDBIncLookupCombo::SetLinkIndex>("LinkIndex");
+  Published<&TDBIncLookupCombo::GetLookupDisplay, &TDBIncLookupCombo::SetLookupDisplay>("LookupDisplay");
+  Published<&TDBIncLookupCombo::GetLookupIndex, &TDBIncLookupCombo::SetLookupIndex>("LookupIndex");
+  Published<&TDBIncLookupCombo::GetLookupSource, &TDBIncLookupCombo::SetLookupSource>("LookupSource");
+  Published<&TDBIncLookupCombo::GetMaxLength, &TDBIncLookupCombo::SetMaxLength>("MaxLength", 0);
+  Published<&TDBIncLookupCombo::GetParentColor, &TDBIncLookupCombo::SetParentColor>("ParentColor", false);
+  Published<&TDBIncLookupCombo::GetParentCtl3D, &TDBIncLookupCombo::SetParentCtl3D>("ParentCtl3D", true);
+  Published<&TDBIncLookupCombo::GetParentFont, &TDBIncLookupCombo::SetParentFont>("ParentFont", true);
+  Published<&TDBIncLookupCombo::GetParentShowHint, &TDBIncLookupCombo::SetParentShowHint>("ParentShowHint", true);
+  Published<&TDBIncLookupCombo::GetPopupMenu, &TDBIncLookupCombo::SetPopupMenu>("PopupMenu");
+  Published<&TDBIncLookupCombo::GetReadOnly, &TDBIncLookupCombo::SetReadOnly>("ReadOnly", false);
+  Published<&TDBIncLookupCombo::GetSequentialSearch, &TDBIncLookupCombo::SetSequentialSearch>("SequentialSearch", false);
+  Published<&TDBIncLookupCombo::GetShowComboButton, &TDBIncLookupCombo::SetShowComboButton>("ShowComboButton", scAlways);
+  Published<&TDBIncLookupCombo::GetShowHint, &TDBIncLookupCombo::SetShowHint>("ShowHint", false);
+  Published<&TDBIncLookupCombo::GetStyle, &TDBIncLookupCombo::SetStyle>("Style", csIncSearch);
+  Published<&TDBIncLookupCombo::GetTabOrder, &TDBIncLookupCombo::SetTabOrder>("TabOrder", -1);
+  Published<&TDBIncLookupCombo::GetTabStop, &TDBIncLookupCombo::SetTabStop>("TabStop", true);
+  Published<&TDBIncLookupCombo::GetVisible, &TDBIncLookupCombo::SetVisible>("Visible", true);
+  Published<&TDBIncLookupCombo::OnChange>("OnChange");
+  Published<&TDBIncLookupCombo::OnClick>("OnClick");
+  Published<&TDBIncLookupCombo::OnCloseUp>("OnCloseUp");
+  Published<&TDBIncLookupCombo::OnCustomLocate>("OnCustomLocate");
+  Published<&TDBIncLookupCombo::OnCustomSearch>("OnCustomSearch");
+  Published<&TDBIncLookupCombo::OnCustomSearchRec>("OnCustomSearchRec");
+  Published<&TDBIncLookupCombo::OnDblClick>("OnDblClick");
+  Published<&TDBIncLookupCombo::OnDragDrop>("OnDragDrop");
+  Published<&TDBIncLookupCombo::OnDragOver>("OnDragOver");
+  Published<&TDBIncLookupCombo::OnDropDown>("OnDropDown");
+  Published<&TDBIncLookupCombo::OnEndDrag>("OnEndDrag");
+  Published<&TDBIncLookupCombo::OnEnter>("OnEnter");
+  Published<&TDBIncLookupCombo::OnExit>("OnExit");
+  Published<&TDBIncLookupCombo::OnKeyDown>("OnKeyDown");
+  Published<&TDBIncLookupCombo::OnKeyPress>("OnKeyPress");
+  Published<&TDBIncLookupCombo::OnKeyUp>("OnKeyUp");
+  Published<&TDBIncLookupCombo::OnMouseDown>("OnMouseDown");
+  Published<&TDBIncLookupCombo::OnMouseMove>("OnMouseMove");
+  Published<&TDBIncLookupCombo::OnMouseUp>("OnMouseUp");
+  Published<&TDBIncLookupCombo::OnNewRecord>("OnNewRecord");
+  Published<&TDBIncLookupCombo::OnValidateLocate>("OnValidateLocate");
+  Published<&TDBIncLookupCombo::OnValidateSearch>("OnValidateSearch");
+}
+
+BEGIN_MESSAGE_MAP(TCustomDBIncLookupCombo)
+  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
+  MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
+END_MESSAGE_MAP
+
+TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomBrenwick(owner) {
+  controlStyle_.Include(csReplicatable);
+  searchReady_ = true;
+  fieldParam_ = new TParam("Field");
+  fieldLink_ = new TIncSearchFieldDataLink;
+  fieldLink_->SetControl(this);
+  fieldLink_->OnActiveChange = {this, &TCustomDBIncLookupCombo::DataFieldActive};
+  fieldLink_->OnDataChange = {this, &TCustomDBIncLookupCombo::DataFieldChange};
+  fieldLink_->OnUpdateData = {this, &TCustomDBIncLookupCombo::DataFieldUpdate};
+  lookupLink_ = new TLookupSourceDataLink(this);
+  gridParent_ = new TIncGridParent(this);
+  options_ = new TDBDropDownOptions(this);
+}
+
+TCustomDBIncLookupCombo::~TCustomDBIncLookupCombo() {
+  // The filter leaves the cursor whatever the lookup dataset's state: the engine must never
+  // call a freed combo.
+  DropFilter();
+  delete fieldParam_;
+  delete gridParent_;
+  gridParent_ = nullptr;
+  fieldLink_->OnActiveChange = nullptr;
+  fieldLink_->OnDataChange = nullptr;
+  fieldLink_->OnUpdateData = nullptr;
+  fieldLink_->SetDataSource(nullptr);
+  delete fieldLink_;
+  fieldLink_ = nullptr;
+  delete options_;
+  options_ = nullptr;
+  lookupLink_->SetDataSource(nullptr);
+  delete lookupLink_;
+  lookupLink_ = nullptr;
+}
+
+// ---- Properties ------------------------------------------------------------------------------
+void TCustomDBIncLookupCombo::SetDataSource(TDataSource* value) {
+  fieldLink_->SetDataSource(value);
+  if (value) value->FreeNotification(this);
+}
+
+void TCustomDBIncLookupCombo::SetLookupSource(TDataSource* value) {
+  if (value && dynamic_cast<TQuery*>(value->GetDataSet())) {
+    SetLinkIndex("");
+    SetLookupIndex("");
+  }
+  // The filter belongs to the old dataset's cursor: it goes with it.
+  DropFilter();
+  lookupLink_->SetDataSource(value);
+  if (value) value->FreeNotification(this);
+  if (grid_) grid_->SetDataSource(value);
+}
+
+void TCustomDBIncLookupCombo::SetLinkField(const std::string& value) {
+  if (value == linkField_) return;
+  linkField_ = value;
+  NewLayout();
+}
+
+void TCustomDBIncLookupCombo::SetLookupDisplay(const std::string& value) {
+  if (value == lookupDisplay_) return;
+  lookupDisplay_ = value;
+  NewLayout();
+}
+
+void TCustomDBIncLookupCombo::SetLinkIndex(const std::string& value) {
+  if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
+    linkIndex_.clear();
+    throw EInvalidOperation("LinkIndex is not used when LookupSource Dataset inherits from TQuery.");
+  }
+  linkIndex_ = value;
+}
+
+void TCustomDBIncLookupCombo::SetLookupIndex(const std::string& value) {
+  if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
+    lookupIndex_.clear();
+    throw EInvalidOperation("LookupIndex is not used when LookupSource Dataset inherits from TQuery.");
+  }
+  lookupIndex_ = value;
+}
+
+void TCustomDBIncLookupCombo::SetFilteredSearch(bool value) {
+  if (value == filteredSearch_) return;
+  filteredSearch_ = value;
+  ResetFilteredSearch();
+}
+
+void TCustomDBIncLookupCombo::SetOnFilteredSearch(TFilteredSearchEvent value) {
+  if (value == onFilteredSearch_) return;
+  onFilteredSearch_ = value;
+  ResetFilteredSearch();
+}
+
+void TCustomDBIncLookupCombo::Notification(TComponent* component, TOperation operation) {
+  TCustomBrenwick::Notification(component, operation);
+  if (operation != opRemove) return;
+  if (fieldLink_ && component == fieldLink_->GetDataSource()) SetDataSource(nullptr);
+  else if (lookupLink_ && component == lookupLink_->GetDataSource()) SetLookupSource(nullptr);
+  if (gridParent_ && component == gridParent_->GetGrid()) gridParent_->SetGrid(nullptr);
+}
+
+void TCustomDBIncLookupCombo::Loaded() {
+  TCustomBrenwick::Loaded();
+  if (!GetComponentState().Contains(csDesigning) && gridParent_->GetGrid() && !gridParent_->GetField().empty())
+    gridParent_->Attach();
+}
+
+void TCustomDBIncLookupCombo::CreateWnd() {
+  TCustomBrenwick::CreateWnd();
+  DataFieldActive(this);
+}
+
+void TCustomDBIncLookupCombo::CMGetDataLink(TMessage& message) { message.Result = LRESULT(fieldLink_); }
+
+TField* TCustomDBIncLookupCombo::GetDisplayDBFld() const {
+  TDataSet* d = GetLookupDataSet();
+  if (lookupDisplay_.empty() || !d || !d->GetActive()) return nullptr;
+  return d->FindField(FirstName(lookupDisplay_));
+}
+
+TField* TCustomDBIncLookupCombo::GetLinkDBFld() const {
+  TDataSet* d = GetLookupDataSet();
+  if (lookupDisplay_.empty() || !d || !d->GetActive()) return nullptr;
+  return d->FindField(linkField_.empty() ? FirstName(lookupDisplay_) : linkField_);
+}
+
+std::string TCustomDBIncLookupCombo::GetValue() const {
+  TField* f = fieldLink_->GetField();
+  return f ? f->GetAsString() : std::string();
+}
+
+bool TCustomDBIncLookupCombo::CanDropDown() {
+  TDataSet* d = GetLookupDataSet();
+  return lookupLink_->GetActive() && d && d->GetActive();
+}
+
+bool TCustomDBIncLookupCombo::CanModify() {
+  return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld() &&
+         (!fieldLink_->GetField() || fieldLink_->CanModify());
+}
+
+TWinControl* TCustomDBIncLookupCombo::DropDownList() { return grid_; }
+
+// ---- Showing the data value ------------------------------------------------------------------
+void TCustomDBIncLookupCombo::SyncToDataField() {
+  if (GetComponentState().Contains(csDestroying) || !fieldLink_) return;
+  if (!fieldLink_->GetField() && !fieldLink_->GetDataSource()) {
+    TCustomBrenwick::ReSyncGrid(true);
+    return;
+  }
+  TField* field = fieldLink_->GetField();
+  TDataSet* lookup = GetLookupDataSet();
+  if (!field || field->GetDataSet()->GetState() == dsSetKey || !searchReady_ || !lookup || !lookup->GetActive() ||
+      lookup->GetState() == dsSetKey || !GetLinkDBFld() || !GetDisplayDBFld())
+    return;
+  const bool savedEdit = editOnChange_;
+  const TComboStyle savedStyle = GetStyle();
+  const bool savedFiltered = filteredSearch_;
+  editOnChange_ = false;
+  searchReady_ = false;
+  auto restore = [&] {
+    searchReady_ = true;
+    try {
+      SetFilteredSearch(savedFiltered);
+    } catch (...) {
+    }
+    SetStyle(savedStyle);
+    editOnChange_ = savedEdit;
+  };
+  try {
+    SetFilteredSearch(false);
+    SetStyle(csIncSearchEdit);
+    TField* display = GetDisplayDBFld();
+    SetMaxLength(display->GetDataType() == ftString ? display->GetSize() : 0);
+    searchText_.clear();
+    const bool ok = LocateDataField();
+    SetText(ok ? display->GetDisplayText() : std::string());
+    SetFound(ok);
+    if (ok && savedFiltered && onFilteredSearch_) {
+      auto* bde = dynamic_cast<TBDEDataSet*>(lookup);
+      acceptedMatch_ = bde ? FilterAccepts(reinterpret_cast<pBYTE>(bde->GetActiveRecBuf())) : true;
+    } else {
+      acceptedMatch_ = GetFound();
+    }
+    TextChanged();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void TCustomDBIncLookupCombo::DataFieldActive(TObject*) {
+  TField* field = fieldLink_->GetField();
+  TDataSet* lookup = GetLookupDataSet();
+  if (field && field->GetDataSet()->GetState() != dsSetKey && searchReady_ && GetLinkDBFld() && GetDisplayDBFld() &&
+      lookup && lookup->GetActive())
+    DataFieldChange(this);
+  else
+    LookupFieldChange(this);
+}
+
+void TCustomDBIncLookupCombo::DataFieldChange(TObject*) {
+  if (GetComponentState().Contains(csDestroying)) return;
+  TDataSet* dataSet = fieldLink_->GetDataSet();
+  if (!dataSet) return;
+  if (dataSet->GetState() == dsBrowse) {
+    textModified_ = false;
+    CloseUp();
+  }
+  SyncToDataField();
+  if (dataSet->GetState() == dsBrowse) SelectAll();
+}
+
+// A text that matches no lookup record is refused silently (the field keeps its value);
+// every other error goes on, so that Post fails instead of storing the old value.
+void TCustomDBIncLookupCombo::DataFieldUpdate(TObject*) {
+  textModified_ = false;
+  TField* field = fieldLink_->GetField();
+  if (!field || !fieldLink_->GetEditing()) return;
+  try {
+    if (GetCanBeBlank() && GetText().empty()) {
+      field->Clear();
+      return;
+    }
+    if (!found_) DoNewItem();
+    if (found_) {
+      if (TField* link = GetLinkDBFld()) field->SetText(link->GetAsString());
+    }
+  } catch (const EAbort&) {
+    fieldLink_->Reset();
+  }
+}
+
+void TCustomDBIncLookupCombo::DoNewItem() {
+  if (!OnNewRecord) Abort();
+  OnNewRecord(this, GetLookupDataSet(), GetText());
+  TCustomBrenwick::DoNewItem();
+}
+
+void TCustomDBIncLookupCombo::LookupFieldChange(TObject*) {
+  acceptedMatch_ = true;
+  if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying)) return;
+  TSearchGuard guard(searchReady_);
+  if (TField* display = GetDisplayDBFld()) {
+    SetFound(true);
+    SetText(display->GetDisplayText());
+    TextChanged();
+    SelectAll();
+  } else {
+    SetText(GetComponentState().Contains(csDesigning) ? GetName() : std::string());
+  }
+  searchText_.clear();
+}
+
+void TCustomDBIncLookupCombo::LookupFieldActive() {
+  NewLayout();
+  ResetFilteredSearch();
+}
+
+void TCustomDBIncLookupCombo::NewLayout() {
+  if (inLayout_) return;
+  inLayout_ = true;
+  try {
+    CheckFields();
+    if (grid_) grid_->LayoutChanged();
+    DataFieldActive(this);
+  } catch (...) {
+    inLayout_ = false;
+    throw;
+  }
+  inLayout_ = false;
+}
+
+void TCustomDBIncLookupCombo::CheckFields() {
+  TDataSet* lookup = GetLookupDataSet();
+  if (!lookup || !lookup->GetActive()) return;
+  if (lookupDisplay_.empty() && !linkField_.empty()) SetLookupDisplay(linkField_);
+  if (lookupDisplay_.empty()) return;
+  if (linkField_.empty()) SetLinkField(FirstName(lookupDisplay_));
+  const std::string display = FirstName(lookupDisplay_);
+  if (!lookup->FindField(display)) DatabaseError("Field '" + display + "' not found", lookup);
+  if (!lookup->FindField(linkField_)) DatabaseError("Field '" + linkField_ + "' not found", lookup);
+}
+
+void TCustomDBIncLookupCombo::TextChanged() {
+  if (inTextChanged_) return;
+  inTextChanged_ = true;
+  try {
+    TCustomBrenwick::TextChanged();
+    TDataSet* lookup = GetLookupDataSet();
+    if (lookup && lookup->GetActive() && GetStyle() == csIncSearch && GetText().empty() && !GetCanBeBlank()) {
+      bool saved = searchReady_;
+      searchReady_ = true;
+      try {
+        if (!lookup->IsEmpty()) lookup->First();
+      } catch (...) {
+        searchReady_ = saved;
+        throw;
+      }
+      searchReady_ = saved;
+    }
+  } catch (...) {
+    inTextChanged_ = false;
+    throw;
+  }
+  inTextChanged_ = false;
+  if (fieldLink_->GetField() && editOnChange_) {
+    try {
+      if (!fieldLink_->Edit()) Abort();
+      fieldLink_->Modified();
+      textModified_ = true;
+    } catch (...) {
+      textModified_ = false;
+      bool saved = searchReady_;
+      searchReady_ = true;
+      try {
+        fieldLink_->Reset();
+      } catch (...) {
+      }
+      searchReady_ = saved;
+      throw;
+    }
+  }
+}
+
+void TCustomDBIncLookupCombo::ReSyncGrid(bool full) {
+  if (full) SyncToDataField();
+  else TCustomBrenwick::ReSyncGrid(false);
+}
+
+// ---- Keys and leaving ------------------------------------------------------------------------
+void TCustomDBIncLookupCombo::KeyDown(Word& key, TShiftState shift) {
+  TCustomBrenwick::KeyDown(key, shift);
+  if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
+  if (!grid_ || !grid_->GetVisible()) {
+    DropDown(dsUserAction);
+  } else if (CanModify()) {
+    grid_->EndScrolling();
+    Word k = key;
+    grid_->KeyDown(k, shift);
+    LookupFieldChange(this);
+  }
+  key = 0;
+}
+
+void TCustomDBIncLookupCombo::KeyPress(char& key) {
+  const Byte k = Byte(key);
+  if ((k >= 32 || k == 8) && !CanModify()) {
+    key = 0;
+    return;
+  }
+  if (grid_) grid_->EndScrolling();
+  if (key != 27) {
+    TCustomBrenwick::KeyPress(key);
+    return;
+  }
+  if (grid_ && grid_->GetVisible()) {
+    CloseUp();
+  } else {
+    TWinControl* parent = GetParent();
+    if (!textModified_ && dynamic_cast<TCustomGrid*>(parent)) {
+      if (parent->HandleAllocated()) SendMessage(parent->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
+      if (parent->CanFocus()) parent->SetFocus();
+    }
+    textModified_ = false;
+    if (!fieldLink_->GetField() && !fieldLink_->GetDataSource()) SetTextQuiet(entryText_);
+    fieldLink_->Reset();
+    SelectAll();
+  }
+  key = 0;
+}
+
+void TCustomDBIncLookupCombo::CMExit(TMessage& message) {
+  try {
+    if (fieldLink_->GetField() && fieldLink_->GetDataSource()) {
+      fieldLink_->UpdateRecord();
+    } else if ((!GetCanBeBlank() || !GetText().empty()) && !found_) {
+      try {
+        DoNewItem();
+      } catch (...) {
+        SetTextQuiet(entryText_);
+      }
+    }
+  } catch (...) {
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    throw;
+  }
+  INHERITED_MESSAGE(message);
+}
+
+// ---- Drop-down -------------------------------------------------------------------------------
+void TCustomDBIncLookupCombo::CreateDropDown() {
+  if (grid_) return;
+  grid_ = new TDropDownGrid(this);
+  grid_->SetCombo(this);
+  grid_->SetVisible(false);
+  grid_->SetParent(this);
+  grid_->SetDataSource(GetLookupSource());
+}
+
+int TCustomDBIncLookupCombo::GetCalculatedRows() {
+  int rows = options_->GetMaxRows();
+  if (rows == 0) rows = 1;
+  if (grid_ && grid_->GetDataLink()->GetRecordCount() < rows) rows = grid_->GetDataLink()->GetRecordCount();
+  return rows;
+}
+
+void TCustomDBIncLookupCombo::DoDropDown(TDropDownState state) {
+  if (!CanDropDown() || (grid_ && grid_->GetVisible())) return;
+  if (!grid_) CreateDropDown();
+  {
+    TSearchGuard guard(searchReady_);
+    try {
+      GetLookupDataSet()->Refresh();
+    } catch (...) {
+    }
+  }
+  grid_->SetBounds(grid_->GetLeft(), grid_->GetTop(), 0, GetSystemMetrics(SM_CYSCREEN));
+  options_->InitDropDownList();
+  const int rows = GetCalculatedRows();
+  dropDownRows_ = rows;
+  const int r = options_->GetRowLines() ? 1 : 0;
+  const int rowHeight = grid_->GetDefaultRowHeight();
+  int height = rows > 0 ? rows * (rowHeight + r) + 4 : rowHeight + r + 4;
+  if (options_->GetTitles()) height += grid_->GetRowHeights(0) + r;
+  grid_->SetBounds(grid_->GetLeft(), grid_->GetTop(), grid_->GetWidth(), height);
+  if (!textModified_ || found_) ReSyncGrid(true);
+  grid_->SetTopRow(options_->GetTitles() ? 1 : 0);
+  TCustomBrenwick::DoDropDown(state);
+}
+
+void TCustomDBIncLookupCombo::DoCloseUp() {
+  if (!grid_) return;
+  if (grid_->GetVisible()) grid_->EndScrolling();
+  TCustomBrenwick::DoCloseUp();
+  TDropDownGrid* grid = grid_;
+  grid_ = nullptr;
+  delete grid;
+}

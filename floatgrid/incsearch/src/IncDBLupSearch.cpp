@@ -1,0 +1,411 @@
+// The lookup combo's searches: the keystroke search, the locate of the data value, the
+// temporary index switch with the range put back, and the engine record filter.
+#include <brenwickset/IncDBLup.h>
+
+#include <rtl/Exceptions.h>
+#include <vcl/Forms.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr DBIResult kValueTranslationError = 0x2723;
+
+bool IsValueTranslationError(const EDBEngineError& e) {
+  return e.GetErrorCount() > 0 && e.GetErrors(0)->GetErrorCode() == kValueTranslationError;
+}
+
+// The text S as the display field would store it. A set-text handler converts it through
+// a record appended for the purpose — only on a browsing dataset that can insert, so a
+// read-only dataset is never asked and no edit of another control is posted.
+std::string ConvertSearchText(TField* display, const std::string& s) {
+  TDataSet* d = display->GetDataSet();
+  if (!display->OnSetText || d->GetState() != dsBrowse || !d->CanModify()) return s;
+  d->Insert();
+  try {
+    display->OnSetText(display, s);
+    std::string v = display->GetAsString();
+    d->Cancel();
+    return v;
+  } catch (...) {
+    d->Cancel();
+    throw;
+  }
+}
+}  // namespace
+
+void TCustomDBIncLookupCombo::DoOnCustomLocate(TDataSet* dataSet, const std::string& text) {
+  OnCustomLocate(this, dataSet, text);
+}
+void TCustomDBIncLookupCombo::DoOnCustomSearch(TDataSet* dataSet, const std::string& text) {
+  OnCustomSearch(this, dataSet, text);
+}
+void TCustomDBIncLookupCombo::DoOnCustomSearchRec(TDataSet* dataSet, const std::string& text) {
+  OnCustomSearchRec(this, dataSet, text);
+}
+
+hDBICur TCustomDBIncLookupCombo::GetDataSetHandle(TDataSet* dataSet) {
+  auto* bde = dynamic_cast<TBDEDataSet*>(dataSet);
+  return bde ? bde->GetHandle() : nullptr;
+}
+
+// ---- Index bookkeeping -----------------------------------------------------------------------
+void TCustomDBIncLookupCombo::SavLookupSourceIndex() {
+  savedIndexFieldNames_.clear();
+  savedIndexName_.clear();
+  if (auto* table = dynamic_cast<TTable*>(GetLookupDataSet())) {
+    savedIndexFieldNames_ = table->GetIndexFieldNames();
+    savedIndexName_ = table->GetIndexName();
+  }
+}
+
+void TCustomDBIncLookupCombo::ResetLookupSourceIndex() {
+  auto* table = dynamic_cast<TTable*>(GetLookupDataSet());
+  if (!table) return;
+  if (!savedIndexFieldNames_.empty() && savedIndexFieldNames_ != table->GetIndexFieldNames())
+    table->SetIndexFieldNames(savedIndexFieldNames_);
+  else if (!savedIndexName_.empty() && savedIndexName_ != table->GetIndexName())
+    table->SetIndexName(savedIndexName_);
+}
+
+void TCustomDBIncLookupCombo::CopyMasterKey(TTable* table) {
+  TDataSource* master = table->GetMasterSource();
+  if (!master || !master->GetDataSet()) return;
+  const std::string& names = table->GetMasterFields();
+  std::size_t pos = 1;
+  for (Integer i = 0; pos <= names.size(); ++i) {
+    std::string name = ExtractIndexFieldName(names, pos);
+    if (i < table->GetIndexFieldCount())
+      table->GetIndexFields(i)->SetAsString(master->GetDataSet()->FieldByName(name)->GetAsString());
+  }
+}
+
+// Puts a range lifted by an index switch back, and the cursor on the copied record.
+void TCustomDBIncLookupCombo::RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy) {
+  auto* table = dynamic_cast<TTable*>(GetLookupDataSet());
+  if (!table || !indexChanged || !hadRange) return;
+  table->ResetCursorRange();
+  table->ApplyRange();
+  if (copy) {
+    std::vector<Byte> key(*copy);
+    Check(DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr));
+    if (grid_) grid_->GetDataLink()->SetBufferCount(GetCalculatedRows());
+    table->Resync(TResyncMode{rmExact, rmCenter});
+  }
+}
+
+// ---- The keystroke search --------------------------------------------------------------------
+void TCustomDBIncLookupCombo::DoSearch(bool sync) {
+  TDataSet* d = GetLookupDataSet();
+  TField* display = GetDisplayDBFld();
+  if (!d || !d->GetActive() || !display) return;
+  bool found = false, whole = false, indexChanged = false, hadRange = false;
+  TBookmark bookmark;
+  if (!sync) bookmark = d->GetBookmark();
+  filterErrorShown_ = false;
+  d->DisableControls();
+  SavLookupSourceIndex();
+  auto* table = dynamic_cast<TTable*>(d);
+  auto* query = dynamic_cast<TQuery*>(d);
+  int dummy = 0;
+  try {
+    if (OnCustomSearch) {
+      DoOnCustomSearch(d, searchText_);
+      foundText_ = display->GetDisplayText();
+      found = CompareSearchText(searchText_, foundText_, false, false, dummy);
+    } else {
+      if ((query && !query->GetUniDirectional()) || wendrith_) {
+        if (bookmark.empty()) bookmark = d->GetBookmark();
+        d->First();
+      }
+      std::string s = searchText_;
+      std::string v = s;
+      for (;;) {
+        // One pass of positioning.
+        if (OnCustomSearchRec) {
+          DoOnCustomSearchRec(d, s);
+        } else if (query || sequentialSearch_) {
+          v = ConvertSearchText(display, s);
+          if (v.empty()) d->First();
+          else if (!wendrith_ && !sequentialSearch_)
+            d->Locate(display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey});
+          else
+            SeqLocate(d, display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey}, true);
+        } else if (table) {
+          hadRange = table->GetRangeStartFieldCount() > 0;
+          if (s.empty()) {
+            table->First();
+          } else {
+            if (!lookupIndex_.empty() && lookupIndex_ != table->GetIndexName()) {
+              table->SetIndexName(lookupIndex_);
+              indexChanged = true;
+            } else if (lookupIndex_.empty() && !IsCurrentIndexValid(table, display->GetFieldName()) &&
+                       !table->GetMasterSource()) {
+              table->SetIndexFieldNames(display->GetFieldName());
+              indexChanged = true;
+            }
+            if (indexChanged && table->GetMasterSource()) {
+              table->ResetCursorRange();
+              table->ApplyRange();
+            }
+            table->EditKey();
+            CopyMasterKey(table);
+            try {
+              if (display->OnSetText) display->OnSetText(display, s);
+              else display->SetAsString(s);
+            } catch (const EDBEngineError& e) {
+              if (!(wendrith_ && IsValueTranslationError(e))) throw;
+            } catch (const EConvertError&) {
+              // A text that the key field cannot hold (letters in a number): under Wendrith
+              // the search goes on like the engine's value-translation error.
+              if (!wendrith_) throw;
+            }
+            table->GotoNearest();
+          }
+        }
+        // The record reached.
+        bool rejected = false;
+        for (;;) {
+          foundText_ = display->GetDisplayText();
+          found = CompareSearchText(searchText_, foundText_, false, false, dummy);
+          if (!found) break;
+          bool accept = true;
+          if (OnValidateSearch) OnValidateSearch(this, d, searchText_, accept);
+          if (accept) {
+            rejected = false;
+            break;
+          }
+          rejected = true;
+          d->Next();
+          if (query) SeqLocate(d, display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey}, false);
+          if (d->GetEOF()) break;
+        }
+        if (rejected) {
+          found = false;
+          foundText_.clear();
+        }
+        s += "0";
+        if (wendrith_ && !found && int(s.size()) <= display->GetDisplayWidth() && !searchText_.empty()) continue;
+        break;
+      }
+    }
+    acceptedMatch_ = found;
+    whole = CompareSearchText(searchText_, foundText_, false, true, dummy);
+    if (sync && !found && !whole && (!searchText_.empty() || GetStyle() == csIncSearchEdit)) sync = false;
+  } catch (...) {
+    std::vector<Byte> none;
+    try { ResetLookupSourceIndex(); } catch (...) {}
+    try { RestoreRange(indexChanged, hadRange, nullptr); } catch (...) {}
+    if (!bookmark.empty()) {
+      try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
+    }
+    d->EnableControls();
+    throw;
+  }
+  // Clean-up, each step protected so that the next still runs.
+  std::vector<Byte> copy;
+  const bool keep = indexChanged && hadRange && (found || whole || (searchText_.empty() && GetStyle() == csIncSearch));
+  if (keep) {
+    if (auto* bde = dynamic_cast<TBDEDataSet*>(d)) {
+      copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
+      std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
+    }
+  }
+  try { ResetLookupSourceIndex(); } catch (...) {}
+  try { RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy); } catch (...) {}
+  if (!bookmark.empty()) {
+    try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
+  }
+  d->EnableControls();
+  if (searchText_.empty() && GetCanBeBlank()) foundText_.clear();
+}
+
+// ---- Locating the data value -----------------------------------------------------------------
+bool TCustomDBIncLookupCombo::LocateDataField() {
+  TField* link = GetLinkDBFld();
+  TDataSet* d = GetLookupDataSet();
+  if (!fieldLink_->GetField() || !link || !d || !d->GetActive()) return false;
+  std::string v;
+  if (grid_ && grid_->GetScrolling()) v = grid_->GetSavedLinkValue();
+  else if (textModified_) v = link->GetAsString();
+  else v = fieldLink_->GetField()->GetAsString();
+  if (v.empty()) return false;
+  SavLookupSourceIndex();
+  filterErrorShown_ = false;
+  bool indexChanged = false, hadRange = false, found = false;
+  auto* table = dynamic_cast<TTable*>(d);
+  auto* query = dynamic_cast<TQuery*>(d);
+  std::vector<Byte> copy;
+  auto cleanup = [&] {
+    if (indexChanged && hadRange) {
+      if (auto* bde = dynamic_cast<TBDEDataSet*>(d)) {
+        copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
+        std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
+      }
+    }
+    ResetLookupSourceIndex();
+    RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy);
+  };
+  try {
+    if (OnCustomLocate) {
+      DoOnCustomLocate(d, v);
+      found = link->GetAsString() == v;
+    } else {
+      if (query) {
+        found = d->Locate(linkField_, v, TLocateOptions());
+      } else if (table) {
+        hadRange = table->GetRangeStartFieldCount() > 0;
+        if (!linkIndex_.empty() && linkIndex_ != table->GetIndexName()) {
+          table->SetIndexName(linkIndex_);
+          indexChanged = true;
+        } else if (linkIndex_.empty() && !IsCurrentIndexValid(table, linkField_) && !table->GetMasterSource()) {
+          table->SetIndexFieldNames(linkField_);
+          indexChanged = true;
+        }
+        table->EditKey();
+        CopyMasterKey(table);
+        table->FieldByName(linkField_)->SetAsString(v);
+        found = table->GotoKey();
+      }
+      bool accept = false;
+      while (found && !accept) {
+        accept = true;
+        if (OnValidateLocate) OnValidateLocate(this, d, v, accept);
+        if (!accept) {
+          d->Next();
+          if (query) SeqLocate(d, linkField_, v, TLocateOptions(), false);
+          found = !d->GetEOF() && link->GetAsString() == v;
+        }
+      }
+      if (!accept) found = false;
+    }
+  } catch (...) {
+    try { cleanup(); } catch (...) {}
+    throw;
+  }
+  cleanup();
+  return found;
+}
+
+// ---- Painted copies --------------------------------------------------------------------------
+// A copy shows the display text of the lookup record that matches the copied record's data
+// value. The lookup dataset is left where it was (its record and filter), and is never moved
+// while it edits: a repaint between picking and leaving must not change what is written.
+void TCustomDBIncLookupCombo::GetDisplayText(bool paintCopy, std::string& s) {
+  if (!paintCopy) {
+    s = GetText();
+    return;
+  }
+  s.clear();
+  TDataSet* d = GetLookupDataSet();
+  TField* display = GetDisplayDBFld();
+  if (!d || !display || d->GetState() != dsBrowse) return;
+  const bool savedModified = textModified_;
+  textModified_ = false;  // a copy locates its own record's value, never the typed one
+  hDBICur cursor = filter_ ? GetDataSetHandle(d) : nullptr;
+  if (cursor) DbiDeactivateFilter(cursor, filter_);
+  TBookmark bookmark = d->GetBookmark();
+  d->DisableControls();
+  try {
+    if (LocateDataField()) s = display->GetDisplayText();
+  } catch (...) {
+  }
+  try {
+    if (!bookmark.empty()) d->GotoBookmark(bookmark);
+  } catch (...) {
+  }
+  if (cursor) DbiActivateFilter(cursor, filter_);
+  d->EnableControls();
+  textModified_ = savedModified;
+}
+
+// ---- The record filter -----------------------------------------------------------------------
+void TCustomDBIncLookupCombo::DropFilter() {
+  if (!filter_) return;
+  // The filter is dropped from the cursor it was added to, while that cursor still exists.
+  TDataSet* d = lookupLink_ ? lookupLink_->GetDataSet() : nullptr;
+  hDBICur cursor = d ? GetDataSetHandle(d) : nullptr;
+  if (cursor && cursor == filterCursor_) {
+    DbiDeactivateFilter(cursor, filter_);
+    DbiDropFilter(cursor, filter_);
+  }
+  filter_ = nullptr;
+  filterCursor_ = nullptr;
+}
+
+void TCustomDBIncLookupCombo::ResetFilteredSearch() {
+  TDataSet* d = GetLookupDataSet();
+  const bool destroying = GetComponentState().Contains(csDestroying);
+  if (!d) {
+    filter_ = nullptr;
+    filterCursor_ = nullptr;
+    return;
+  }
+  if (d->GetState() == dsSetKey) return;
+  if (!destroying && d->GetActive()) d->CheckBrowseMode();
+  TBookmark bookmark = d->GetActive() ? d->GetBookmark() : TBookmark();
+  DropFilter();
+  if (!destroying && d->GetActive()) {
+    hDBICur cursor = GetDataSetHandle(d);
+    if (cursor) {
+      DbiSetToBegin(cursor);
+      if (filteredSearch_ && onFilteredSearch_) {
+        filterErrorShown_ = false;
+        Check(DbiAddFilter(cursor, reinterpret_cast<std::uintptr_t>(this), 1, false, nullptr,
+                           &TCustomDBIncLookupCombo::SearchFilter, &filter_));
+        if (filter_) {
+          filterCursor_ = cursor;
+          DbiActivateFilter(cursor, filter_);
+        }
+      }
+    }
+    d->First();
+  }
+  try {
+    if (!bookmark.empty()) d->GotoBookmark(bookmark);
+  } catch (...) {
+  }
+}
+
+bool TCustomDBIncLookupCombo::FilterAccepts(pBYTE recBuf) {
+  recordUnderTest_ = recBuf;
+  bool accept = true;
+  try {
+    if (onFilteredSearch_) onFilteredSearch_(this, accept);
+  } catch (...) {
+    // Shown once per positioning, not once per record tested.
+    if (!filterErrorShown_) {
+      filterErrorShown_ = true;
+      recordUnderTest_ = nullptr;
+      if (Application) Application->HandleException(this);
+    }
+  }
+  recordUnderTest_ = nullptr;
+  return accept;
+}
+
+SmallInt TCustomDBIncLookupCombo::SearchFilter(std::uintptr_t clientData, pBYTE recBuf, LongInt) {
+  auto* combo = reinterpret_cast<TCustomDBIncLookupCombo*>(clientData);
+  if (!combo || combo->GetComponentState().Contains(csDestroying)) return 1;
+  return combo->FilterAccepts(recBuf) ? 1 : 0;
+}
+
+TParam* TCustomDBIncLookupCombo::FilteredFieldByName(const std::string& fieldName) {
+  TDataSet* d = GetLookupDataSet();
+  if (!d || !recordUnderTest_) return nullptr;
+  TField* field = d->FindField(fieldName);
+  if (!field) DatabaseError("Field '" + fieldName + "' not found", d);
+  // Sized from the field: long strings and byte fields fit whole.
+  std::vector<Byte> buffer(static_cast<std::size_t>(std::max<Integer>(field->GetDataSize(), 0)) + 1, 0);
+  bool blank = true;
+  DbiGetField(GetDataSetHandle(d), static_cast<Word>(field->GetFieldNo()), recordUnderTest_, buffer.data(), &blank);
+  fieldParam_->SetDataType(field->GetDataType());
+  if (blank) {
+    fieldParam_->Clear();
+  } else {
+    if (field->GetDataType() == ftString)
+      NativeToAnsiBuf(nullptr, reinterpret_cast<const char*>(buffer.data()), reinterpret_cast<char*>(buffer.data()), 0);
+    fieldParam_->SetData(buffer.data(), static_cast<Integer>(buffer.size()));
+  }
+  return fieldParam_;
+}
