@@ -125,8 +125,13 @@ void THexDump::CalcPaintParams() {
   topLine_ = std::clamp(topLine_, 0, MaxLine());
   currentLine_ = std::clamp(currentLine_, 0, MaxLine());
   if (HandleAllocated()) {
-    SetScrollRange(GetHandle(), SB_VERT, 0, MaxLine(), FALSE);
-    SetScrollPos(GetHandle(), SB_VERT, topLine_, TRUE);
+    // The bar stays (disabled) when there is nothing to scroll.
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = MaxLine();
+    info.nPos = topLine_;
+    SetScrollInfo(GetHandle(), SB_VERT, &info, TRUE);
   }
 }
 

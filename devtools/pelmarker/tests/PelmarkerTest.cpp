@@ -1,0 +1,461 @@
+// Pelmarker as a person uses it, headless: images opened from the command line and the Open
+// dialog, the tree and list against llvm-readobj, the hex view against od, Save Resource,
+// Dump All under every option pair, the options file, the splitter drag; and the hex view's
+// own layout, scrolling and keys.
+#include <pelmarker/PelmarkerForm.h>
+
+#include <hexdump/HexDump.h>
+#include <hexdump/SplitControl.h>
+
+#include <gifwriter/GifMaker.h>
+#include <resimage/ExeImage.h>
+#include <rtl/IniFiles.h>
+#include <rtl/Streams.h>
+#include <testing/FormTest.h>
+#include <testing/Required.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Notebook.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
+#include <win/Input.h>
+#include <win/Paint.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+
+namespace {
+
+const std::string kPe = std::string(PROJECT_SOURCE_DIR) + "/devtools/tests/data/pe/";
+const std::string kReal = std::string(PROJECT_SOURCE_DIR) + "/data/devtools/";
+
+class Pelmarker : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    TPelmarkerForm::ProgramFolder() = Root() + "/prog/";
+    fs::create_directories(Root() + "/prog");
+    TPelmarkerForm::RegisterFormClasses();
+    Application->SetTitle("Pelview");
+    Application->CreateForm(&PelmarkerForm);
+    Application->CreateForm(&ExportOptionsDlg);
+    form = PelmarkerForm;
+    form->Show();
+    D().RunUntilIdle();
+    vcl::dialogs::SetDialogHook([this](TCustomForm* dialog) {
+      dialogs.push_back(dialog->GetCaption());
+      if (answer) {
+        auto script = answer;
+        WhenIdle([script, dialog] { script(dialog); });
+      }
+    });
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    FormTest::TearDown();
+    fs::current_path(cwd);  // the file dialogs change it to the test's folder
+  }
+  std::string cwd = fs::current_path();
+  // Selects the tree node whose path of texts is given.
+  TTreeNode* Node(const std::vector<std::string>& path) {
+    TTreeNode* node = nullptr;
+    for (const std::string& text : path) {
+      TTreeNode* child = node ? node->GetFirstChild() : form->TreeView->GetItems()->GetFirstNode();
+      while (child && child->GetText() != text) child = child->GetNextSibling();
+      if (!child) return nullptr;
+      node = child;
+    }
+    return node;
+  }
+  void Select(const std::vector<std::string>& path) {
+    TTreeNode* node = Node(path);
+    ASSERT_NE(node, nullptr) << path.back();
+    form->TreeView->SetSelected(node);
+  }
+  std::string Panel(int i) { return form->StatusBar->GetPanels()->GetItem(i)->GetText(); }
+
+  TPelmarkerForm* form = nullptr;
+  std::vector<std::string> dialogs;
+  std::function<void(TCustomForm*)> answer;
+};
+
+// The types and data items llvm-readobj lists: type key -> (RVA, size) of each name's first
+// language.
+std::map<std::string, std::set<std::pair<unsigned, unsigned>>> OracleTypes(const std::string& file) {
+  std::map<std::string, std::set<std::pair<unsigned, unsigned>>> out;
+  std::istringstream in(RunCommand("llvm-readobj --coff-resources '" + file + "' 2>/dev/null"));
+  std::string line, type;
+  bool taken = true;
+  unsigned rva = 0;
+  while (std::getline(in, line)) {
+    std::string t = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+    if (t.rfind("Type: ", 0) == 0) {
+      std::string name = t.substr(6, t.find(" [") - 6);
+      auto id = name.find("(ID ");
+      if (id != std::string::npos) name = ResourceTypeName(std::stoi(name.substr(id + 4)));
+      else if (name.rfind("ID ", 0) == 0) name = ResourceTypeName(std::stoi(name.substr(3)));
+      type = name;
+    } else if (t.rfind("Name: ", 0) == 0) {
+      taken = false;
+    } else if (t.rfind("DataRVA: ", 0) == 0) {
+      rva = unsigned(std::stoul(t.substr(9), nullptr, 16));
+    } else if (t.rfind("DataSize: ", 0) == 0 && !taken) {
+      out[type].insert({rva, unsigned(std::stoul(t.substr(10)))});
+      taken = true;
+    }
+  }
+  return out;
+}
+
+TEST_F(Pelmarker, TreeAndListEqualLlvmReadobj) {
+  ASSERT_TRUE(testing_support::ToolInstalled("llvm-readobj", "llvm-14"));
+  for (const std::string& file : {kPe + "res32.dll", kPe + "res64.dll", kReal + "nsis/InstallOptions.dll",
+                                  kReal + "nsis/LangDLL.dll", kReal + "nsis/StartMenu.dll", kReal + "nsis/nsDialogs.dll"}) {
+    SCOPED_TRACE(file);
+    form->OpenFile(file);
+    auto oracle = OracleTypes(file);
+    std::string lower = file;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(form->GetCaption(), "Pelview - " + lower);
+    // Every type of the oracle has a root node, except the hidden icon and cursor images.
+    std::set<std::string> roots;
+    for (TTreeNode* n = form->TreeView->GetItems()->GetFirstNode(); n; n = n->GetNextSibling()) roots.insert(n->GetText());
+    for (const auto& [type, items] : oracle) {
+      if (type == "IconEntry" || type == "CursorEntry") continue;
+      EXPECT_TRUE(roots.count(type)) << type;
+      if (type == "Icon" || type == "Cursor") continue;  // groups: their rows are lists
+      Select({type});
+      std::set<std::pair<unsigned, unsigned>> rows;
+      for (int i = 0; i < form->ListView->GetItems()->GetCount(); ++i) {
+        TListItem* li = form->ListView->GetItems()->GetItem(i);
+        rows.insert({unsigned(std::stoul(li->GetSubItems()->GetStrings(0), nullptr, 16)),
+                     unsigned(std::stoul(li->GetSubItems()->GetStrings(1), nullptr, 16))});
+      }
+      EXPECT_EQ(rows, items) << type;
+      EXPECT_EQ(Panel(0), " " + std::to_string(items.size()) + " object(s)");
+      EXPECT_EQ(form->CaptionPanel->GetCaption(), " " + type);
+    }
+    EXPECT_EQ(roots.size() - oracle.size() + (oracle.count("IconEntry") + oracle.count("CursorEntry")), 0u);
+  }
+}
+
+TEST_F(Pelmarker, DataItemsShowAsPictureTextOrHexLinesEqualToOd) {
+  form->OpenFile(kPe + "res32.dll");
+  Select({"Bitmap"});
+  TTreeNode* first = Node({"Bitmap"})->GetFirstChild();
+  form->TreeView->SetSelected(first);
+  EXPECT_EQ(form->Notebook->GetPageIndex(), 1);
+  EXPECT_NE(form->PictureView->GetPicture()->GetGraphic(), nullptr);
+  EXPECT_EQ(form->CaptionPanel->GetCaption(), " Bitmap: " + first->GetText());
+  EXPECT_EQ(Panel(0), "");
+  EXPECT_EQ(Panel(1).rfind(" Offset: ", 0), 0u);
+
+  form->TreeView->SetSelected(Node({"String"})->GetFirstChild());
+  EXPECT_EQ(form->Notebook->GetPageIndex(), 2);
+  EXPECT_GT(form->TextView->GetLines()->GetCount(), 0);
+
+  // RCData 101 in the hex view: its lines against od over the same bytes.
+  Select({"RCData", "101"});
+  ASSERT_EQ(form->Notebook->GetPageIndex(), 3);
+  THexDump* hex = form->HexView;
+  auto* item = static_cast<TResourceItem*>(Node({"RCData", "101"})->GetData());
+  std::vector<Byte> bytes = item->GetDataBytes();
+  ASSERT_EQ(hex->GetDataSize(), bytes.size());
+  std::string od = RunCommand("od -A x -t x1 -v -w" + std::to_string(hex->GetBytesPerLine()) + " '" + kPe + "raw.bin'");
+  std::istringstream in(od);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line) && n < hex->GetLineCount()) {
+    std::istringstream words(line);
+    std::string offset, byte, ours;
+    words >> offset;
+    while (words >> byte) ours += (ours.empty() ? "" : "\t") + byte;
+    for (char& c : ours) c = char(std::toupper(static_cast<unsigned char>(c)));
+    std::string text = hex->LineText(n);
+    char address[16];
+    std::snprintf(address, sizeof address, "%08X:", unsigned(std::stoul(offset, nullptr, 16)));
+    EXPECT_EQ(text.substr(0, 9), address) << "the address column shows the offset within the resource";
+    EXPECT_EQ(text.substr(9, ours.size()), ours) << n;
+    ++n;
+  }
+  EXPECT_EQ(n, hex->GetLineCount());
+  EXPECT_EQ(ReadFile(kPe + "raw.bin"), std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(Pelmarker, SaveResourceWritesSaveDataAndRefusesWithoutAnItem) {
+  form->OpenFile(kPe + "res32.dll");
+  Select({"Bitmap"});
+  EXPECT_THROW(form->SaveResourceClick(nullptr), Exception);  // a list, and no list row chosen
+  TTreeNode* node = Node({"Bitmap"})->GetFirstChild();
+  form->TreeView->SetSelected(node);
+  std::string out = Root() + "/saved.bmp";
+  answer = [&](TCustomForm* f) {
+    dynamic_cast<TEdit*>(f->FindComponent("FileNameEdit"))->SetText(out);
+    D().Key(VK_RETURN);
+  };
+  form->SaveResourceClick(nullptr);
+  auto* item = static_cast<TResourceItem*>(node->GetData());
+  TMemoryStream expected;
+  item->SaveData(&expected);
+  EXPECT_EQ(ReadFile(out), std::string(static_cast<const char*>(expected.GetMemory()), expected.GetSize()));
+  EXPECT_EQ(form->SaveDialog->GetFilterIndex(), 2) << "bitmaps";
+  ASSERT_TRUE(testing_support::ToolInstalled("bmptopnm", "netpbm"));
+  int status = -1;
+  RunCommand("bmptopnm '" + out + "' >/dev/null 2>&1", &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(Pelmarker, DumpAllUnderEveryOptionPair) {
+  ASSERT_TRUE(testing_support::ToolInstalled("icotool", "icoutils"));
+  ASSERT_TRUE(testing_support::ToolInstalled("giftopnm", "netpbm"));
+  form->OpenFile(kPe + "res32.dll");
+  EXPECT_EQ(form->GetExportFolder(), Root() + "/prog/res32_dll/");
+  for (int bmp : {1, 2})
+    for (int ico : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(bmp) + "/" + std::to_string(ico));
+      fs::remove_all(Root() + "/prog/res32_dll");
+      ExportOptionsDlg->SetOptions(TExportOptions{bmp, ico});
+      std::string folder = form->GetExportFolder();
+      int status = -1;
+      if (bmp == 2) {
+        // The true-colour bitmap cannot be a GIF: the dump stops at it with the writer's error,
+        // after the palette bitmap before it.
+        EXPECT_THROW(form->DumpAllClick(nullptr), TgdImageGifException);
+        std::string a = RunCommand("giftopnm '" + folder + "BMPS/3.gif' | pnmtoplainpnm");
+        std::string b = RunCommand("bmptopnm '" + kPe + "used.bmp' 2>/dev/null | pnmtoplainpnm");
+        EXPECT_FALSE(a.empty());
+        EXPECT_EQ(a, b) << "the GIF shows the bitmap's pixels";
+        continue;
+      }
+      form->DumpAllClick(nullptr);
+      EXPECT_EQ(form->CaptionPanel->GetCaption(), "SUCCESS! Resources Exported to " + folder);
+      EXPECT_EQ(ReadFile(folder + "RCData/101.RCD"), ReadFile(kPe + "raw.bin"));
+      EXPECT_TRUE(fs::exists(folder + "Version/1.Ver"));
+      EXPECT_EQ(ReadFile(folder + "BMPS/3.bmp"), ReadFile(kPe + "used.bmp"));
+      const char* ext = ico == 1 ? "ico" : ico == 2 ? "bmp" : "gif";
+      std::string icon = folder + "ICONS/21." + ext;
+      ASSERT_TRUE(fs::exists(icon)) << icon;
+      if (ico == 1) RunCommand("icotool -l '" + icon + "' >/dev/null 2>&1", &status);
+      else if (ico == 2) RunCommand("bmptopnm '" + icon + "' >/dev/null 2>&1", &status);
+      else RunCommand("giftopnm '" + icon + "' >/dev/null 2>&1", &status);
+      EXPECT_EQ(status, 0) << icon;
+    }
+}
+
+TEST_F(Pelmarker, OptionsFileIsReadAtFirstShowingAndWrittenEvenOnCancel) {
+  {
+    TIniFile ini("pelmarker.ini");
+    ini.WriteInteger("Options", "BMP", 2);
+    ini.WriteInteger("Options", "ICO", 2);
+  }
+  // A fresh window reads the file at its first showing.
+  Screen->GetCustomForms(0)->Free();
+  while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
+  Application->CreateForm(&PelmarkerForm);
+  Application->CreateForm(&ExportOptionsDlg);
+  form = PelmarkerForm;
+  form->Show();
+  EXPECT_EQ(ExportOptionsDlg->BitmapsGroup->GetItemIndex(), 1);
+  EXPECT_EQ(ExportOptionsDlg->IconsGroup->GetItemIndex(), 1);
+  for (const char* button : {"OK", "Cancel"}) {
+    SCOPED_TRACE(button);
+    int pick = std::string(button) == "OK" ? 2 : 0;
+    answer = [&, button, pick](TCustomForm* f) {
+      ExportOptionsDlg->IconsGroup->SetItemIndex(pick);
+      ClickOn(dynamic_cast<TControl*>(f->FindComponent(button)));
+    };
+    dialogs.clear();
+    WhenIdle([&, button, pick] {
+      ExportOptionsDlg->IconsGroup->SetItemIndex(pick);
+      ClickOn(dynamic_cast<TControl*>(ExportOptionsDlg->FindComponent(button)));
+    });
+    form->OptionsClick(nullptr);
+    TIniFile ini("pelmarker.ini");
+    EXPECT_EQ(ini.ReadInteger("Options", "ICO", 0), pick + 1);
+    EXPECT_EQ(ini.ReadInteger("Options", "BMP", 0), 2);
+  }
+}
+
+TEST_F(Pelmarker, OpeningABadFileKeepsTheOldImageAndAnotherEmptiesTheViewsFirst) {
+  form->OpenFile(kPe + "res32.dll");
+  Select({"RCData", "101"});
+  TExeImage* before = form->GetImage();
+  std::string bad = Root() + "/cut.dll";
+  std::string data = ReadFile(kPe + "res64.dll");
+  testing_support::WriteFile(bad, data.substr(0, 300));
+  EXPECT_THROW(form->OpenFile(bad), EExeError);
+  EXPECT_EQ(form->GetImage(), before);
+  // An image without resources is refused the same way.
+  EXPECT_THROW(form->OpenFile(kReal + "perf/pe-file.exe"), EExeError);
+  EXPECT_EQ(form->GetImage(), before);
+  EXPECT_EQ(form->HexView->GetLineCount(), (int)(form->HexView->GetDataSize() + form->HexView->GetBytesPerLine() - 1) /
+                                               form->HexView->GetBytesPerLine());
+  // Another image: the hex view lets go of the old mapping before it is unmapped.
+  form->OpenFile(kPe + "res64.dll");
+  EXPECT_NE(form->GetImage(), before);
+  EXPECT_EQ(form->HexView->GetDataAddress(), nullptr);
+  form->HexView->Repaint();
+}
+
+TEST_F(Pelmarker, TheSplitterDragResizesTheTreePanelAndACaptureLossEndsIt) {
+  form->OpenFile(kPe + "res32.dll");
+  TPanel* split = form->SplitterPanel;
+  int before = form->TreePanel->GetWidth();
+  TPoint start = split->ClientToScreen(TPoint{1, 100});
+  D().MoveTo(start.x, start.y);
+  D().ButtonDown();
+  EXPECT_TRUE(form->Splitter->Sizing());
+  D().MoveTo(start.x + 60, start.y);
+  D().MoveTo(start.x + 60, start.y);
+  D().ButtonUp();
+  EXPECT_FALSE(form->Splitter->Sizing());
+  // The line starts at the press (one pixel into the splitter) and moved 60 pixels.
+  EXPECT_EQ(form->TreePanel->GetWidth(), before + 61);
+  // A drag far to the right stays within the window.
+  start = split->ClientToScreen(TPoint{1, 100});
+  D().MoveTo(start.x, start.y);
+  D().ButtonDown();
+  D().MoveTo(start.x + 2000, start.y);
+  D().MoveTo(start.x + 2000, start.y);
+  D().ButtonUp();
+  EXPECT_LE(form->TreePanel->GetWidth() + split->GetWidth(), form->GetClientWidth());
+  // The capture taken away mid-drag ends it; the window paints again.
+  start = split->ClientToScreen(TPoint{1, 100});
+  D().MoveTo(start.x, start.y);
+  D().ButtonDown();
+  D().MoveTo(start.x - 30, start.y);
+  ReleaseCapture();
+  D().RunUntilIdle();
+  EXPECT_FALSE(form->Splitter->Sizing());
+  form->Invalidate();
+  D().RunUntilIdle();
+}
+
+// ---- The hex view alone ---------------------------------------------------------------------
+class HexView : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    host = NewForm(500, 400);
+    hex = Add<THexDump>(host, 0, 0, 300, 200);
+    host->Show();
+    D().RunUntilIdle();
+  }
+  void SetData(const std::vector<Byte>& bytes) {
+    data = bytes;
+    hex->SetDataAddress(data.empty() ? nullptr : data.data());
+    hex->SetDataSize(std::uint32_t(data.size()));
+  }
+  void Scroll(int code, int pos = 0) { SendMessage(hex->GetHandle(), WM_VSCROLL, MAKEWPARAM(code, pos), 0); }
+  TForm* host = nullptr;
+  THexDump* hex = nullptr;
+  std::vector<Byte> data;
+};
+
+TEST_F(HexView, LayoutFollowsTheWidthAndTheSize) {
+  EXPECT_EQ(hex->GetBorder(), bsSingle);
+  EXPECT_EQ(hex->GetColor(), clWhite);
+  EXPECT_TRUE(hex->GetShowAddress());
+  EXPECT_TRUE(hex->GetShowCharacters());
+  EXPECT_EQ(SendMessage(hex->GetHandle(), WM_GETDLGCODE, 0, 0), LRESULT(DLGC_WANTARROWS));
+  // 100 columns wide with both columns: (100 - 10) / 4 = 22, kept at 16.
+  int border = hex->GetWidth() - hex->GetClientWidth();
+  hex->SetWidth(100 * hex->GetColumnWidth() + border);
+  EXPECT_EQ(hex->GetBytesPerLine(), 16);
+  SetData(std::vector<Byte>(33, 0x41));
+  EXPECT_EQ(hex->GetLineCount(), 3);
+  EXPECT_EQ(hex->LineText(2), "00000020:41A");
+  EXPECT_EQ(hex->LineText(3), "");
+  // Narrow: no characters gives /3, and at least one byte a line.
+  hex->SetShowCharacters(false);
+  hex->SetWidth(40 * hex->GetColumnWidth() + border);
+  EXPECT_EQ(hex->GetBytesPerLine(), 10);
+  hex->SetWidth(5 * hex->GetColumnWidth() + border);
+  EXPECT_EQ(hex->GetBytesPerLine(), 1);
+  EXPECT_EQ(hex->GetLineCount(), 33);
+}
+
+TEST_F(HexView, ScrollingAndKeysStayWithinTheLines) {
+  std::vector<Byte> bytes(16 * 100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = Byte(i);
+  SetData(bytes);
+  int lines = hex->GetLineCount();
+  ASSERT_GT(lines, hex->GetVisibleLines());
+  Scroll(SB_THUMBPOSITION, 30000);
+  EXPECT_EQ(hex->GetTopLine(), lines - 1) << "the thumb beyond the end stops at the last line";
+  Scroll(SB_PAGEUP);
+  EXPECT_EQ(hex->GetTopLine(), lines - 1 - (hex->GetVisibleLines() - 1));
+  Scroll(SB_THUMBPOSITION, 0);
+  Scroll(SB_LINEUP);
+  EXPECT_EQ(hex->GetTopLine(), 0);
+  // Keys move the current line and keep it in view.
+  hex->SetFocus();
+  D().Key(VK_END);
+  EXPECT_EQ(hex->GetCurrentLine(), lines - 1);
+  EXPECT_EQ(hex->GetTopLine(), lines - 1 - hex->GetVisibleLines() + 2);
+  D().Key(VK_HOME);
+  EXPECT_EQ(hex->GetCurrentLine(), 0);
+  EXPECT_EQ(hex->GetTopLine(), 0);
+  D().Key(VK_DOWN);
+  D().Key(VK_NEXT);
+  EXPECT_EQ(hex->GetCurrentLine(), 1 + hex->GetVisibleLines());
+  D().Key(VK_UP);
+  EXPECT_EQ(hex->GetCurrentLine(), hex->GetVisibleLines());
+  // A click makes the clicked line current.
+  Scroll(SB_THUMBPOSITION, 0);
+  ClickOn(hex, 20, hex->GetLineHeight() * 3 + 1);
+  EXPECT_EQ(hex->GetCurrentLine(), 3);
+}
+
+TEST_F(HexView, EmptyDataReadsNothingAndStaysAtLineZero) {
+  std::vector<Byte> one{1};
+  hex->SetDataAddress(one.data());
+  hex->SetDataSize(0);
+  EXPECT_EQ(hex->GetLineCount(), 0);
+  hex->SetFocus();
+  for (int key : {VK_END, VK_NEXT, VK_DOWN, VK_UP, VK_PRIOR, VK_HOME}) {
+    D().Key(key);
+    EXPECT_EQ(hex->GetCurrentLine(), 0);
+    EXPECT_EQ(hex->GetTopLine(), 0);
+  }
+  Scroll(SB_THUMBPOSITION, 5);
+  Scroll(SB_LINEDOWN);
+  EXPECT_EQ(hex->GetTopLine(), 0);
+  hex->Repaint();
+  EXPECT_EQ(hex->LineText(0), "");
+  // Without an address the keys do nothing.
+  SetData(std::vector<Byte>(500, 7));
+  hex->SetDataAddress(nullptr);
+  D().Key(VK_END);
+  EXPECT_EQ(hex->GetCurrentLine(), 0);
+}
+
+TEST_F(HexView, AOneLineScrollInvalidatesOneLine) {
+  SetData(std::vector<Byte>(16 * 200, 0x55));
+  hex->Repaint();
+  D().RunUntilIdle();
+  Scroll(SB_LINEDOWN);
+  RECT r{};
+  ASSERT_TRUE(GetUpdateRect(hex->GetHandle(), &r, FALSE));
+  EXPECT_EQ(r.bottom - r.top, hex->GetLineHeight()) << "only the line that came into view";
+  D().RunUntilIdle();
+  Scroll(SB_PAGEDOWN);
+  ASSERT_TRUE(GetUpdateRect(hex->GetHandle(), &r, FALSE));
+  EXPECT_EQ(r.bottom - r.top, hex->GetClientHeight());
+  D().RunUntilIdle();
+  // The painted page shows the digits of the data in the hex colour.
+  hex->SetHexDataColor(clRed);
+  D().RunUntilIdle();
+  int red = 0;
+  for (int x = 0; x < hex->GetClientWidth(); ++x)
+    for (int y = 0; y < hex->GetLineHeight(); ++y) red += D().ClientPixel(hex->GetHandle(), x, y) == RGB(255, 0, 0);
+  EXPECT_GT(red, 20);
+}
+
+}  // namespace
