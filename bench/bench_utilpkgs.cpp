@@ -8,13 +8,23 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
+
+// Seconds per iteration of each benchmark, so the end of the run can set them side by side.
+std::map<std::string, double> secondsPerRun;
+
+void Record(benchmark::State& state, const char* name, std::chrono::steady_clock::time_point start) {
+  std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  if (state.iterations() > 0) secondsPerRun[name] = spent.count() / static_cast<double>(state.iterations());
+}
 
 std::filesystem::path TempFolder() {
   static std::filesystem::path dir = [] {
@@ -71,6 +81,7 @@ public:
 void BM_ScannerFile(benchmark::State& state) {
   std::string file = DataFile();
   long long tokens = 0;
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     TScandro s(nullptr);
     TokenCounter counter;
@@ -83,6 +94,7 @@ void BM_ScannerFile(benchmark::State& state) {
     s.Execute();
     tokens = counter.tokens;
   }
+  Record(state, "scanner", start);
   state.counters["tokens"] = static_cast<double>(tokens);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(file)));
@@ -92,7 +104,9 @@ BENCHMARK(BM_ScannerFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 void BM_AwkFile(benchmark::State& state) {
   std::string file = DataFile();
   long long tokens = 0;
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) tokens = RunCount("awk -F, '{ n += NF } END { print n }' '" + file + "'");
+  Record(state, "awk", start);
   state.counters["tokens"] = static_cast<double>(tokens);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(file)));
@@ -102,18 +116,22 @@ BENCHMARK(BM_AwkFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 void BM_DirectoryStatsUsr(benchmark::State& state) {
   TempFolder();
   Int64 bytes = 0;
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     TFileinfo info(nullptr);
     info.SetPath("/usr");
     bytes = info.GetSizeoffilesbeneath();
   }
+  Record(state, "stats", start);
   state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
 }
 BENCHMARK(BM_DirectoryStatsUsr)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_DuUsr(benchmark::State& state) {
   long long kib = 0;
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) kib = RunCount("du -s /usr 2>/dev/null");
+  Record(state, "du", start);
   state.counters["MiB"] = static_cast<double>(kib) / 1024;
 }
 BENCHMARK(BM_DuUsr)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -124,6 +142,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  auto ratio = [](const char* ours, const char* yardstick, const char* label) {
+    if (secondsPerRun.count(ours) && secondsPerRun.count(yardstick) && secondsPerRun[yardstick] > 0)
+      std::printf("%s: %.2fx the time of the yardstick\n", label, secondsPerRun[ours] / secondsPerRun[yardstick]);
+  };
+  ratio("scanner", "awk", "line scanner over 100 MB vs awk -F,");
+  ratio("stats", "du", "directory statistics over /usr vs du -s");
   std::error_code ec;
   std::filesystem::remove_all(TempFolder(), ec);
   return 0;

@@ -82,7 +82,7 @@ protected:
 
 TEST_F(BroadcastForms, ChatLineAndTimeStampsArriveInTheReceiverWindow) {
   ClickOn(Button(receiver, "StartButton"));
-  ASSERT_TRUE(receiver->Receiver().GetReceiving());
+  ASSERT_TRUE(receiver->Receiver().GetReceiving()) << (dialogs.empty() ? "" : dialogs.back());
   ClickOn(Button(sender, "StartButton"));
   ASSERT_TRUE(sender->Sender().GetSending()) << (dialogs.empty() ? "" : dialogs.back());
   EXPECT_TRUE(dialogs.empty()) << dialogs.front();

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <vector>
@@ -147,6 +150,8 @@ struct FoundEntry {
   Int64 size;
   Integer time;
   Integer attr;
+  TWin32FindData findData;
+  std::string key;   // the name upper-cased, for sorting
 };
 
 struct FindState {
@@ -159,16 +164,12 @@ void Fill(TSearchRec& f, const FoundEntry& e) {
   f.Size = e.size;
   f.Time = e.time;
   f.Attr = e.attr;
+  f.FindData = e.findData;
 }
 
 // Name order as the platform's file system gives it: upper-cased bytes.
 bool NameLess(const FoundEntry& a, const FoundEntry& b) {
-  size_t n = std::min(a.name.size(), b.name.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = Upper(a.name[i]), y = Upper(b.name[i]);
-    if (x != y) return x < y;
-  }
-  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  if (int c = a.key.compare(b.key)) return c < 0;  // compares as unsigned bytes
   return a.name < b.name;
 }
 
@@ -178,7 +179,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
   return MatchesFileMask(name, mask, true);
 }
 
-Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f) {
+Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f, TFindInfoLevel level) {
   f.FindHandle = nullptr;
   std::string folder = ExtractFilePath(path);
   std::string mask = ExtractFileName(path);
@@ -186,9 +187,13 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f) {
   if (!systemFolder.empty() && systemFolder.back() != '/') systemFolder += '/';
   f.ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
 
-  DIR* dir = ::opendir(systemFolder.c_str());
+  // Entries are looked at relative to the open folder, which spares the kernel a walk of the
+  // whole path for each of them.
+  int folderFd = ::open(systemFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = folderFd < 0 ? nullptr : ::fdopendir(folderFd);
   if (dir == nullptr) {
     int error = errno;
+    if (folderFd >= 0) ::close(folderFd);
     Integer code = error == ENOENT || error == ENOTDIR ? static_cast<Integer>(ERROR_PATH_NOT_FOUND)
                                                        : static_cast<Integer>(rtl::detail::ErrnoToError(error));
     SetLastError(static_cast<DWORD>(code));
@@ -196,22 +201,53 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f) {
   }
   bool isRoot = rtl::detail::AbsoluteSystemPath(systemFolder) == "/";
   auto* state = new FindState;
-  const bool storePresent = rtl::detail::AttributeStorePresent();
-  while (dirent* entry = ::readdir(dir)) {
-    std::string systemName = entry->d_name;
-    bool dotEntry = systemName == "." || systemName == "..";
+  const bool basic = level == TFindInfoLevel::Basic;
+  const bool storePresent = !basic && rtl::detail::AttributeStorePresent();
+  // The mask is turned into tokens once; "*" and "*.*" match every name without them.
+  const bool matchesAll = mask == "*" || mask == "*.*";
+  std::vector<Token> tokens;
+  const bool maskUsable = !mask.empty() && (matchesAll || Tokenize(mask, false, tokens));
+  std::string full = systemFolder;
+  while (maskUsable) {
+    dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const char* systemName = entry->d_name;
+    bool dotEntry = std::strcmp(systemName, ".") == 0 || std::strcmp(systemName, "..") == 0;
     if (dotEntry && isRoot) continue;
     std::string name = FromSystemPath(systemName);
-    if (mask.empty() || !MatchesFileMask(name, mask, false)) continue;
-    std::string full = systemFolder + systemName;
+    if (!matchesAll && !Match(tokens, name)) continue;
     struct stat st;
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
-    Integer entryAttr = dotEntry ? (faDirectory | (rtl::detail::IsReadOnlyMode(st.st_mode) ? faReadOnly : 0))
-                                 : rtl::detail::AttributesOf(full, st, &storePresent);
+    struct stat own;
+    bool link = entry->d_type == DT_LNK;
+    if (entry->d_type == DT_UNKNOWN) {
+      if (::fstatat(folderFd, systemName, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      link = S_ISLNK(own.st_mode);
+    }
+    if (link && entry->d_type != DT_UNKNOWN && ::fstatat(folderFd, systemName, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // What a link points to; a dangling link is listed as itself.
+    if (::fstatat(folderFd, systemName, &st, 0) != 0) {
+      if (!link) continue;
+      st = own;
+    }
+    Integer entryAttr = 0;
+    if (dotEntry || basic) {
+      entryAttr = (S_ISDIR(st.st_mode) ? faDirectory : 0) | (rtl::detail::IsReadOnlyMode(st.st_mode) ? faReadOnly : 0);
+      if (!dotEntry && systemName[0] == '.') entryAttr |= faHidden;
+    } else {
+      full.resize(systemFolder.size());
+      full += systemName;
+      entryAttr = rtl::detail::AttributesOf(full, st, &storePresent);
+    }
     if ((entryAttr & f.ExcludeAttr) != 0) continue;
     bool directory = S_ISDIR(st.st_mode);
-    state->entries.push_back(FoundEntry{name, directory ? 0 : static_cast<Int64>(st.st_size),
-                                        UnixTimeToFileDate(static_cast<Int64>(st.st_mtim.tv_sec)), entryAttr});
+    TWin32FindData findData;
+    findData.dwFileAttributes = static_cast<DWORD>(entryAttr) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    findData.Size = link ? static_cast<Int64>(own.st_size) : directory ? 0 : static_cast<Int64>(st.st_size);
+    std::string key = name;
+    for (char& c : key) c = static_cast<char>(Upper(c));
+    state->entries.push_back(FoundEntry{std::move(name), directory ? 0 : static_cast<Int64>(st.st_size),
+                                        UnixTimeToFileDate(static_cast<Int64>(st.st_mtim.tv_sec)), entryAttr,
+                                        findData, std::move(key)});
   }
   ::closedir(dir);
   if (state->entries.empty()) {

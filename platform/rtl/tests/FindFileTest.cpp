@@ -120,6 +120,51 @@ TEST_F(FindFileTest, RecordsCarrySizeTimeAndAttributes) {
   FindClose(f);
 }
 
+TEST_F(FindFileTest, LinksShowWhatTheyPointToAndThemselves) {
+  namespace fs = std::filesystem;
+  fs::create_symlink("normal.txt", Path("tonormal"));
+  fs::create_directory_symlink("Sub.dir", Path("tosub"));
+  fs::create_symlink("missing-target", Path("dangling"));
+  struct Case {
+    const char* name;
+    Integer attr;
+    Int64 size, ownSize;
+  } cases[] = {
+      {"tonormal", faArchive, 5, 10},                // the file's size; the link holds "normal.txt"
+      {"tosub", faDirectory, 0, 7},                  // a folder; the link holds "Sub.dir"
+      {"dangling", faArchive, 14, 14},               // nothing behind it: the link itself
+      {"normal.txt", faArchive, 5, 5},               // no link: no reparse point
+  };
+  for (const Case& c : cases) {
+    TSearchRec f;
+    ASSERT_EQ(FindFirst(Path(c.name), faAnyFile, f), 0) << c.name;
+    EXPECT_EQ(f.Attr, c.attr) << c.name;
+    EXPECT_EQ(f.Size, c.size) << c.name;
+    bool link = std::string(c.name) != "normal.txt";
+    EXPECT_EQ((f.FindData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0, link) << c.name;
+    EXPECT_EQ(f.FindData.Size, link ? c.ownSize : c.size) << c.name;
+    FindClose(f);
+  }
+}
+
+TEST_F(FindFileTest, BasicLevelSkipsTheStoredAttributes) {
+  // Stored attributes (hidden, system, archive) are not read; the file system's own are.
+  std::vector<std::pair<std::string, Integer>> found;
+  TSearchRec f;
+  for (Integer r = FindFirst(Path("*.*"), faAnyFile, f, TFindInfoLevel::Basic); r == 0; r = FindNext(f))
+    found.emplace_back(f.Name, f.Attr);
+  FindClose(f);
+  EXPECT_EQ(found, (std::vector<std::pair<std::string, Integer>>{{".", faDirectory},
+                                                                  {"..", faDirectory},
+                                                                  {".dotfile", faHidden},
+                                                                  {"hidden.txt", 0},
+                                                                  {"NoExt", 0},
+                                                                  {"normal.txt", 0},
+                                                                  {"readonly.txt", faReadOnly},
+                                                                  {"Sub.dir", faDirectory},
+                                                                  {"system.sys", 0}}));
+}
+
 TEST_F(FindFileTest, FailuresGiveThePlatformCodes) {
   TSearchRec f;
   EXPECT_EQ(FindFirst(Path("*.none"), faAnyFile, f), static_cast<Integer>(ERROR_FILE_NOT_FOUND));

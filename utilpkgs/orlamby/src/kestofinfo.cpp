@@ -2,12 +2,10 @@
 #include <orlamby/kestofinfo.h>
 
 #include <classes/Published.h>
-#include <rtl/CodePage.h>
 #include <rtl/Files.h>
 #include <rtl/FindFile.h>
 #include <rtl/Paths.h>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,32 +22,20 @@ struct Totals {
 
 bool IsDots(const std::string& name) { return name == "." || name == ".."; }
 
-// Whether an entry of the folder systemBase (a system path ending in '/') is a symbolic link,
-// and then the link's own size.
-bool IsSymbolicLink(const std::string& systemBase, const std::string& name, Int64& ownSize) {
-  struct stat st;
-  if (::lstat((systemBase + AnsiToUtf8(name)).c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-  ownSize = static_cast<Int64>(st.st_size);
-  return true;
-}
-
 void Walk(const std::string& dir, Totals& t) {
   const std::string base = KESTOLib::SetPath(dir);
   TSearchRec f;
-  if (FindFirst(base + "*.*", kWideMask, f) != 0) return;
-  // The folder's system path once; its entries are then looked at by name.
-  const std::string systemBase = IncludeTrailingBackslash(ToSystemPath(base.empty() ? std::string(".") : base));
+  // Nothing here reads the stored attributes: the wide mask lists everything anyway.
+  if (FindFirst(base + "*.*", kWideMask, f, TFindInfoLevel::Basic) != 0) return;
   do {
     if (IsDots(f.Name)) continue;
-    const std::string full = base + f.Name;
-    Int64 linkSize = 0;
-    const bool link = IsSymbolicLink(systemBase, f.Name, linkSize);
+    const bool link = (f.FindData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if ((f.Attr & faDirectory) != 0) {
       ++t.dirs;
-      if (!link) Walk(full, t);  // a link to a folder is never followed
+      if (!link) Walk(base + f.Name, t);  // a link to a folder is never followed
     } else {
       ++t.files;
-      t.bytes += link ? linkSize : f.Size;
+      t.bytes += link ? f.FindData.Size : f.Size;  // a link counts its own size
     }
   } while (FindNext(f) == 0);
   FindClose(f);

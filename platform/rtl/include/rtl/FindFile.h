@@ -13,6 +13,17 @@
 
 #include <string>
 
+// Set in FindData.dwFileAttributes for an entry that is a symbolic link.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+
+// What the file system itself said of an entry. For a symbolic link, Size and Attr describe
+// what it points to (as opening it would), FindData the link itself: the reparse-point bit and
+// the link's own size.
+struct TWin32FindData {
+  DWORD dwFileAttributes = 0;
+  Int64 Size = 0;
+};
+
 struct TSearchRec {
   Integer Time = 0;     // packed DOS date-time
   Int64 Size = 0;
@@ -20,13 +31,21 @@ struct TSearchRec {
   std::string Name;     // Windows-1252
   Integer ExcludeAttr = 0;
   void* FindHandle = nullptr;
+  TWin32FindData FindData;
 };
+
+// How much FindFirst finds out of each entry. Standard: every attribute, the stored ones
+// (hidden, system, archive as set by FileSetAttr) included. Basic: only what the file system
+// itself tells (folder, read-only, hidden for a name with a leading dot), without reading the
+// stored attributes: for walks that only count and size what they find, several times faster.
+enum class TFindInfoLevel { Standard, Basic };
 
 // 0 when an entry was found, else the error code: FindFirst gives ERROR_FILE_NOT_FOUND when
 // nothing matches and ERROR_PATH_NOT_FOUND for a missing folder, FindNext ERROR_NO_MORE_FILES
 // after the last entry. FindClose frees what FindFirst holds (FindFirst frees it itself when it
 // fails).
-Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f);
+Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f,
+                  TFindInfoLevel level = TFindInfoLevel::Standard);
 Integer FindNext(TSearchRec& f);
 void FindClose(TSearchRec& f);
 
