@@ -8,6 +8,7 @@
 #include <rtl/DateFormat.h>
 #include <rtl/DateTime.h>
 #include <rtl/Files.h>
+#include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <vcl/Buttons.h>
@@ -332,7 +333,6 @@ void TForm1::TheGoButtonClick(TObject*) {
 
 void TForm1::BeginRun() {
   running_ = true;
-  closeAfterRun_ = false;
   TBitBtn* buttons[] = {TheGoButton, BitBtn1, SecondStepB, ThirdStepB, BitBtn2, SecondStepR, ThirdStepR};
   for (int i = 0; i < 7; i++) {
     enabledBefore_[i] = buttons[i]->GetEnabled();
@@ -349,9 +349,10 @@ void TForm1::EndRun(int result) {
   for (int i = 0; i < 7; i++) buttons[i]->SetEnabled(enabledBefore_[i]);
   TabbedNotebook1->SetEnabled(true);
   ProgressWindow->Close();
+  // A main form closed during the run has ended it (the run register of the run-time
+  // library) and the program is ending: no box then.
   std::string message = ResultMessage(result);
-  if (!message.empty() && !closeAfterRun_) MessageDlg(message, mtError, TMsgDlgButtons{mbOK}, 0);
-  if (closeAfterRun_) Close();
+  if (!message.empty() && !Application->GetTerminated()) MessageDlg(message, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
 void TForm1::RunBackup() {
@@ -400,17 +401,9 @@ void TForm1::RunRestore() {
   EndRun(result);
 }
 
-void TForm1::FormCloseQuery(TObject*, bool& canClose) {
-  if (!running_) return;
-  // The run is on the stack below this message: stop it and close once it has returned.
-  Zorbeck1->CancelRun();
-  closeAfterRun_ = true;
-  canClose = false;
-}
-
 void TForm1::Zorbeck1StartFileScan(TObject*) {
   SetStatus("Collecting files to backup");
-  Application->ProcessMessages();
+  ProcessPendingMessages();
 }
 void TForm1::Zorbeck1EndFileScan(TObject*) {
   SetStatus("");
@@ -441,7 +434,7 @@ void TForm1::Zorbeck1Progress(TObject*) {
   w->Bar->SetPosition(Zorbeck1->GetPercent());
   w->Percent->SetCaption(std::to_string(Zorbeck1->GetPercent()) + "% done");
   if (w->CancelRequest) Zorbeck1->CancelRun();
-  Application->ProcessMessages();
+  ProcessPendingMessages();
 }
 
 IMPLEMENT_CLASS(TForm1) {
@@ -453,7 +446,6 @@ IMPLEMENT_CLASS(TForm1) {
   PublishedMethod("SecondStepRClick", &TForm1::SecondStepRClick);
   PublishedMethod("ThirdStepRClick", &TForm1::ThirdStepRClick);
   PublishedMethod("TheGoButtonClick", &TForm1::TheGoButtonClick);
-  PublishedMethod("FormCloseQuery", &TForm1::FormCloseQuery);
   PublishedMethod("Zorbeck1StartFileScan", &TForm1::Zorbeck1StartFileScan);
   PublishedMethod("Zorbeck1EndFileScan", &TForm1::Zorbeck1EndFileScan);
   PublishedMethod("Zorbeck1Ready", &TForm1::Zorbeck1Ready);

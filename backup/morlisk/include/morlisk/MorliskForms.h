@@ -168,7 +168,6 @@ public:
   void SecondStepRClick(TObject*);
   void ThirdStepRClick(TObject*);
   void TheGoButtonClick(TObject*);
-  void FormCloseQuery(TObject*, bool& canClose);
   void Zorbeck1StartFileScan(TObject*);
   void Zorbeck1EndFileScan(TObject*);
   void Zorbeck1Ready(TObject*);
@@ -189,7 +188,6 @@ private:
   void BeginRun();
   void EndRun(int result);
   bool running_ = false;
-  bool closeAfterRun_ = false;
   bool enabledBefore_[7] = {};
 };
 

@@ -8,7 +8,6 @@ object Form1: TForm1
   Position = poScreenCenter
   PixelsPerInch = 96
   TextHeight = 13
-  OnCloseQuery = FormCloseQuery
   object Status: TStatusBar
     Left = 0
     Top = 281
