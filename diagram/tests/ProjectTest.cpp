@@ -293,14 +293,16 @@ TEST_F(ProjectTest, FullEmulatedDiskStopsTheBackupAndKeepsTheVersion) {
   SetDriveRoot('A', "");
 }
 
-TEST_F(ProjectTest, ReadOnlyTargetsKeepWhatWasThere) {
+// A target that cannot be written (here: the temporary file's name is taken by a folder, which
+// stops root as well as anyone else): the error is raised and logged, the old file stays.
+TEST_F(ProjectTest, FailedResourceWriteKeepsTheOldFile) {
   TProject* p = Designed();
   p->SetVersion("0.95");
   Save(p);
   std::string res = dir_ + "/proj/Version.res";
   std::string before = ReadFile(res);
-  std::filesystem::permissions(dir_ + "/proj", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  if (::access((dir_ + "/proj").c_str(), W_OK) == 0) GTEST_SKIP() << "running as a user that ignores permissions";
+  ASSERT_FALSE(before.empty());
+  std::filesystem::create_directories(res + ".tmp/blocker");
   try {
     Save(p);
     ADD_FAILURE() << "no error";
@@ -309,8 +311,8 @@ TEST_F(ProjectTest, ReadOnlyTargetsKeepWhatWasThere) {
   }
   EXPECT_EQ(ReadFile(res), before);
   std::string last = p->GetNotes()->GetStrings(p->GetNotes()->GetCount() - 1);
-  EXPECT_NE(last.find(": Error occured writing versionresource - build"), std::string::npos) << last;
-  std::filesystem::permissions(dir_ + "/proj", std::filesystem::perms::owner_all);
+  EXPECT_NE(last.find(": Error occured writing versionresource - build 2."), std::string::npos) << last;
+  EXPECT_EQ(p->GetBuild(), 2);  // the failed save still counted
 }
 
 TEST_F(ProjectTest, RegistryDefaultsOutOfRangeGiveTheDefaults) {

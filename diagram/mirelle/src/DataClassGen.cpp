@@ -13,10 +13,8 @@ void AddDataClassHeader(TStrings* lines, const std::string& c) {
 }
 
 void AddDataClassBody(TStrings* lines, const std::string& c, const std::vector<TDataClassRow>& rows) {
-  for (const auto& [n, t] : rows) {
-    lines->Add("      f" + n + " : " + t + ";");
-    lines->Add("      procedure Set" + n + "(a" + n + " : " + t + ");");
-  }
+  for (const auto& [n, t] : rows) lines->Add("      f" + n + " : " + t + ";");
+  for (const auto& [n, t] : rows) lines->Add("      procedure Set" + n + "(a" + n + " : " + t + ");");
   lines->Add("   public");
   lines->Add("      constructor Load(Reader : TReader); override;");
   lines->Add("      procedure Save(Writer : TWriter); override;");

@@ -37,7 +37,7 @@ void TfrmGenerate::GenerateClick(TObject*) {
   std::string c = edClassname->GetText();
   if (c.empty()) {
     Application->MessageBox("Please enter a classname for the data class", "Warning", MB_OK | MB_ICONWARNING);
-    edClassname->SetFocus();
+    if (edClassname->CanFocus()) edClassname->SetFocus();
     return;
   }
   TStrings* lines = mSource->GetLines();

@@ -13,5 +13,6 @@ using TDataClassRow = std::pair<std::string, std::string>;  // property name, ty
 
 // Lines 1 to 6: the comment header, the class line and "   private".
 void AddDataClassHeader(TStrings* lines, const std::string& className);
-// The rest of the text, each group in row order.
+// The rest of the text: each per-row line for every row before the next line (the fields,
+// then the setter declarations, ...), and one setter body per row at the end.
 void AddDataClassBody(TStrings* lines, const std::string& className, const std::vector<TDataClassRow>& rows);
