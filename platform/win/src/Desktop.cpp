@@ -465,6 +465,12 @@ bool SelectBackend(const std::string& name) {
   return false;
 }
 
+void SetBackend(std::unique_ptr<Backend> backend) {
+  if (!backend) return;
+  D().backend = std::move(backend);
+  ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
+}
+
 bool IsHeadless() { return std::strcmp(CurrentBackend().Name(), "headless") == 0; }
 
 bool ProcessPending() {

@@ -198,8 +198,13 @@ private:
       // AltGr reaches programs as left Ctrl with right Alt, as on the platform.
       if (down == altGr_ && down) return;  // auto-repeat
       altGr_ = down;
-      InjectKey(VK_CONTROL, down, false);
-      InjectKey(VK_MENU, down, true);
+      if (down) {
+        InjectKey(VK_CONTROL, true, false);
+        InjectKey(VK_MENU, true, true);
+      } else {
+        InjectKey(VK_MENU, false, true);
+        InjectKey(VK_CONTROL, false, false);
+      }
       return;
     }
     bool extended = false;

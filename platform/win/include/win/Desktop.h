@@ -61,6 +61,8 @@ Backend& CurrentBackend();
 // Replaces the back end ("headless" or "sdl"); false when that one cannot start (no display,
 // SDL missing). Tests call it with "headless".
 bool SelectBackend(const std::string& name);
+// Installs a back end the caller made (tests record with one what reaches the display).
+void SetBackend(std::unique_ptr<Backend> backend);
 bool IsHeadless();
 
 // ---- Desktop input --------------------------------------------------------------------------
