@@ -219,36 +219,49 @@ bool ValueFits(const FLDDesc& f, sqlite3_stmt* s, int col) {
   }
 }
 
-// Reads every reachable row of a table in rowid order; a damaged stretch is skipped by
-// seeking past it with growing steps. fn(stmt) gets columns 0 = rowid, 1.. = the fields.
+// Reads every reachable row of a table in rowid order. After a damaged page the rows are
+// looked up one rowid at a time (so that no readable row next to the damage is missed) until
+// one is found and the scan goes on from there; a long damaged stretch is passed in growing
+// steps. fn(stmt) gets columns 0 = rowid, 1.. = the fields and returns false to stop.
 // Returns whether some rows could not be reached.
 template <class Fn>
-bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn, Int64* lastRowid = nullptr) {
+bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn) {
   bool lost = false;
   Int64 after = INT64_MIN;
-  Stmt s;
-  if (s.Prepare(db, "SELECT rowid, * FROM " + from + " WHERE rowid > ? ORDER BY rowid") != SQLITE_OK) return true;
-  Int64 jump = 1;
+  Stmt scan, point;
+  if (scan.Prepare(db, "SELECT rowid, * FROM " + from + " WHERE rowid > ? ORDER BY rowid") != SQLITE_OK ||
+      point.Prepare(db, "SELECT rowid, * FROM " + from + " WHERE rowid = ?") != SQLITE_OK)
+    return true;
+  Int64 jump = 4096;
   for (;;) {
-    sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, after);
+    sqlite3_reset(scan);
+    sqlite3_bind_int64(scan, 1, after);
     int rc;
-    bool progressed = false;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      after = sqlite3_column_int64(s, 0);
-      progressed = true;
-      jump = 1;
-      if (!fn(s.get())) return lost;
+    while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+      after = sqlite3_column_int64(scan, 0);
+      jump = 4096;
+      if (!fn(scan.get())) return lost;
     }
     if (rc == SQLITE_DONE) break;
-    // A damaged page: skip ahead past the rows it held.
     lost = true;
-    if (after == INT64_MIN) after = 0;
-    if (!progressed) jump = std::min<Int64>(jump * 2, Int64(1) << 40);
-    if (after >= maxRowid || after > INT64_MAX - jump) break;
-    after += jump;
+    Int64 x = after == INT64_MIN ? 0 : after;
+    bool found = false;
+    for (int k = 0; k < 4096 && x < maxRowid; ++k) {
+      ++x;
+      sqlite3_reset(point);
+      sqlite3_bind_int64(point, 1, x);
+      if (sqlite3_step(point) == SQLITE_ROW) {
+        after = x;
+        found = true;
+        if (!fn(point.get())) return lost;
+        break;
+      }
+    }
+    if (found) continue;
+    if (x >= maxRowid || x > INT64_MAX - jump) break;
+    after = x + jump;
+    if (jump < (Int64(1) << 61)) jump *= 2;
   }
-  if (lastRowid) *lastRowid = after;
   return lost;
 }
 
@@ -453,7 +466,8 @@ DBIResult WriteErrorTable(const char* errName, const Where& verified, Integer op
 struct Integrity {
   std::vector<std::string> table;
   std::map<std::string, std::vector<std::string>> index;  // by SQLite index name
-  std::vector<std::string> file;
+  std::vector<std::string> file;     // the file's own structures (free pages, page use)
+  std::vector<std::string> damaged;  // pages that cannot be read, owner unknown
   bool tableTree = false;  // the table's b-tree itself is damaged
 };
 
@@ -475,9 +489,20 @@ Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, c
         if (!roots.count(sqlite3_column_int(m, 0))) otherRoots.insert(sqlite3_column_int(m, 0));
   }
   int rc;
+  std::vector<std::string> lines;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    std::string msg = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    if (msg == "ok") break;
+    // A row may hold several lines (the first carries a "*** in database" heading).
+    std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (text == "ok") break;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t nl = text.find('\n', start);
+      if (nl == std::string::npos) nl = text.size();
+      if (nl > start) lines.push_back(text.substr(start, nl - start));
+      start = nl + 1;
+    }
+  }
+  for (const std::string& msg : lines) {
     std::string a = Utf8ToAnsi(msg);
     int tree = 0;
     if (std::sscanf(msg.c_str(), "Tree %d page", &tree) == 1 || std::sscanf(msg.c_str(), "On tree page %d", &tree) == 1) {
@@ -510,11 +535,14 @@ Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, c
       out.table.push_back(a);
       continue;
     }
-    if (msg.rfind("Page ", 0) == 0 || msg.rfind("Freelist", 0) == 0 || msg.find("2nd reference") != std::string::npos ||
-        msg.find("malformed") != std::string::npos || msg.rfind("***", 0) == 0)
+    if (msg.rfind("***", 0) == 0) continue;
+    if (msg.rfind("Freelist", 0) == 0 || msg.find("never used") != std::string::npos ||
+        msg.find("2nd reference") != std::string::npos || msg.find("invalid page number") != std::string::npos)
       out.file.push_back(a);
+    else
+      out.damaged.push_back(a);
   }
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) out.file.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) out.damaged.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
   return out;
 }
 
@@ -733,6 +761,9 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
       return true;
     });
     for (const std::string& m : integ.table) add(tuData, lost ? 4 : 2, w.table, m);
+    // Pages that cannot be read are the table's when its rows could not all be reached,
+    // else they belong to the file's own structures.
+    for (const std::string& m : integ.damaged) add(tuData, lost ? 4 : 5, w.table, m);
     if (lost) add(tuData, 4, w.table, "Records are unreachable behind damaged pages");
     rep.Send(100, shown, tuData);
 
@@ -871,6 +902,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   int root = 0;
   DBIResult r = DBIERR_NONE;
   bool orphaned = false;
+  bool lost = false;
   bool inTx = false;
   std::string shown = pszTableName;
   do {
@@ -896,9 +928,13 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
             for (const Column& c : cols) l += ", " + QuoteIdent(c.name);
             return l;
           }() + ") VALUES (" + marks + ")"); rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
-      Int64 maxId = MaxRowid(db, QuoteIdent(sqlName));
+      // The damaged table is read through a connection of its own: a read that meets a
+      // damaged page must not touch the connection that writes.
+      Conn reader;
+      if ((r = reader.Open(w.file, true))) break;
+      Int64 maxId = MaxRowid(reader.get(), QuoteIdent(sqlName));
       Int64 n = 0;
-      ReadRows(db, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
+      lost = ReadRows(reader.get(), QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
         sqlite3_reset(ins);
         int cnt = std::min<int>(sqlite3_column_count(s), static_cast<int>(cols.size()) + 1);
         for (int i = 0; i < cnt; ++i) sqlite3_bind_value(ins, i + 1, sqlite3_column_value(s, i));
@@ -911,28 +947,30 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       });
       if (r) break;
     }
-    // 2. The table is dropped and made anew from the descriptor. A table whose pages are
-    //    too damaged to be freed leaves its entry; its pages are reclaimed by compacting.
-    if (Exec(db, "SAVEPOINT tu_drop") != DBIERR_NONE) { r = Fail(DBIERR_WRITEERR); break; }
-    if (DropIn(db, "main", w.table) != DBIERR_NONE) {
-      Exec(db, "ROLLBACK TO tu_drop");
+    // 2. The table is dropped and made anew from the descriptor. A table with damaged
+    //    pages is not walked to free them (that would fail on the damage): its entries are
+    //    taken out of the schema and the file is compacted afterwards, which leaves its
+    //    pages behind.
+    if (!lost) {
+      if ((r = DropIn(db, "main", w.table))) break;
+    } else {
       sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
       sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
       Stmt del;
       del.Prepare(db, "DELETE FROM sqlite_master WHERE tbl_name=?");
       sqlite3_bind_text(del, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
       int rc = sqlite3_step(del);
+      del.Prepare(db, "SELECT 1");
+      int ver = 0;
+      if (rc == SQLITE_DONE) {
+        Stmt v;
+        if (v.Prepare(db, "PRAGMA schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW) ver = sqlite3_column_int(v, 0);
+      }
+      if (rc == SQLITE_DONE) r = Exec(db, "PRAGMA schema_version=" + IntToStr(ver + 1));
       sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
       if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
+      if (r) break;
       orphaned = true;
-      Exec(db, "RELEASE tu_drop");
-      // The schema changed behind SQLite's back: make it read the schema again.
-      Stmt v;
-      int ver = 0;
-      if (v.Prepare(db, "PRAGMA schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW) ver = sqlite3_column_int(v, 0);
-      v.Prepare(db, "SELECT 1");
-      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-      Exec(db, "PRAGMA schema_version=" + IntToStr(ver + 1));
       for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?"}) {
         Stmt m;
         if (m.Prepare(db, q) == SQLITE_OK) {
@@ -940,8 +978,6 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
           sqlite3_step(m);
         }
       }
-    } else {
-      Exec(db, "RELEASE tu_drop");
     }
     std::vector<FieldSpec> fields;
     for (Word i = 0; i < d->iFldCount; ++i) fields.push_back(SpecOf(d->pfldDesc[i]));
@@ -963,7 +999,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       idx.push_back(s);
     }
     if (r) break;
-    if ((r = CreateTable(h, sqlName, fields, idx))) break;
+    if ((r = CreateTable(h, Utf8ToAnsi(sqlName) + ".DB", fields, idx))) break;
     // 3. Rows copied from the backup: key violations and values the new fields cannot hold
     //    go to their tables.
     std::vector<int> srcCol(fields.size(), -1);
