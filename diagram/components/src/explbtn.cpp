@@ -549,12 +549,24 @@ void TOfficeButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   if (hot_) {
     if (!CursorOver()) hot_ = false;
     Invalidate();
-    if (!dropDownMenu_) Click();
+    if (!dropDownMenu_) {
+      clicking_ = true;
+      try {
+        Click();
+      } catch (...) {
+        clicking_ = false;
+        throw;
+      }
+      clicking_ = false;
+    }
   }
 }
 
-// Clicks come from MouseUp only (a drop-down button never clicks).
-void TOfficeButton::Click() { TCustomControl::Click(); }
+// Clicks come from MouseUp only (a drop-down button never clicks), not from the control's
+// general click handling.
+void TOfficeButton::Click() {
+  if (clicking_) TCustomControl::Click();
+}
 
 void TOfficeButton::CMMouseEnter(TMessage& message) {
   INHERITED_MESSAGE(message);

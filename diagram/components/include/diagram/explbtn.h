@@ -6,6 +6,7 @@
 #include <classes/Alignment.h>
 #include <classes/TypInfo.h>
 #include <vcl/Controls.h>
+#include <vcl/StdExtCtrls.h>  // TBevelStyle
 
 #include <functional>
 
@@ -20,8 +21,6 @@ ENUM_TYPE_INFO(TExplorerButtonOption, boMonoDisplay, boIconOnly, boPopupMark, bo
 using TExplorerButtonOptions = SetOf<TExplorerButtonOption>;
 enum TExplorerButtonShadingType { stLight, stMedium, stDark };
 ENUM_TYPE_INFO(TExplorerButtonShadingType, stLight, stMedium, stDark)
-enum TBevelStyle { bsLowered, bsRaised };
-ENUM_TYPE_INFO(TBevelStyle, bsLowered, bsRaised)
 
 // The caption without accelerator marks ("&&" gives "&"; the last character stays as it is).
 std::string RemoveAccelerators(const std::string& caption);
@@ -129,6 +128,7 @@ private:
   bool pressed_ = false;
   bool hot_ = false;
   bool menuOpen_ = false;
+  bool clicking_ = false;  // Click comes only from the button's own mouse-up
   TPoint picturePos_{};
   TRect textRect_{};
 };
