@@ -8,6 +8,7 @@
 #include <testing/TempRoot.h>
 
 #include <memory>
+#include <unistd.h>
 #include <string>
 
 namespace mendwell_test {
@@ -22,7 +23,9 @@ inline std::string Python(const std::string& script, const std::string& dbFile, 
   std::string path = work + "/script.py";
   WriteFile(path, "import sqlite3, json, sys\ndb = sys.argv[1]\n" + script);
   int status = 0;
-  std::string out = RunCommand("python3 '" + path + "' '" + dbFile + "' 2>&1", &status);
+  // The system's python (a version manager's shim would cost seconds per run).
+  static const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  std::string out = RunCommand(python + " '" + path + "' '" + dbFile + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << "python3 must be installed; the script said: " << out;
   return out;
 }
