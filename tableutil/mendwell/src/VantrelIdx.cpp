@@ -165,4 +165,6 @@ void TIdxUtl::RegenIndex() {
     throw;
   }
   Session->CloseDatabase(db);
+  // The engine's list is a snapshot: read it again so that later checks see the result.
+  OpenIndexList(tableName_);
 }

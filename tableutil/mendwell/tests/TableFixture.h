@@ -43,6 +43,39 @@ inline const char* kMetaSql =
     "con.execute('CREATE TABLE IF NOT EXISTS __dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT)')\n"
     "con.execute('CREATE TABLE IF NOT EXISTS __dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0)')\n";
 
+// COUNTRY: the 249 countries of ISO 3166-1 (iso-codes), keyed by code, with an index on
+// the name.
+inline void MakeCountriesIn(const std::string& dbFile, const std::string& work) {
+  Python(std::string("con = sqlite3.connect(db)\n") + kMetaSql +
+             "con.execute('CREATE TABLE COUNTRY (Code VARCHAR(2), Name VARCHAR(80), Num INTEGER, PRIMARY KEY (Code))')\n"
+             "con.execute('CREATE INDEX \"COUNTRY$ByName\" ON COUNTRY (Name)')\n"
+             "con.execute(\"INSERT INTO __dbe_tables VALUES ('COUNTRY', 'PALVRIN')\")\n"
+             "con.execute(\"INSERT INTO __dbe_indexes VALUES ('COUNTRY$ByName', 'COUNTRY', 0)\")\n"
+             "rows = json.load(open('/usr/share/iso-codes/json/iso_3166-1.json'))['3166-1']\n"
+             "con.executemany('INSERT INTO COUNTRY VALUES (?, ?, ?)', [(r['alpha_2'], r['name'], int(r['numeric'])) for r in rows])\n"
+             "con.commit()\n",
+         dbFile, work);
+  ASSERT_EQ(Sqlite(dbFile, "SELECT count(*) FROM COUNTRY"), "249") << "iso-codes must be installed";
+}
+
+// ZONE: the rows of zone1970.tab (tzdata), keyed by zone name.
+inline void MakeZonesIn(const std::string& dbFile, const std::string& work) {
+  Python(std::string("con = sqlite3.connect(db)\n") + kMetaSql +
+             "con.execute('CREATE TABLE ZONE (TZ VARCHAR(40), Codes VARCHAR(120), Coords VARCHAR(20), Comments VARCHAR(120), PRIMARY KEY (TZ))')\n"
+             "con.execute('CREATE INDEX \"ZONE$ByCoords\" ON ZONE (Coords)')\n"
+             "con.execute(\"INSERT INTO __dbe_tables VALUES ('ZONE', 'PALVRIN')\")\n"
+             "con.execute(\"INSERT INTO __dbe_indexes VALUES ('ZONE$ByCoords', 'ZONE', 0)\")\n"
+             "rows = []\n"
+             "for line in open('/usr/share/zoneinfo/zone1970.tab', encoding='utf-8'):\n"
+             "    if line.startswith('#'): continue\n"
+             "    f = line.rstrip('\\n').split('\\t')\n"
+             "    rows.append((f[2], f[0], f[1], f[3] if len(f) > 3 else None))\n"
+             "con.executemany('INSERT INTO ZONE VALUES (?, ?, ?, ?)', rows)\n"
+             "con.commit()\n",
+         dbFile, work);
+  ASSERT_GT(std::stoi(Sqlite(dbFile, "SELECT count(*) FROM ZONE")), 300) << "tzdata must be installed";
+}
+
 class TableTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -66,38 +99,8 @@ protected:
   std::string PrivFile() const { return priv_ + "/database.sqlite"; }
   std::string Table(const std::string& name) const { return data_ + "/" + name + ".DB"; }
 
-  // COUNTRY: the 249 countries of ISO 3166-1 (iso-codes), keyed by code, with an index on
-  // the name.
-  void MakeCountries() {
-    Python(std::string("con = sqlite3.connect(db)\n") + kMetaSql +
-               "con.execute('CREATE TABLE COUNTRY (Code VARCHAR(2), Name VARCHAR(80), Num INTEGER, PRIMARY KEY (Code))')\n"
-               "con.execute('CREATE INDEX \"COUNTRY$ByName\" ON COUNTRY (Name)')\n"
-               "con.execute(\"INSERT INTO __dbe_tables VALUES ('COUNTRY', 'PALVRIN')\")\n"
-               "con.execute(\"INSERT INTO __dbe_indexes VALUES ('COUNTRY$ByName', 'COUNTRY', 0)\")\n"
-               "rows = json.load(open('/usr/share/iso-codes/json/iso_3166-1.json'))['3166-1']\n"
-               "con.executemany('INSERT INTO COUNTRY VALUES (?, ?, ?)', [(r['alpha_2'], r['name'], int(r['numeric'])) for r in rows])\n"
-               "con.commit()\n",
-           DbFile(), root_->Work());
-    ASSERT_EQ(Sqlite(DbFile(), "SELECT count(*) FROM COUNTRY"), "249") << "iso-codes must be installed";
-  }
-
-  // ZONE: the rows of zone1970.tab (tzdata), keyed by zone name.
-  void MakeZones() {
-    Python(std::string("con = sqlite3.connect(db)\n") + kMetaSql +
-               "con.execute('CREATE TABLE ZONE (TZ VARCHAR(40), Codes VARCHAR(120), Coords VARCHAR(20), Comments VARCHAR(120), PRIMARY KEY (TZ))')\n"
-               "con.execute('CREATE INDEX \"ZONE$ByCoords\" ON ZONE (Coords)')\n"
-               "con.execute(\"INSERT INTO __dbe_tables VALUES ('ZONE', 'PALVRIN')\")\n"
-               "con.execute(\"INSERT INTO __dbe_indexes VALUES ('ZONE$ByCoords', 'ZONE', 0)\")\n"
-               "rows = []\n"
-               "for line in open('/usr/share/zoneinfo/zone1970.tab', encoding='utf-8'):\n"
-               "    if line.startswith('#'): continue\n"
-               "    f = line.rstrip('\\n').split('\\t')\n"
-               "    rows.append((f[2], f[0], f[1], f[3] if len(f) > 3 else None))\n"
-               "con.executemany('INSERT INTO ZONE VALUES (?, ?, ?, ?)', rows)\n"
-               "con.commit()\n",
-           DbFile(), root_->Work());
-    ASSERT_GT(std::stoi(Sqlite(DbFile(), "SELECT count(*) FROM ZONE")), 300) << "tzdata must be installed";
-  }
+  void MakeCountries() { MakeCountriesIn(DbFile(), root_->Work()); }
+  void MakeZones() { MakeZonesIn(DbFile(), root_->Work()); }
 
   // Overwrites the header of the second leaf page of a table (found through dbstat), so
   // that the rows on it cannot be reached.
