@@ -305,6 +305,7 @@ TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomBre
 }
 
 TCustomDBIncLookupCombo::~TCustomDBIncLookupCombo() {
+  Destroying();
   // The filter leaves the cursor whatever the lookup dataset's state: the engine must never
   // call a freed combo.
   DropFilter();
@@ -314,12 +315,12 @@ TCustomDBIncLookupCombo::~TCustomDBIncLookupCombo() {
   fieldLink_->OnActiveChange = nullptr;
   fieldLink_->OnDataChange = nullptr;
   fieldLink_->OnUpdateData = nullptr;
+  lookupLink_->SetDataSource(nullptr);
   fieldLink_->SetDataSource(nullptr);
   delete fieldLink_;
   fieldLink_ = nullptr;
   delete options_;
   options_ = nullptr;
-  lookupLink_->SetDataSource(nullptr);
   delete lookupLink_;
   lookupLink_ = nullptr;
 }
@@ -545,6 +546,10 @@ void TCustomDBIncLookupCombo::LookupFieldChange(TObject*) {
 }
 
 void TCustomDBIncLookupCombo::LookupFieldActive() {
+  if (GetComponentState().Contains(csDestroying)) {
+    DropFilter();
+    return;
+  }
   NewLayout();
   ResetFilteredSearch();
 }

@@ -80,18 +80,21 @@ void TCustomDBIncLookupCombo::CopyMasterKey(TTable* table) {
   }
 }
 
-// Puts a range lifted by an index switch back, and the cursor on the copied record.
-void TCustomDBIncLookupCombo::RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy) {
+// Puts a range lifted by an index switch back, and the cursor on the copied record. False
+// when that record lies outside the range (the table then stands on the range's first).
+bool TCustomDBIncLookupCombo::RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy) {
   auto* table = dynamic_cast<TTable*>(GetLookupDataSet());
-  if (!table || !indexChanged || !hadRange) return;
+  if (!table || !indexChanged || !hadRange) return true;
   table->ResetCursorRange();
   table->ApplyRange();
-  if (copy) {
-    std::vector<Byte> key(*copy);
-    Check(DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr));
-    if (grid_) grid_->GetDataLink()->SetBufferCount(GetCalculatedRows());
-    table->Resync(TResyncMode{rmExact, rmCenter});
-  }
+  if (!copy) return true;
+  std::vector<Byte> key(*copy);
+  const DBIResult result = DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr);
+  if (result == DBIERR_RECNOTFOUND) return false;
+  Check(result);
+  if (grid_) grid_->GetDataLink()->SetBufferCount(GetCalculatedRows());
+  table->Resync(TResyncMode{rmExact, rmCenter});
+  return true;
 }
 
 // ---- The keystroke search --------------------------------------------------------------------
@@ -212,7 +215,14 @@ void TCustomDBIncLookupCombo::DoSearch(bool sync) {
     }
   }
   try { ResetLookupSourceIndex(); } catch (...) {}
-  try { RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy); } catch (...) {}
+  try {
+    // A record found while the index switch had lifted the range, but outside the range,
+    // is no match: the combo searches only what the table shows.
+    if (!RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy)) {
+      foundText_.clear();
+      acceptedMatch_ = false;
+    }
+  } catch (...) {}
   if (!bookmark.empty()) {
     try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
   }

@@ -202,7 +202,7 @@ protected:
 private:
   bool FilterAccepts(pBYTE recBuf);
   void DropFilter();
-  void RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
+  bool RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
   // Puts the master's values into the leading key fields of a table in key editing.
   static void CopyMasterKey(TTable* table);
 
