@@ -8,6 +8,7 @@
 #include <tarvish/SearchThread.h>
 
 #include <testing/TempRoot.h>
+#include <testing/Required.h>
 
 #include <gtest/gtest.h>
 
@@ -83,10 +84,9 @@ void ExpectSame(const std::set<Hit>& ours, const std::set<Hit>& grep) {
 class GrepDifferential : public ::testing::Test {
 protected:
   void SetUp() override {
-    struct stat st;
-    if (::stat(Tree, &st) != 0) GTEST_SKIP() << Tree << " is missing";
-    if (testing_support::RunCommand("grep --version | head -1").find("GNU grep") == std::string::npos)
-      GTEST_SKIP() << "GNU grep is missing";
+    ASSERT_TRUE(testing_support::DataInstalled(Tree, "the Debian package libc6-dev (with build-essential)"));
+    ASSERT_NE(testing_support::RunCommand("grep --version | head -1").find("GNU grep"), std::string::npos)
+        << testing_support::MissingTool("GNU grep", "grep");
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include <classes/Streaming.h>
 #include <rtl/Streams.h>
+#include <testing/Required.h>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ TEST(BlowFish, PublishedChainingVectors) {
 class BlowFishOpenssl : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!HaveProgram("openssl")) GTEST_SKIP() << "openssl is not installed";
+    ASSERT_TRUE(testing_support::ToolInstalled("openssl", "openssl"));
   }
 };
 

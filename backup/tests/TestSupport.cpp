@@ -30,12 +30,6 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
   return out;
 }
 
-bool HaveProgram(const std::string& name) {
-  int status = 0;
-  RunCommand("command -v " + name + " >/dev/null 2>&1", &status);
-  return status == 0;
-}
-
 namespace {
 class SettingsRootEnvironment : public ::testing::Environment {
 public:

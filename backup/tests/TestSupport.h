@@ -25,6 +25,5 @@ void WriteAll(const std::string& path, const std::string& data);
 std::vector<std::uint8_t> Bytes(const std::string& s);
 std::string Hex(const std::uint8_t* data, std::size_t n);
 std::vector<std::uint8_t> FromHex(const std::string& hex);
-bool HaveProgram(const std::string& name);
 
 }  // namespace backup_test

@@ -6,6 +6,7 @@
 #include <gdi/Graphic.h>
 #include <rtl/Exceptions.h>
 #include <testing/TempRoot.h>
+#include <testing/Required.h>
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,10 @@ std::string DecodeGif(const std::string& path) {
   return ReadFile(path + ".ppm");
 }
 
-bool HaveNetpbm() { return RunCommand("command -v giftopnm") != ""; }
-
 }  // namespace
 
 TEST(GifWriter, RandomImagesDecodeToTheSamePixels) {
-  if (!HaveNetpbm()) GTEST_SKIP() << "giftopnm (netpbm) is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("giftopnm", "netpbm"));
   TempRoot root("gifwriter");
   struct Case {
     int width, height, bpp;
@@ -113,7 +112,7 @@ TEST(GifWriter, TableClearsOnLongRandomData) {
   // Random 8-bit data fills the 4096-code table within a few thousand pixels: the stream
   // must hold clear codes and still decode (checked above); here the encoder's output is
   // compared with a decode of its own by giftopnm at a size with many clears.
-  if (!HaveNetpbm()) GTEST_SKIP() << "giftopnm (netpbm) is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("giftopnm", "netpbm"));
   TempRoot root("gifclear");
   TBmpToGif gif(nullptr);
   TBitmap bitmap;

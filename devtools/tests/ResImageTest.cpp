@@ -9,6 +9,7 @@
 #include <rtl/CodePage.h>
 #include <rtl/StringList.h>
 #include <rtl/Streams.h>
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 
 #include <gtest/gtest.h>
@@ -31,11 +32,15 @@ namespace {
 const std::string kPe = std::string(TEST_DATA_DIR) + "/pe/";
 const std::string kReal = std::string(PROJECT_SOURCE_DIR) + "/data/devtools/";
 
-bool Have(const char* tool) { return RunCommand(std::string("command -v ") + tool) != ""; }
+// A tool the test compares with: a missing one fails the test, naming the package to install.
+bool Have(const char* tool, const char* package) {
+  EXPECT_TRUE(testing_support::ToolInstalled(tool, package));
+  return testing_support::OnPath(tool);
+}
 
 std::string ReadObj() {
   for (const char* t : {"llvm-readobj-14", "llvm-readobj"})
-    if (Have(t)) return t;
+    if (testing_support::OnPath(t)) return t;
   return "";
 }
 
@@ -170,7 +175,7 @@ std::string PpmOf(TGraphic* graphic) {
 // image saved lists in icotool.
 void CheckExports(TExeImage& image) {
   TempRoot root("resreal");
-  const bool netpbm = Have("bmptopnm"), icotool = Have("icotool");
+  const bool netpbm = Have("bmptopnm", "netpbm"), icotool = Have("icotool", "icoutils");
   int n = 0;
   std::function<void(TResourceList*)> walk = [&](TResourceList* list) {
     for (Integer i = 0; i < list->GetCount(); ++i) {
@@ -202,7 +207,7 @@ void CheckExports(TExeImage& image) {
 }  // namespace
 
 TEST(ResImage, FixtureTreeMatchesReadobj) {
-  if (ReadObj().empty()) GTEST_SKIP() << "llvm-readobj is not installed";
+  ASSERT_FALSE(ReadObj().empty()) << testing_support::MissingTool("llvm-readobj-14", "llvm-14");
   for (const char* name : {"res32.dll", "res64.dll"}) {
     SCOPED_TRACE(name);
     TExeImage image(nullptr, kPe + name);
@@ -213,13 +218,13 @@ TEST(ResImage, FixtureTreeMatchesReadobj) {
 }
 
 TEST(ResImage, RealImagesMatchReadobj) {
-  if (ReadObj().empty()) GTEST_SKIP() << "llvm-readobj is not installed";
+  ASSERT_FALSE(ReadObj().empty()) << testing_support::MissingTool("llvm-readobj-14", "llvm-14");
   std::vector<std::string> files;
   for (const char* dir : {"nsis", "perf"}) {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(kReal + dir, ec)) files.push_back(e.path().string());
   }
-  if (files.empty()) GTEST_SKIP() << "no real images in " << kReal << " (run scripts/setup.d/devtools-data.sh)";
+  ASSERT_FALSE(files.empty()) << "no real images in " << kReal << ": scripts/setup.d/devtools-data.sh fetches them (scripts/setup runs it)";
   int withResources = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
@@ -292,7 +297,7 @@ TEST(ResImage, BitmapsSaveAsTheirFiles) {
     std::string saved = Saved(item);
     // The resource compiler drops the file header; saving puts the same one back.
     EXPECT_EQ(saved, ReadFile(kPe + file));
-    if (Have("bmptopnm")) {
+    if (Have("bmptopnm", "netpbm")) {
       const std::string out = root.Path(name + ".bmp");
       item->SaveToFile(out);
       EXPECT_EQ(RunCommand("bmptopnm '" + out + "' 2>/dev/null | md5sum"),
@@ -328,7 +333,7 @@ TEST(ResImage, GroupIconsAndCursorsListTheirImages) {
 
   // Each image saved as an icon file lists in icotool and decodes to the pixels of the
   // image in the source file.
-  const bool icotool = Have("icotool") && Have("pngtopam");
+  const bool icotool = Have("icotool", "icoutils") && Have("pngtopam", "netpbm");
   for (Integer i = 0; i < group->ItemList()->GetCount(); ++i) {
     SCOPED_TRACE(i);
     TResourceItem* item = group->ItemList()->GetItem(i);

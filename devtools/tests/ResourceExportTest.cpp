@@ -6,6 +6,7 @@
 
 #include <gifwriter/GifMaker.h>
 #include <rtl/CodePage.h>
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 
 #include <gtest/gtest.h>
@@ -29,7 +30,11 @@ std::set<std::string> FilesBelow(const std::string& dir) {
   return out;
 }
 
-bool Have(const char* tool) { return RunCommand(std::string("command -v ") + tool) != ""; }
+// A tool the test compares with: a missing one fails the test, naming the package to install.
+bool Have(const char* tool, const char* package) {
+  EXPECT_TRUE(testing_support::ToolInstalled(tool, package));
+  return testing_support::OnPath(tool);
+}
 
 std::string Pnm(const std::string& command) { return RunCommand(command + " 2>/dev/null | md5sum"); }
 
@@ -59,7 +64,7 @@ TEST(ResourceExport, DumpWritesEveryResourceByType) {
   EXPECT_EQ(files, int(expected.size()));
   EXPECT_EQ(ReadFile(folder + "/BMPS/3.bmp"), ReadFile(kPe + "used.bmp"));
   EXPECT_EQ(ReadFile(folder + "/RCData/101.RCD"), ReadFile(kPe + "raw.bin"));
-  if (Have("icotool")) {
+  if (Have("icotool", "icoutils")) {
     for (const char* ico : {"21", "23", "24", "25"}) {
       int status = 0;
       RunCommand(std::string("icotool -l '") + folder + "/ICONS/" + ico + ".ico' >/dev/null 2>&1", &status);
@@ -69,7 +74,8 @@ TEST(ResourceExport, DumpWritesEveryResourceByType) {
 }
 
 TEST(ResourceExport, IconsAsBitmapsAndGifsShowTheSamePixels) {
-  if (!Have("giftopnm") || !Have("bmptopnm")) GTEST_SKIP() << "netpbm is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("giftopnm", "netpbm"));
+  ASSERT_TRUE(testing_support::ToolInstalled("bmptopnm", "netpbm"));
   TempRoot root("resdumpgif");
   TExeImage image(nullptr, kPe + "res32.dll");
   DumpAllResources(&image, root.Path("asbmp"), TExportOptions{1, 2});
@@ -83,7 +89,8 @@ TEST(ResourceExport, IconsAsBitmapsAndGifsShowTheSamePixels) {
 }
 
 TEST(ResourceExport, FailedGifStopsAndLeavesNoFile) {
-  if (!Have("giftopnm") || !Have("bmptopnm")) GTEST_SKIP() << "netpbm is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("giftopnm", "netpbm"));
+  ASSERT_TRUE(testing_support::ToolInstalled("bmptopnm", "netpbm"));
   TempRoot root("resdumpfail");
   TExeImage image(nullptr, kPe + "res32.dll");
   TBmpToGif gif(nullptr);

@@ -2,6 +2,7 @@
 // and Freedoom's levels (an E#M# and a MAP## level) imported, rendered and probed.
 #include "EngineFixture.h"
 #include "WadAssets.h"
+#include <testing/Required.h>
 
 #include <map>
 #include <set>
@@ -158,9 +159,8 @@ class FreedoomTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    if (!std::filesystem::exists(FreedoomDir() / "freedoom1.wad") ||
-        !std::filesystem::exists(FreedoomDir() / "freedoom2.wad"))
-      GTEST_SKIP() << "Freedoom levels are not in data/freedoom: run scripts/setup";
+    for (const char* wad : {"freedoom1.wad", "freedoom2.wad"})
+      ASSERT_TRUE(testing_support::DataInstalled((FreedoomDir() / wad).string(), "scripts/setup.d/freedoom.sh"));
   }
   std::string Wad(const char* name) const { return (FreedoomDir() / name).string(); }
   // Number of VERTEXES records of `level` in the file, read independently of the engine.

@@ -6,6 +6,7 @@
 #include <rtl/Exceptions.h>
 #include <sapi/Engines.h>
 
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 
 #include <filesystem>
@@ -36,7 +37,8 @@ struct SphinxFixture : ::testing::Test {
   TempRoot root{"speech"};
   void SetUp() override {
     sapi::ResetEngines();
-    if (!sapi::PocketsphinxProvider()) GTEST_SKIP() << "pocketsphinx or its model is not installed";
+    ASSERT_TRUE(sapi::PocketsphinxProvider()) << "pocketsphinx or its model is missing: install the Debian packages "
+                                                 "libpocketsphinx-dev and pocketsphinx-en-us (scripts/setup installs every package the tests need)";
     std::filesystem::create_directories(root.Settings() + "/sapi");
   }
   void TearDown() override { sapi::ResetEngines(); }
@@ -84,7 +86,7 @@ TEST_F(SphinxFixture, ModesAreListedWithoutLoadingTheModel) {
 }
 
 TEST_F(SphinxFixture, GoForwardTenMeters) {
-  if (!std::filesystem::exists(kTestData + "/goforward.raw")) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
+  ASSERT_TRUE(testing_support::DataInstalled(kTestData + "/goforward.raw", "the Debian package pocketsphinx-testdata"));
   int status = 0;
   RunCommand("sox -t raw -r 16000 -e signed -b 16 -c 1 " + kTestData + "/goforward.raw '" + Input() + "' 2>&1", &status);
   ASSERT_EQ(status, 0);
@@ -101,7 +103,7 @@ TEST_F(SphinxFixture, GoForwardTenMeters) {
 }
 
 TEST_F(SphinxFixture, ListsChangeWhatIsHeard) {
-  if (!std::filesystem::exists(kTestData + "/goforward.raw")) GTEST_SKIP() << "pocketsphinx-testdata is not installed";
+  ASSERT_TRUE(testing_support::DataInstalled(kTestData + "/goforward.raw", "the Debian package pocketsphinx-testdata"));
   RunCommand("sox -t raw -r 16000 -e signed -b 16 -c 1 " + kTestData + "/goforward.raw '" + Input() + "' 2>&1");
   std::string file = root.Path("list.jsgf");
   testing_support::WriteFile(file, "#JSGF V1.0; grammar l; public <a> = go <$where> ten meters;");
@@ -121,7 +123,8 @@ TEST_F(SphinxFixture, ListsChangeWhatIsHeard) {
 }
 
 TEST_F(SphinxFixture, RoundTripFromTextToSpeech) {
-  if (!sapi::EspeakProvider()) GTEST_SKIP() << "espeak-ng is not installed";
+  ASSERT_TRUE(sapi::EspeakProvider()) << "espeak-ng is missing: install the Debian packages libespeak-ng-dev and "
+                                         "espeak-ng-data (scripts/setup installs every package the tests need)";
   const std::vector<std::string> phrases = {"open the door", "close the window", "turn left",   "turn right",
                                             "go home",       "open the window",  "stop music",  "play music"};
   std::string file = root.Path("commands.jsgf");

@@ -6,6 +6,7 @@
 #include <sapi/ScriptEngine.h>
 #include <sapi/Wave.h>
 
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 
 #include <ctime>
@@ -244,7 +245,8 @@ struct EspeakFixture : ::testing::Test {
   TempRoot root{"speech"};
   void SetUp() override {
     sapi::ResetEngines();
-    if (!sapi::EspeakProvider()) GTEST_SKIP() << "espeak-ng is not installed";
+    ASSERT_TRUE(sapi::EspeakProvider()) << "espeak-ng is missing: install the Debian packages libespeak-ng-dev and "
+                                           "espeak-ng-data (scripts/setup installs every package the tests need)";
   }
   void TearDown() override { sapi::ResetEngines(); }
   std::string Out() const { return root.Settings() + "/sapi/output0.wav"; }

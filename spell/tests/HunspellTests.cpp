@@ -8,6 +8,7 @@
 #include <spell/TextBuffer.h>
 
 #include <rtl/CodePage.h>
+#include <testing/Required.h>
 
 #include <fstream>
 #include <map>
@@ -20,9 +21,8 @@ const char* kLicences[] = {"Apache-2.0", "Artistic", "BSD",    "CC0-1.0", "GFDL-
                            "GPL-2",      "GPL-3",    "LGPL-2", "LGPL-2.1", "LGPL-3",  "MPL-1.1",  "MPL-2.0"};
 
 TEST(Hunspell, DisagreementsOnLicenceTextsAreKnownAndExplained) {
-  if (testing_support::RunCommand("command -v hunspell").empty() ||
-      !std::ifstream("/usr/share/hunspell/en_US.dic"))
-    GTEST_SKIP() << "hunspell and hunspell-en-us are not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("hunspell", "hunspell"));
+  ASSERT_TRUE(testing_support::DataInstalled("/usr/share/hunspell/en_US.dic", "the Debian package hunspell-en-us"));
   testing_support::TempRoot root("spell");
 
   // The words, as the check loop would see them.

@@ -5,6 +5,7 @@
 #include <yarvick/Mailslot.h>
 
 #include <rtl/Streams.h>
+#include <testing/Required.h>
 
 #include <chrono>
 #include <functional>
@@ -400,8 +401,9 @@ private:
 };
 
 TEST_F(MailslotComponents, DomainModeAcrossTwoNetworkNamespaces) {
-  if (::geteuid() != 0 || RunCommand("command -v ip").empty())
-    GTEST_SKIP() << "network namespaces need root and iproute2 (ip netns add); not available here";
+  // Making network namespaces needs root: without it the machine cannot run this test.
+  if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root (ip netns add); not available here";
+  ASSERT_TRUE(testing_support::ToolInstalled("ip", "iproute2"));
   auto pair = std::make_unique<NamespacePair>();
   const NamespacePair& ns = *pair;
   if (!ns.Ok()) GTEST_SKIP() << "cannot make network namespaces here: " << ns.Error();

@@ -7,6 +7,7 @@
 #include <rtl/Exceptions.h>
 #include <rtl/MessagePump.h>
 #include <rtl/Object.h>
+#include <testing/Required.h>
 
 #include <gtest/gtest.h>
 
@@ -333,7 +334,7 @@ std::string AwkToText(const std::string& file, const std::string& fsOption) {
 
 TEST(ScandroRealFiles, ZoneTableMatchesAwkWithTabSeparator) {
   const std::string file = "/usr/share/zoneinfo/zone1970.tab";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is missing (package tzdata)";
+  ASSERT_TRUE(testing_support::DataInstalled(file, "the Debian package tzdata"));
   std::string ours = ScanToText(file, "\t", true, false);
   std::string awk = AwkToText(file, "-F '\\t'");
   ASSERT_FALSE(awk.empty());
@@ -343,7 +344,7 @@ TEST(ScandroRealFiles, ZoneTableMatchesAwkWithTabSeparator) {
 
 TEST(ScandroRealFiles, ServicesMatchesAwkWithDefaultSeparators) {
   const std::string file = "/etc/services";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is missing (package netbase)";
+  ASSERT_TRUE(testing_support::DataInstalled(file, "the Debian package netbase"));
   // An empty FS means a blank and a tab; without empty tokens that is awk's default splitting.
   std::string ours = ScanToText(file, "", false, true);
   std::string awk = AwkToText(file, "");
@@ -353,7 +354,7 @@ TEST(ScandroRealFiles, ServicesMatchesAwkWithDefaultSeparators) {
 
 TEST(ScandroRealFiles, ServicesFieldByFieldWithSlashSeparator) {
   const std::string file = "/etc/services";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << file << " is missing (package netbase)";
+  ASSERT_TRUE(testing_support::DataInstalled(file, "the Debian package netbase"));
   std::string ours = ScanToText(file, "/", true, false);
   std::string awk = AwkToText(file, "-F /");
   EXPECT_EQ(ours, awk);

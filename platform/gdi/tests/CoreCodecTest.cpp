@@ -2,6 +2,7 @@
 // files made by outside writers read here, hand-made compressed and V5 images, and bad input.
 #include "CoreFixture.h"
 
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 
 #include <gdi/BmpCodec.h>
@@ -26,8 +27,17 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return root.Path(name); }
 };
 
-bool HaveTool(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-bool HavePil() { return std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0; }
+// A tool the test compares with: a missing one fails the test, naming the package to install.
+bool HaveTool(const std::string& tool) {
+  EXPECT_TRUE(testing_support::ToolInstalled(tool, "netpbm"));
+  return testing_support::OnPath(tool);
+}
+bool HavePil() {
+  const bool have = std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0;
+  EXPECT_TRUE(have) << "python3 cannot import PIL: install the Debian package python3-pil (scripts/setup installs "
+                       "every package the tests need)";
+  return have;
+}
 
 int Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
 
@@ -116,7 +126,8 @@ std::unique_ptr<gdi::Surface> Read(const std::string& file) {
 }  // namespace
 
 TEST(CoreCodec, BmpWrittenHereReadsBackInBmptopnm) {
-  if (!HaveTool("bmptopnm") || !HaveTool("ppmtoppm")) GTEST_SKIP() << "netpbm is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("bmptopnm", "netpbm"));
+  ASSERT_TRUE(testing_support::ToolInstalled("ppmtoppm", "netpbm"));
   TempDir dir;
   struct Case { int bpp; bool r565; } cases[] = {{1, false}, {4, false}, {8, false}, {16, false}, {16, true}, {24, false}, {32, false}};
   for (auto [bpp, r565] : cases) {
@@ -145,7 +156,7 @@ TEST(CoreCodec, BmpWrittenHereReadsBackInBmptopnm) {
 }
 
 TEST(CoreCodec, BmpFilesFromPpmtobmpReadHere) {
-  if (!HaveTool("ppmtobmp")) GTEST_SKIP() << "netpbm is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("ppmtobmp", "netpbm"));
   TempDir dir;
   struct Case { int bpp; const char* format; } cases[] = {
       {1, "-windows"}, {4, "-windows"}, {8, "-windows"}, {24, "-windows"}, {1, "-os2"}, {8, "-os2"}, {24, "-os2"}};
@@ -325,7 +336,7 @@ TEST(CoreCodec, IconsWrittenHereReadByOutsideReaders) {
 }
 
 TEST(CoreCodec, IconsFromPamtowiniconReadHere) {
-  if (!HaveTool("pamtowinicon")) GTEST_SKIP() << "netpbm is not installed";
+  ASSERT_TRUE(testing_support::ToolInstalled("pamtowinicon", "netpbm"));
   TempDir dir;
   // Two RGBA images: 16x16 (stored as BMP) and 128x128 (stored as PNG by default).
   std::string pam;

@@ -151,8 +151,8 @@ TEST(BitmapResources, LoadByNameAndNumber) {
   Paint(b);
   EXPECT_THROW(b.LoadFromResourceName(HInstance, "NOSUCHBITMAP"), EResNotFound);
   EXPECT_EQ(b.GetWidth(), 30);  // unchanged
-  if (!FindResource(HInstance, TResName("TESTGLYPH"), TResName(RT_BITMAP)))
-    GTEST_SKIP() << "the test program carries no resources (tests/res is not embedded)";
+  ASSERT_TRUE(FindResource(HInstance, TResName("TESTGLYPH"), TResName(RT_BITMAP)))
+      << "the test program carries no resources: the build did not embed tests/res";
   b.LoadFromResourceName(HInstance, "TestGlyph");
   EXPECT_EQ(b.GetWidth(), 8);
   EXPECT_EQ(b.GetHeight(), 6);

@@ -150,7 +150,8 @@ TEST_F(LocaleTest, SystemLocalesFromTheCLibrary) {
   else
     unsetenv("LOCPATH");
   if (!dir.empty()) (void)std::system(("rm -rf '" + dir + "'").c_str());
-  if (!fr) GTEST_SKIP() << "neither fr_FR.UTF-8 nor localedef with its sources is available";
+  EXPECT_TRUE(fr) << "neither fr_FR.UTF-8 nor localedef with its sources is available: install the Debian "
+                     "package locales (scripts/setup installs every package the tests need)";
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ std::string RunCommand(const std::string& command, int* status) {
 class ResourcesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!fs::exists(kLib) || !fs::exists(kProg))
-      GTEST_SKIP() << "resource fixtures not built (platform/rtl needs add_subdirectory(tests/fixtures))";
+    ASSERT_TRUE(fs::exists(kLib) && fs::exists(kProg))
+        << "resource fixtures not built (platform/rtl needs add_subdirectory(tests/fixtures))";
     char tmpl[] = "/tmp/rtl-res-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     temp_ = tmpl;
