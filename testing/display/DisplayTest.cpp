@@ -135,6 +135,28 @@ TEST_F(DrivenOnDisplay, PennabyShowsAnAmountTypedAndConvertedInWords) {
   ExpectDisplayShowsReference(*program);
 }
 
+TEST_F(DrivenOnDisplay, PennabySelectsAWordOfTheAmountInWordsOnADoubleClick) {
+  TPennabyForm::RegisterFormClasses();
+  TPennabyForm* form = nullptr;
+  Application->CreateForm(&form);
+  form->Show();
+  D().RunUntilIdle();
+  ClickOn(form->AmountEdit);
+  D().Type("1234.5\n");
+  TPoint word = form->WordsMemo->ClientToScreen(TPoint{60, 8});  // on "Thousand"
+  D().DoubleClick(word.x, word.y);
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  EXPECT_EQ(form->WordsMemo->GetSelText(), "Thousand");
+
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool(ClickAt(form->AmountEdit) + " type 1234.5"));
+  ASSERT_TRUE(program->XDoTool("key Return"));
+  ASSERT_TRUE(program->XDoTool("mousemove " + std::to_string(word.x) + " " + std::to_string(word.y) +
+                               " click --repeat 2 --delay 60 1 mousemove 5 5"));
+  ExpectDisplayShowsReference(*program);
+}
+
 TEST_F(DrivenOnDisplay, PennabyOpensItsFileMenuWithAltF) {
   TPennabyForm::RegisterFormClasses();
   TPennabyForm* form = nullptr;
