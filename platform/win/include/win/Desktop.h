@@ -92,8 +92,11 @@ int RunMessageLoop();
 // ---- Taskbar --------------------------------------------------------------------------------
 // The taskbar is a topmost tool window of class "Shell_TrayWnd" along the bottom edge (height
 // 28), registered as an application bar; top-level windows that are visible, unowned and not
-// tool windows (or have WS_EX_APPWINDOW) get a button. Clicking a button activates (or
-// restores) its window.
+// tool windows (or have WS_EX_APPWINDOW) get a button, pressed while the window or one it owns
+// is active. Clicking a button restores a minimised program (WM_SYSCOMMAND SC_RESTORE to the
+// button's window), minimises the active one (SC_MINIMIZE), or activates the window, or the
+// first window it owns when it never activates itself (WS_EX_NOACTIVATE: the control
+// library's application window, which gives a program its button).
 HWND TaskbarWindow();
 bool GetTaskbarVisible();
 void SetTaskbarVisible(bool visible);
