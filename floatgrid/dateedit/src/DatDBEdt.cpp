@@ -106,14 +106,20 @@ std::string TDBQuennet::GetCustomEditFormat() {
   return FieldFormat();
 }
 
+// The inherited writer lays the text out while the old choice (perhaps the field's format)
+// is still in force; once the choice follows, the text is laid out again by it.
 void TDBQuennet::SetCustomDisplayFormat(const std::string& s) {
+  const TDBDisplayFormat old = dbDisplayFormat_;
   TCustomQuennet::SetCustomDisplayFormat(s);
   dbDisplayFormat_ = TDBDisplayFormat(int(GetDisplayFormat()));
+  if (dbDisplayFormat_ != old && !GetComponentState().Contains(csLoading)) SetDisplayFormat(GetDisplayFormat());
 }
 
 void TDBQuennet::SetCustomEditFormat(const std::string& s) {
+  const TDBEditFormat old = dbEditFormat_;
   TCustomQuennet::SetCustomEditFormat(s);
   dbEditFormat_ = TDBEditFormat(int(GetEditFormat()));
+  if (dbEditFormat_ != old && !GetComponentState().Contains(csLoading)) SetEditFormat(GetEditFormat());
 }
 
 // ---- The link ---------------------------------------------------------------------------------
