@@ -28,14 +28,14 @@ object TCrossSQLForm: TTCrossSQLForm
     Caption = 'Number of cross columns:'
   end
   object Label4: TLabel
-    Left = 620
+    Left = 632
     Top = 52
     Width = 32
     Height = 13
     Caption = 'Rows:'
   end
   object Label5: TLabel
-    Left = 700
+    Left = 712
     Top = 52
     Width = 40
     Height = 13
@@ -49,7 +49,7 @@ object TCrossSQLForm: TTCrossSQLForm
     TabOrder = 0
   end
   object ncolE: TEdit
-    Left = 576
+    Left = 588
     Top = 48
     Width = 36
     Height = 21
@@ -57,7 +57,7 @@ object TCrossSQLForm: TTCrossSQLForm
     Text = '0'
   end
   object nrowE: TEdit
-    Left = 656
+    Left = 668
     Top = 48
     Width = 36
     Height = 21
@@ -65,7 +65,7 @@ object TCrossSQLForm: TTCrossSQLForm
     Text = '0'
   end
   object nvalE: TEdit
-    Left = 744
+    Left = 756
     Top = 48
     Width = 36
     Height = 21

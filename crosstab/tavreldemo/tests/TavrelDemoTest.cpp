@@ -1,0 +1,211 @@
+// The demonstration program's forms driven headless: the sample table made by the setup
+// step, the table form's grid and buttons, the query form's examples and Go checked against
+// sqlite3 running the same SQL, the error box of mismatched counts and the save dialog.
+#include "../../grid/tests/TavrelTestSupport.h"
+
+#include <crosstab/Tavrelreport.h>
+#include <pressfold/Pressfold.h>
+#include <tavreldemo/TavrelDemoForms.h>
+#include <vcl/Preview.h>
+#include <vcl/Printers.h>
+#include <vcl/StdCtrls.h>
+
+#include <filesystem>
+
+using namespace tavrel_test;
+
+namespace {
+
+class TavrelDemo : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    win::MessageBoxLog().clear();
+  }
+  // Makes the sample table as the setup does, under the test's settings root.
+  void MakeSample() {
+    int status = 0;
+    const std::string out = testing_support::RunCommand(
+        "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    db = Root() + "/settings/data/dbdemos/database.sqlite";
+    if (!std::filesystem::exists(db)) db = std::string(getenv("COLLECTION_SETTINGS_ROOT")) + "/data/dbdemos/database.sqlite";
+    ASSERT_TRUE(std::filesystem::exists(db)) << db;
+  }
+  void Create() {
+    CreateTavrelDemoForms();
+    MainForm->Show();  // what Application->Run does first
+    for (TDBTavrel* g : {TCrossTabForm->DBTavrel1, TCrossSQLForm->DBTavrel1}) {
+      g->SetNullCaption("-");
+      g->SetFPDigits(4);
+    }
+  }
+  TButton* Button(TForm* form, const char* name) {
+    auto* b = dynamic_cast<TButton*>(form->FindComponent(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+  }
+  // The dialog form on the screen that has a control of this name.
+  static TCustomForm* DialogWith(const char* control) {
+    for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
+      if (Screen->GetCustomForms(i)->FindComponent(control)) return Screen->GetCustomForms(i);
+    return nullptr;
+  }
+  std::string db;
+};
+
+}  // namespace
+
+TEST_F(TavrelDemo, WithoutTheSampleTableTheProgramStartsAndSaysWhatIsMissing) {
+  Create();
+  ASSERT_NE(MainForm, nullptr);
+  EXPECT_EQ(Application->GetMainForm(), MainForm);
+  EXPECT_FALSE(TCrossTabForm->DBTavrel1->GetActive());
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("ECTSALES.DB"), std::string::npos) << Messages()[0];
+  EXPECT_NE(Messages()[0].find("DBDEMOS"), std::string::npos) << Messages()[0];
+  EXPECT_EQ(MainForm->GetCaption(), "MainForm");
+  EXPECT_EQ(MainForm->tcrosstabdemo->GetCaption(), "TDBTavrel Demo Link with TTable");
+}
+
+TEST_F(TavrelDemo, TheTableFormShowsTheSampleTableAndItsButtonsWork) {
+  MakeSample();
+  Create();
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  EXPECT_TRUE(TCrossTabForm->GetVisible());
+  TDBTavrel* grid = TCrossTabForm->DBTavrel1;
+  ASSERT_TRUE(grid->GetActive());
+  EXPECT_EQ(grid->GetCrossCols(), 3);
+  SqlOracle o{db, "ECTSALES", {"SUM(Amount)"}, {}};
+  EXPECT_GT(CheckAgainstSql(TableOf(grid), o, CrossFieldOrder(grid)), 300);
+  TCrossTabForm->Update();
+  EXPECT_TRUE(D().SaveWindowPng(TCrossTabForm->GetHandle(), Root() + "/tableform.png"));
+  // Headings off and on.
+  const int fixedRows = grid->GetFixedRows();
+  ClickOn(TCrossTabForm->heading);
+  EXPECT_EQ(TCrossTabForm->heading->GetCaption(), "Enable headings");
+  EXPECT_TRUE(grid->GetActive());
+  EXPECT_EQ(grid->GetFixedRows(), fixedRows - 1);
+  EXPECT_GT(CheckAgainstSql(TableOf(grid), o, CrossFieldOrder(grid)), 300);
+  ClickOn(TCrossTabForm->heading);
+  EXPECT_EQ(TCrossTabForm->heading->GetCaption(), "Disable headings");
+  EXPECT_EQ(grid->GetFixedRows(), fixedRows);
+  // Dragging off and on.
+  ClickOn(TCrossTabForm->dragging);
+  EXPECT_EQ(TCrossTabForm->dragging->GetCaption(), "Enable dragging");
+  EXPECT_FALSE(grid->GetTavrelOptions().Contains(goTavrelRunTimeDragging));
+  ClickOn(TCrossTabForm->dragging);
+  EXPECT_EQ(TCrossTabForm->dragging->GetCaption(), "Disable dragging");
+  EXPECT_TRUE(grid->GetTavrelOptions().Contains(goTavrelRunTimeDragging));
+  // Expand All after collapsing the first year.
+  int label = -1;
+  for (int r = grid->GetFixedRows(); r < grid->GetRowCount() && label < 0; ++r)
+    if (grid->Core()->CellKind(0, r) == "_X1994") label = r;
+  ASSERT_GT(label, 0);
+  grid->ShrinkExpandGroup(0, label, 0);
+  EXPECT_LT(grid->GetRowCount(), grid->Core()->GetRowCount());
+  ClickOn(Button(TCrossTabForm, "exapandallB"));
+  EXPECT_EQ(grid->GetRowCount(), grid->Core()->GetRowCount());
+  // Print and preview go through the report.
+  const std::string before = Printer()->GetFileName();
+  ClickOn(Button(TCrossTabForm, "printB"));
+  EXPECT_NE(Printer()->GetFileName(), before);
+  EXPECT_NE(Printer()->GetFileName().find("ECTSALES"), std::string::npos);
+  ClickOn(Button(TCrossTabForm, "previewB"));
+  D().RunUntilIdle();
+  TPrintPreview* preview = PressfoldPrinter()->GetPreviewForm();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->GetPageCount(), PressfoldPrinter()->GetPageCount());
+  EXPECT_GE(preview->GetPageCount(), 2);
+}
+
+TEST_F(TavrelDemo, ExamplesAndGoEqualSqlite) {
+  MakeSample();
+  // The examples' queries as views, so that sqlite3 aggregates their results by key prefix.
+  RunSql(Root(), db,
+         "CREATE VIEW ex1(k1, k2, k3, k4, v1) AS select syear,squarter,salesp,product,sum(amount) from ectsales "
+         "group by syear,squarter,salesp,product;\n"
+         "CREATE VIEW ex2(k1, k2, v1, v2) AS select syear,squarter,sum(amount),avg(amount) from ectsales group by "
+         "syear,squarter;\n"
+         "CREATE VIEW ex3(k1, k2, k3, v1, v2, v3) AS select syear,squarter,salesp, "
+         "min(amount),max(amount),count(amount) from ectsales where syear = '1995' group by "
+         "syear,squarter,salesp;\n");
+  Create();
+  ClickOn(MainForm->tcrosssqldemo);
+  TTCrossSQLForm* f = TCrossSQLForm;
+  TDBTavrel* grid = f->DBTavrel1;
+  struct Example {
+    const char* button;
+    const char* view;
+    int ncols, nrows, nvals;
+  } examples[] = {{"ex1", "ex1", 2, 2, 1}, {"ex2", "ex2", 1, 1, 2}, {"ex3", "ex3", 2, 1, 3}};
+  for (const auto& e : examples) {
+    ClickOn(Button(f, e.button));
+    EXPECT_FALSE(grid->GetActive());
+    EXPECT_EQ(f->ncolE->GetText(), std::to_string(e.ncols));
+    ClickOn(Button(f, "go"));
+    ASSERT_TRUE(grid->GetActive()) << e.button << ::testing::PrintToString(Messages());
+    EXPECT_EQ(grid->GetCrossCols(), e.ncols);
+    EXPECT_EQ(grid->GetCrossRows(), e.nrows);
+    SqlOracle o{db, e.view, {}, {}};
+    std::vector<std::string> fields;
+    for (int i = 1; i <= e.ncols + e.nrows; ++i) fields.push_back("k" + std::to_string(i));
+    for (int v = 1; v <= e.nvals; ++v) o.aggregates.push_back("SUM(v" + std::to_string(v) + ")");
+    EXPECT_GT(CheckAgainstSql(TableOf(grid), o, fields), 10) << e.button;
+  }
+  EXPECT_TRUE(grid->GetTavrelOptions().Contains(goTavrelAutoColWidth));
+  f->Update();
+  EXPECT_TRUE(D().SaveWindowPng(f->GetHandle(), Root() + "/queryform.png"));
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  // Example 2 shows two values per cell, the sum and the average.
+  ClickOn(Button(f, "ex2"));
+  ClickOn(Button(f, "go"));
+  EXPECT_EQ(Split(grid->ReportCellText(grid->GetFixedCols(), grid->GetFixedRows()), ',').size(), 2u);
+  ClickOn(Button(f, "clearB"));
+  EXPECT_FALSE(grid->GetActive());
+  EXPECT_EQ(f->Memo1->GetLines()->GetCount(), 0);
+  EXPECT_EQ(f->nvalE->GetText(), "0");
+}
+
+TEST_F(TavrelDemo, MismatchedCountsShowTheErrorAndTheRebuiltSetupActivates) {
+  MakeSample();
+  Create();
+  TTCrossSQLForm* f = TCrossSQLForm;
+  f->Show();
+  ClickOn(Button(f, "ex1"));
+  f->nvalE->SetText("2");
+  win::MessageBoxLog().clear();
+  ClickOn(Button(f, "go"));
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages()[0], "Total number of new fields is not equal to the total number of old fields");
+  EXPECT_EQ(win::MessageBoxLog()[0].caption, "Error");
+  EXPECT_TRUE(f->DBTavrel1->GetActive());
+  EXPECT_EQ(f->DBTavrel1->GetCrossCols(), 3);
+  EXPECT_EQ(f->DBTavrel1->GetCrossRows(), 1);
+}
+
+TEST_F(TavrelDemo, SavedHtmlAndACancelledSaveWritesNothing) {
+  MakeSample();
+  Create();
+  TCrossTabForm->Show();
+  const std::string target = Root() + "/cross.htm";
+  WhenIdle([&] {
+    TCustomForm* dlg = DialogWith("FileNameEdit");
+    ASSERT_NE(dlg, nullptr);
+    dynamic_cast<TEdit*>(dlg->FindComponent("FileNameEdit"))->SetText(target);
+    ClickOn(dynamic_cast<TControl*>(dlg->FindComponent("OKButton")));
+  });
+  ClickOn(Button(TCrossTabForm, "SaveHTML"));
+  ASSERT_TRUE(std::filesystem::exists(target));
+  EXPECT_NE(testing_support::ReadFile(target).find("<table border=1>"), std::string::npos);
+  std::filesystem::remove(target);
+  WhenIdle([&] {
+    TCustomForm* dlg = DialogWith("CancelButton");
+    ASSERT_NE(dlg, nullptr);
+    ClickOn(dynamic_cast<TControl*>(dlg->FindComponent("CancelButton")));
+  });
+  ClickOn(Button(TCrossTabForm, "SaveHTML"));
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
