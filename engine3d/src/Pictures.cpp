@@ -4,7 +4,9 @@
 // flats stay row-major in 64 x 64 tiles of one 256-byte-wide atlas.
 #include "Engine.h"
 
+#include <climits>
 #include <cstring>
+#include <new>
 
 namespace vntr {
 
@@ -150,8 +152,9 @@ int vntr_addbitmap(int slot, int width, int height, int stride, int bytesPerPixe
   if (!g || slot < 0 || slot >= kMaxBitmaps) return -1;
   BitmapRecord& b = g->bitmaps[slot];
   CopyName(g->bitmapNames[slot], name);
-  if (bytesPerPixel == 2 || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
-      !pixels || stride < width) {
+  // An image whose byte count an int cannot hold fails as an allocation would.
+  const bool tooLarge = static_cast<long long>(width) * height > INT_MAX;
+  if (bytesPerPixel == 2 || width <= 0 || height <= 0 || tooLarge || !pixels || stride < width) {
     uint8_t* old = b.pixels;
     b.pixels = nullptr;
     b.width = b.height = 0;
@@ -159,7 +162,16 @@ int vntr_addbitmap(int slot, int width, int height, int stride, int bytesPerPixe
     delete[] old;
     return -1;
   }
-  SetBitmapColumns(slot, width, height, pixels, stride, nullptr);
+  try {
+    SetBitmapColumns(slot, width, height, pixels, stride, nullptr);
+  } catch (const std::bad_alloc&) {
+    uint8_t* old = b.pixels;
+    b.pixels = nullptr;
+    b.width = b.height = 0;
+    RepointPatches(old, slot);
+    delete[] old;
+    return -1;
+  }
   return 0;
 }
 
@@ -268,8 +280,10 @@ void vntr_flushtexturecache(void) {
 
 int vntr_createflat(int slot, int size, int, const unsigned char* pixels, const char* name) {
   if (!g || slot < 0 || slot >= kMaxFlats) return -1;
-  if (size < 1 || size > 64 || (size & (size - 1)) != 0 || !pixels) {
-    Log("Flat %d refused: size %d is not a power of two up to 64\n", slot, size);
+  // The tile holds 64 x 64 texels: a larger flat would be copied over its neighbours. A size
+  // that is no power of two is the host's to avoid; its mask still stays inside the tile.
+  if (size < 1 || size > 64 || !pixels) {
+    Log("Flat %d refused: size %d is not 1 to 64\n", slot, size);
     return -1;
   }
   CopyName(g->flatNames[slot], name);

@@ -121,7 +121,7 @@ bool DrawSpriteLine(LineRecord* l) {
   const float top = ((a.flags & 0x0800) ? s->ceilingHeight : a.top) - e.eye + a.spriteOffset;
   const float bottom = top - texH;
   const int n = TruncToInt(l->viewDepth1);
-  if (n < 1 || n >= kDistances) return false;
+  if (n < 0 || n >= kDistances) return false;
   const int light = s ? s->light : 0;
   int level = (a.flags & 0x0001) ? 0 : e.normal.levels[n] + light;
   level = level > 31 ? 31 : (level < 0 ? 0 : level);

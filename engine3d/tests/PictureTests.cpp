@@ -121,7 +121,25 @@ TEST_F(EngineTest, Flats) {
   EXPECT_EQ(16, vntr_getflatwidth(5));
   EXPECT_EQ(64, vntr_getflatwidth(6)) << "never created";
   EXPECT_EQ(nullptr, vntr_getflat(64));
-  EXPECT_EQ(-1, vntr_createflat(7, 48, 48, px.data(), "odd")) << "not a power of two";
+  // A size that is no power of two is taken; its mask keeps the drawer inside the tile.
+  std::vector<uint8_t> odd(48 * 48, 7);
+  EXPECT_EQ(0, vntr_createflat(7, 48, 48, odd.data(), "odd"));
+  EXPECT_EQ(48, vntr_getflatwidth(7));
+  EXPECT_EQ(7, vntr_getflat(7)[47 * 256 + 47]);
+  EXPECT_EQ(-1, vntr_createflat(8, 65, 65, odd.data(), "big")) << "larger than a tile";
+}
+
+TEST_F(EngineTest, LargeBitmapsAreTakenAndFailuresLeaveTheSlotEmpty) {
+  Start();
+  std::vector<uint8_t> wide(5000 * 2);
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>(i % 251);
+  ASSERT_EQ(0, vntr_addbitmap(3, 5000, 2, 5000, 1, wide.data(), "wide"));
+  EXPECT_EQ(5000, vntr_getbitmapwidth(3));
+  // Column-major: column 4999, row 1 is the last byte.
+  EXPECT_EQ(wide[1 * 5000 + 4999], vntr_getbitmap(3)[4999 * 2 + 1]);
+  // A byte count beyond an int fails like an allocation and empties the slot.
+  EXPECT_EQ(-1, vntr_addbitmap(3, 70000, 70000, 70000, 1, wide.data(), "huge"));
+  EXPECT_EQ(nullptr, vntr_getbitmap(3));
 }
 
 TEST_F(EngineTest, ClosestColorAndShadeTables) {

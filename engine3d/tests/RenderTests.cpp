@@ -149,6 +149,21 @@ TEST_F(RenderTest, SpritesFacingTheViewer) {
   EXPECT_EQ(kRed, Pixel(160, 100));
 }
 
+TEST_F(RenderTest, AWideSpriteLessThanOneUnitAheadIsDrawnAtDistanceIndexZero) {
+  BuildRoom();
+  vntr_addtypeinfo(1, 1, 1, "WIDE");
+  vntr_addtypedata(1, 0, 0, 3, 0);  // the yellow texture, 64 wide
+  // Half a unit ahead and 20 to the side: far enough (20 > 16) to be drawn, and 64 wide, so
+  // that it reaches across the view. Its distance index is 0.
+  ActorRecord* a = vntr_addactor(1, 1, 256, 236, 0, -1);
+  ASSERT_NE(nullptr, a);
+  a->x = 256.5f;
+  vntr_render(0, 0);
+  int yellow = 0;
+  for (int x = 0; x < width_; ++x) yellow += Pixel(x, 100) == kYellow;
+  EXPECT_GT(yellow, 0);
+}
+
 TEST_F(RenderTest, SeeThroughWallCoversTheSpriteBehindIt) {
   BuildRoom();
   // A see-through wall at x = 320 made of a texture with a transparent left half.

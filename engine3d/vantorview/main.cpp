@@ -32,6 +32,13 @@ int Usage() {
 }
 
 #ifdef VANTORVIEW_SDL
+// The engine's notices need the user: with a window they show as a message box titled
+// "Notice!" with an OK button, owned by no window; without one they go to standard error.
+void ShowNoticeBox(const char* caption, const char* text) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) != 0)
+    std::fprintf(stderr, "%s %s\n", caption, text);
+}
+
 int RunWindow(int width, int height, std::vector<uint8_t>& frame, const uint8_t* palette, int mode) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "vantorview: no display (%s)\n", SDL_GetError());
@@ -125,6 +132,9 @@ int main(int argc, char** argv) {
   if (width < 16 || height < 16 || width > 4096 || height > 2048) return Usage();
   std::vector<uint8_t> frame(static_cast<size_t>(width) * height);
   const uint8_t blank[768] = {};
+#ifdef VANTORVIEW_SDL
+  if (window && !png) vantor_setnoticehook(&ShowNoticeBox);
+#endif
   vntr_init(width, height, width, 0, frame.data(), blank);
   vantorview::LevelSetup setup;
   std::string error;
