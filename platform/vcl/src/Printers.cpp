@@ -82,6 +82,7 @@ TPrinter::~TPrinter() {
   ClearPages();
   delete canvas_;
   delete printers_;
+  delete fonts_;
 }
 
 void TPrinter::ReadSettings() {
@@ -132,6 +133,16 @@ void TPrinter::SetOrientation(TPrinterOrientation value) {
 }
 
 TStrings* TPrinter::GetPrinters() { return printers_; }
+
+TStrings* TPrinter::GetFonts() {
+  // The PDF writer draws with the scalable DejaVu families standing in for these faces; the
+  // screen's raster faces (MS Sans Serif, Small Fonts, System) have no printer face.
+  if (!fonts_) {
+    fonts_ = new TStringList;
+    for (const char* face : {"Arial", "Courier New", "Times New Roman"}) fonts_->Add(face);
+  }
+  return fonts_;
+}
 
 void TPrinter::SetPrinterIndex(int value) {
   if (value < -1 || value >= printers_->GetCount()) throw EPrinter("Printer selected is not valid");

@@ -68,6 +68,8 @@ public:
 
   // ---- The printers
   TStrings* GetPrinters();
+  // The font faces the printer draws (the PDF printer's scalable faces), sorted.
+  TStrings* GetFonts();
   // -1 selects the default printer. EPrinter "Printer selected is not valid" out of range.
   int GetPrinterIndex() const { return printerIndex_ < 0 ? 0 : printerIndex_; }
   void SetPrinterIndex(int value);
@@ -87,6 +89,7 @@ private:
   void ReadSettings();
 
   TPrinterCanvas* canvas_ = nullptr;
+  TStrings* fonts_ = nullptr;
   std::vector<TMetafile*> pages_;
   TStrings* printers_ = nullptr;
   std::string title_;
