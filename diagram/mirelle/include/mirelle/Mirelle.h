@@ -2,5 +2,9 @@
 // the application until the main form closes.
 #pragma once
 
+#include <string>
+
 void RegisterMirelleClasses();
+// The program's help file.
+std::string MirelleHelpFile();
 int RunMirelle();
