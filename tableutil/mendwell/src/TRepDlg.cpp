@@ -13,6 +13,7 @@
 #include <vcl/StdExtCtrls.h>
 
 #include <memory>
+#include <win/Windows.h>
 
 TRDOptions RDOptionsFromMask(unsigned mask) {
   TRDOptions o;
@@ -125,11 +126,12 @@ void TRepairDialog::Execute() {
       for (Integer j = 0; j < items->GetCount() && at < 0; ++j)
         if (AnsiCompareText(items->GetStrings(j), tableList_->GetStrings(i)) == 0) at = j;
       if (at < 0) continue;
+      // The line becomes the current one without clearing the others' selection.
       f->SelectFromLB->SetSelected(at, true);
-      f->SelectFromLB->SetItemIndex(at);
+      SendMessage(f->SelectFromLB->GetHandle(), LB_SETCARETINDEX, WPARAM(at), 0);
       f->SelectFromLBClick(f->SelectFromLB);
     }
-    if (items->GetCount() > 0) f->SelectFromLB->SetItemIndex(0);
+    if (items->GetCount() > 0) SendMessage(f->SelectFromLB->GetHandle(), LB_SETCARETINDEX, 0, 0);
   }
   f->ShowModal();
   owner.reset();

@@ -434,7 +434,7 @@ void TRepairForm::ButtonViewErrTableClick(TObject*) {
   grid->GetTitleFont()->SetName("MS Sans Serif");
   grid->GetTitleFont()->SetHeight(11);
   TableErrTable->Open();
-  report->SetActiveControl(close);
+  // The Close button is first in the tab order: it has the focus when the window shows.
   grid->SetDataSource(DataSource1);
   try {
     report->ShowModal();

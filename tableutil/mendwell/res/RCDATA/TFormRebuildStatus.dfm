@@ -6,7 +6,6 @@ object FormRebuildStatus: TFormRebuildStatus
   Caption = 'Vantrel Rebuild'
   ClientHeight = 69
   ClientWidth = 338
-  Font.Charset = DEFAULT_CHARSET
   Font.Color = clBlack
   Font.Height = -11
   Font.Name = 'MS Sans Serif'
@@ -27,7 +26,6 @@ object FormRebuildStatus: TFormRebuildStatus
       Width = 56
       Height = 13
       Caption = 'Data    '
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -48,7 +46,6 @@ object FormRebuildStatus: TFormRebuildStatus
       Width = 35
       Height = 13
       Caption = 'Pack '
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -61,7 +58,6 @@ object FormRebuildStatus: TFormRebuildStatus
       Width = 8
       Height = 13
       Caption = ''
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'

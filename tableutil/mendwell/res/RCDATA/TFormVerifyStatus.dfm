@@ -6,7 +6,6 @@ object FormVerifyStatus: TFormVerifyStatus
   Caption = 'Vantrel Verify'
   ClientHeight = 225
   ClientWidth = 347
-  Font.Charset = DEFAULT_CHARSET
   Font.Color = clWindowText
   Font.Height = -13
   Font.Name = 'System'
@@ -26,7 +25,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 77
       Height = 13
       Caption = 'LabelStatus'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -39,7 +37,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 42
       Height = 13
       Caption = 'Header'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -60,7 +57,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 35
       Height = 13
       Caption = 'Index'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -81,7 +77,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 28
       Height = 13
       Caption = 'Data'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -102,7 +97,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 105
       Height = 13
       Caption = 'Secondary Index'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -115,7 +109,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 8
       Height = 13
       Caption = '0'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -128,7 +121,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 14
       Height = 13
       Caption = 'of'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -141,7 +133,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 8
       Height = 13
       Caption = '0'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -154,7 +145,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 42
       Height = 13
       Caption = 'Header'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -175,7 +165,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 35
       Height = 13
       Caption = 'Index'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -196,7 +185,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 28
       Height = 13
       Caption = 'Data'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'
@@ -217,7 +205,6 @@ object FormVerifyStatus: TFormVerifyStatus
       Width = 63
       Height = 13
       Caption = 'Integrity'
-      Font.Charset = DEFAULT_CHARSET
       Font.Color = clBlack
       Font.Height = -11
       Font.Name = 'MS Sans Serif'

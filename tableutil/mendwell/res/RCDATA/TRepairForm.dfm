@@ -53,15 +53,15 @@ object RepairForm: TRepairForm
     end
     object CheckBoxAltStructOnly: TCheckBox
       Left = 8
-      Top = 48
-      Width = 328
+      Top = 248
+      Width = 520
       Height = 17
       Caption = 'Only Rebuild if a matching table is in the Borrow Structure DB'
       TabOrder = 2
     end
     object LabelSelect: TLabel
       Left = 8
-      Top = 70
+      Top = 48
       Width = 160
       Height = 26
       Caption = 'Select Table(s) to verify and rebuild from this list.'
@@ -69,16 +69,16 @@ object RepairForm: TRepairForm
     end
     object SelectFromLB: TListBox
       Left = 8
-      Top = 98
+      Top = 76
       Width = 160
-      Height = 144
+      Height = 162
       MultiSelect = True
       TabOrder = 3
       OnClick = SelectFromLBClick
     end
     object LabelMissing: TLabel
       Left = 176
-      Top = 70
+      Top = 48
       Width = 160
       Height = 26
       Caption = 'Tables missing from the Borrow Structure DB'
@@ -86,15 +86,15 @@ object RepairForm: TRepairForm
     end
     object ListBoxMissing: TListBox
       Left = 176
-      Top = 98
+      Top = 76
       Width = 160
-      Height = 112
+      Height = 130
       TabOrder = 4
       OnClick = ListBoxMissingClick
     end
     object SpeedButtonAll: TSpeedButton
       Left = 176
-      Top = 216
+      Top = 212
       Width = 76
       Height = 25
       Caption = 'All'
@@ -102,7 +102,7 @@ object RepairForm: TRepairForm
     end
     object SpeedButtonAllNone: TSpeedButton
       Left = 260
-      Top = 216
+      Top = 212
       Width = 76
       Height = 25
       Caption = 'None'
@@ -208,7 +208,7 @@ object RepairForm: TRepairForm
     end
     object GroupBoxVerify: TGroupBox
       Left = 344
-      Top = 106
+      Top = 100
       Width = 184
       Height = 144
       Caption = 'Verifying'
@@ -363,9 +363,9 @@ object RepairForm: TRepairForm
     end
     object GroupBoxRebuild: TGroupBox
       Left = 344
-      Top = 256
+      Top = 266
       Width = 184
-      Height = 84
+      Height = 80
       Caption = 'Rebuilding ... '
       TabOrder = 6
       object GaugeRebuild: TGauge
@@ -389,33 +389,33 @@ object RepairForm: TRepairForm
     end
     object ListBoxStatus: TListBox
       Left = 8
-      Top = 250
+      Top = 266
       Width = 328
-      Height = 150
+      Height = 136
       TabOrder = 7
     end
     object ButtonVerifyOnly: TButton
-      Left = 8
+      Left = 4
       Top = 410
-      Width = 84
+      Width = 96
       Height = 25
       Caption = 'Verify Only'
       TabOrder = 8
       OnClick = ButtonVerifyOnlyClick
     end
     object ButtonFixAll: TButton
-      Left = 96
+      Left = 102
       Top = 410
-      Width = 84
+      Width = 104
       Height = 25
       Caption = 'Verify && Rebuild'
       TabOrder = 9
       OnClick = ButtonFixAllClick
     end
     object butRebuild: TButton
-      Left = 184
+      Left = 208
       Top = 410
-      Width = 84
+      Width = 58
       Height = 25
       Caption = 'Rebuild'
       TabOrder = 10
@@ -423,27 +423,27 @@ object RepairForm: TRepairForm
       Visible = False
     end
     object ButtonViewErrTable: TButton
-      Left = 272
+      Left = 268
       Top = 410
-      Width = 84
+      Width = 104
       Height = 25
       Caption = 'View Error Table'
       TabOrder = 11
       OnClick = ButtonViewErrTableClick
     end
     object ButtonSaveLog: TButton
-      Left = 360
+      Left = 374
       Top = 410
-      Width = 84
+      Width = 100
       Height = 25
       Caption = 'Save Batch Log'
       TabOrder = 12
       OnClick = ButtonSaveLogClick
     end
     object ButtonClose: TButton
-      Left = 448
+      Left = 476
       Top = 410
-      Width = 84
+      Width = 56
       Height = 25
       Caption = 'Close'
       TabOrder = 13

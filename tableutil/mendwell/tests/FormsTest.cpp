@@ -1,0 +1,298 @@
+// The progress dialogs fed by real runs and the repair form run through TRepairDialog,
+// driven by clicks on the headless desktop; screenshots are saved and probed.
+#include "TableFixture.h"
+
+#include <mendwell/Rebdlg.h>
+#include <mendwell/TRepDlg.h>
+#include <mendwell/Trepform.h>
+#include <mendwell/Vantrel.h>
+#include <mendwell/Verdlg.h>
+
+#include <db/TableFiles.h>
+#include <rtl/StringList.h>
+#include <testing/FormTest.h>
+#include <vcl/Buttons.h>
+#include <vcl/ComboBox.h>
+#include <vcl/Gauges.h>
+#include <vcl/ListBox.h>
+#include <vcl/StdCtrls.h>
+#include <win/Windows.h>
+
+#include <filesystem>
+#include <vector>
+
+using namespace mendwell_test;
+
+namespace {
+
+// Screenshots are kept under the build folder for a person to look at.
+std::string ShotPath(const std::string& name) {
+  std::string dir = std::string(TEST_BINARY_DIR) + "/../screenshots/mendwell";
+  std::filesystem::create_directories(dir);
+  return dir + "/" + name;
+}
+
+bool IsBlue(COLORREF c) { return GetRValue(c) < 64 && GetGValue(c) < 64 && GetBValue(c) > 192; }
+
+// A point inside a graphic control, in screen coordinates: fraction fx, fy of its size.
+POINT Inside(TControl* c, double fx, double fy) {
+  TPoint p = c->ClientToScreen(TPoint{static_cast<int>(c->GetWidth() * fx), static_cast<int>(c->GetHeight() * fy)});
+  return POINT{p.x, p.y};
+}
+
+class MendwellForms : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    data_ = Root() + "/data";
+    borrow_ = Root() + "/borrow";
+    priv_ = Root() + "/priv";
+    std::filesystem::create_directories(data_);
+    std::filesystem::create_directories(borrow_);
+    std::filesystem::create_directories(priv_);
+    Session->SetPrivateDir(priv_);
+    cwd_ = GetCurrentDir();
+  }
+  void TearDown() override {
+    SetCurrentDir(cwd_);  // the save dialog moves to the folder it saved in
+    Session->DropConnections();
+    Session->SetPrivateDir("");
+    FormTest::TearDown();
+  }
+  std::string data_, borrow_, priv_, cwd_;
+};
+
+// Feeds the dialogs from a run and looks at them while they are shown.
+class DialogWatcher : public TObject {
+public:
+  TVerifyDlg* verify = nullptr;
+  TRebuildDlg* rebuild = nullptr;
+  win::TestDriver* driver = nullptr;
+  bool verifyShot = false, rebuildShot = false;
+  std::string packed;
+  void Verify(TObject*, const TVerifyCBData& d) {
+    if (verifyShot || d.Process != TUVerifySXIntegrity || d.PercentDone != 100) return;
+    verifyShot = true;
+    ASSERT_TRUE(verify->IsCreated());
+    EXPECT_EQ(FormVerifyStatus->GetCaption(), "Vantrel Verify");
+    EXPECT_EQ(verify->GetGaugeData(), 100);
+    EXPECT_EQ(verify->GetZeroOfLabel(), "1");
+    EXPECT_EQ(verify->GetOfZeroLabel(), "1");
+    EXPECT_NE(verify->GetStatusLabel().find("COUNTRY"), std::string::npos);
+    driver->RunUntilIdle();
+    driver->SaveWindowPng(FormVerifyStatus->GetHandle(), ShotPath("verify-dialog.png"));
+    // The full data gauge is blue at its right end, an empty one is not.
+    EXPECT_TRUE(IsBlue(driver->ScreenPixel(Inside(FormVerifyStatus->GaugeData, 0.9, 0.5).x,
+                                           Inside(FormVerifyStatus->GaugeData, 0.9, 0.5).y)));
+  }
+  void Rebuild(TObject*, const TRebuildCBData& d) {
+    if (rebuildShot || d.PercentDone >= 0) return;
+    rebuildShot = true;
+    ASSERT_TRUE(rebuild->IsCreated());
+    packed = rebuild->GetNumPackekLabel();
+    driver->RunUntilIdle();
+    driver->SaveWindowPng(FormRebuildStatus->GetHandle(), ShotPath("rebuild-dialog.png"));
+  }
+};
+
+TEST_F(MendwellForms, ProgressDialogsFollowARun) {
+  MakeCountriesIn(data_ + "/database.sqlite", Root());
+  TVerifyDlg verify(nullptr), second(nullptr);
+  TRebuildDlg rebuild(nullptr);
+  EXPECT_FALSE(verify.IsCreated());
+  verify.SetStatusLabel("nothing to show");  // no window: nothing happens
+  EXPECT_EQ(verify.GetStatusLabel(), "");
+
+  TVantrel v(nullptr);
+  v.SetCBVerifyDialog(&verify);
+  v.SetCBRebuildDialog(&rebuild);
+  EXPECT_TRUE(v.GetCBActive());
+  DialogWatcher w;
+  w.verify = &verify;
+  w.rebuild = &rebuild;
+  w.driver = &D();
+  v.OnInfoVerify = TInfoVerifyEvent(&w, &DialogWatcher::Verify);
+  v.OnInfoRebuild = TInfoRebuildEvent(&w, &DialogWatcher::Rebuild);
+  v.SetTableName(data_ + "/COUNTRY.DB");
+  v.SetAlwaysRebuild(true);
+  v.ExecuteVerifyRebuild();
+  EXPECT_TRUE(w.verifyShot);
+  EXPECT_TRUE(w.rebuildShot);
+  EXPECT_FALSE(w.packed.empty());
+  EXPECT_FALSE(verify.IsCreated());
+  EXPECT_FALSE(rebuild.IsCreated());
+
+  // Two components drive the one window.
+  verify.CreateShow();
+  EXPECT_TRUE(second.IsCreated());
+  second.SetGaugeIntegrity(40);
+  EXPECT_EQ(verify.GetGaugeIntegrity(), 40);
+  verify.HideDestroy();
+  EXPECT_FALSE(second.IsCreated());
+}
+
+// Wraps the form's own progress handler to look at the form during a batch.
+class FormWatcher : public TObject {
+public:
+  TRepairForm* form = nullptr;
+  win::TestDriver* driver = nullptr;
+  TInfoVerifyEvent inner;
+  std::vector<std::string> counters;
+  bool shot = false;
+  void Verify(TObject* sender, const TVerifyCBData& d) {
+    inner(sender, d);
+    if (d.Process == TUVerifyTableName && d.PercentDone == 0)
+      counters.push_back(form->LabelTableOf->GetCaption() + " of " + form->LabelOfTable->GetCaption());
+    if (!shot && d.Process == TUVerifyData && d.PercentDone == 100) {
+      shot = true;
+      driver->RunUntilIdle();
+      driver->SaveWindowPng(form->GetHandle(), ShotPath("repair-form-running.png"));
+      EXPECT_EQ(form->GaugeData->GetProgress(), 100);
+      POINT p = Inside(form->GaugeData, 0.8, 0.5);  // the right half of the pie
+      EXPECT_TRUE(IsBlue(driver->ScreenPixel(p.x, p.y)));
+    }
+  }
+};
+
+TEST_F(MendwellForms, RepairFormRunsABatch) {
+  MakeCountriesIn(data_ + "/database.sqlite", Root());
+  MakeZonesIn(data_ + "/database.sqlite", Root());
+  MakeCountriesIn(borrow_ + "/database.sqlite", Root());
+  Sqlite(data_ + "/database.sqlite",
+         "CREATE TABLE CITY (Name VARCHAR(40), PRIMARY KEY (Name)); INSERT INTO __dbe_tables VALUES ('CITY', 'PALVRIN');"
+         " INSERT INTO CITY VALUES ('Lisbon'), ('Oslo'), ('Quito');");
+  Session->AddStandardAlias("MWSRC", data_, "PALVRIN");
+  Session->AddStandardAlias("MWBORROW", borrow_, "PALVRIN");
+
+  TRepairDialog dlg(nullptr);
+  dlg.SetSourceDBName("MWSRC");
+  dlg.SetBorrowDBName("MWBORROW");
+  EXPECT_THROW(dlg.SetSourceDBName("NOSUCHALIAS"), EDBEngineError);
+  EXPECT_EQ(dlg.GetSourceDBName(), "MWSRC");
+  EXPECT_EQ(RDOptionsMask(dlg.GetDlgOptions()), 0xF7FFu);
+  dlg.GetTableList()->Add("ZONE.DB");
+  dlg.GetTableList()->Add("COUNTRY.DB");
+  dlg.GetTableList()->Add("NOSUCH.DB");  // skipped without error
+  FormWatcher watch;
+  watch.driver = &D();
+  std::string logFile = Root() + "/batch.txt";
+
+  WhenIdle([&] {
+    TRepairForm* f = RepairForm;
+    ASSERT_NE(f, nullptr);
+    watch.form = f;
+    watch.inner = f->VantrelVerReb->OnInfoVerify;
+    f->VantrelVerReb->OnInfoVerify = TInfoVerifyEvent(&watch, &FormWatcher::Verify);
+    EXPECT_EQ(f->GetCaption(), "Palvrin Table Verify & Repair Dialog");
+    EXPECT_FALSE(f->butRebuild->GetVisible());
+    EXPECT_TRUE(f->ButtonFixAll->GetVisible());
+    TStrings* items = f->SelectFromLB->GetItems();
+    ASSERT_EQ(items->GetCount(), 3);
+    EXPECT_EQ(items->GetStrings(0), "CITY.DB");
+    EXPECT_EQ(f->SelectFromLB->GetSelCount(), 2);
+    EXPECT_EQ(f->ListBoxMissing->GetItems()->GetCount(), 1);  // ZONE is not in the borrow database
+    EXPECT_EQ(f->ListBoxMissing->GetItems()->GetStrings(0), "ZONE.DB");
+
+    ClickOn(f->SpeedButtonAll);
+    EXPECT_EQ(f->SelectFromLB->GetSelCount(), 3);
+    ClickOn(f->ButtonVerifyOnly);
+    EXPECT_EQ(watch.counters, (std::vector<std::string>{"1 of 3", "2 of 3", "3 of 3"}));
+    std::vector<std::string> log;
+    for (Integer i = 0; i < f->ListBoxStatus->GetItems()->GetCount(); ++i) log.push_back(f->ListBoxStatus->GetItems()->GetStrings(i));
+    EXPECT_EQ(log, (std::vector<std::string>{"STARTING VERIFY ONLY PROCESSING OF THE BATCH",
+                                             "Verifying Table           :CITY.DB", "Verifying Status          : 0",
+                                             "Verifying Table           :COUNTRY.DB", "Verifying Status          : 0",
+                                             "Verifying Table           :ZONE.DB", "Verifying Status          : 0",
+                                             "VERIFY ONLY PROCESSING - COMPLETE"}));
+    EXPECT_EQ(f->SelectFromLB->GetSelCount(), 3);  // the selection is back
+    // The later tables appended to the first one's error table.
+    EXPECT_TRUE(TableFileExists(priv_ + "/__VERERR.DB"));
+
+    // The error table in a report window.
+    WhenIdle([&] {
+      TForm* report = Screen->GetActiveForm();
+      ASSERT_NE(report, nullptr);
+      EXPECT_EQ(report->GetCaption(), "Verify Report");
+      D().SaveWindowPng(report->GetHandle(), ShotPath("verify-report.png"));
+      D().Key(VK_RETURN);  // the Close button has the focus
+    });
+    ClickOn(f->ButtonViewErrTable);
+    for (auto& m : D().MessageBoxes()) ADD_FAILURE() << m.caption << ": " << m.text;
+
+    // Save Batch Log: the file, then Yes to clearing the log.
+    WhenIdle([&] { D().Type(logFile + "\n"); });
+    WhenIdle([&] { D().Key('Y', win::ksAlt); });
+    ClickOn(f->ButtonSaveLog);
+    EXPECT_NE(ReadFile(logFile).find("VERIFY ONLY PROCESSING - COMPLETE"), std::string::npos);
+    EXPECT_EQ(f->ListBoxStatus->GetItems()->GetCount(), 0);
+
+    // Verify & Rebuild with the borrow-only box: ZONE is left out, COUNTRY borrows.
+    f->CheckBoxAltStructOnly->SetChecked(true);
+    f->VantrelVerReb->SetAlwaysRebuild(false);
+    ClickOn(f->butRebuild->GetVisible() ? f->butRebuild : f->ButtonFixAll);
+    std::string all;
+    for (Integer i = 0; i < f->ListBoxStatus->GetItems()->GetCount(); ++i) all += f->ListBoxStatus->GetItems()->GetStrings(i) + "\n";
+    EXPECT_NE(all.find("VERIFYING TABLE            :" + data_ + "\\COUNTRY.DB"), std::string::npos) << all;
+    EXPECT_EQ(all.find("ZONE.DB"), std::string::npos) << all;
+    EXPECT_EQ(all.find("CITY.DB"), std::string::npos) << all;
+    EXPECT_NE(all.find("NO REBUILD REQUIRED"), std::string::npos) << all;
+    EXPECT_FALSE(TableFileExists(priv_ + "/__VERERR.DB"));  // deleted after the batch
+    D().SaveWindowPng(f->GetHandle(), ShotPath("repair-form.png"));
+    ClickOn(f->ButtonClose);
+  });
+  dlg.Execute();
+  EXPECT_EQ(RepairForm, nullptr);
+}
+
+TEST_F(MendwellForms, RepairFormRefusesBorrowOnlyWithoutBorrowDatabase) {
+  MakeCountriesIn(data_ + "/database.sqlite", Root());
+  Session->AddStandardAlias("MWSRC2", data_, "PALVRIN");
+  TRepairDialog dlg(nullptr);
+  dlg.SetSourceDBName("MWSRC2");
+  dlg.SetBorrowRebuildOnly(true);
+  WhenIdle([&] {
+    TRepairForm* f = RepairForm;
+    EXPECT_TRUE(f->CheckBoxAltStructOnly->GetChecked());
+    D().AnswerMessageBox(IDOK);
+    ClickOn(f->ButtonFixAll);
+    ASSERT_FALSE(D().MessageBoxes().empty());
+    EXPECT_EQ(D().MessageBoxes().back().text, "You must select an Database Alias to borrow the structure from.");
+    EXPECT_EQ(D().MessageBoxes().back().caption, "\"Always Borrow Structure\" Checked");
+    EXPECT_EQ(f->ListBoxStatus->GetItems()->GetCount(), 0);  // nothing started
+    ClickOn(f->ButtonClose);
+  });
+  dlg.Execute();
+}
+
+// Option masks show and hide the form's parts.
+TEST_F(MendwellForms, OptionMasks) {
+  struct Case {
+    unsigned mask;
+    bool combosVisible, combosEnabled, rebuildVisible, logVisible, gaugesVisible;
+  } cases[] = {
+      {0xF7FF, true, true, false, true, true},
+      {0xFFFF, true, true, true, true, true},
+      {0x0000, false, false, false, false, false},
+      {0x0002 | 0x8000, true, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    TRepairDialog dlg(nullptr);
+    dlg.SetDlgOptions(RDOptionsFromMask(c.mask));
+    EXPECT_EQ(RDOptionsMask(dlg.GetDlgOptions()), c.mask);
+    dlg.SetCallBackActive(false);
+    WhenIdle([&] {
+      TRepairForm* f = RepairForm;
+      EXPECT_EQ(f->ComboBoxTblAlias->GetVisible(), c.combosVisible);
+      EXPECT_EQ(f->ComboBoxTblAlias->GetEnabled(), c.combosEnabled);
+      EXPECT_EQ(f->butRebuild->GetVisible(), c.rebuildVisible);
+      EXPECT_EQ(f->ListBoxStatus->GetVisible(), c.logVisible);
+      EXPECT_EQ(f->GroupBoxVerify->GetVisible(), c.gaugesVisible);
+      EXPECT_FALSE(f->VantrelVerReb->GetCBActive());
+      f->Close();
+    });
+    dlg.Execute();
+  }
+}
+
+}  // namespace
