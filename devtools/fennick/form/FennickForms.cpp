@@ -118,7 +118,16 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
   RefreshFav();
   SetHelpPath();
   if (FavouriteCount() > 0) FavouriteSelect(Favourite(0));
-  else FileListChange(FileList);
+  OnShow = {this, &TfmMain::FormShow};
+}
+
+// The file list reads its folder when its window is made: the first glyphs are drawn at the
+// first showing.
+void TfmMain::FormShow(TObject*) {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  FileList->SetDirectory(DirList->GetDirectory());
+  FileListChange(FileList);
 }
 
 void TfmMain::RegisterFormClasses() {

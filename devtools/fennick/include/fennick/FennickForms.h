@@ -83,8 +83,10 @@ public:
   void AboutClick(TObject*);
   void ExitClick(TObject*);
   void DirListClick(TObject*);
+  void FormShow(TObject*);
 
 private:
+  bool shownOnce_ = false;
   void SetWidthLimits(int width);
   int fullPages_ = 0;
   int rest_ = 0;
