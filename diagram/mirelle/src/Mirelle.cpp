@@ -32,17 +32,21 @@ void RegisterMirelleClasses() {
 
 std::string MirelleHelpFile() { return "mirelle.hlp"; }
 
-int RunMirelle() {
-  RegisterMirelleClasses();
-  Application->Initialize();
-  Application->SetTitle("Quazel - Style Editor");
-  Application->SetHelpFile(MirelleHelpFile());
+void CreateMirelleForms() {
   Application->CreateForm(&frmMain);
   Application->CreateForm(&InputDlg);
   Application->CreateForm(&frmGenerate);
   Application->CreateForm(&frmProperties);
   Application->CreateForm(&frmPen);
   Application->CreateForm(&frmBrush);
+}
+
+int RunMirelle() {
+  RegisterMirelleClasses();
+  Application->Initialize();
+  Application->SetTitle("Quazel - Style Editor");
+  Application->SetHelpFile(MirelleHelpFile());
+  CreateMirelleForms();
   Application->Run();
   return 0;
 }

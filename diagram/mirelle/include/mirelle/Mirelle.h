@@ -7,4 +7,6 @@
 void RegisterMirelleClasses();
 // The program's help file.
 std::string MirelleHelpFile();
+// The six forms, in the order the program makes them (the first is the main form).
+void CreateMirelleForms();
 int RunMirelle();

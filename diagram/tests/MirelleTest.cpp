@@ -1,0 +1,311 @@
+// Mirelle driven headless: a library made through the editor, saved, reopened and saved
+// again byte for byte; the questions, warnings and the faults the editor guards against
+// (cancelled saves, close by the close box, damaged files, failed writes, bad numbers).
+#include <mirelle/Mirelle.h>
+#include <mirelle/uDialogs.h>
+#include <mirelle/uGenerat.h>
+#include <mirelle/uProp.h>
+#include <mirelle/uStylEdt.h>
+
+#include <testing/FormTest.h>
+
+#include <diagram/QZDiagramBox.h>
+#include <diagram/QZStyles.h>
+#include <diagram/explbtn.h>
+#include <rtl/Exceptions.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/ComboBox.h>
+#include <vcl/Dialogs.h>
+#include <vcl/StdCtrls.h>
+#include <win/System.h>
+
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::WriteFile;
+
+namespace {
+
+class MirelleTest : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    dir_ = Root();
+    vcl::dialogs::SetDialogHook([this](TCustomForm* form) {
+      dialogs_.push_back(form->GetCaption());
+      if (files_.empty()) return;
+      std::string file = files_.front();
+      files_.erase(files_.begin());
+      if (file.empty()) {
+        dynamic_cast<TButton*>(form->FindComponent("CancelButton"))->Click();
+        return;
+      }
+      dynamic_cast<TEdit*>(form->FindComponent("FileNameEdit"))->SetText(file);
+      dynamic_cast<TButton*>(form->FindComponent("OKButton"))->Click();
+    });
+    RegisterMirelleClasses();
+    Application->SetTitle("Quazel - Style Editor");
+    Application->SetHelpFile(MirelleHelpFile());
+    CreateMirelleForms();
+    frmMain->Show();
+    D().RunUntilIdle();
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    LibraryChanged = false;
+    FormTest::TearDown();
+  }
+  // The next file dialog takes this file ("" cancels it).
+  void FileAnswer(const std::string& file) { files_.push_back(file); }
+  int Boxes() const { return int(win::MessageBoxLog().size()); }
+  std::string LastBox() const { return win::MessageBoxLog().empty() ? "" : win::MessageBoxLog().back().text; }
+  TTreeNode* Node(TTreeNode* group, int i) { return group->GetItem(i); }
+  void Select(TTreeNode* n) {
+    frmMain->tvLibrary->SetSelected(n);
+    D().RunUntilIdle();
+  }
+  // Builds Node (two draw items, a data item, a bitmap item) and Link through the editor.
+  void MakeLibrary() {
+    frmMain->NewLibraryClick(nullptr);
+    frmMain->edLibname->SetText("Shapes");
+    frmMain->LibApplyClick(nullptr);
+    frmMain->NewVertexStyleClick(nullptr);
+    frmMain->edVSName->SetText("Node");
+    frmMain->edVSWidth->SetText("120");
+    frmMain->edVSHeight->SetText("60");
+    win::PushMessageBoxAnswer(IDNO);  // no draw item selected: do not create one
+    frmMain->VSApplyClick(nullptr);
+    frmMain->pcVS->SetActivePage(frmMain->tsDrawItems);
+    frmMain->NewItemClick(nullptr);
+    frmMain->NewItemClick(nullptr);
+    frmMain->cbDIShape->SetItemIndex(2);
+    frmMain->edCoord[0][2]->SetText("100");
+    frmMain->edCoord[0][3]->SetText("100");
+    frmMain->cbMode[0]->SetItemIndex(1);
+    frmMain->VSApplyClick(nullptr);
+    frmMain->pcVS->SetActivePage(frmMain->tsDataItems);
+    frmMain->NewItemClick(nullptr);
+    frmMain->edDAData->SetText("Title");
+    frmMain->edCoord[1][2]->SetText("80");
+    frmMain->edCoord[1][3]->SetText("20");
+    frmMain->VSApplyClick(nullptr);
+    frmMain->pcVS->SetActivePage(frmMain->tsBitmap);
+    frmMain->NewItemClick(nullptr);
+    frmMain->NewEdgeStyleClick(nullptr);
+    frmMain->edESName->SetText("Link");
+    frmMain->edESWidth->SetText("3");
+    frmMain->cbESStyle->SetItemIndex(1);
+    frmMain->chkESSource->SetChecked(true);
+    frmMain->ESApplyClick(nullptr);
+  }
+  std::string dir_;
+  std::vector<std::string> files_;
+  std::vector<std::string> dialogs_;
+};
+
+TEST_F(MirelleTest, StartsWithTheVersionTitleAndNoLibrary) {
+  EXPECT_EQ(Application->GetTitle(), "Mirelle ver. 0.95.173");
+  EXPECT_EQ(frmMain->GetCaption(), "Style Library Editor");
+  EXPECT_EQ(frmMain->tvLibrary->GetItems()->GetCount(), 0);
+  EXPECT_FALSE(frmMain->pcEdit->GetEnabled());
+  EXPECT_FALSE(LibraryChanged);
+  // The toolbar's buttons where the form puts them.
+  std::vector<std::pair<std::string, int>> places = {{"btnNew", 0},         {"btnOpen", 50},     {"btnSave", 100},
+                                                     {"btnCloseLib", 150},  {"btnNewVertex", 204}, {"btnNewEdge", 254},
+                                                     {"btnDelete", 304},    {"btnPreview", 356}, {"btnHelp", 488},
+                                                     {"btnClose", 581}};
+  for (auto& [name, x] : places) {
+    auto* b = dynamic_cast<TOfficeButton*>(frmMain->FindComponent(name));
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(b->GetLeft(), x) << name;
+    EXPECT_EQ(b->GetWidth(), 50);
+    EXPECT_EQ(b->GetHelpContext(), 1100);
+  }
+  EXPECT_EQ(frmMain->QZB->GetHelpContext(), 1200);
+  // Help asks for the main topic.
+  HelpRequests().clear();
+  frmMain->HelpClick(nullptr);
+  ASSERT_FALSE(HelpRequests().empty());
+  EXPECT_EQ(HelpRequests().back().Data, 1000u);
+}
+
+TEST_F(MirelleTest, LibraryMadeInTheEditorSurvivesSaveAndOpen) {
+  MakeLibrary();
+  TQZStyleLibrary* sl = frmMain->SL;
+  ASSERT_EQ(sl->VertexStyles.size(), 1u);
+  TQZVertexStyle* node = sl->VertexStyles[0];
+  EXPECT_EQ(node->Name, "Node");
+  EXPECT_EQ(node->InitialWidth, 120);
+  ASSERT_EQ(node->DrawItems.size(), 2u);
+  EXPECT_EQ(node->DrawItems[0]->Name, "untitled0");
+  EXPECT_EQ(node->DrawItems[1]->Name, "untitled1");
+  EXPECT_EQ(node->DrawItems[1]->Shape, shEllipse);
+  EXPECT_EQ(node->DrawItems[1]->CoordMode, cmPercentage);
+  ASSERT_EQ(node->DataItems.size(), 1u);
+  EXPECT_EQ(node->DataItems[0]->Data, "Title");
+  ASSERT_EQ(node->BitmapItems.size(), 1u);
+  ASSERT_EQ(sl->EdgeStyles.size(), 1u);
+  EXPECT_EQ(sl->EdgeStyles[0]->PenWidth, 3);
+  EXPECT_TRUE(LibraryChanged);
+
+  std::string first = dir_ + "/shapes.slb", second = dir_ + "/again.slb";
+  FileAnswer(first);
+  frmMain->SaveLibraryClick(nullptr);
+  EXPECT_FALSE(LibraryChanged);
+  EXPECT_EQ(frmMain->GetCaption(), "Style Library Editor - " + first);
+
+  frmMain->CloseLibraryClick(nullptr);
+  EXPECT_TRUE(sl->VertexStyles.empty());
+  FileAnswer(first);
+  frmMain->OpenLibraryClick(nullptr);
+  EXPECT_EQ(frmMain->RootNode->GetText(), "Shapes");
+  ASSERT_EQ(frmMain->VertexNode->GetCount(), 1);
+  ASSERT_EQ(frmMain->EdgeNode->GetCount(), 1);
+  EXPECT_EQ(frmMain->EdgeNode->GetItem(0)->GetText(), "Link");
+  TQZVertexStyle* back = sl->VertexStyles[0];
+  EXPECT_EQ(back->DrawItems.size(), 2u);
+  EXPECT_EQ(back->DataItems[0]->Data, "Title");
+  EXPECT_EQ(back->DrawItems[1]->Shape, shEllipse);
+  EXPECT_TRUE(sl->EdgeStyles[0]->SourceArrow);
+  FileAnswer(second);
+  frmMain->SaveLibraryClick(nullptr);
+  EXPECT_EQ(ReadFile(first), ReadFile(second));
+
+  // Selecting the style shows its preview at the style's initial size in the box's centre,
+  // with the data item showing its field name.
+  Select(frmMain->VertexNode->GetItem(0));
+  ASSERT_NE(frmMain->PreviewVertex1, nullptr);
+  TRect r = frmMain->PreviewVertex1->BoundsRect();
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ((r.left + r.right) / 2, (frmMain->QZB->GetWidth() + 1) / 2);
+  EXPECT_TRUE(frmMain->tsVertex->GetTabVisible());
+  EXPECT_FALSE(frmMain->tsEdge->GetTabVisible());
+  // Save Preview, read back by bmptopnm.
+  std::string bmp = dir_ + "/preview.bmp";
+  FileAnswer(bmp);
+  frmMain->SavePreviewClick(nullptr);
+  int rc = 0;
+  std::string header = RunCommand("bmptopnm " + bmp + " 2>/dev/null | head -c 20 | head -2 | tail -1", &rc);
+  EXPECT_EQ(header, std::to_string(frmMain->QZB->GetWidth()) + " " + std::to_string(frmMain->QZB->GetHeight()))
+      << "bmptopnm (netpbm) reads the preview";
+  // A group node disables the pages.
+  Select(frmMain->VertexNode);
+  EXPECT_FALSE(frmMain->pcEdit->GetEnabled());
+}
+
+TEST_F(MirelleTest, QuestionsBeforeDiscardingAndCancelledSaves) {
+  MakeLibrary();
+  int boxes = Boxes();
+  // Yes, then the save dialog cancelled: New does not go on.
+  win::PushMessageBoxAnswer(IDYES);
+  FileAnswer("");
+  frmMain->NewLibraryClick(nullptr);
+  EXPECT_EQ(Boxes(), boxes + 1);
+  EXPECT_EQ(LastBox(), "The library has changed.\n\rDo you want to save the current changes.");
+  EXPECT_EQ(frmMain->SL->VertexStyles.size(), 1u);
+  EXPECT_EQ(frmMain->RootNode->GetText(), "Shapes");
+  // No discards.
+  win::PushMessageBoxAnswer(IDNO);
+  frmMain->NewLibraryClick(nullptr);
+  EXPECT_TRUE(frmMain->SL->VertexStyles.empty());
+  EXPECT_EQ(frmMain->RootNode->GetText(), "untitled");
+  EXPECT_EQ(frmMain->VertexNode->GetText(), "Vertex Styles");
+  EXPECT_EQ(frmMain->GetCaption(), "Style Library Editor - untitled");
+}
+
+TEST_F(MirelleTest, CloseByTheCloseBoxAsksOnce) {
+  MakeLibrary();
+  int boxes = Boxes();
+  win::PushMessageBoxAnswer(IDYES);
+  FileAnswer("");  // the save cancelled: the form stays
+  frmMain->Close();
+  D().RunUntilIdle();
+  EXPECT_EQ(Boxes(), boxes + 1);
+  EXPECT_TRUE(frmMain->GetVisible());
+  // The Close command asks once, not again in the close query.
+  win::PushMessageBoxAnswer(IDNO);
+  frmMain->CloseClick(nullptr);
+  D().RunUntilIdle();
+  EXPECT_EQ(Boxes(), boxes + 2);
+}
+
+TEST_F(MirelleTest, WarningsAndBadNumbers) {
+  MakeLibrary();
+  Select(frmMain->VertexNode->GetItem(0));
+  frmMain->pcVS->SetActivePage(frmMain->tsDrawItems);
+  frmMain->cbItems[0]->SetItemIndex(-1);
+  frmMain->cbItems[0]->SetText("nothing");
+  frmMain->DeleteItemClick(nullptr);
+  EXPECT_EQ(LastBox(), "There is no DrawItem currently selected");
+  frmMain->cbItems[0]->SetText("nothing");
+  frmMain->RenameItemClick(nullptr);
+  EXPECT_EQ(LastBox(), "There is no DrawItem currently selected");
+  // Delete confirms with the item's name.
+  frmMain->pcVS->SetActivePage(frmMain->tsDataItems);
+  frmMain->cbItems[1]->SetText("untitled0");
+  win::PushMessageBoxAnswer(IDYES);
+  frmMain->DeleteItemClick(nullptr);
+  EXPECT_EQ(LastBox(), "Really delete DataItem untitled0");
+  EXPECT_TRUE(frmMain->SL->VertexStyles[0]->DataItems.empty());
+  // A bad number changes nothing at all.
+  frmMain->edVSName->SetText("Renamed");
+  frmMain->edVSHeight->SetText("abc");
+  EXPECT_THROW(frmMain->VSApplyClick(nullptr), EConvertError);
+  EXPECT_EQ(frmMain->SL->VertexStyles[0]->Name, "Node");
+  EXPECT_EQ(frmMain->VertexNode->GetItem(0)->GetText(), "Node");
+}
+
+TEST_F(MirelleTest, DamagedLibrariesAreRefusedAndChangeNothing) {
+  MakeLibrary();
+  std::string good = dir_ + "/good.slb";
+  FileAnswer(good);
+  frmMain->SaveLibraryClick(nullptr);
+  std::string bytes = ReadFile(good);
+  std::mt19937 random(32);
+  int refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::string bad = bytes;
+    if (i % 2) bad.resize(random() % bad.size());
+    else
+      for (int k = 0; k < 3; ++k) bad[random() % bad.size()] ^= char(1 + random() % 255);
+    std::string file = dir_ + "/bad.slb";
+    WriteFile(file, bad);
+    int boxes = Boxes();
+    FileAnswer(file);
+    frmMain->OpenLibraryClick(nullptr);
+    if (Boxes() > boxes) {
+      ++refused;
+      // Refused: the library and the tree as before.
+      ASSERT_EQ(frmMain->RootNode->GetText(), "Shapes") << i;
+      ASSERT_EQ(frmMain->SL->VertexStyles.size(), 1u) << i;
+      ASSERT_EQ(frmMain->VertexNode->GetCount(), 1) << i;
+    } else {
+      // A change that still reads: open the good file again for the next round.
+      FileAnswer(good);
+      frmMain->OpenLibraryClick(nullptr);
+    }
+  }
+  EXPECT_GT(refused, 100);
+}
+
+TEST_F(MirelleTest, FailedSaveKeepsTheFileAndTheChangedFlag) {
+  MakeLibrary();
+  std::string file = dir_ + "/kept.slb";
+  FileAnswer(file);
+  frmMain->SaveLibraryClick(nullptr);
+  std::string before = ReadFile(file);
+  frmMain->edLibname->SetText("Other");
+  frmMain->LibApplyClick(nullptr);
+  std::filesystem::create_directories(file + ".tmp/blocker");  // the temporary file cannot be made
+  int boxes = Boxes();
+  FileAnswer(file);
+  frmMain->SaveLibraryClick(nullptr);
+  EXPECT_EQ(Boxes(), boxes + 1);
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_TRUE(LibraryChanged);
+}
+
+}  // namespace
