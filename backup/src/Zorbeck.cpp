@@ -355,15 +355,12 @@ Byte TZorbeck::Backup(RunState& run) {
 void TZorbeck::Scan(const std::string& entry) {
   std::string e = entry;
   bool recursive = false;
+  // A final "/S" (either case) is the recursion switch, also in entries written with '/'
+  // (list files say "C:/DATA/*.*/S"): a mask cannot end in "/S" otherwise.
   if (e.size() >= 2 && e[e.size() - 2] == '/' && std::toupper(static_cast<unsigned char>(e.back())) == 'S') {
-    std::string before = e.substr(0, e.size() - 2);
-    // "/S" is the recursion switch after a space, or in an entry that uses no other '/'
-    // (so that a Linux path ending in a folder or file named "s" stays a path).
-    if ((!before.empty() && before.back() == ' ') || before.find('/') == std::string::npos) {
-      while (!before.empty() && before.back() == ' ') before.pop_back();
-      e = before;
-      recursive = true;
-    }
+    e.resize(e.size() - 2);
+    while (!e.empty() && e.back() == ' ') e.pop_back();
+    recursive = true;
   }
   auto cut = e.find_last_of("\\/");
   std::string folder = cut == std::string::npos ? std::string() : e.substr(0, cut + 1);

@@ -560,10 +560,24 @@ TEST_F(ZorbeckTest, RecursiveScanWithMask) {
   WriteAll(dir / "c/DATA/B.DOC", "b");
   WriteAll(dir / "c/DATA/SUB/C.TXT", "c");
   WriteAll(dir / "c/DATA/.hidden/D.TXT", "d");
-  ASSERT_EQ(BackupTo(dir / "arch", {"C:\\DATA\\*.TXT /s"}), zrDone);
-  std::vector<std::string> found;
-  for (Integer i = 0; i < z.GetFilesInArchive()->GetCount(); ++i) found.push_back(z.GetFilesInArchive()->Get(i));
-  EXPECT_EQ(found, (std::vector<std::string>{"C:\\DATA\\A.TXT", "C:\\DATA\\SUB\\C.TXT"}));
+  // The switch after blanks, right after the mask, and in an entry written with '/'.
+  const struct {
+    const char* entry;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"C:\\DATA\\*.TXT /s", {"C:\\DATA\\A.TXT", "C:\\DATA\\SUB\\C.TXT"}},
+      {"C:\\DATA\\*.TXT/S", {"C:\\DATA\\A.TXT", "C:\\DATA\\SUB\\C.TXT"}},
+      {"C:/DATA/*.TXT/s", {"C:/DATA/A.TXT", "C:/DATA/SUB/C.TXT"}},
+      {"C:/DATA/*.TXT", {"C:/DATA/A.TXT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    z.SetOverwrite(true);
+    ASSERT_EQ(BackupTo(dir / "arch", {c.entry}), zrDone);
+    std::vector<std::string> found;
+    for (Integer i = 0; i < z.GetFilesInArchive()->GetCount(); ++i) found.push_back(z.GetFilesInArchive()->Get(i));
+    EXPECT_EQ(found, c.found);
+  }
 }
 
 TEST_F(ZorbeckTest, IncrementalAndDifferentialModes) {
