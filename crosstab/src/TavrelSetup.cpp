@@ -106,8 +106,9 @@ void TTavrelCore::LoadSetup() {
   if (lines < 3 + 2 * n)
     setupProblem_ = "CrossSetup has " + std::to_string(lines) + " lines, " +
                     std::to_string(3 + 2 * n) + " needed for its field names and captions";
-  // The aggregations are read whenever the setup has them: totals use them only with
-  // AggrRowColumn, but records that share a cell are always combined with them.
+  // The aggregation lines are read only with AggrRowColumn; without it the kinds stay as
+  // they are (a sum unless an earlier setup chose another).
+  if (!aggrRowColumn_) return;
   for (int v = 0; v < MaxValueFields; ++v) {
     int line = 3 + 2 * n + v;
     if (v < nvals_) aggr_[v] = line < lines ? AggregationOf(setup_->Get(line)) : agSum;

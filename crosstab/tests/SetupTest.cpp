@@ -134,4 +134,12 @@ TEST_F(SetupTest, LoadSetupReadsCountsNamesCaptionsAndAggregations) {
             (std::vector<std::string>{"The year", "The region", "Money", "Pieces"}));
   EXPECT_EQ(core.GetAggregation(0), agAvg);
   EXPECT_EQ(core.GetAggregation(1), agSum);
+
+  // Without AggrRowColumn the aggregation lines are not read: the kinds stay as they are.
+  TTavrelCore other{&host};
+  other.SetAggrRowColumn(false);
+  SetSetup(other, host, {"1", "1", "1", "Year", "Region", "Amount", "Y", "R", "A", "max"});
+  other.LoadSetup();
+  EXPECT_EQ(other.GetValueCount(), 1);
+  EXPECT_EQ(other.GetAggregation(0), agSum);
 }
