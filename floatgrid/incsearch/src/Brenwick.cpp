@@ -343,10 +343,11 @@ void TCustomIncListBoxCombo::Sort() {
 void TCustomIncListBoxCombo::QuickSort(int l, int r) {
   TStrings* items = GetItems();
   if (!items || l < 0 || r < 0) return;
-  // Values are paired with items by position: sorting one list without the other would
-  // break every pair, so lists of unequal length (but with values) are left as they are.
+  // Values are paired with items by position: with the values in use, lists of unequal
+  // length are left as they are; otherwise the items are sorted, and the values with them
+  // when the counts are equal.
   const bool paired = values_->GetCount() == items->GetCount();
-  if (!paired && values_->GetCount() > 0) return;
+  if (!paired && useValues_) return;
   do {
     int i = l, j = r;
     const std::string pivot = items->Get((l + r) / 2);

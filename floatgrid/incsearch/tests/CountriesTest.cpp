@@ -121,13 +121,23 @@ TEST_F(CountriesTest, SortingIsAlphabeticalAndKeepsPairs) {
   EXPECT_EQ(combo->GetItems()->Get(combo->GetItemIndex()), "Switzerland");
 }
 
-// Values paired by position with items; with unequal counts (and values in use or not)
-// sorting leaves both lists as they are, so no pair is broken.
+// Values paired by position with items; with unequal counts and values in use, sorting
+// leaves both lists as they are, so no pair is broken. Without values in use the items are
+// sorted alone.
 TEST_F(CountriesTest, UnequalCountsAreNotSorted) {
-  for (bool useValues : {false, true}) {
+  {
     TForm* form = NewForm();
     TBrenwick* combo = NewCombo(form, {"Pear", "Apple", "Fig"}, {"P", "A"});
-    combo->SetUseValues(useValues);
+    combo->SetUseValues(false);
+    combo->GetDropDownOptions()->SetSorted(true);
+    EXPECT_EQ(combo->GetItems()->GetTextStr(), "Apple\r\nFig\r\nPear\r\n");
+    EXPECT_EQ(combo->GetValues()->GetTextStr(), "P\r\nA\r\n");
+    form->Free();
+  }
+  {
+    TForm* form = NewForm();
+    TBrenwick* combo = NewCombo(form, {"Pear", "Apple", "Fig"}, {"P", "A"});
+    combo->SetUseValues(true);
     combo->GetDropDownOptions()->SetSorted(true);
     EXPECT_EQ(combo->GetItems()->Get(0), "Pear");
     EXPECT_EQ(combo->GetItems()->Get(1), "Apple");
