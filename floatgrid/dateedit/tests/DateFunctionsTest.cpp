@@ -6,6 +6,7 @@
 #include <rtl/Exceptions.h>
 #include <testing/TempRoot.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 
 // Per month of every year: the serial of its first day, its length, the serials of the
 // first days of the neighbouring months and of 31 December, and relativedelta's month steps
-// from the days that may have to be lowered (the 29th and the last day). Per year: the
+// from the month's last day (the day that is lowered most). Per year: the
 // validity of months 0..13 with days 0..32 and the month lengths of months 0..13.
 const char* kOracle = R"PY(
 import datetime, calendar
@@ -35,11 +36,8 @@ for y in range(0, 10001):
         eoy = serial(datetime.date(y, 12, 31))
         for m in range(1, 13):
             n = calendar.monthrange(y, m)[1]
-            steps = []
-            for dd in sorted({29, n}):
-                if dd <= n:
-                    d = datetime.date(y, m, dd)
-                    steps += [str(dd), step(d, 1), step(d, -1)]
+            d = datetime.date(y, m, n)
+            steps = [str(n), step(d, 1), step(d, -1)]
             out.append("M %d %d %d %d %d %s %s %s" % (y, m, serial(datetime.date(y, m, 1)), n, eoy,
                 first_of(y, m, 1), first_of(y, m, -1), " ".join(steps)))
     valid = "".join("0" + "1" * n + "0" * (32 - n) for n in
@@ -48,6 +46,16 @@ for y in range(0, 10001):
     out.append("Y %d %s %s" % (y, valid, lengths))
 print("\n".join(out))
 )PY";
+
+// The last day of the month after (before) y-m, from the month lengths the test checks too.
+TDateTime NextMonthEnd(int y, int m) {
+  if (m == 12) return EncodeDate(Word(y + 1), 1, 31);
+  return EncodeDate(Word(y), Word(m + 1), DaysInMonthAndYear(Word(m + 1), Word(y)));
+}
+TDateTime PrevMonthEnd(int y, int m) {
+  if (m == 1) return EncodeDate(Word(y - 1), 12, 31);
+  return EncodeDate(Word(y), Word(m - 1), DaysInMonthAndYear(Word(m - 1), Word(y)));
+}
 
 std::string SerialOrError(TDateTime (*step)(TDateTime), TDateTime d) {
   try {
@@ -98,7 +106,9 @@ TEST(DateFunctions, EveryDayMonthLengthAndValidityAgreeWithPython) {
           wantNext = it->second.first;
           wantPrev = it->second.second;
         } else if (d > 28) {
-          continue;  // only the 29th and the last day are asked of relativedelta
+          // Lowered to the target month's length where that is shorter.
+          if (wantNext != "E") wantNext = serial(std::min<TDateTime>(std::stoi(wantNext), NextMonthEnd(y, m)));
+          if (wantPrev != "E") wantPrev = serial(std::min<TDateTime>(std::stoi(wantPrev), PrevMonthEnd(y, m)));
         }
         ASSERT_EQ(SerialOrError(NextMonth, t), wantNext) << y << "-" << m << "-" << d;
         ASSERT_EQ(SerialOrError(PrevMonth, t), wantPrev) << y << "-" << m << "-" << d;
