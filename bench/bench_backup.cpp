@@ -15,6 +15,7 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ std::uint64_t TreeBytes(const std::string& root) {
 }
 
 std::uint64_t FolderBytes(const std::string& root) { return TreeBytes(root); }
+
+// Seconds of the last timed run of each case, so the end of the run can set each beside its
+// yardstick.
+std::map<std::string, double> lastSeconds;
 
 double Seconds(const std::function<void()>& f) {
   auto t0 = std::chrono::steady_clock::now();
@@ -90,6 +95,7 @@ void BackupArchive(benchmark::State& state) {
     z.SetBackupOn(out);
     double s = Seconds([&] { z.RunBackup(); });
     state.SetIterationTime(s);
+    lastSeconds["backup" + std::to_string(state.range(0)) + std::to_string(state.range(1))] = s;
     stored = static_cast<double>(FolderBytes(out));
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
@@ -103,6 +109,7 @@ void RestoreArchive(benchmark::State& state) {
   std::string arch = TempFolder("rarch");
   TZorbeck z(nullptr);
   z.SetLanguage(English);
+  z.SetCompression(state.range(0) != 0);
   z.GetFilesToBackup()->Add(std::string(Tree) + "/*.* /S");
   z.SetBackupOn(arch);
   z.RunBackup();
@@ -113,11 +120,12 @@ void RestoreArchive(benchmark::State& state) {
     z.SetOverwrite(true);
     double s = Seconds([&] { z.RunRestore(); });
     state.SetIterationTime(s);
+    lastSeconds["restore" + std::to_string(state.range(0))] = s;
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
   state.counters["ratio"] = static_cast<double>(FolderBytes(arch)) / static_cast<double>(total);
 }
-BENCHMARK(RestoreArchive)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void TarGzipBackup(benchmark::State& state) {
   const std::uint64_t total = TreeBytes(Tree);
@@ -125,24 +133,29 @@ void TarGzipBackup(benchmark::State& state) {
   for (auto _ : state) {
     double s = Seconds([&] { std::system(("tar czf " + out + "/a.tgz -C / usr/include 2>/dev/null").c_str()); });
     state.SetIterationTime(s);
+    lastSeconds["tarczf"] = s;
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
   state.counters["ratio"] = static_cast<double>(fs::file_size(out + "/a.tgz")) / static_cast<double>(total);
 }
 BENCHMARK(TarGzipBackup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void TarGzipRestore(benchmark::State& state) {
+// tar xzf of a gzip-packed tar (against the packed archive) and tar xf of a plain one.
+void TarRestore(benchmark::State& state) {
+  const bool gzip = state.range(0) != 0;
   const std::uint64_t total = TreeBytes(Tree);
   std::string arch = TempFolder("tar2");
-  std::system(("tar czf " + arch + "/a.tgz -C / usr/include 2>/dev/null").c_str());
+  std::string file = arch + (gzip ? "/a.tgz" : "/a.tar");
+  std::system(((gzip ? "tar czf " : "tar cf ") + file + " -C / usr/include 2>/dev/null").c_str());
   for (auto _ : state) {
     std::string out = TempFolder("untar");
-    double s = Seconds([&] { std::system(("tar xzf " + arch + "/a.tgz -C " + out).c_str()); });
+    double s = Seconds([&] { std::system(((gzip ? "tar xzf " : "tar xf ") + file + " -C " + out).c_str()); });
     state.SetIterationTime(s);
+    lastSeconds["untar" + std::to_string(state.range(0))] = s;
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
 }
-BENCHMARK(TarGzipRestore)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TarRestore)->ArgName("gzip")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The packer alone, 4096-byte blocks in memory.
 void PackBlocks(benchmark::State& state) {
@@ -243,4 +256,17 @@ BENCHMARK(OpensslBfCbc)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Throughput against the yardstick: above 1 is faster than it.
+  auto side = [](const char* ours, const char* yardstick, const char* label) {
+    if (lastSeconds.count(ours) && lastSeconds.count(yardstick) && lastSeconds[ours] > 0)
+      std::printf("%s: %.2fx the yardstick's throughput\n", label, lastSeconds[yardstick] / lastSeconds[ours]);
+  };
+  side("backup10", "tarczf", "backup, packed, vs tar czf");
+  side("restore1", "untar1", "restore, packed, vs tar xzf");
+  side("restore0", "untar0", "restore, unpacked, vs tar xf");
+  return 0;
+}

@@ -11,6 +11,7 @@
 #include <rtl/Paths.h>
 #include <rtl/SysErrors.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -220,6 +221,8 @@ void TBufferedFile::OpenRead() {
   handle_ = FileOpen(fileName_, fmOpenRead);
   if (handle_ < 0) Fail("Cannot open");
   mode_ = fmReading;
+  count_ = 0;
+  next_ = 0;
 }
 
 unsigned TBufferedFile::Write(const void* data, unsigned count) {
@@ -248,9 +251,33 @@ void TBufferedFile::Flush() {
 
 unsigned TBufferedFile::Read(void* buffer, unsigned count) {
   if (mode_ == fmClosed) throw EInOutError("File not open: " + fileName_, 103);
-  LongInt got = FileRead(handle_, buffer, static_cast<LongInt>(count));
-  if (got < 0) Fail("Cannot read");
-  return static_cast<unsigned>(got);
+  if (mode_ == fmWriting) {
+    LongInt got = FileRead(handle_, buffer, static_cast<LongInt>(count));
+    if (got < 0) Fail("Cannot read");
+    return static_cast<unsigned>(got);
+  }
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  unsigned done = 0;
+  while (done < count) {
+    if (next_ == count_) {
+      // Large reads go straight to the caller; small ones refill the buffer.
+      if (count - done >= BufferedFileSize) {
+        LongInt got = FileRead(handle_, out + done, static_cast<LongInt>(count - done));
+        if (got < 0) Fail("Cannot read");
+        return done + static_cast<unsigned>(got);
+      }
+      LongInt got = FileRead(handle_, buffer_.data(), static_cast<LongInt>(BufferedFileSize));
+      if (got < 0) Fail("Cannot read");
+      count_ = static_cast<unsigned>(got);
+      next_ = 0;
+      if (count_ == 0) break;
+    }
+    unsigned take = std::min(count - done, count_ - next_);
+    std::memcpy(out + done, buffer_.data() + next_, take);
+    next_ += take;
+    done += take;
+  }
+  return done;
 }
 
 Int64 TBufferedFile::Size() {
@@ -263,10 +290,17 @@ Int64 TBufferedFile::Size() {
 
 Int64 TBufferedFile::Position() {
   if (mode_ == fmClosed) throw EInOutError("File not open: " + fileName_, 103);
-  return FileSeek(handle_, 0, soFromCurrent) + (mode_ == fmWriting ? count_ : 0);
+  Int64 here = FileSeek(handle_, 0, soFromCurrent);
+  return mode_ == fmWriting ? here + count_ : here - static_cast<Int64>(count_ - next_);
 }
 
 bool TBufferedFile::AtEnd() { return Position() >= Size(); }
+
+void TBufferedFile::SetDate(Integer dosTime) {
+  if (mode_ != fmWriting) return;
+  if (dirty_) Flush();  // a later write would move the time again
+  FileSetDate(handle_, dosTime);
+}
 
 void TBufferedFile::Close() {
   if (mode_ == fmClosed) return;
@@ -282,6 +316,8 @@ void TBufferedFile::Close() {
   FileClose(handle_);
   handle_ = -1;
   mode_ = fmClosed;
+  count_ = 0;
+  next_ = 0;
 }
 
 // ---- Files and folders --------------------------------------------------------------------

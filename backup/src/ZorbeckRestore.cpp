@@ -26,6 +26,13 @@ using backup::detail::WithFinalSeparator;
 
 namespace {
 std::string Stars(int n) { return std::string(static_cast<std::size_t>(n), '*'); }
+
+// The attributes a file reads back with when none were stored for it: archive, and hidden for
+// a name with a leading dot.
+Integer NewFileAttributes(const std::string& path) {
+  const std::string name = ExtractFileName(path);
+  return faArchive | (name.size() > 1 && name[0] == '.' ? faHidden : 0);
+}
 }  // namespace
 
 Byte TZorbeck::RunRestore() {
@@ -155,12 +162,14 @@ Byte TZorbeck::RestoreDisk(RunState& run, TBufferedFile& disk) {
       case tagEndOfFile:
         if (!run.fileOpen && !run.skipped) return zrBadRecord;
         if (!run.skipped) {
+          if (run.fullHeader) run.out->SetDate(static_cast<Integer>(run.time));
           run.out->Close();
           run.out.reset();
           run.fileOpen = false;
           if (run.fullHeader) {
-            SetFileDateTime(run.outPath, static_cast<Integer>(run.time));
-            FileSetAttr(run.outPath, run.attr & (faReadOnly | faHidden | faSysFile | faArchive));
+            const Integer attr = run.attr & (faReadOnly | faHidden | faSysFile | faArchive);
+            // A file this run created already reads back with the attributes a new file has.
+            if (run.replaced || attr != NewFileAttributes(run.outPath)) FileSetAttr(run.outPath, attr);
           }
         }
         run.fileOpen = false;
@@ -309,6 +318,7 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
   LogLine(useLogFile_, logFileName_, "restore " + archivedPath);
   run.fileOpen = true;
   run.outPath = target;
+  run.replaced = exists;
   run.fullHeader = fullHeader;
   run.attr = attr;
   run.time = time;

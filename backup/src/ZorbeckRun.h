@@ -28,6 +28,7 @@ struct TZorbeck::RunState {
   std::string outPath;
   std::string lastFolder;                  // the folder of the last restored file
   bool fullHeader = false;
+  bool replaced = false;                   // the restored file replaced one that was there
   Byte attr = 0;
   std::uint32_t time = 0;
   int depth = 0;                           // folders of RestoreTo below its root

@@ -865,14 +865,18 @@ TEST_F(ZorbeckTest, OversizedPackingIsStoredUnpacked) {
 TEST_F(ZorbeckTest, OverwritingReplacesReadOnlyFiles) {
   WriteAll(dir / "src/ro.txt", "archived");
   ASSERT_EQ(FileSetAttr(dir / "src/ro.txt", faReadOnly), 0);
+  WriteAll(dir / "src/plain.txt", "archived");  // a new file's attributes: archive only
   ASSERT_EQ(BackupTo(dir / "arch", {dir / "src/*.txt"}), zrDone);
   ASSERT_EQ(FileSetAttr(dir / "src/ro.txt", 0), 0);
   WriteAll(dir / "src/ro.txt", "changed locally");
   ASSERT_EQ(FileSetAttr(dir / "src/ro.txt", faReadOnly | faHidden), 0);
+  ASSERT_EQ(FileSetAttr(dir / "src/plain.txt", faHidden | faSysFile), 0);
   z.SetOverwrite(true);
   ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
   EXPECT_EQ(ReadFile(dir / "src/ro.txt"), "archived");
   EXPECT_EQ(FileGetAttr(dir / "src/ro.txt") & (faReadOnly | faHidden), faReadOnly);
+  // The replaced file takes the archived attributes, though they are those of a new file.
+  EXPECT_EQ(FileGetAttr(dir / "src/plain.txt") & (faReadOnly | faHidden | faSysFile), 0);
 }
 
 // With FormatDisk on a removable drive the prompts say the disk will be formatted, and

@@ -94,12 +94,15 @@ public:
   // room. Returns count.
   unsigned Write(const void* data, unsigned count);
   void Flush();
-  // Reads straight from the file; returns the bytes read.
+  // Reads through the buffer (the archive's records are read a few bytes at a time); returns
+  // the bytes read.
   unsigned Read(void* buffer, unsigned count);
   Int64 Size();
   Int64 Position();
   bool AtEnd();
   void Close();
+  // Writing: flushes, then stamps the file with a packed DOS date-time through the open handle.
+  void SetDate(Integer dosTime);
 
   TMode GetMode() const { return mode_; }
   const std::string& GetFileName() const { return fileName_; }
@@ -112,7 +115,8 @@ private:
   TMode mode_ = fmClosed;
   int handle_ = -1;
   std::vector<std::uint8_t> buffer_;
-  unsigned count_ = 0;
+  unsigned count_ = 0;  // writing: bytes waiting; reading: bytes the buffer holds
+  unsigned next_ = 0;   // reading: the next byte of the buffer to hand out
   bool dirty_ = false;
   Int64 written_ = 0;
 };

@@ -34,8 +34,23 @@ size_t LastDelimiter(const std::string& delimiters, const std::string& name) {
 
 // Case-insensitive equality of two UTF-8 names, in the 1252 sense. A name that 1252 cannot
 // hold matches only itself.
+unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
+
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() == b.size() && a == b) return true;
+  // Every pair of 1252 letters that differ only in case has UTF-8 forms of one length, so
+  // names of other lengths never match; plain ASCII names compare without converting.
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  bool ascii = true;
+  for (size_t i = 0; i < a.size() && ascii; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) {
+      ascii = false;
+    } else if (x != y && AsciiUpper(x) != AsciiUpper(y)) {
+      return false;
+    }
+  }
+  if (ascii) return true;
   std::string ansiA = Utf8ToAnsi(a), ansiB = Utf8ToAnsi(b);
   if (ansiA.size() != ansiB.size()) return false;
   if (AnsiToUtf8(ansiA) != a || AnsiToUtf8(ansiB) != b) return false;
@@ -63,9 +78,9 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& part)
   if (dir == nullptr) return {};
   std::string best;
   while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (SameNameIgnoringCase(name, part) && (best.empty() || name < best)) best = name;
+    const char* name = entry->d_name;
+    if (std::strlen(name) != part.size()) continue;  // cheap: lengths must agree (above)
+    if (SameNameIgnoringCase(name, part) && (best.empty() || best.compare(name) > 0)) best = name;
   }
   ::closedir(dir);
   return best;
@@ -75,6 +90,39 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& part)
 // without regard to case; parts behind the first one that is not found stay as they are.
 std::string Resolve(const std::string& path) {
   if (path.empty() || Exists(path)) return path;
+  // Usually only the last part is new (a file about to be made in a folder that exists as
+  // spelt): then that folder alone is searched.
+  if (path.back() != '/') {
+    auto slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat folderStat;
+    if (last != "." && last != ".." && ::stat(folder.empty() ? "." : folder.c_str(), &folderStat) == 0) {
+      // A name just looked for in vain is usually looked for again at once (whether a file
+      // exists, then its creation): while the folder is unchanged, the answer is the same.
+      thread_local struct {
+        std::string folder, part;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+      } lastMiss;
+      auto same = [&] {
+        return lastMiss.device == folderStat.st_dev && lastMiss.inode == folderStat.st_ino &&
+               lastMiss.changed.tv_sec == folderStat.st_mtim.tv_sec &&
+               lastMiss.changed.tv_nsec == folderStat.st_mtim.tv_nsec && lastMiss.part == last &&
+               lastMiss.folder == folder;
+      };
+      if (same()) return path;
+      std::string match = FindIgnoringCase(folder, last);
+      if (!match.empty()) return folder.empty() ? match : Join(folder, match);
+      lastMiss.folder = folder;
+      lastMiss.part = last;
+      lastMiss.device = folderStat.st_dev;
+      lastMiss.inode = folderStat.st_ino;
+      lastMiss.changed = folderStat.st_mtim;
+      return path;
+    }
+  }
   std::string result = path[0] == '/' ? "/" : "";
   bool missing = false;
   size_t p = 0, n = path.size();

@@ -131,6 +131,28 @@ TEST_F(TempFolderTest, NamesAreFoundWithoutRegardToCaseAndConvertedToUtf8) {
   EXPECT_EQ(FromSystemPath("M\xC3\xA4rz"), "M\xE4rz");
 }
 
+TEST_F(TempFolderTest, ANameLookedForInVainIsFoundOnceItExists) {
+  std::filesystem::create_directories(dir_ + "/Out");
+  struct Step {
+    const char* made;      // created on disk, outside the run-time library, before the lookup
+    const char* asked;
+    const char* expected;  // below dir_/Out
+  } steps[] = {
+      {nullptr, "NEW.TXT", "NEW.TXT"},    // nothing there: kept as spelt
+      {nullptr, "NEW.TXT", "NEW.TXT"},    // asked again at once
+      {"new.txt", "NEW.TXT", "new.txt"},  // made meanwhile in another case: found
+      {nullptr, "OTHER.TXT", "OTHER.TXT"},
+      {"Other.txt", "other.TXT", "Other.txt"},
+  };
+  for (const Step& s : steps) {
+    if (s.made) WriteFile(dir_ + "/Out/" + s.made, "");
+    EXPECT_EQ(ToSystemPath(dir_ + "/Out/" + s.asked), dir_ + "/Out/" + s.expected) << s.asked;
+  }
+  // Lower- and upper-case forms of 1252 letters: same length in UTF-8, so still found.
+  WriteFile(dir_ + "/Out/\xC5\x92uvre \xC5\xBE.txt", "");  // "Œuvre ž.txt"
+  EXPECT_EQ(ToSystemPath(dir_ + "/Out/\x9Cuvre \x8E.TXT"), dir_ + "/Out/\xC5\x92uvre \xC5\xBE.txt");
+}
+
 TEST_F(TempFolderTest, CommandLineAndProgramPaths) {
   std::string exe = RunCommand("readlink /proc/" + std::to_string(::getpid()) + "/exe");
   EXPECT_EQ(ParamStr(0), exe);
