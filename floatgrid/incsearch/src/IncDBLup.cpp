@@ -55,7 +55,10 @@ BEGIN_MESSAGE_MAP(TDropDownGrid)
   MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
   MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
   MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScroll)
+  MESSAGE_HANDLER(WM_MOUSEACTIVATE, TMessage, WMMouseActivate)
 END_MESSAGE_MAP
+
+void TDropDownGrid::WMMouseActivate(TMessage& message) { message.Result = MA_NOACTIVATE; }
 
 TDropDownGrid::TDropDownGrid(TComponent* owner) : TCustomDBGrid(owner) {
   controlStyle_.Include(csReplicatable);
@@ -123,7 +126,7 @@ void TDropDownGrid::SetColumnAttributes() {
 }
 
 void TDropDownGrid::WMLButtonUp(TWMMouse& message) {
-  TControl::Dispatch(message);  // the plain control's handling delivers MouseUp
+  INHERITED_MESSAGE(message);  // the control's handling delivers MouseUp
   if (combo_) combo_->CloseUp();
 }
 
@@ -288,6 +291,7 @@ IMPLEMENT_CLASS(TDBIncLookupCombo) {
 BEGIN_MESSAGE_MAP(TCustomDBIncLookupCombo)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
+  MESSAGE_HANDLER(kFreeClosedGrid, TMessage, WMFreeClosedGrid)
 END_MESSAGE_MAP
 
 TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomBrenwick(owner) {
@@ -727,11 +731,19 @@ void TCustomDBIncLookupCombo::DoDropDown(TDropDownState state) {
   TCustomBrenwick::DoDropDown(state);
 }
 
+// The grid is made anew for every drop-down. Closing may come from inside one of the
+// grid's own messages (a click in it), so it is freed once that message is done.
 void TCustomDBIncLookupCombo::DoCloseUp() {
   if (!grid_) return;
   if (grid_->GetVisible()) grid_->EndScrolling();
   TCustomBrenwick::DoCloseUp();
-  TDropDownGrid* grid = grid_;
+  delete closedGrid_;
+  closedGrid_ = grid_;
   grid_ = nullptr;
-  delete grid;
+  if (HandleAllocated()) PostMessage(GetHandle(), kFreeClosedGrid, 0, 0);
+}
+
+void TCustomDBIncLookupCombo::WMFreeClosedGrid(TMessage&) {
+  delete closedGrid_;
+  closedGrid_ = nullptr;
 }

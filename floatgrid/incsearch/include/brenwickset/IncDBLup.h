@@ -55,6 +55,8 @@ public:
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void KeyDown(Word& key, TShiftState shift) override { TCustomDBGrid::KeyDown(key, shift); }
   void LayoutChanged() override;
+  // The list never takes the focus from its combo (which would close it).
+  bool CanFocus() override { return false; }
 
 protected:
   void DefineFieldMap() override;
@@ -64,6 +66,7 @@ protected:
   void WMSize(TWMSize& message);
   void WMLButtonUp(TWMMouse& message);
   void WMVScroll(TWMScroll& message);
+  void WMMouseActivate(TMessage& message);
 
 private:
   // Makes the data row (counted without titles) the link's active record and tells the combo.
@@ -198,8 +201,10 @@ protected:
   void DoCloseUp() override;
   void CMExit(TMessage& message);
   void CMGetDataLink(TMessage& message);
+  void WMFreeClosedGrid(TMessage& message);
 
 private:
+  static constexpr UINT kFreeClosedGrid = WM_USER + 0x1E1;
   bool FilterAccepts(pBYTE recBuf);
   void DropFilter();
   bool RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
@@ -221,6 +226,7 @@ private:
   hDBICur filterCursor_ = nullptr;
   std::string savedIndexFieldNames_, savedIndexName_;
   TDropDownGrid* grid_ = nullptr;
+  TDropDownGrid* closedGrid_ = nullptr;
   TLookupSourceDataLink* lookupLink_ = nullptr;
   TIncSearchFieldDataLink* fieldLink_ = nullptr;
   pBYTE recordUnderTest_ = nullptr;
