@@ -16,6 +16,7 @@
 #include <vcl/StdExtCtrls.h>
 #include <diagram/Project.h>
 #include <diagram/explbtn.h>
+#include <diagram/kvForm.h>
 
 void RegisterMirelleClasses() {
   RegisterClasses({TfrmGenerate::StaticClass(), TfrmProperties::StaticClass(), TLabel::StaticClass(),
@@ -27,7 +28,7 @@ void RegisterMirelleClasses() {
                    TShape::StaticClass(), TImage::StaticClass(), TCheckBox::StaticClass(), TUpDown::StaticClass(),
                    TStatusBar::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass(),
                    TOpenDialog::StaticClass(), TColorDialog::StaticClass(), TFontDialog::StaticClass(),
-                   TProject::StaticClass()});
+                   TProject::StaticClass(), TkvForm::StaticClass()});
 }
 
 std::string MirelleHelpFile() { return "mirelle.hlp"; }

@@ -904,7 +904,23 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return NcHitTest(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: {
       if (!IsVisibleChain(w)) return 0;
-      RedrawFrame(w);
+      // wParam 1: the whole frame; otherwise a region in screen coordinates that limits the
+      // painting (a subclass paints the rest itself).
+      if (wParam <= 1) {
+        RedrawFrame(w);
+        return 0;
+      }
+      HDC dc = GetWindowDC(window);
+      if (!dc) return 0;
+      ExcludeClipRect(dc, w->client.left, w->client.top, w->client.right, w->client.bottom);
+      HRGN local = CreateRectRgn(0, 0, 0, 0);
+      if (CombineRgn(local, reinterpret_cast<HRGN>(wParam), nullptr, RGN_COPY) != ERROR) {
+        OffsetRgn(local, -w->rect.left, -w->rect.top);
+        ExtSelectClipRgn(dc, local, RGN_AND);
+        DrawNonClient(w, dc);
+      }
+      DeleteObject(local);
+      ReleaseDC(window, dc);
       return 0;
     }
     case WM_NCACTIVATE:

@@ -901,6 +901,12 @@ object frmMain: TfrmMain
     DefaultExt = 'bmp'
     Filter = 'Bitmaps (*.bmp)|*.bmp'
   end
+  object kvForm1: TkvForm
+    ItalicWords = 3
+    CaptionButtons = [kvbRollUp, kvbHelp]
+    MinHeight = 0
+    MinWidth = 0
+  end
   object Mirelle: TProject
     AutoNaming = True
     Version = '0.95'
