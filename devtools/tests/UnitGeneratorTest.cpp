@@ -179,3 +179,29 @@ TEST(UnitGenerator, ProjectFileRoundTrip) {
   loaded.Save(path);
   EXPECT_FALSE(TIniFile(path).ValueExists("Published Properties", "#01"));
 }
+
+// Values holding "|" (a filter, a caption) keep their place: name and type are read from the
+// left, component, property and kind from the right; short rows read from the left as before.
+TEST(UnitGenerator, ProjectValuesWithBarsAndShortRows) {
+  TempRoot root("unitproject");
+  TGeneratorProject project;
+  project.FileName = "/src/panel.dfm";
+  project.Rows = {{"OpenDialog1_Filter", "String", "Text files|*.txt|All files|*.*", "OpenDialog1", "Filter", 2},
+                  {"Label1_Caption", "TCaption", "a|", "Label1", "Caption", 2},
+                  {"Color", "TColor", "clRed", "", "Color", 1}};
+  const std::string path = root.Path("bars.bwp");
+  project.Save(path);
+  TGeneratorProject loaded;
+  loaded.Load(path);
+  ASSERT_EQ(loaded.Rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(loaded.Rows[i], project.Rows[i]) << i;
+
+  TIniFile ini(path);
+  ini.WriteString("Published Properties", "#00", "Name_Only|TCaption|");
+  ini.WriteString("Published Properties", "#01", "A_B|Integer|5|A|B|1|");
+  ini.DeleteKey("Published Properties", "#02");
+  loaded.Load(path);
+  ASSERT_EQ(loaded.Rows.size(), 2u);
+  EXPECT_EQ(loaded.Rows[0], (TPublishedRow{"Name_Only", "TCaption", "", "", "", 0}));
+  EXPECT_EQ(loaded.Rows[1], (TPublishedRow{"A_B", "Integer", "5", "A", "B", 1}));
+}
