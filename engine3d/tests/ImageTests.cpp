@@ -329,7 +329,7 @@ TEST_F(EngineTest, IlbmExactRules) {
   EXPECT_EQ(0, Loaded("nothere.lbm").status);
 }
 
-TEST_F(EngineTest, DamagedIlbmsNeverCrash) {
+TEST_F(EngineTest, DamagedIlbmsGiveTheirResultCodes) {
   std::string body;
   for (int y = 0; y < 20; ++y) {
     std::string row;
@@ -337,17 +337,56 @@ TEST_F(EngineTest, DamagedIlbmsNeverCrash) {
     body += ByteRun1(row);
   }
   const std::string good = MakeIlbm(30, 20, 1, body);
+  std::vector<uint8_t> goodPixels;
+  {
+    WriteFile("good.lbm", good);
+    Loaded l("good.lbm");
+    ASSERT_EQ(1, l.status);
+    ASSERT_TRUE(l.im->loaded);
+    goodPixels.assign(l.im->pixels, l.im->pixels + 30 * 20);
+  }
+  // Every cut file opens (result 1); only a cut after the whole body (the pad byte) loads.
+  const size_t bodyStart = good.find("BODY") + 8, bodyEnd = bodyStart + body.size();
   for (size_t n = 0; n < good.size(); ++n) {
     WriteFile("cut.lbm", good.substr(0, n));
     Loaded l("cut.lbm");
+    EXPECT_EQ(1, l.status) << "cut at " << n;
+    EXPECT_EQ(n >= bodyEnd, l.im->loaded) << "cut at " << n;
+    if (l.im->loaded) {
+      EXPECT_EQ(0, std::memcmp(goodPixels.data(), l.im->pixels, goodPixels.size()));
+    }
   }
+  // Flipped bytes: the result is 1; a file that still loads has a usable size and pixels,
+  // and when only body bytes were hit it keeps the size of the good file.
   std::mt19937 rng(11);
+  int loaded = 0, refused = 0;
   for (int i = 0; i < 1500; ++i) {
     std::string bad = good;
-    for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = static_cast<char>(rng());
+    size_t first = bad.size();
+    for (int k = 0; k < 3; ++k) {
+      size_t at = rng() % bad.size();
+      first = std::min(first, at);
+      bad[at] = static_cast<char>(rng());
+    }
     WriteFile("flip.lbm", bad);
     Loaded l("flip.lbm");
+    EXPECT_EQ(1, l.status) << i;
+    if (!l.im->loaded) {
+      ++refused;
+      continue;
+    }
+    ++loaded;
+    EXPECT_GT(l.im->width, 0) << i;
+    EXPECT_GT(l.im->height, 0) << i;
+    EXPECT_NE(nullptr, l.im->pixels) << i;
+    if (first >= bodyStart) {
+      EXPECT_EQ(30, l.im->width) << i;
+      EXPECT_EQ(20, l.im->height) << i;
+    }
   }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(0, Loaded("nothere.lbm").status) << "a file that cannot be opened gives 0";
 }
 
 TEST_F(EngineTest, DecoderChosenByName) {
