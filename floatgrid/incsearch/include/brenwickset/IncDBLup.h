@@ -18,6 +18,7 @@
 // (OnNewRecord may accept it); other write errors go on to the caller. Painted copies (grid
 // rows, control-grid panels) leave the lookup dataset where it was and never post it.
 #pragma once
+#include <brenwickset/DropDownGrid.h>
 #include <brenwickset/IncGrids.h>
 #include <brenwickset/IncMisc.h>
 #include <db/DBTables.h>
@@ -25,57 +26,7 @@
 
 class TCustomDBIncLookupCombo;
 
-using TSearchNotifyEvent = TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& SearchText)>;
 using TFilteredSearchEvent = TEvent<void(TCustomDBIncLookupCombo* Sender, bool& Accept)>;
-using TNewRecordEvent = TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& NewValue)>;
-using TValidateEvent =
-    TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& SearchText, bool& Accept)>;
-
-// The drop-down list of the lookup combo: a data grid over the lookup dataset that floats as
-// a top-level window, shows the LookupDisplay fields, highlights the record matching the
-// combo, follows the mouse and scrolls without moving the combo's record.
-class TDropDownGrid : public TCustomDBGrid {
-  DECLARE_CLASS(TDropDownGrid, TCustomDBGrid)
-  DECLARE_MESSAGE_MAP
-public:
-  explicit TDropDownGrid(TComponent* owner);
-  TCustomDBIncLookupCombo* GetCombo() const { return combo_; }
-  void SetCombo(TCustomDBIncLookupCombo* value) { combo_ = value; }
-  bool GetScrolling() const { return scrolling_; }
-  int GetHighlightRow() const { return highlightRow_; }
-  void StartScrolling();
-  void EndScrolling();
-  // The link value saved when scrolling began (the record to keep highlighted).
-  const std::string& GetSavedLinkValue() const { return linkValue_; }
-
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-  void MouseMove(TShiftState shift, int x, int y) override;
-  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  void KeyDown(Word& key, TShiftState shift) override { TCustomDBGrid::KeyDown(key, shift); }
-  void LayoutChanged() override;
-  // The list never takes the focus from its combo (which would close it).
-  bool CanFocus() override { return false; }
-
-protected:
-  void DefineFieldMap() override;
-  bool HighlightCell(int dataCol, int dataRow, const std::string& value, TGridDrawState state) override;
-  void Scroll(int distance) override;
-  void SetColumnAttributes() override;
-  void WMSize(TWMSize& message);
-  void WMLButtonUp(TWMMouse& message);
-  void WMVScroll(TWMScroll& message);
-  void WMMouseActivate(TMessage& message);
-
-private:
-  // Makes the data row (counted without titles) the link's active record and tells the combo.
-  void TakeRow(int gridRow);
-  TCustomDBIncLookupCombo* combo_ = nullptr;
-  bool scrolling_ = false;
-  int highlightRow_ = -1;
-  std::string linkValue_;
-};
 
 class TLookupSourceDataLink : public TDataLink {
   DECLARE_CLASS(TLookupSourceDataLink, TDataLink)
@@ -100,7 +51,7 @@ protected:
   void DataSetChanged() override;
 };
 
-class TCustomDBIncLookupCombo : public TCustomBrenwick {
+class TCustomDBIncLookupCombo : public TCustomBrenwick, public TDataDropDownCombo {
   DECLARE_CLASS(TCustomDBIncLookupCombo, TCustomBrenwick)
   DECLARE_MESSAGE_MAP
 public:
@@ -202,6 +153,18 @@ protected:
   void CMExit(TMessage& message);
   void CMGetDataLink(TMessage& message);
   void WMFreeClosedGrid(TMessage& message);
+
+  // ---- What the drop-down grid asks
+  TCustomBrenwick* ListCombo() override { return this; }
+  const std::string& ListDisplay() const override { return lookupDisplay_; }
+  TField* ListDisplayField() override { return GetDisplayDBFld(); }
+  TDBDropDownOptions* ListOptions() override { return options_; }
+  bool ListMayHighlight() override { return GetFound() && acceptedMatch_; }
+  std::string ListSaveScrollKey() override;
+  bool ListRowMatches(const std::string& key) override;
+  void ListScrollingEnded(int highlightRow) override;
+  void ListRowPicked() override { LookupFieldChange(grid_); }
+  bool ListLayoutAlways() override { return false; }
 
 private:
   static constexpr UINT kFreeClosedGrid = WM_USER + 0x1E1;

@@ -8,6 +8,11 @@
 
 class TTable;
 
+using TSearchNotifyEvent = TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& SearchText)>;
+using TNewRecordEvent = TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& NewValue)>;
+using TValidateEvent =
+    TEvent<void(TObject* Sender, TDataSet* DataSet, const std::string& SearchText, bool& Accept)>;
+
 // The look of a drop-down list that is a data grid: column and row lines, a title row with
 // its colour and font. Applied to an open list at once, else at the next drop-down.
 class TDBDropDownOptions : public TDropDownOptions {
