@@ -253,7 +253,7 @@ void TMainForm::AddPublishedRow(const TPublishedRow& row) {
 
 void TMainForm::PublishClick(TObject*) {
   TStructureNode* node = NodeOf(tvStructure->GetSelected());
-  if (!node || !node->Data || !btnPublish->GetEnabled()) return;
+  if (!node || !node->Data) return;
   int r = sgProperties->GetRow();
   if (r < 0 || r >= sgProperties->GetRowCount() || sgProperties->GetCells(0, r).empty()) return;
   TPropertyRow property{sgProperties->GetCells(0, r), sgProperties->GetCells(1, r), sgProperties->GetCells(2, r),

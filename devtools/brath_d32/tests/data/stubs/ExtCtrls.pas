@@ -1,0 +1,23 @@
+{ A stub of the class library's ExtCtrls unit: only what the generated units use. }
+unit ExtCtrls;
+
+{$mode delphi}
+
+interface
+
+uses Classes, Controls;
+
+type
+  TPanel = class(TWinControl)
+  public
+    property Caption;
+    property Color;
+    property OnResize;
+  end;
+
+  TImage = class(TGraphicControl)
+  end;
+
+implementation
+
+end.
