@@ -2,37 +2,14 @@
 // temporary index switch with the range put back, and the engine record filter.
 #include <brenwickset/IncDBLup.h>
 
+#include "SearchPass.h"
+
 #include <rtl/Exceptions.h>
 #include <vcl/Forms.h>
 
 #include <cstring>
 #include <vector>
 
-namespace {
-constexpr DBIResult kValueTranslationError = 0x2723;
-
-bool IsValueTranslationError(const EDBEngineError& e) {
-  return e.GetErrorCount() > 0 && e.GetErrors(0)->GetErrorCode() == kValueTranslationError;
-}
-
-// The text S as the display field would store it. A set-text handler converts it through
-// a record appended for the purpose — only on a browsing dataset that can insert, so a
-// read-only dataset is never asked and no edit of another control is posted.
-std::string ConvertSearchText(TField* display, const std::string& s) {
-  TDataSet* d = display->GetDataSet();
-  if (!display->OnSetText || d->GetState() != dsBrowse || !d->CanModify()) return s;
-  d->Insert();
-  try {
-    display->OnSetText(display, s);
-    std::string v = display->GetAsString();
-    d->Cancel();
-    return v;
-  } catch (...) {
-    d->Cancel();
-    throw;
-  }
-}
-}  // namespace
 
 void TCustomDBIncLookupCombo::DoOnCustomLocate(TDataSet* dataSet, const std::string& text) {
   OnCustomLocate(this, dataSet, text);
@@ -68,17 +45,6 @@ void TCustomDBIncLookupCombo::ResetLookupSourceIndex() {
     table->SetIndexName(savedIndexName_);
 }
 
-void TCustomDBIncLookupCombo::CopyMasterKey(TTable* table) {
-  TDataSource* master = table->GetMasterSource();
-  if (!master || !master->GetDataSet()) return;
-  const std::string& names = table->GetMasterFields();
-  std::size_t pos = 1;
-  for (Integer i = 0; pos <= names.size(); ++i) {
-    std::string name = ExtractIndexFieldName(names, pos);
-    if (i < table->GetIndexFieldCount())
-      table->GetIndexFields(i)->SetAsString(master->GetDataSet()->FieldByName(name)->GetAsString());
-  }
-}
 
 // Puts a range lifted by an index switch back, and the cursor on the copied record. False
 // when that record lies outside the range (the table then stands on the range's first).
@@ -108,97 +74,22 @@ void TCustomDBIncLookupCombo::DoSearch(bool sync) {
   filterErrorShown_ = false;
   d->DisableControls();
   SavLookupSourceIndex();
-  auto* table = dynamic_cast<TTable*>(d);
-  auto* query = dynamic_cast<TQuery*>(d);
   int dummy = 0;
+  brenwick::SearchOutcome outcome;
   try {
-    if (OnCustomSearch) {
-      DoOnCustomSearch(d, searchText_);
-      foundText_ = display->GetDisplayText();
-      found = CompareSearchText(searchText_, foundText_, false, false, dummy);
-    } else {
-      if ((query && !query->GetUniDirectional()) || wendrith_) {
-        if (bookmark.empty()) bookmark = d->GetBookmark();
-        d->First();
-      }
-      std::string s = searchText_;
-      std::string v = s;
-      for (;;) {
-        // One pass of positioning.
-        if (OnCustomSearchRec) {
-          DoOnCustomSearchRec(d, s);
-        } else if (query || sequentialSearch_) {
-          v = ConvertSearchText(display, s);
-          if (v.empty()) d->First();
-          else if (!wendrith_ && !sequentialSearch_)
-            d->Locate(display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey});
-          else
-            SeqLocate(d, display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey}, true);
-        } else if (table) {
-          hadRange = table->GetRangeStartFieldCount() > 0;
-          if (s.empty()) {
-            table->First();
-          } else {
-            if (!lookupIndex_.empty() && lookupIndex_ != table->GetIndexName()) {
-              table->SetIndexName(lookupIndex_);
-              indexChanged = true;
-            } else if (lookupIndex_.empty() && !IsCurrentIndexValid(table, display->GetFieldName()) &&
-                       !table->GetMasterSource()) {
-              table->SetIndexFieldNames(display->GetFieldName());
-              indexChanged = true;
-            }
-            if (indexChanged && table->GetMasterSource()) {
-              table->ResetCursorRange();
-              table->ApplyRange();
-            }
-            table->EditKey();
-            CopyMasterKey(table);
-            try {
-              if (display->OnSetText) display->OnSetText(display, s);
-              else display->SetAsString(s);
-            } catch (const EDBEngineError& e) {
-              if (!(wendrith_ && IsValueTranslationError(e))) throw;
-            } catch (const EConvertError&) {
-              // A text that the key field cannot hold (letters in a number): under Wendrith
-              // the search goes on like the engine's value-translation error.
-              if (!wendrith_) throw;
-            }
-            table->GotoNearest();
-          }
-        }
-        // The record reached.
-        bool rejected = false;
-        for (;;) {
-          foundText_ = display->GetDisplayText();
-          found = CompareSearchText(searchText_, foundText_, false, false, dummy);
-          if (!found) break;
-          bool accept = true;
-          if (OnValidateSearch) OnValidateSearch(this, d, searchText_, accept);
-          if (accept) {
-            rejected = false;
-            break;
-          }
-          rejected = true;
-          d->Next();
-          if (query) SeqLocate(d, display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey}, false);
-          if (d->GetEOF()) break;
-        }
-        if (rejected) {
-          found = false;
-          foundText_.clear();
-        }
-        s += "0";
-        if (wendrith_ && !found && int(s.size()) <= display->GetDisplayWidth() && !searchText_.empty()) continue;
-        break;
-      }
-    }
+    brenwick::SearchRequest request{this, d, display, searchText_, wendrith_, sequentialSearch_, lookupIndex_,
+                                    OnCustomSearch, OnCustomSearchRec, OnValidateSearch};
+    brenwick::RunSearch(request, bookmark, outcome);
+    found = outcome.found;
+    indexChanged = outcome.indexChanged;
+    hadRange = outcome.hadRange;
+    foundText_ = outcome.foundText;
     acceptedMatch_ = found;
     whole = CompareSearchText(searchText_, foundText_, false, true, dummy);
     if (sync && !found && !whole && (!searchText_.empty() || GetStyle() == csIncSearchEdit)) sync = false;
   } catch (...) {
-    std::vector<Byte> none;
     try { ResetLookupSourceIndex(); } catch (...) {}
-    try { RestoreRange(indexChanged, hadRange, nullptr); } catch (...) {}
+    try { RestoreRange(outcome.indexChanged, outcome.hadRange, nullptr); } catch (...) {}
     if (!bookmark.empty()) {
       try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
     }
@@ -273,7 +164,7 @@ bool TCustomDBIncLookupCombo::LocateDataField() {
           indexChanged = true;
         }
         table->EditKey();
-        CopyMasterKey(table);
+        brenwick::CopyMasterKey(table);
         table->FieldByName(linkField_)->SetAsString(v);
         found = table->GotoKey();
       }

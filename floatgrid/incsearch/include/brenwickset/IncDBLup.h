@@ -171,8 +171,6 @@ private:
   bool FilterAccepts(pBYTE recBuf);
   void DropFilter();
   bool RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
-  // Puts the master's values into the leading key fields of a table in key editing.
-  static void CopyMasterKey(TTable* table);
 
   bool autoSync_ = false;
   bool wendrith_ = false;

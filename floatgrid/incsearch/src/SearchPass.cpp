@@ -1,0 +1,134 @@
+#include "SearchPass.h"
+
+#include <brenwickset/IncBase.h>
+#include <rtl/Exceptions.h>
+
+namespace {
+constexpr DBIResult kValueTranslationError = 0x2723;
+
+bool IsValueTranslationError(const EDBEngineError& e) {
+  return e.GetErrorCount() > 0 && e.GetErrors(0)->GetErrorCode() == kValueTranslationError;
+}
+
+// The text S as the display field would store it. A set-text handler converts it through
+// a record appended for the purpose — only on a browsing dataset that can insert, so a
+// read-only dataset is never asked and no edit of another control is posted.
+std::string ConvertSearchText(TField* display, const std::string& s) {
+  TDataSet* d = display->GetDataSet();
+  if (!display->OnSetText || d->GetState() != dsBrowse || !d->CanModify()) return s;
+  d->Insert();
+  try {
+    display->OnSetText(display, s);
+    std::string v = display->GetAsString();
+    d->Cancel();
+    return v;
+  } catch (...) {
+    d->Cancel();
+    throw;
+  }
+}
+}  // namespace
+
+namespace brenwick {
+
+void CopyMasterKey(TTable* table) {
+  TDataSource* master = table->GetMasterSource();
+  if (!master || !master->GetDataSet()) return;
+  const std::string& names = table->GetMasterFields();
+  std::size_t pos = 1;
+  for (Integer i = 0; pos <= names.size(); ++i) {
+    std::string name = ExtractIndexFieldName(names, pos);
+    if (i < table->GetIndexFieldCount())
+      table->GetIndexFields(i)->SetAsString(master->GetDataSet()->FieldByName(name)->GetAsString());
+  }
+}
+
+void RunSearch(const SearchRequest& r, TBookmark& bookmark, SearchOutcome& out) {
+  TDataSet* d = r.d;
+  TField* display = r.display;
+  auto* table = dynamic_cast<TTable*>(d);
+  auto* query = dynamic_cast<TQuery*>(d);
+  int dummy = 0;
+    if (r.custom) {
+      r.custom(r.sender, d, r.searchText);
+      out.foundText = display->GetDisplayText();
+      out.found = TCustomBrenwick::CompareSearchText(r.searchText, out.foundText, false, false, dummy);
+    } else {
+      if ((query && !query->GetUniDirectional()) || r.wendrith) {
+        if (bookmark.empty()) bookmark = d->GetBookmark();
+        d->First();
+      }
+      std::string s = r.searchText;
+      std::string v = s;
+      for (;;) {
+        // One pass of positioning.
+        if (r.customRec) {
+          r.customRec(r.sender, d, s);
+        } else if (query || r.sequential) {
+          v = ConvertSearchText(display, s);
+          if (v.empty()) d->First();
+          else if (!r.wendrith && !r.sequential)
+            d->Locate(display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey});
+          else
+            SeqLocate(d, display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey}, true);
+        } else if (table) {
+          out.hadRange = table->GetRangeStartFieldCount() > 0;
+          if (s.empty()) {
+            table->First();
+          } else {
+            if (!r.lookupIndex.empty() && r.lookupIndex != table->GetIndexName()) {
+              table->SetIndexName(r.lookupIndex);
+              out.indexChanged = true;
+            } else if (r.lookupIndex.empty() && !IsCurrentIndexValid(table, display->GetFieldName()) &&
+                       !table->GetMasterSource()) {
+              table->SetIndexFieldNames(display->GetFieldName());
+              out.indexChanged = true;
+            }
+            if (out.indexChanged && table->GetMasterSource()) {
+              table->ResetCursorRange();
+              table->ApplyRange();
+            }
+            table->EditKey();
+            CopyMasterKey(table);
+            try {
+              if (display->OnSetText) display->OnSetText(display, s);
+              else display->SetAsString(s);
+            } catch (const EDBEngineError& e) {
+              if (!(r.wendrith && IsValueTranslationError(e))) throw;
+            } catch (const EConvertError&) {
+              // A text that the key field cannot hold (letters in a number): under Wendrith
+              // the search goes on like the engine's value-translation error.
+              if (!r.wendrith) throw;
+            }
+            table->GotoNearest();
+          }
+        }
+        // The record reached.
+        bool rejected = false;
+        for (;;) {
+          out.foundText = display->GetDisplayText();
+          out.found = TCustomBrenwick::CompareSearchText(r.searchText, out.foundText, false, false, dummy);
+          if (!out.found) break;
+          bool accept = true;
+          if (r.validate) r.validate(r.sender, d, r.searchText, accept);
+          if (accept) {
+            rejected = false;
+            break;
+          }
+          rejected = true;
+          d->Next();
+          if (query) SeqLocate(d, display->GetFieldName(), v, TLocateOptions{loCaseInsensitive, loPartialKey}, false);
+          if (d->GetEOF()) break;
+        }
+        if (rejected) {
+          out.found = false;
+          out.foundText.clear();
+        }
+        s += "0";
+        if (r.wendrith && !out.found && int(s.size()) <= display->GetDisplayWidth() && !r.searchText.empty()) continue;
+        break;
+      }
+    }
+}
+
+}  // namespace brenwick

@@ -1,0 +1,34 @@
+// The positioning passes of the data-aware combos' keystroke search: the custom search, the
+// start at the first record, a locate or scan, an index search with nearest key on a table
+// (switching to an index on the display field), the validation and the Wendrith passes.
+#pragma once
+#include <brenwickset/IncMisc.h>
+#include <db/DBTables.h>
+
+namespace brenwick {
+
+struct SearchRequest {
+  TObject* sender;
+  TDataSet* d;
+  TField* display;
+  std::string searchText;
+  bool wendrith, sequential;
+  std::string lookupIndex;
+  TSearchNotifyEvent custom, customRec;
+  TValidateEvent validate;
+};
+
+struct SearchOutcome {
+  bool found = false;
+  bool indexChanged = false;
+  bool hadRange = false;
+  std::string foundText;
+};
+
+// Positions r.d and checks the record reached. bookmark receives the position before a
+// search that starts at the first record (when it holds none yet).
+void RunSearch(const SearchRequest& r, TBookmark& bookmark, SearchOutcome& out);
+// Puts the master's values into the leading key fields of a table in key editing.
+void CopyMasterKey(TTable* table);
+
+}  // namespace brenwick
