@@ -288,42 +288,35 @@ void TCustomQuennet::AdvanceToNextCell(int i, std::string& s, int& selStart, int
   selLength = st > len ? 0 : std::max(0, GetCellEnd(i + 1, s) - selStart);
 }
 
-void TCustomQuennet::SetMonthCell(std::string& s, const std::string& format, int value) {
-  if (value < 1 || value > 12) return;
+// Writes value into every cell of one family of the format except the one being typed.
+void TCustomQuennet::WriteFamily(std::string& s, const std::string& format, int value, bool (*family)(TCellType)) {
   const int total = GetTotalCells(format);
   for (int i = 1; i <= total; ++i) {
-    TCellType k = GetCellType(i, format);
-    if (IsMonthKind(k) && i != editingCell_) SetCell(i, k, s, format, value);
+    const TCellType k = GetCellType(i, format);
+    if (family(k) && i != editingCell_) SetCell(i, k, s, format, value);
   }
+}
+
+void TCustomQuennet::SetMonthCell(std::string& s, const std::string& format, int value) {
+  if (value < 1 || value > 12) return;
+  WriteFamily(s, format, value, IsMonthKind);
   ResetDayNameCell(s, format);
 }
 
 void TCustomQuennet::SetDayCell(std::string& s, const std::string& format, int value) {
   if (value < 1 || value > 31) return;
-  const int total = GetTotalCells(format);
-  for (int i = 1; i <= total; ++i) {
-    TCellType k = GetCellType(i, format);
-    if (IsDayKind(k) && i != editingCell_) SetCell(i, k, s, format, value);
-  }
+  WriteFamily(s, format, value, IsDayKind);
   ResetDayNameCell(s, format);
 }
 
 void TCustomQuennet::SetDayNameCell(std::string& s, const std::string& format, int value) {
   if (value < 0 || value > 7) return;
-  const int total = GetTotalCells(format);
-  for (int i = 1; i <= total; ++i) {
-    TCellType k = GetCellType(i, format);
-    if (IsDayNameKind(k) && i != editingCell_) SetCell(i, k, s, format, value);
-  }
+  WriteFamily(s, format, value, IsDayNameKind);
   ResetDayCell(s, format, value);
 }
 
 void TCustomQuennet::SetYearCell(std::string& s, const std::string& format, int value) {
-  const int total = GetTotalCells(format);
-  for (int i = 1; i <= total; ++i) {
-    TCellType k = GetCellType(i, format);
-    if (IsYearKind(k) && i != editingCell_) SetCell(i, k, s, format, value);
-  }
+  WriteFamily(s, format, value, IsYearKind);
   ResetDayNameCell(s, format);
 }
 

@@ -536,6 +536,7 @@ private:
   void LoadButtonGlyph(const char* name);
   // Writes the text as the control's own change (the selection is set by the caller).
   void PutText(const std::string& s);
+  void WriteFamily(std::string& s, const std::string& format, int value, bool (*family)(TCellType));
   // Frees a calendar closed from inside its own mouse handling, once that has returned.
   void CMFreeCalendar(TMessage& message);
 
