@@ -214,6 +214,79 @@ public:
   std::string Get(int id, const std::string&, TObject*) { return "Node" + std::to_string(id); }
 };
 
+// A drag of a vertex, stopped with the button still down: with ImmediateRedraw the box is
+// repainted at every move, so the vertex shows filled at its new place; without it only an
+// outline moves and the vertex stays painted where it was until the release.
+TEST_F(DiagramBoxTest, ImmediateRedrawRepaintsDuringTheDrag) {
+  AddStyles();
+  const COLORREF fill = RGB(200, 230, 255);
+  for (bool immediate : {false, true}) {
+    SCOPED_TRACE(immediate ? "ImmediateRedraw" : "outlines");
+    box->ImmediateRedraw = immediate;
+    TQZVertex* v = AddVertex({150, 150});
+    box->ClearSelection();
+    D().RunUntilIdle();
+    const TRect before = v->BoundsRect();
+    const TPoint oldInside{before.left + 10, before.top + 30};
+    ASSERT_EQ(Pixel(oldInside.x, oldInside.y), fill);
+    D().MoveTo(box->GetHandle(), 150, 150);
+    D().ButtonDown();
+    for (int step = 1; step <= 4; ++step) D().MoveTo(box->GetHandle(), 150 + 50 * step, 150 + 25 * step);
+    D().RunUntilIdle();
+    ASSERT_EQ(actor->State, asMoving);
+    const TRect moved = v->BoundsRect();
+    EXPECT_EQ(moved.left, before.left + 200);
+    const TPoint newInside{moved.left + 10, moved.top + 30};
+    EXPECT_EQ(Pixel(newInside.x, newInside.y) == fill, immediate);
+    EXPECT_EQ(Pixel(oldInside.x, oldInside.y) == fill, !immediate);
+    D().ButtonUp();
+    D().RunUntilIdle();
+    // Every release repaints: the vertex is at its new place either way.
+    EXPECT_EQ(Pixel(newInside.x, newInside.y), fill);
+    EXPECT_NE(Pixel(oldInside.x, oldInside.y), fill);
+    box->Clear();
+    D().RunUntilIdle();
+  }
+}
+
+// Printer-page lines: one black line per page edge that falls inside the box, where a page
+// of the printer lands at the box's PrintScale; none without ShowPrinterPage.
+TEST_F(DiagramBoxTest, PrinterPageLinesMarkThePageEdges) {
+  box->SetPrintScale(400);  // a page is about a quarter of the screen's width in the model
+  D().RunUntilIdle();
+  const int pageWidth = Printer()->GetPageWidth(), pageHeight = Printer()->GetPageHeight();
+  ASSERT_GT(pageWidth, 0);
+  const double ratio = static_cast<double>(pageWidth) / Screen->GetWidth();
+  const int k = static_cast<int>(ratio * 400 + 0.5);
+  const int pageW = static_cast<int>(pageWidth * 100.0 / k + 0.5), pageH = static_cast<int>(pageHeight * 100.0 / k + 0.5);
+  ASSERT_LT(pageW, 300);  // two vertical lines inside the 600 wide box
+  ASSERT_LT(pageH, 400);  // one horizontal line inside the 400 high box
+  auto blackColumns = [&](int y) {
+    std::vector<int> xs;
+    for (int x = 0; x < 600; ++x)
+      if (Pixel(x, y) == clBlack) xs.push_back(x);
+    return xs;
+  };
+  auto blackRows = [&](int x) {
+    std::vector<int> ys;
+    for (int y = 0; y < 400; ++y)
+      if (Pixel(x, y) == clBlack) ys.push_back(y);
+    return ys;
+  };
+  EXPECT_TRUE(blackColumns(10).empty());
+  box->SetShowPrinterPage(true);
+  D().RunUntilIdle();
+  EXPECT_EQ(blackColumns(10), (std::vector<int>{pageW, 2 * pageW}));
+  EXPECT_EQ(blackRows(10), (std::vector<int>{pageH}));
+  // At 200 % the same pages are twice as far apart on screen.
+  box->SetScale(200);
+  D().RunUntilIdle();
+  EXPECT_EQ(blackColumns(10), (std::vector<int>{2 * pageW}));
+  box->SetShowPrinterPage(false);
+  D().RunUntilIdle();
+  EXPECT_TRUE(blackColumns(10).empty());
+}
+
 TEST_F(DiagramBoxTest, PrintsThroughThePdfPrinter) {
   AddStyles();
   NodeTitles titles;
