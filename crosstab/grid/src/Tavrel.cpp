@@ -5,6 +5,7 @@
 #include <db/DB.h>
 #include <gdi/Blit.h>
 #include <gdi/Graphics.h>
+#include <gdi/Font.h>
 #include <rtl/Resources.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
@@ -260,6 +261,16 @@ void TDBTavrel::AutoColWidths() {
   if (!GetActive()) return;
   TCanvas* c = GetCanvas();
   c->GetFont()->Assign(GetFont());
+  // Text widths from the font's advance table: the same sums the canvas makes, without a
+  // call per text (a large table has millions of cells).
+  int advance[256];
+  if (!GetCharWidth32(c->GetHandle(), 0, 255, advance))
+    for (int ch = 0; ch < 256; ++ch) advance[ch] = c->TextWidth(std::string(1, char(ch)));
+  auto textWidth = [&](const std::string& t) {
+    int w = 0;
+    for (unsigned char ch : t) w += advance[ch];
+    return w;
+  };
   const bool glyphs = core_->GetTavrelOptions().Contains(goTavrelShrinkExpand);
   const int ncols = core_->GetCrossCols();
   const int firstDataRow = core_->GetFixedRows();
@@ -278,7 +289,7 @@ void TDBTavrel::AutoColWidths() {
       } else {
         text = core_->ValueText(lc, lr);
       }
-      width = std::max(width, c->TextWidth(text) + extra);
+      width = std::max(width, textWidth(text) + extra);
     }
     SetColWidths(col, width);
   }

@@ -363,3 +363,23 @@ TEST_F(TavrelGrid, TextsOfAFiveLineBlock) {
   EXPECT_EQ(grid->RowGroupBounds(0, 2), (std::vector<int>{fr, fr + 5, fr + 10, fr + 15}));
   EXPECT_EQ(grid->RowGroupBounds(0, 1), (std::vector<int>{fr + 4, fr + 9, fr + 14, fr + 15}));
 }
+
+TEST_F(TavrelGrid, AutomaticColumnWidthsFitTheWidestText) {
+  OpenGrid(kSalesSql, SalesSetup(2, 2));
+  TTavrelOptions o = grid->GetTavrelOptions();
+  o.Include(goTavrelAutoColWidth);
+  grid->SetTavrelOptions(o);
+  TCanvas* c = grid->GetCanvas();
+  c->GetFont()->Assign(grid->GetFont());
+  for (int col = 0; col < grid->GetColCount(); ++col) {
+    int widest = 0;
+    for (int row = 0; row < grid->GetRowCount(); ++row) {
+      const bool heading = col < grid->GetCrossCols() || row < grid->GetFixedRows();
+      std::string t = heading ? grid->Core()->CellKind(col, row) : grid->Core()->ValueText(col, row);
+      if (heading && t.size() < 2) continue;
+      if (heading && t[0] == '_') t = t.substr(2);
+      widest = std::max(widest, c->TextWidth(t) + (row < grid->GetFixedRows() ? 22 : 8));
+    }
+    EXPECT_EQ(grid->GetColWidths(col), widest) << col;
+  }
+}
