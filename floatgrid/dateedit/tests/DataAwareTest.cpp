@@ -245,6 +245,17 @@ TEST_F(DataAwareTest, ControlGridCopiesShowEachRecordsDate) {
   EXPECT_EQ(edit->copies.size(), 3u);
   EXPECT_EQ(edit->GetText(), "25-Dec-1997");  // the live control keeps its own record
   EXPECT_EQ(edit->GetDate(), EncodeDate(1997, 12, 25));
+
+  // Typed into and posted, the record is written and the panel takes the focus back.
+  edit->SetFocus();
+  D().RunUntilIdle();
+  D().Type("11");
+  EXPECT_EQ(table_->GetState(), dsEdit);
+  edit->GetDataLink()->UpdateRecord();
+  table_->Post();
+  D().RunUntilIdle();
+  EXPECT_EQ(Sql("SELECT Day FROM Event WHERE ID=1"), "1997-11-25");
+  EXPECT_TRUE(grid->GetPanel()->Focused());
 }
 
 }  // namespace
