@@ -1,0 +1,150 @@
+// The table-utility library on a generated 1,000,000-row table of the engine's type: verify
+// against SQLite's own PRAGMA integrity_check, rebuild (with packing) against VACUUM INTO
+// (goals: within 2x of each), and the cost of progress reports (goal: under 10 %).
+#include <benchmark/benchmark.h>
+
+#include <db/Dbi.h>
+#include <tutil/TUtil.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+// BIG(Id primary key, Name, Amount, Code) with an index on Code, made once with SQLite.
+const std::string& Master() {
+  static const std::string& file = *[] {
+    char tmpl[] = "/tmp/bench_tableutil-XXXXXX";
+    auto* root = new std::string(::mkdtemp(tmpl));
+    ::setenv("COLLECTION_SETTINGS_ROOT", (*root + "/settings").c_str(), 1);
+    static std::string* keep = root;
+    std::atexit([] { std::filesystem::remove_all(*keep); });
+    std::filesystem::create_directories(*root + "/master");
+    auto* f = new std::string(*root + "/master/database.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open(f->c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=OFF; BEGIN;"
+                 "CREATE TABLE __dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT);"
+                 "CREATE TABLE __dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0);"
+                 "CREATE TABLE BIG (Id INTEGER, Name VARCHAR(40), Amount FLOAT, Code VARCHAR(8), PRIMARY KEY (Id));"
+                 "INSERT INTO __dbe_tables VALUES ('BIG', 'PALVRIN');"
+                 "INSERT INTO __dbe_indexes VALUES ('BIG$ByCode', 'BIG', 0);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+                 " INSERT INTO BIG SELECT i, 'Name ' || i, i * 0.25, printf('C%05d', i % 50000) FROM n;"
+                 "CREATE INDEX \"BIG$ByCode\" ON BIG (Code);"
+                 "COMMIT;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return f;
+  }();
+  return file;
+}
+
+// A fresh copy of the master table's folder.
+std::string Copy(const std::string& name) {
+  std::string dir = std::filesystem::path(Master()).parent_path().parent_path().string() + "/" + name;
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(Master(), dir + "/database.sqlite", std::filesystem::copy_options::overwrite_existing);
+  return dir;
+}
+
+void BM_SqliteIntegrityCheck(benchmark::State& state) {
+  std::string dir = Copy("sqlite");
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_open((dir + "/database.sqlite").c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+  }
+}
+
+int g_reports = 0;
+CBRType Count(CBType, std::uintptr_t, void*) {
+  ++g_reports;
+  return cbrUSEDEF;
+}
+
+void Verify(benchmark::State& state, bool progress) {
+  std::string dir = Copy("verify");
+  Byte buffer[TU_PROGRESS_SIZE];
+  if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 1, sizeof buffer, buffer, &Count);
+  g_reports = 0;
+  Word h = 0;
+  TUInit(&h);
+  for (auto _ : state) {
+    Integer level = -1;
+    if (TUVerifyTable(h, (dir + "/BIG").c_str(), "Palvrin", nullptr, nullptr, 0, &level) != DBIERR_NONE || level != 0)
+      state.SkipWithError("verify failed");
+  }
+  TUExit(h);
+  if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 0, 0, nullptr, nullptr);
+  state.counters["reports"] = g_reports / static_cast<double>(state.iterations());
+}
+void BM_TUVerifyTable(benchmark::State& state) { Verify(state, false); }
+void BM_TUVerifyTableWithProgress(benchmark::State& state) { Verify(state, true); }
+
+void BM_SqliteVacuumInto(benchmark::State& state) {
+  std::string dir = Copy("vacuum");
+  for (auto _ : state) {
+    std::filesystem::remove(dir + "/copy.sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_open((dir + "/database.sqlite").c_str(), &db);
+    std::string sql = "VACUUM INTO '" + dir + "/copy.sqlite'";
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+}
+
+void Rebuild(benchmark::State& state, bool progress) {
+  Byte buffer[TU_PROGRESS_SIZE];
+  if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 1, sizeof buffer, buffer, &Count);
+  g_reports = 0;
+  Word h = 0;
+  TUInit(&h);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string dir = Copy("rebuild");
+    std::string table = dir + "/BIG";
+    Word counts[7] = {};
+    TUGetCRTblDescCount(h, table.c_str(), &counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6]);
+    CRTblDesc d{};
+    FLDDesc fields[8]{};
+    IDXDesc indexes[4]{};
+    d.iFldCount = counts[0];
+    d.pfldDesc = fields;
+    d.iIdxCount = counts[1];
+    d.pidxDesc = indexes;
+    d.bPack = true;
+    TUFillCRTblDesc(h, &d, table.c_str(), nullptr);
+    state.ResumeTiming();
+    if (TURebuildTable(h, table.c_str(), "Palvrin", (dir + "/BIG_").c_str(), (dir + "/KEYVIOL").c_str(),
+                       (dir + "/PROBLEMS").c_str(), &d) != DBIERR_NONE)
+      state.SkipWithError(DbiLastErrorMessage());
+  }
+  TUExit(h);
+  if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 0, 0, nullptr, nullptr);
+  state.counters["reports"] = g_reports / static_cast<double>(state.iterations());
+}
+void BM_TURebuildTable(benchmark::State& state) { Rebuild(state, false); }
+void BM_TURebuildTableWithProgress(benchmark::State& state) { Rebuild(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_SqliteIntegrityCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TUVerifyTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TUVerifyTableWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TURebuildTable)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TURebuildTableWithProgress)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();
