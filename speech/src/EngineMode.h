@@ -151,13 +151,64 @@ inline void CreateAudioObject(const CLSID& clsid, Integer device, ComPtr<IUnknow
   OleCheck(dev->DeviceNumSet(static_cast<DWORD>(device)));
 }
 
-// A failed activation: the component stays inactive as before, but the failure is no longer
-// silent. Its text is kept and announced; the caller raises it unless a form streams the
-// component in.
+// A failed activation: the component stays inactive and the failure is not silent: its
+// text is kept and announced; the caller raises it unless a form streams the component in.
 inline void ReportActivationError(TObject* sender, const Exception& e, std::string& activationError,
                                   TEvent<void(TObject*, const std::string&)>& onError) {
   activationError = e.GetMessage();
   if (onError) onError(sender, activationError);
+}
+
+// An engine result as both components check it: success passes, and so does a failure
+// while a form streams the component in (skip); otherwise the component's attribute-error
+// handler decides whether it is raised.
+template <class Handler>
+void CheckEngineResult(HRESULT hr, bool skip, Handler attributeError) {
+  if (!FAILED(hr) || skip) return;
+  try {
+    OleCheck(hr);
+  } catch (const EOleSysError& e) {
+    if (attributeError(e)) throw;
+  }
+}
+
+// An engine time stamp as a file time through the engine (null when the component is not
+// active). False when there is none; an engine that fails unexpectedly without a time raises.
+template <class Central>
+bool EngineFileTime(Central* central, Comp timeStamp, FILETIME& ft) {
+  if (!central) return false;
+  QWORD q = static_cast<QWORD>(timeStamp);
+  ft = FILETIME{0, 0};
+  HRESULT hr = central->ToFileTime(&q, &ft);
+  if (!FAILED(hr)) return true;
+  if (hr == E_UNEXPECTED && ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) RaiseSpeechError(SToFileTimeFailed);
+  return false;
+}
+
+// The buffers a lexicon lookup hands out; they live until the next lookup or the component.
+inline void FreeLexBuffers(char*& pronunciation, char*& engineInfo) {
+  std::free(pronunciation);
+  std::free(engineInfo);
+  pronunciation = nullptr;
+  engineInfo = nullptr;
+}
+
+// A lexicon lookup: asks for the sizes, then for the pronunciation and the engine's data into
+// fresh buffers; `check` is the component's check of each engine result.
+template <class Check>
+const char* LexiconGet(ILexPronounce* lexicon, VOICECHARSET charset, const std::string& text, Word sense,
+                       VOICEPARTOFSPEECH* partOfSpeech, char*& pronunciation, char*& engineInfo, Check check) {
+  FreeLexBuffers(pronunciation, engineInfo);
+  DWORD pronNeeded = 0, engNeeded = 0, len = 0;
+  VOICEPARTOFSPEECH pos = VPS_UNKNOWN;
+  check(lexicon->Get(charset, text.c_str(), sense, nullptr, 0, &pronNeeded, &pos, nullptr, 0, &engNeeded));
+  pronunciation = static_cast<char*>(std::calloc(pronNeeded + 1, 1));
+  engineInfo = static_cast<char*>(std::calloc(engNeeded ? engNeeded : 1, 1));
+  check(lexicon->Get(charset, text.c_str(), sense, pronunciation, pronNeeded, &len, &pos, engineInfo, engNeeded,
+                     &engNeeded));
+  pronunciation[len < pronNeeded ? len : pronNeeded] = 0;
+  if (partOfSpeech) *partOfSpeech = pos;
+  return pronunciation;
 }
 
 }  // namespace speech_detail

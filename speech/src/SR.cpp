@@ -446,12 +446,7 @@ void TSR::SetSpeakerAttribute(const std::string& v) {
 }
 
 void TSR::CheckEngine(HRESULT hr, const std::string& what, bool always) {
-  if (!FAILED(hr) || (!always && Streaming())) return;
-  try {
-    OleCheck(hr);
-  } catch (const EOleSysError& e) {
-    if (DoAttributeError(e, what)) throw;
-  }
+  CheckEngineResult(hr, !always && Streaming(), [&](const EOleSysError& e) { return DoAttributeError(e, what); });
 }
 
 bool TSR::DoAttributeError(const EOleSysError& error, const std::string& what) {
@@ -485,15 +480,8 @@ Comp TSR::PosnGet() {
 }
 
 TDateTime TSR::SpeechTimeToDateTime(Comp timeStamp) {
-  if (!active_ || !central_) return 0;
-  QWORD q = static_cast<QWORD>(timeStamp);
-  FILETIME ft{0, 0};
-  HRESULT hr = central_->ToFileTime(&q, &ft);
-  if (FAILED(hr)) {
-    if (hr == E_UNEXPECTED && ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) RaiseSpeechError(SToFileTimeFailed);
-    return 0;
-  }
-  return FileTimeToDateTime(ft);
+  FILETIME ft;
+  return EngineFileTime(active_ ? central_.Get() : nullptr, timeStamp, ft) ? FileTimeToDateTime(ft) : 0;
 }
 
 void TSR::ShowDlg(const std::string& name, HWND parent, const std::string& title) {
@@ -512,12 +500,7 @@ void TSR::ShowDlg(const std::string& name, HWND parent, const std::string& title
   CheckEngine(hr, "Show " + name + " Dlg function ");
 }
 
-void TSR::FreeLexBuffers() {
-  std::free(pronBuf_);
-  std::free(engBuf_);
-  pronBuf_ = nullptr;
-  engBuf_ = nullptr;
-}
+void TSR::FreeLexBuffers() { speech_detail::FreeLexBuffers(pronBuf_, engBuf_); }
 
 void TSR::LexPronounceAdd(VOICECHARSET charset, const std::string& text, const std::string& pronounce,
                           VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize) {
@@ -530,17 +513,9 @@ void TSR::LexPronounceAdd(VOICECHARSET charset, const std::string& text, const s
 const char* TSR::LexPronounceGet(VOICECHARSET charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech) {
   Guard("LexPronounceGet", static_cast<bool>(lexicon_) || !lexAvailable_);
   if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
-  FreeLexBuffers();
   std::string what = SpeechMessage(SLexGetFailed) + " " + CharacterSetName(charset);
-  DWORD pronNeeded = 0, engNeeded = 0, len = 0;
-  VOICEPARTOFSPEECH pos = VPS_UNKNOWN;
-  CheckEngine(lexicon_->Get(charset, text.c_str(), sense, nullptr, 0, &pronNeeded, &pos, nullptr, 0, &engNeeded), what, true);
-  pronBuf_ = static_cast<char*>(std::calloc(pronNeeded + 1, 1));
-  engBuf_ = static_cast<char*>(std::calloc(engNeeded ? engNeeded : 1, 1));
-  CheckEngine(lexicon_->Get(charset, text.c_str(), sense, pronBuf_, pronNeeded, &len, &pos, engBuf_, engNeeded, &engNeeded), what, true);
-  pronBuf_[std::min(len, pronNeeded)] = 0;
-  if (partOfSpeech) *partOfSpeech = pos;
-  return pronBuf_;
+  return LexiconGet(lexicon_.Get(), charset, text, sense, partOfSpeech, pronBuf_, engBuf_,
+                    [&](HRESULT hr) { CheckEngine(hr, what, true); });
 }
 
 void TSR::LexPronounceRemove(VOICECHARSET charset, const std::string& text, Word sense) {

@@ -379,12 +379,7 @@ void TTTS::SetAttribute(const std::string& name, Integer value) {
 }
 
 void TTTS::CheckEngine(HRESULT hr, const std::string& what, bool always) {
-  if (!FAILED(hr) || (!always && Streaming())) return;
-  try {
-    OleCheck(hr);
-  } catch (const EOleSysError& e) {
-    if (DoAttributeError(e, what)) throw;
-  }
+  CheckEngineResult(hr, !always && Streaming(), [&](const EOleSysError& e) { return DoAttributeError(e, what); });
 }
 
 bool TTTS::DoAttributeError(const EOleSysError& error, const std::string& what) {
@@ -480,15 +475,8 @@ void TTTS::AudioReset() {
 }
 
 TDateTime TTTS::SpeechTimeToDateTime(Comp timeStamp) {
-  if (!active_ || !central_) return 0;
-  QWORD q = static_cast<QWORD>(timeStamp);
-  FILETIME ft{0, 0};
-  HRESULT hr = central_->ToFileTime(&q, &ft);
-  if (FAILED(hr)) {
-    if (hr == E_UNEXPECTED && ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) RaiseSpeechError(SToFileTimeFailed);
-    return 0;
-  }
-  return FileTimeToDateTime(ft);
+  FILETIME ft;
+  return EngineFileTime(active_ ? central_.Get() : nullptr, timeStamp, ft) ? FileTimeToDateTime(ft) : 0;
 }
 
 void TTTS::ShowDlg(const std::string& name, HWND parent, const std::string& title) {
@@ -507,12 +495,7 @@ void TTTS::ShowDlg(const std::string& name, HWND parent, const std::string& titl
 
 // ---- Lexicon
 
-void TTTS::FreeLexBuffers() {
-  std::free(pronBuf_);
-  std::free(engBuf_);
-  pronBuf_ = nullptr;
-  engBuf_ = nullptr;
-}
+void TTTS::FreeLexBuffers() { speech_detail::FreeLexBuffers(pronBuf_, engBuf_); }
 
 void TTTS::LexPronounceAdd(TChrSet charset, const std::string& text, const std::string& pronounce,
                            VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize) {
@@ -525,18 +508,9 @@ void TTTS::LexPronounceAdd(TChrSet charset, const std::string& text, const std::
 const char* TTTS::LexPronounceGet(TChrSet charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech) {
   Guard("LexPronounceGet", static_cast<bool>(lexicon_) || !lexAvailable_);
   if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
-  FreeLexBuffers();
   std::string what = SpeechMessage(SLexGetFailed) + " " + CharacterSetName(charSet_);
-  DWORD pronNeeded = 0, engNeeded = 0;
-  VOICEPARTOFSPEECH pos = VPS_UNKNOWN;
-  CheckEngine(lexicon_->Get(static_cast<VOICECHARSET>(charset), text.c_str(), sense, nullptr, 0, &pronNeeded, &pos, nullptr, 0, &engNeeded), what, true);
-  pronBuf_ = static_cast<char*>(std::calloc(pronNeeded + 1, 1));
-  engBuf_ = static_cast<char*>(std::calloc(engNeeded ? engNeeded : 1, 1));
-  DWORD len = 0;
-  CheckEngine(lexicon_->Get(static_cast<VOICECHARSET>(charset), text.c_str(), sense, pronBuf_, pronNeeded, &len, &pos, engBuf_, engNeeded, &engNeeded), what, true);
-  pronBuf_[std::min(len, pronNeeded)] = 0;
-  if (partOfSpeech) *partOfSpeech = pos;
-  return pronBuf_;
+  return LexiconGet(lexicon_.Get(), static_cast<VOICECHARSET>(charset), text, sense, partOfSpeech, pronBuf_, engBuf_,
+                    [&](HRESULT hr) { CheckEngine(hr, what, true); });
 }
 
 void TTTS::LexPronounceRemove(TChrSet charset, const std::string& text, Word sense) {
