@@ -262,4 +262,67 @@ TEST_F(KvFormTest, UnhookUnderALaterSubclassKeepsIt) {
   FreeWndProc(later);
 }
 
+class HelpPicker : public TObject {
+public:
+  TControl* control = nullptr;
+  int context = -1;
+  bool cancel = false;
+  void Select(TObject*, TControl* c, int id, bool& cancelIt) {
+    control = c;
+    context = id;
+    cancelIt = cancel;
+  }
+};
+
+// The help button starts context-help mode; the next click asks for help on the control under
+// it, resolved through the parents' help contexts to a pop-up topic.
+TEST_F(KvFormTest, ContextHelpThroughTheHelpButton) {
+  TkvForm* kv;
+  TForm* f = Decorated(kv);
+  Application->SetHelpFile("mirelle.hlp");
+  f->SetHelpContext(1000);
+  auto* panel = Add<TButton>(f, 20, 20, 100, 30);
+  HelpPicker picker;
+  kv->OnHelpSelect = {&picker, &HelpPicker::Select};
+  HelpRequests().clear();
+  TRect b = kv->HelpButton()->Bounds;
+  POINT p = At(f, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  D().Click(p.x, p.y);
+  EXPECT_EQ(GetCapture(), f->GetHandle());
+  ClickOn(panel);
+  EXPECT_EQ(picker.control, panel);
+  EXPECT_EQ(picker.context, 0);  // the button's own context
+  ASSERT_FALSE(HelpRequests().empty());
+  EXPECT_EQ(HelpRequests().back().Command, UINT(HELP_CONTEXTPOPUP));
+  EXPECT_EQ(HelpRequests().back().Data, 1000u);  // the first non-zero one up the parents
+  EXPECT_NE(GetCapture(), f->GetHandle());
+  // The handler may cancel.
+  picker.cancel = true;
+  HelpRequests().clear();
+  D().Click(p.x, p.y);
+  ClickOn(panel);
+  EXPECT_TRUE(HelpRequests().empty());
+}
+
+// Alt+Space opens the system menu (WM_INITMENU first); Close sends SC_CLOSE.
+TEST_F(KvFormTest, SystemMenuByAltSpace) {
+  TkvForm* kv;
+  TForm* f = Decorated(kv);
+  D().Log(f->GetHandle());
+  D().Key(VK_SPACE, win::ksAlt);
+  D().RunUntilIdle();
+  bool initMenu = false;
+  for (const auto& m : D().Messages()) initMenu |= m.message == WM_INITMENU;
+  EXPECT_TRUE(initMenu);
+  HWND popup = GetCapture();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup, f->GetHandle());
+  D().Key('C');  // the underlined letter of Close
+  D().RunUntilIdle();
+  bool close = false;
+  for (const auto& m : D().Messages()) close |= m.message == WM_SYSCOMMAND && (m.wParam & 0xFFF0) == SC_CLOSE;
+  EXPECT_TRUE(close);
+  D().StopLog(f->GetHandle());
+}
+
 }  // namespace

@@ -844,6 +844,14 @@ LRESULT DefSetCursor(Window* w, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+}  // namespace
+namespace win::detail {
+void StartContextHelp(HWND window);
+void ShowSystemMenu(HWND window, POINT at);
+void ShowTaskList(HWND window);
+}  // namespace win::detail
+namespace {
+
 LRESULT DefSysCommand(Window* w, WPARAM wParam, LPARAM lParam) {
   HWND h = w->handle;
   UINT cmd = UINT(wParam) & 0xFFF0;
@@ -867,9 +875,21 @@ LRESULT DefSysCommand(Window* w, WPARAM wParam, LPARAM lParam) {
     case SC_VSCROLL: StartNcTracking(w, HTVSCROLL, pt); return 0;
     case SC_HSCROLL: StartNcTracking(w, HTHSCROLL, pt); return 0;
     case SC_KEYMENU:
-      // No menu bar here: a mnemonic that nothing took beeps.
-      if (lParam && lParam != ' ') MessageBeep(0);
+      // Alt+Space opens the system menu below the caption icon; no menu bar here: another
+      // mnemonic that nothing took beeps.
+      if (lParam == ' ') {
+        if (w->style & WS_SYSMENU) {
+          RECT r;
+          GetWindowRect(h, &r);
+          NcLayout l = Layout(w);
+          win::detail::ShowSystemMenu(h, POINT{r.left + l.frame.left, r.top + l.caption.bottom});
+        }
+      } else if (lParam) {
+        MessageBeep(0);
+      }
       return 0;
+    case SC_CONTEXTHELP: win::detail::StartContextHelp(h); return 0;
+    case SC_TASKLIST: win::detail::ShowTaskList(h); return 0;
     default: return 0;
   }
 }
@@ -1031,6 +1051,14 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(window, WM_SYSCOMMAND, UINT(SC_HSCROLL) + UINT(HTHSCROLL), lParam);
       } else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTHELP) {
         StartNcTracking(w, hit, pt);
+      } else if (hit == HTSYSMENU && (w->style & WS_SYSMENU)) {
+        // The caption icon opens the system menu below it.
+        if (Window* root = RootOf(w); root && CanActivate(root) && root->handle != GetActiveWindow())
+          SetActiveInternal(root, WA_CLICKACTIVE);
+        RECT r;
+        GetWindowRect(window, &r);
+        NcLayout l = Layout(w);
+        win::detail::ShowSystemMenu(window, POINT{r.left + l.frame.left, r.top + l.caption.bottom});
       }
       return 0;
     }
