@@ -68,6 +68,28 @@ BEGIN_MESSAGE_MAP(TDBImage)
 END_MESSAGE_MAP
 
 namespace {
+// Points a control's field link at the control and its handlers (null for those it has not).
+template <class C>
+void WireFieldLink(TFieldDataLink* link, C* control, void (C::*dataChange)(TObject*),
+                   void (C::*updateData)(TObject*) = nullptr, void (C::*editingChange)(TObject*) = nullptr,
+                   void (C::*activeChange)(TObject*) = nullptr) {
+  link->SetControl(control);
+  link->OnDataChange = {control, dataChange};
+  if (updateData) link->OnUpdateData = {control, updateData};
+  if (editingChange) link->OnEditingChange = {control, editingChange};
+  if (activeChange) link->OnActiveChange = {control, activeChange};
+}
+
+// Frees a control's field link; it calls back into the control no more on its way out.
+void FreeFieldLink(TFieldDataLink*& link) {
+  link->OnDataChange = nullptr;
+  link->OnEditingChange = nullptr;
+  link->OnUpdateData = nullptr;
+  link->OnActiveChange = nullptr;
+  delete link;
+  link = nullptr;
+}
+
 // Links a control's data source and asks to hear when the source goes away.
 void LinkSource(TComponent* control, TFieldDataLink* link, TDataSource* value) {
   link->SetDataSource(value);
@@ -119,21 +141,13 @@ std::unique_ptr<TBitmap> FieldBitmap(TField* field) {
 
 // ---- TDBEdit --------------------------------------------------------------------------------
 TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), dataLink_(new TFieldDataLink) {
-  dataLink_->SetControl(this);
-  dataLink_->OnDataChange = {this, &TDBEdit::DataChange};
-  dataLink_->OnEditingChange = {this, &TDBEdit::EditingChange};
-  dataLink_->OnUpdateData = {this, &TDBEdit::UpdateData};
-  dataLink_->OnActiveChange = {this, &TDBEdit::ActiveChange};
+  WireFieldLink(dataLink_, this, &TDBEdit::DataChange, &TDBEdit::UpdateData, &TDBEdit::EditingChange,
+                &TDBEdit::ActiveChange);
   UpdateReadOnly();
 }
 
 TDBEdit::~TDBEdit() {
-  dataLink_->OnDataChange = nullptr;
-  dataLink_->OnEditingChange = nullptr;
-  dataLink_->OnUpdateData = nullptr;
-  dataLink_->OnActiveChange = nullptr;
-  delete dataLink_;
-  dataLink_ = nullptr;
+  FreeFieldLink(dataLink_);
 }
 
 void TDBEdit::SetDataSource(TDataSource* value) { LinkSource(this, dataLink_, value); }
@@ -258,14 +272,11 @@ TDBText::TDBText(TComponent* owner) : TCustomLabel(owner), dataLink_(new TFieldD
   controlStyle_.Include(csReplicatable);
   SetAutoSize(false);
   SetShowAccelChar(false);
-  dataLink_->SetControl(this);
-  dataLink_->OnDataChange = {this, &TDBText::DataChange};
+  WireFieldLink(dataLink_, this, &TDBText::DataChange);
 }
 
 TDBText::~TDBText() {
-  dataLink_->OnDataChange = nullptr;
-  delete dataLink_;
-  dataLink_ = nullptr;
+  FreeFieldLink(dataLink_);
 }
 
 void TDBText::SetDataSource(TDataSource* value) { LinkSource(this, dataLink_, value); }
@@ -289,16 +300,11 @@ void TDBText::CMGetDataLink(TMessage& message) { message.Result = LRESULT(dataLi
 // ---- TDBCheckBox ----------------------------------------------------------------------------
 TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner), dataLink_(new TFieldDataLink) {
   SetState(cbUnchecked);
-  dataLink_->SetControl(this);
-  dataLink_->OnDataChange = {this, &TDBCheckBox::DataChange};
-  dataLink_->OnUpdateData = {this, &TDBCheckBox::UpdateData};
+  WireFieldLink(dataLink_, this, &TDBCheckBox::DataChange, &TDBCheckBox::UpdateData);
 }
 
 TDBCheckBox::~TDBCheckBox() {
-  dataLink_->OnDataChange = nullptr;
-  dataLink_->OnUpdateData = nullptr;
-  delete dataLink_;
-  dataLink_ = nullptr;
+  FreeFieldLink(dataLink_);
 }
 
 void TDBCheckBox::SetDataSource(TDataSource* value) { LinkSource(this, dataLink_, value); }
@@ -381,19 +387,12 @@ void TDBCheckBox::WMPaint(TWMPaint& message) {
 
 // ---- TDBMemo --------------------------------------------------------------------------------
 TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner), dataLink_(new TFieldDataLink) {
-  dataLink_->SetControl(this);
-  dataLink_->OnDataChange = {this, &TDBMemo::DataChange};
-  dataLink_->OnEditingChange = {this, &TDBMemo::EditingChange};
-  dataLink_->OnUpdateData = {this, &TDBMemo::UpdateData};
+  WireFieldLink(dataLink_, this, &TDBMemo::DataChange, &TDBMemo::UpdateData, &TDBMemo::EditingChange);
   UpdateReadOnly();
 }
 
 TDBMemo::~TDBMemo() {
-  dataLink_->OnDataChange = nullptr;
-  dataLink_->OnEditingChange = nullptr;
-  dataLink_->OnUpdateData = nullptr;
-  delete dataLink_;
-  dataLink_ = nullptr;
+  FreeFieldLink(dataLink_);
 }
 
 void TDBMemo::SetDataSource(TDataSource* value) { LinkSource(this, dataLink_, value); }
@@ -523,16 +522,11 @@ TDBImage::TDBImage(TComponent* owner)
   controlStyle_.Include(csReplicatable);
   SetBounds(GetLeft(), GetTop(), 105, 105);
   SetTabStop(true);
-  dataLink_->SetControl(this);
-  dataLink_->OnDataChange = {this, &TDBImage::DataChange};
-  dataLink_->OnUpdateData = {this, &TDBImage::UpdateData};
+  WireFieldLink(dataLink_, this, &TDBImage::DataChange, &TDBImage::UpdateData);
 }
 
 TDBImage::~TDBImage() {
-  dataLink_->OnDataChange = nullptr;
-  dataLink_->OnUpdateData = nullptr;
-  delete dataLink_;
-  dataLink_ = nullptr;
+  FreeFieldLink(dataLink_);
   delete picture_;
 }
 
