@@ -188,6 +188,17 @@ TEST_F(Morlisk, StartsOnTheRestorePageWithGoAndTheLaterStepsDisabled) {
   EXPECT_TRUE(ChooseDestRestore->UseOrg->GetChecked());
   EXPECT_FALSE(ChooseDestRestore->dirbox->GetEnabled());
   EXPECT_EQ(Form1->Zorbeck1->GetLanguage(), English);
+  // The window as shown: the face, the navy caption and the three step buttons' text.
+  ASSERT_TRUE(D().SaveWindowPng(Form1->GetHandle(), TEST_BINARY_DIR "/morlisk_main.png"));
+  int face = 0, dark = 0;
+  for (int x = 0; x < Form1->GetClientWidth(); ++x)
+    for (int y = 0; y < Form1->GetClientHeight(); ++y) {
+      COLORREF c = D().ClientPixel(Form1->GetHandle(), x, y);
+      face += c == RGB(192, 192, 192);
+      dark += c == RGB(0, 0, 0);
+    }
+  EXPECT_GT(face, Form1->GetClientWidth() * Form1->GetClientHeight() / 2);
+  EXPECT_GT(dark, 200) << "the enabled first step's caption";
 }
 
 TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
@@ -361,10 +372,22 @@ TEST_F(Morlisk, CancelStopsTheRunAndLeavesAnArchiveTheReaderAccepts) {
     int* updates;
     void Next(TObject* s) {
       Form1->Zorbeck1Progress(s);
-      if (++*updates == 20) ProgressWindow->BitBtn3Click(nullptr);
+      if (++*updates == 20) {
+        ProgressWindow->Repaint();
+        EXPECT_TRUE(driver->SaveWindowPng(ProgressWindow->GetHandle(), TEST_BINARY_DIR "/morlisk_progress.png"));
+        // The bar's filled part shows in the highlight colour.
+        int filled = 0;
+        for (int x = 0; x < ProgressWindow->Bar->GetWidth(); ++x)
+          filled += driver->ClientPixel(ProgressWindow->Bar->GetHandle(), x, ProgressWindow->Bar->GetHeight() / 2) ==
+                    RGB(0, 0, 128);
+        EXPECT_NEAR(filled, ProgressWindow->Bar->GetPosition() * ProgressWindow->Bar->GetWidth() / 100, 8);
+        ProgressWindow->BitBtn3Click(nullptr);
+      }
     }
+    win::TestDriver* driver = nullptr;
   } canceller;
   canceller.updates = &updates;
+  canceller.driver = &D();
   Form1->Zorbeck1->OnNextFile = TNotifyEvent(&canceller, &Canceller::Next);
   ClickOn(Form1->TheGoButton);
   EXPECT_EQ(Form1->LastResult, 1);

@@ -157,6 +157,20 @@ TEST_F(Brath, ScanPublishAndGenerateTheGoldenUnitWhichFreePascalCompiles) {
   EXPECT_EQ(rows[0], (TPublishedRow{"Button1_Caption", "TCaption", "OK", "Button1", "Caption", vkText}));
   EXPECT_EQ(rows[2].PublishedName, "Color");
   EXPECT_EQ(form->sgPublished->GetRowCount(), 4) << "one empty row follows";
+  form->pcPages->SetActivePage(form->pcPages->GetPages(3));
+  D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/brath_published.png"));
+  int white = 0, ink = 0;
+  for (int x = 0; x < form->sgPublished->GetClientWidth(); ++x)
+    for (int y = 0; y < form->sgPublished->GetClientHeight(); ++y) {
+      COLORREF c = D().ClientPixel(form->sgPublished->GetHandle(), x, y);
+      white += c == RGB(255, 255, 255);
+      ink += c == RGB(0, 0, 0);
+    }
+  EXPECT_GT(white, 1000);
+  EXPECT_GT(ink, 100) << "the rows' text";
+  form->pcPages->SetActivePage(form->pcPages->GetPages(0));
+  D().RunUntilIdle();
 
   ClickOn(form->btnGenerate);
   ASSERT_TRUE(form->btnSaveGenerated->GetEnabled());

@@ -168,7 +168,7 @@ TEST_F(Fennick, HintsStatesClipboardAndDisable) {
   EXPECT_TRUE(form->Buttons[0]->GetEnabled());
 
   // A glyph page screenshot: the icons show on the buttons.
-  std::string shot = Root() + "/fennick.png";
+  std::string shot = TEST_BINARY_DIR "/fennick_glyphs.png";
   ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), shot));
   TPoint p = form->Buttons[2]->ClientToScreen(TPoint{0, 0});
   int coloured = 0;

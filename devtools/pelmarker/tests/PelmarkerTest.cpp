@@ -155,6 +155,20 @@ TEST_F(Pelmarker, DataItemsShowAsPictureTextOrHexLinesEqualToOd) {
   EXPECT_EQ(form->CaptionPanel->GetCaption(), " Bitmap: " + first->GetText());
   EXPECT_EQ(Panel(0), "");
   EXPECT_EQ(Panel(1).rfind(" Offset: ", 0), 0u);
+  // On screen: the picture in the middle of its page, the tree's yellow folders on the left.
+  D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/pelmarker_picture.png"));
+  TPoint mid = form->PictureView->ClientToScreen(TPoint{form->PictureView->GetWidth() / 2, form->PictureView->GetHeight() / 2});
+  TPoint origin = form->GetClientOrigin();
+  int drawn = 0;
+  for (int dx = -8; dx < 8; ++dx)
+    for (int dy = -8; dy < 8; ++dy)
+      drawn += D().ClientPixel(form->GetHandle(), mid.x - origin.x + dx, mid.y - origin.y + dy) != RGB(192, 192, 192);
+  EXPECT_GT(drawn, 100);
+  int yellow = 0;
+  for (int x = 0; x < form->TreeView->GetWidth(); ++x)
+    for (int y = 0; y < 60; ++y) yellow += D().ClientPixel(form->TreeView->GetHandle(), x, y) == RGB(255, 255, 0);
+  EXPECT_GT(yellow, 50);
 
   form->TreeView->SetSelected(Node({"String"})->GetFirstChild());
   EXPECT_EQ(form->Notebook->GetPageIndex(), 2);
@@ -185,6 +199,12 @@ TEST_F(Pelmarker, DataItemsShowAsPictureTextOrHexLinesEqualToOd) {
     ++n;
   }
   EXPECT_EQ(n, hex->GetLineCount());
+  D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/pelmarker_hex.png"));
+  int ink = 0;
+  for (int x = 0; x < hex->GetClientWidth(); ++x)
+    for (int y = 0; y < hex->GetLineHeight(); ++y) ink += D().ClientPixel(hex->GetHandle(), x, y) == RGB(0, 0, 0);
+  EXPECT_GT(ink, 100) << "the first line's address, bytes and characters";
   EXPECT_EQ(ReadFile(kPe + "raw.bin"), std::string(bytes.begin(), bytes.end()));
 }
 
