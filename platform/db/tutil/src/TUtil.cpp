@@ -225,7 +225,7 @@ bool ValueFits(const FLDDesc& f, sqlite3_stmt* s, int col) {
 // steps. fn(stmt) gets columns 0 = rowid, 1.. = the fields and returns false to stop.
 // Returns whether some rows could not be reached.
 template <class Fn>
-bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn) {
+bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn, bool stopAtDamage = false) {
   bool lost = false;
   Int64 after = INT64_MIN;
   Stmt scan, point;
@@ -244,6 +244,7 @@ bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn) {
     }
     if (rc == SQLITE_DONE) break;
     lost = true;
+    if (stopAtDamage) return lost;
     Int64 x = after == INT64_MIN ? 0 : after;
     bool found = false;
     for (int k = 0; k < 4096 && x < maxRowid; ++k) {
@@ -905,6 +906,11 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   bool lost = false;
   bool inTx = false;
   std::string shown = pszTableName;
+  bool damagedMode = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool retry = false;
+  r = DBIERR_NONE;
+  orphaned = lost = false;
   do {
     if (!FindTable(db, w.table, &sqlName, &root)) { r = Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table); break; }
     if ((r = AttachOutputs(db, w.file, {&bk, &kv, &pr}))) break;
@@ -928,13 +934,19 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
             for (const Column& c : cols) l += ", " + QuoteIdent(c.name);
             return l;
           }() + ") VALUES (" + marks + ")"); rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
-      // The damaged table is read through a connection of its own: a read that meets a
-      // damaged page must not touch the connection that writes.
+      // A damaged table is read through a connection of its own: a read that meets a
+      // damaged page must not touch the connection that writes (which then keeps its
+      // changes in memory, as the reader holds the file). An intact one is read directly.
       Conn reader;
-      if ((r = reader.Open(w.file, true))) break;
-      Int64 maxId = MaxRowid(reader.get(), QuoteIdent(sqlName));
+      sqlite3* from = db;
+      if (damagedMode) {
+        if ((r = reader.Open(w.file, true))) break;
+        from = reader.get();
+        Exec(db, "PRAGMA cache_spill=OFF");
+      }
+      Int64 maxId = MaxRowid(from, QuoteIdent(sqlName));
       Int64 n = 0;
-      lost = ReadRows(reader.get(), QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
+      lost = ReadRows(from, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
         sqlite3_reset(ins);
         int cnt = std::min<int>(sqlite3_column_count(s), static_cast<int>(cols.size()) + 1);
         for (int i = 0; i < cnt; ++i) sqlite3_bind_value(ins, i + 1, sqlite3_column_value(s, i));
@@ -944,8 +956,12 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
         }
         if ((++n & 0x3FF) == 0) rep.Step(sqlite3_column_int64(s, 0), maxId * 3, shown, tuRebuild);
         return true;
-      });
+      }, !damagedMode);
       if (r) break;
+      if (lost && !damagedMode) {
+        retry = true;
+        break;
+      }
     }
     // 2. The table is dropped and made anew from the descriptor. A table with damaged
     //    pages is not walked to free them (that would fail on the damage): its entries are
@@ -1071,7 +1087,12 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     rep.Send(100, shown, tuRebuild);
   } while (false);
   if (inTx) Exec(db, "ROLLBACK");
+  inTx = false;
   DetachAll(db);
+  Exec(db, "PRAGMA cache_spill=ON");
+  if (!retry) break;
+  damagedMode = true;  // the table has damaged pages: again, reading it apart
+  }
   if (!r && (d->bPack || orphaned)) {
     rep.Send(-1, "Packing " + shown, tuRebuild);
     r = Exec(db, "VACUUM");
