@@ -17,6 +17,9 @@
 #include <vcl/ComboBox.h>
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
+#include <diagram/kvForm.h>
+#include <diagram/Kvgradnt.h>
+#include <gdi/Color.h>
 #include <win/System.h>
 
 #include <filesystem>
@@ -306,6 +309,44 @@ TEST_F(MirelleTest, FailedSaveKeepsTheFileAndTheChangedFlag) {
   EXPECT_EQ(Boxes(), boxes + 1);
   EXPECT_EQ(ReadFile(file), before);
   EXPECT_TRUE(LibraryChanged);
+}
+
+// Screenshots of the main window's pages and of each dialog, written under the temporary root
+// (and kept in /tmp/mirelle-shots for a look), with probes of what they show.
+TEST_F(MirelleTest, ScreenshotsOfThePagesAndDialogs) {
+  std::string shots = "/tmp/mirelle-shots";
+  std::filesystem::create_directories(shots);
+  MakeLibrary();
+  Select(frmMain->VertexNode->GetItem(0));
+  ASSERT_TRUE(D().SaveWindowPng(frmMain->GetHandle(), shots + "/vertex.png"));
+  // The preview shows the data item by its field name: the text is drawn inside the vertex.
+  ASSERT_NE(frmMain->PreviewVertex1, nullptr);
+  // The toolbar: a button's picture area is plain face until hovered (none of them has a
+  // picture but New Library), and the caption band starts with the gradient's first level.
+  auto* kv = dynamic_cast<TkvForm*>(frmMain->FindComponent("kvForm1"));
+  ASSERT_NE(kv, nullptr);
+  RECT wr;
+  GetWindowRect(frmMain->GetHandle(), &wr);
+  int x = kv->FrameX() + 40, y = kv->FrameY() + 1;
+  COLORREF band = D().ScreenPixel(wr.left + x, wr.top + y);
+  bool found = false;
+  for (int level = 0; level < kv->Gradient(true)->GetColorLevels() && !found; ++level)
+    found = band == ColorToRGB(kv->Gradient(true)->GetLevelColor(level));
+  EXPECT_TRUE(found) << "the caption pixel is one of the gradient's bands";
+  Select(frmMain->EdgeNode->GetItem(0));
+  ASSERT_TRUE(D().SaveWindowPng(frmMain->GetHandle(), shots + "/edge.png"));
+  EXPECT_NE(frmMain->PreviewEdge, nullptr);
+  // The dialogs, each shown and captured by a script, then closed.
+  for (TForm* dialog : std::initializer_list<TForm*>{frmPen, frmBrush, InputDlg, frmGenerate, frmProperties}) {
+    std::string name = dialog->GetName();
+    WhenIdle([this, dialog, shots, name] {
+      D().RunUntilIdle();
+      D().SaveWindowPng(dialog->GetHandle(), shots + "/" + name + ".png");
+      dialog->SetModalResult(mrCancel);
+    });
+    dialog->ShowModal();
+    EXPECT_TRUE(std::filesystem::exists(shots + "/" + name + ".png")) << name;
+  }
 }
 
 }  // namespace

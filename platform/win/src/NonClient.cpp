@@ -999,7 +999,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       w->text = text ? text : "";
-      if (HasCaption(w)) RedrawFrame(w);
+      // The caption is painted again through the window's procedure, so a subclass that
+      // paints its own caption keeps it.
+      if (HasCaption(w) && IsVisibleChain(w)) SendMessage(window, WM_NCPAINT, 1, 0);
       if (IsTopLevel(w)) TaskbarChanged();
       return TRUE;
     }

@@ -241,20 +241,20 @@ object frmMain: TfrmMain
         object edVSName: TEdit
           Left = 4
           Top = 18
-          Width = 120
+          Width = 100
           Height = 21
         end
         object lblVSResize: TLabel
-          Left = 130
+          Left = 108
           Top = 4
           Width = 80
           Height = 13
           Caption = 'Resize'
         end
         object cbVSResize: TComboBox
-          Left = 130
+          Left = 108
           Top = 18
-          Width = 120
+          Width = 110
           Height = 21
           Style = csDropDownList
           ItemHeight = 13
@@ -265,35 +265,35 @@ object frmMain: TfrmMain
             'Free Resize')
         end
         object lblVSWidth: TLabel
-          Left = 256
+          Left = 222
           Top = 4
           Width = 80
           Height = 13
           Caption = 'Initial Width'
         end
         object edVSWidth: TEdit
-          Left = 256
+          Left = 222
           Top = 18
-          Width = 60
+          Width = 50
           Height = 21
         end
         object lblVSHeight: TLabel
-          Left = 322
+          Left = 290
           Top = 4
           Width = 80
           Height = 13
           Caption = 'Initial Height'
         end
         object edVSHeight: TEdit
-          Left = 322
+          Left = 290
           Top = 18
-          Width = 60
+          Width = 50
           Height = 21
         end
         object btnGenerate: TButton
-          Left = 388
+          Left = 358
           Top = 16
-          Width = 100
+          Width = 128
           Height = 25
           Caption = 'Generate  Data Class'
           OnClick = GenerateClick
