@@ -94,19 +94,20 @@ protected:
   // The screen here and on the display agree (the taskbar aside: the program's button is
   // there only); the display may take a moment to catch up.
   void ExpectDisplayShowsReference(Program& program) {
-    std::unique_ptr<gdi::Surface> here = win::CaptureScreen();
-    Image reference;
-    reference.width = here->Width();
-    reference.height = here->Height();
-    for (int y = 0; y < reference.height; ++y)
-      for (int x = 0; x < reference.width; ++x) {
-        COLORREF c = here->ColorOf(here->GetValue(x, y));
-        reference.rgb.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
-      }
+    Image reference = FromSurface(*win::CaptureScreen());
     Image shown = program.CaptureUntil(
         [&](const Image& i) { return SameButCaret(i, reference, 0, 0, kScreenW, kTaskbarTop, nullptr); });
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, reference, 0, 0, kScreenW, kTaskbarTop, &why)) << why;
+  }
+  // Pennaby's form shown here, as the program shows it.
+  TPennabyForm* ShowPennaby() {
+    TPennabyForm::RegisterFormClasses();
+    TPennabyForm* form = nullptr;
+    Application->CreateForm(&form);
+    form->Show();
+    D().RunUntilIdle();
+    return form;
   }
   static std::string ClickAt(TControl* c) {
     TPoint p = c->ClientToScreen(TPoint{c->GetWidth() / 2, c->GetHeight() / 2});
@@ -115,11 +116,7 @@ protected:
 };
 
 TEST_F(DrivenOnDisplay, PennabyShowsAnAmountTypedAndConvertedInWords) {
-  TPennabyForm::RegisterFormClasses();
-  TPennabyForm* form = nullptr;
-  Application->CreateForm(&form);
-  form->Show();
-  D().RunUntilIdle();
+  TPennabyForm* form = ShowPennaby();
   ClickOn(form->AmountEdit);
   D().Type("1234.5");
   ClickOn(form->ConvertButton);
@@ -136,11 +133,7 @@ TEST_F(DrivenOnDisplay, PennabyShowsAnAmountTypedAndConvertedInWords) {
 }
 
 TEST_F(DrivenOnDisplay, PennabySelectsAWordOfTheAmountInWordsOnADoubleClick) {
-  TPennabyForm::RegisterFormClasses();
-  TPennabyForm* form = nullptr;
-  Application->CreateForm(&form);
-  form->Show();
-  D().RunUntilIdle();
+  TPennabyForm* form = ShowPennaby();
   ClickOn(form->AmountEdit);
   D().Type("1234.5\n");
   TPoint word = form->WordsMemo->ClientToScreen(TPoint{60, 8});  // on "Thousand"
@@ -158,10 +151,7 @@ TEST_F(DrivenOnDisplay, PennabySelectsAWordOfTheAmountInWordsOnADoubleClick) {
 }
 
 TEST_F(DrivenOnDisplay, PennabyOpensItsFileMenuWithAltF) {
-  TPennabyForm::RegisterFormClasses();
-  TPennabyForm* form = nullptr;
-  Application->CreateForm(&form);
-  form->Show();
+  ShowPennaby();
   D().MoveTo(5, 5);
   D().RunUntilIdle();
   D().Key('F', win::ksAlt);

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,39 +93,20 @@ Image ReadPng(const std::string& file) {
   std::string bytes = ReadAll(file);
   if (bytes.empty()) return image;
   auto s = gdi::DecodePng(reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
-  if (!s) return image;
-  image.width = s->Width();
-  image.height = s->Height();
+  return s ? FromSurface(*s) : image;
+}
+
+Image FromSurface(const gdi::Surface& s) {
+  Image image;
+  image.width = s.Width();
+  image.height = s.Height();
   image.rgb.resize(std::size_t(image.width) * image.height);
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) {
-      COLORREF c = s->ColorOf(s->GetValue(x, y));
+      COLORREF c = s.ColorOf(s.GetValue(x, y));
       image.rgb[std::size_t(y) * image.width + x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
   return image;
-}
-
-int CountDifferences(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* box) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  right = std::min(right, a.width);
-  bottom = std::min(bottom, a.height);
-  int n = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
-  for (int y = std::max(0, top); y < bottom; ++y)
-    for (int x = std::max(0, left); x < right; ++x)
-      if (a.At(x, y) != b.At(x, y)) {
-        ++n;
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-  if (box && n) {
-    std::ostringstream o;
-    o << x0 << "," << y0 << " .. " << x1 << "," << y1;
-    *box = o.str();
-  }
-  if (box && n == 0) box->clear();
-  return n;
 }
 
 bool SameButCaret(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* why) {
@@ -189,6 +171,7 @@ XServer::XServer() {
   }
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the test process, however it ends
     ::close(fds[0]);
     int devnull = ::open("/dev/null", O_RDWR);
     ::dup2(devnull, 0);
@@ -235,6 +218,7 @@ Program::Program(const std::string& commandLine, const std::string& folder) : fo
   const std::string& display = XServer::Get().Display();
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

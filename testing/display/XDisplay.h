@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace gdi {
+class Surface;
+}
+
 namespace display_test {
 
 // Pixels as 0xRRGGBB, rows top-down.
@@ -22,9 +26,8 @@ struct Image {
 
 // Reads a PNG written by a program (the headless screenshot).
 Image ReadPng(const std::string& file);
-// Pixels of `a` and `b` that differ within the rectangle (right and bottom excluded); the
-// bounding box of the differences goes to *box when asked.
-int CountDifferences(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* box = nullptr);
+// The pixels of a surface of the graphics layer (a screen captured in this process).
+Image FromSurface(const gdi::Surface& surface);
 // True when a and b are the same size and differ at most in one caret-sized box (a caret may
 // blink on in one and off in the other). `why` says what differs.
 bool SameButCaret(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* why);

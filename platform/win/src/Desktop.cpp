@@ -451,11 +451,10 @@ bool SelectBackend(const std::string& name) {
     return true;
   }
   if (name == "sdl") {
-    // Not where headless is forced, nor without a display (unless SDL is told which video
-    // driver to use): SDL would pick an off-screen driver nobody sees.
+    // Not where headless is forced or no display is there, unless SDL is told which video
+    // driver to use: it would pick an off-screen driver nobody sees.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const char* h = std::getenv("COLLECTION_HEADLESS");
-    if ((h && std::strcmp(h, "1") == 0) || (WantHeadless() && !(driver && *driver))) return false;
+    if (WantHeadless() && !(driver && *driver)) return false;
     auto b = CreateSdlBackend();
     if (!b) return false;
     d.backend = std::move(b);
