@@ -305,7 +305,10 @@ void TPelmarkerForm::TreeViewChange(TObject*, TTreeNode* node) {
     ListView->GetItems()->EndUpdate();
     Notebook->SetPageIndex(0);
     CaptionPanel->SetCaption(" " + node->GetText());
-    StatusBar->GetPanels()->GetItem(0)->SetText(" " + std::to_string(ListView->GetItems()->GetCount()) + " object(s)");
+    std::string objects = " ";
+    objects += std::to_string(ListView->GetItems()->GetCount());
+    objects += " object(s)";
+    StatusBar->GetPanels()->GetItem(0)->SetText(objects);
     StatusBar->GetPanels()->GetItem(1)->SetText(Hex(" Offset: %x", item->GetOffset()));
     return;
   }
@@ -324,7 +327,11 @@ void TPelmarkerForm::TreeViewChange(TObject*, TTreeNode* node) {
     HexView->SetDataSize(size);
     Notebook->SetPageIndex(3);
   }
-  CaptionPanel->SetCaption(" " + item->GetResTypeName() + ": " + item->NameText());
+  std::string caption = " ";
+  caption += item->GetResTypeName();
+  caption += ": ";
+  caption += item->NameText();
+  CaptionPanel->SetCaption(caption);
   StatusBar->GetPanels()->GetItem(0)->SetText("");
   StatusBar->GetPanels()->GetItem(1)->SetText(Hex(" Offset: %x", item->GetOffset()) +
                                               Hex("  Size: %x", item->GetSize()));
