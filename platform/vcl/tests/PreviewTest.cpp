@@ -77,6 +77,26 @@ TEST_F(PreviewTest, PreviewShowsThePagesAndTurnsThem) {
   EXPECT_NE(text.find("Second page"), std::string::npos) << text;
 }
 
+TEST_F(PreviewTest, PrintButtonCallsThePrintEventInsteadOfPrinting) {
+  PrintJob();
+  const std::string printed = Printer()->GetFileName();
+  auto* preview = new TPrintPreview(Application);
+  preview->LoadFromPrinter(Printer());
+  preview->Show();
+  D().RunUntilIdle();
+  struct Handler : TObject {
+    int calls = 0;
+    void Print(TObject*) { ++calls; }
+  } handler;
+  preview->OnPrint = {&handler, &Handler::Print};
+  ClickOn(static_cast<TControl*>(preview->FindComponent("PrintButton")));
+  EXPECT_EQ(handler.calls, 1);
+  EXPECT_EQ(Printer()->GetFileName(), printed);  // nothing printed by the preview itself
+  preview->OnPrint = nullptr;
+  ClickOn(static_cast<TControl*>(preview->FindComponent("PrintButton")));
+  EXPECT_NE(Printer()->GetFileName(), printed);
+}
+
 TEST_F(PreviewTest, PrintDialogAnsweredWithCopiesAndPages) {
   TPrintDialog dialog(nullptr);
   dialog.SetOptions(TPrintDialogOptions{poPageNums});
