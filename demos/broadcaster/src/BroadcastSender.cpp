@@ -3,6 +3,7 @@
 
 #include <rtl/DateTime.h>
 #include <rtl/Strings.h>
+#include <datagram/DatagramSocket.h>
 
 using namespace winsock;
 
@@ -15,10 +16,7 @@ void TBroadcastSender::Say(const std::string& text) {
 }
 
 void TBroadcastSender::CloseQuietly() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  socket_ = INVALID_SOCKET;
-  if (started_) WSACleanup();
-  started_ = false;
+  datagram::CloseSocket(socket_, started_);
   sending_ = writable_ = timer_ = false;
 }
 
@@ -28,23 +26,11 @@ bool TBroadcastSender::StartSending(HWND wnd) {
     timer_ = true;
     return true;
   }
-  WSADATA data;
-  if (int rc = WSAStartup(MAKEWORD(1, 1), &data)) {
-    Say("WSAStartup error = " + IntToStr(rc));
-    return false;
-  }
-  started_ = true;
-  socket_ = socket(AF_INET, SOCK_DGRAM, 0);
-  if (socket_ == INVALID_SOCKET) {
-    Say("socket error = " + IntToStr(WSAGetLastError()));
+  if (!datagram::OpenSocket(socket_, started_, [this](const std::string& text) { Say(text); })) {
     CloseQuietly();
     return false;
   }
-  SOCKADDR_IN local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(config_.LocalPort);
-  local.sin_addr.S_addr = htonl(INADDR_ANY);
-  int rc = bind(socket_, reinterpret_cast<SOCKADDR*>(&local), sizeof local);
+  int rc = datagram::BindLocal(socket_, config_.LocalPort, INADDR_ANY);
   if (rc != 0) {
     int error = WSAGetLastError();
     Say(IntToStr(rc));

@@ -2,6 +2,7 @@
 #include <receiver/BroadcastReceiver.h>
 
 #include <rtl/Strings.h>
+#include <datagram/DatagramSocket.h>
 
 #include <cstring>
 
@@ -16,10 +17,7 @@ void TBroadcastReceiver::Say(const std::string& text) {
 }
 
 void TBroadcastReceiver::Close() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  socket_ = INVALID_SOCKET;
-  if (started_) WSACleanup();
-  started_ = false;
+  datagram::CloseSocket(socket_, started_);
   receiving_ = false;
 }
 
@@ -28,23 +26,11 @@ bool TBroadcastReceiver::StartReceiving(HWND wnd) {
     Say("You are already in receive mode");
     return true;
   }
-  WSADATA data;
-  if (int rc = WSAStartup(MAKEWORD(1, 1), &data)) {
-    Say("WSAStartup error = " + IntToStr(rc));
-    return false;
-  }
-  started_ = true;
-  socket_ = socket(AF_INET, SOCK_DGRAM, 0);
-  if (socket_ == INVALID_SOCKET) {
-    Say("socket error = " + IntToStr(WSAGetLastError()));
+  if (!datagram::OpenSocket(socket_, started_, [this](const std::string& text) { Say(text); })) {
     Close();
     return false;
   }
-  SOCKADDR_IN local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(config_.Port);
-  local.sin_addr.S_addr = htonl(config_.BindAddress);
-  if (bind(socket_, reinterpret_cast<SOCKADDR*>(&local), sizeof local) != 0) {
+  if (datagram::BindLocal(socket_, config_.Port, config_.BindAddress) != 0) {
     Say("bind error = " + IntToStr(WSAGetLastError()));
     Close();
     return false;
