@@ -181,7 +181,7 @@ TEST(UnitGenerator, ProjectFileRoundTrip) {
 }
 
 // Values holding "|" (a filter, a caption) keep their place: name and type are read from the
-// left, component, property and kind from the right; short rows read from the left as before.
+// left, component, property and kind from the right; short rows are read from the left.
 TEST(UnitGenerator, ProjectValuesWithBarsAndShortRows) {
   TempRoot root("unitproject");
   TGeneratorProject project;

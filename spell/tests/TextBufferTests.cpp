@@ -82,8 +82,8 @@ TEST(TextBuffer, BackToWordStartAndTheSharedCharacterSet) {
 }
 
 TEST(TextBuffer, TextLargerThanTheExpectedSizeIsTakenWhole) {
-  // The buffer used to be sized from GetTextSize with fixed slack; a longer text is kept
-  // whole now, and the last word is still found.
+  // A text longer than GetTextSize announces is kept whole, and the last word is still
+  // found.
   std::string text;
   while (text.size() < 100000) text += "lorem ipsum ";
   text += "finis";

@@ -177,7 +177,7 @@ TEST_F(CellsTest, BlankStateAndFormatSwitch) {
 
 TEST_F(CellsTest, UnknownCellsEndTheCompletion) {
   TQuennet* q = Engine("MM/XX/YYYY");
-  q->SetDate(EncodeDate(1997, 3, 4));  // the completion used to loop for ever here
+  q->SetDate(EncodeDate(1997, 3, 4));  // an unknown cell must not keep the completion going
   EXPECT_EQ(q->GetDate(), EncodeDate(1997, 3, 4));
   EXPECT_LE(q->GetText().size(), 12u);
   std::string s;
