@@ -291,7 +291,11 @@ void TfmMain::ClearFavourite() {
 void TfmMain::InsertFavourite(const std::string& path) {
   int number = FavouriteCount() + 1;
   auto* item = new TMenuItem(this);
-  item->SetCaption("&" + std::to_string(number) + " " + path);
+  std::string caption = "&";
+  caption += std::to_string(number);
+  caption += " ";
+  caption += path;
+  item->SetCaption(caption);
   item->SetRadioItem(true);
   item->SetGroupIndex(2);
   item->OnClick = {this, &TfmMain::FavouriteSelect};
