@@ -16,6 +16,7 @@
 #include <vcl/ComCtrls.h>
 #include <vcl/ComboBox.h>
 #include <vcl/Dialogs.h>
+#include <vcl/HelpFile.h>
 #include <vcl/StdCtrls.h>
 #include <diagram/kvForm.h>
 #include <diagram/Kvgradnt.h>
@@ -133,6 +134,19 @@ TEST_F(MirelleTest, StartsWithTheVersionTitleAndNoLibrary) {
   frmMain->HelpClick(nullptr);
   ASSERT_FALSE(HelpRequests().empty());
   EXPECT_EQ(HelpRequests().back().Data, 1000u);
+  // The program's own help file holds the topic of every help context of its forms.
+  THelpTopic topic;
+  ASSERT_TRUE(ReadHelpTopic(HelpRequests().back().File, 1000, topic)) << HelpRequests().back().File;
+  EXPECT_EQ(topic.Title, "Style Library Editor");
+  for (int context : {1100, 1110, 1130, 1140, 1150, 1200, 1300, 1310, 1330, 1400, 1500, 52, 53, 60, 71, 80})
+    EXPECT_TRUE(ReadHelpTopic(HelpRequests().back().File, context, topic)) << context;
+  EXPECT_FALSE(ReadHelpTopic(HelpRequests().back().File, 4711, topic));
+  // The viewer a display shows the topic in.
+  ASSERT_TRUE(ReadHelpTopic(HelpRequests().back().File, 1000, topic));
+  vcl::detail::ShowHelpTopic(topic);
+  auto viewer = static_cast<HWND>(vcl::detail::HelpViewerWindow());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(GetWindowText(viewer), "Help - Style Library Editor");
 }
 
 TEST_F(MirelleTest, LibraryMadeInTheEditorSurvivesSaveAndOpen) {

@@ -1,5 +1,9 @@
 // Mirelle's start.
 #include <mirelle/Mirelle.h>
+
+#include <filesystem>
+
+#include <rtl/CodePage.h>
 #include <mirelle/uDialogs.h>
 #include <mirelle/uStylEdt.h>
 #include <mirelle/uGenerat.h>
@@ -31,7 +35,13 @@ void RegisterMirelleClasses() {
                    TProject::StaticClass(), TkvForm::StaticClass()});
 }
 
-std::string MirelleHelpFile() { return "mirelle.hlp"; }
+// Beside the program.
+std::string MirelleHelpFile() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string dir = ec ? std::string(".") : exe.parent_path().string();
+  return Utf8ToAnsi(dir) + "/mirelle.hlp";
+}
 
 void CreateMirelleForms() {
   Application->CreateForm(&frmMain);

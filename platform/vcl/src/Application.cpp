@@ -18,6 +18,7 @@
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
+#include <vcl/HelpFile.h>
 #include <win/Windows.h>
 
 #include <cstdlib>
@@ -74,6 +75,11 @@ BOOL WinHelp(HWND, const char* helpFile, UINT command, std::uintptr_t data) {
   if ((command == HELP_KEY || command == HELP_PARTIALKEY || command == HELP_COMMAND) && data)
     r.Text = reinterpret_cast<const char*>(data);
   HelpRequests().push_back(r);
+  // On a display the topic asked for by context is shown in the viewer.
+  if ((command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) && !win::IsHeadless()) {
+    THelpTopic topic;
+    if (ReadHelpTopic(r.File, int(data), topic)) vcl::detail::ShowHelpTopic(topic);
+  }
   return TRUE;
 }
 
