@@ -315,6 +315,33 @@ TEST_F(ProjectTest, FailedResourceWriteKeepsTheOldFile) {
   EXPECT_EQ(p->GetBuild(), 2);  // the failed save still counted
 }
 
+// A backup folder that cannot be made, and a copy that cannot be written: the errors as
+// written, the version unchanged, no half-copied file left.
+TEST_F(ProjectTest, BackupTargetsThatCannotBeWritten) {
+  WriteFile(dir_ + "/proj/a.pas", "unit a;");
+  TProject* p = Designed();
+  p->SetBackupFiles("*.pas");
+  p->SetVersion("1.0");
+  p->SetAutoBackup(true);
+  WriteFile(dir_ + "/back/Ver1.0", "a file where the folder should go");
+  try {
+    p->SetVersion("1.1");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetMessage(), "Error occured while creating backupdirectoryBackup could not be made");
+  }
+  EXPECT_EQ(p->GetVersion(), "1.0");
+  std::filesystem::remove(dir_ + "/back/Ver1.0");
+  std::filesystem::create_directories(dir_ + "/back/Ver1.0/a.pas");  // the target name is taken
+  try {
+    p->SetVersion("1.1");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetMessage(), "Error occured during backup of \"a.pas\".\rBackup may not be complete");
+  }
+  EXPECT_EQ(p->GetVersion(), "1.0");
+}
+
 TEST_F(ProjectTest, RegistryDefaultsOutOfRangeGiveTheDefaults) {
   {
     TRegistry reg;
