@@ -66,6 +66,7 @@ std::string ErrorText(DBIResult code) {
     case DBIERR_NOSUCHTABLE: return "Table does not exist.";
     case DBIERR_INVALIDFIELDTYPE: return "Invalid field type.";
     case DBIERR_LOCKED: return "Record locked by another user.";
+    case DBIERR_INVALIDPASSWORD: return "Not a valid password.";
     case DBIERR_FILELOCKED: return "Table is busy.";
     case DBIERR_TABLEREADONLY: return "Table is read only.";
     case DBIERR_NOTINDEXED: return "Table is not indexed.";

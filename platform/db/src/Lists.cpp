@@ -83,6 +83,12 @@ DBIResult DbiOpenTableList(hDBIDb hDb, bool bExtended, bool bSystem, const char*
         d.tblExt.iRecords = static_cast<LongInt>(sqlite3_column_int64(n, 0));
       else
         d.tblExt.bValidInfo = false;
+      // A master password's hash in the engine's metadata protects the table.
+      Stmt sec;
+      if (sec.Prepare(db, "SELECT count(*) FROM __dbe_security WHERE tablename=? AND kind='master'") == SQLITE_OK) {
+        sqlite3_bind_text(sec, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+        d.tblExt.bProtected = sqlite3_step(sec) == SQLITE_ROW && sqlite3_column_int(sec, 0) > 0;
+      }
     }
     AddListRow(c, &d, bExtended ? sizeof(TBLFullDesc) : sizeof(TBLBaseDesc));
   }

@@ -8,7 +8,9 @@
 #include <mendwell/Vantrel.h>
 #include <mendwell/Verdlg.h>
 
+#include <classes/Streaming.h>
 #include <db/TableFiles.h>
+#include <rtl/Streams.h>
 #include <rtl/StringList.h>
 #include <testing/FormTest.h>
 #include <vcl/Buttons.h>
@@ -293,6 +295,87 @@ TEST_F(MendwellForms, OptionMasks) {
     });
     dlg.Execute();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A protected table: asked for once, masked; a wrong password is refused by the rebuild; the
+// password appears in clear nowhere: not in the files, the settings, or a saved form.
+TEST_F(MendwellForms, PasswordsAskedOnceMaskedAndNeverInClear) {
+  std::string dbFile = data_ + "/database.sqlite";
+  MakeCountriesIn(dbFile, Root());
+  Python("import hashlib, os\ncon = sqlite3.connect(db)\n"
+         "con.execute('CREATE TABLE __dbe_security (tablename TEXT, kind TEXT, hash TEXT)')\n"
+         "def h(pw):\n"
+         "    salt = os.urandom(16)\n"
+         "    return 'scrypt$16384$8$1$' + salt.hex() + '$' + hashlib.scrypt(pw, salt=salt, n=16384, r=8, p=1, dklen=32).hex()\n"
+         "con.execute(\"INSERT INTO __dbe_security VALUES ('COUNTRY', 'master', ?)\", (h(b'Secret1'),))\n"
+         "con.execute(\"INSERT INTO __dbe_security VALUES ('COUNTRY', 'aux', ?)\", (h(b'Reader9'),))\n"
+         "con.commit()\n",
+         dbFile, Root());
+  std::string master = Sqlite(dbFile, "SELECT hash FROM __dbe_security WHERE kind='master'");
+
+  TVantrel v(nullptr);
+  int asked = 0;
+  WhenIdle([&] {
+    TForm* box = Screen->GetActiveForm();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetCaption(), "Table Password");
+    auto* edit = dynamic_cast<TEdit*>(box->FindComponent("Edit"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetPasswordChar(), '*');
+    D().Type("Wrong1");
+    D().SaveWindowPng(box->GetHandle(), ShotPath("password-box.png"));
+    ++asked;
+    D().Key(VK_RETURN);
+  });
+  v.SetTableName(data_ + "/COUNTRY.DB");
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(v.GetTableInfo().Protected);
+  EXPECT_EQ(v.GetTableInfo().AuxPasswordCount, 1);
+  EXPECT_EQ(v.GetPassword(), "Wrong1");
+
+  // The wrong password: the rebuild is refused and the table stays as it was.
+  v.SetAlwaysRebuild(true);
+  try {
+    v.ExecuteVerifyRebuild();
+    ADD_FAILURE() << "rebuilt with a wrong password";
+  } catch (const EVantrelError& e) {
+    EXPECT_EQ(e.GetMessage().substr(0, 21), "Not a valid password.");
+    EXPECT_EQ(e.GetMessage().substr(e.GetMessage().size() - 24), "\r\nTrying TUFillCRTblDesc");
+  }
+  EXPECT_EQ(Sqlite(dbFile, "SELECT count(*) FROM COUNTRY"), "249");
+
+  // With the right one set nothing is asked, and the rebuilt table keeps its protection.
+  v.SetPassword("Secret1");
+  v.SetTableName(data_ + "/COUNTRY.DB");
+  v.ExecuteVerifyRebuild();
+  EXPECT_EQ(v.GetLastOutcome(), vrRebuilt);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Sqlite(dbFile, "SELECT hash FROM __dbe_security WHERE tablename='COUNTRY' AND kind='master'"), master);
+  EXPECT_EQ(Sqlite(dbFile, "SELECT count(*) FROM __dbe_security WHERE tablename='COUNTRY_'"), "2");
+
+  // Nowhere in clear.
+  auto* form = new TForm(Application);
+  auto* saved = new TVantrel(form);
+  saved->SetName("Vantrel1");
+  saved->SetPassword("Secret1");
+  TMemoryStream stream;
+  WriteComponent(&stream, saved);
+  std::string binary(static_cast<const char*>(stream.GetMemory()), static_cast<std::size_t>(stream.GetSize()));
+  std::string text = ObjectBinaryToText(binary);
+  EXPECT_EQ(text.find("Secret1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Password"), std::string::npos) << text;
+  for (const std::string& file : {dbFile, priv_ + "/database.sqlite"}) {
+    std::string dump = RunCommand("sqlite3 '" + file + "' .dump");
+    EXPECT_NE(dump.find("CREATE TABLE"), std::string::npos);
+    EXPECT_EQ(dump.find("Secret1"), std::string::npos) << file;
+    EXPECT_EQ(dump.find("Wrong1"), std::string::npos) << file;
+  }
+  std::filesystem::remove(Root() + "/script.py");  // the test's own script that made the hashes
+  EXPECT_EQ(RunCommand("grep -rl -e Secret1 -e Wrong1 '" + root_->Settings() + "' '" + Root() + "' 2>/dev/null"), "");
 }
 
 }  // namespace

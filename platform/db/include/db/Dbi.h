@@ -99,6 +99,7 @@ constexpr DBIResult DBIERR_NOSUCHFILTER = 0x2720;
 constexpr DBIResult DBIERR_INVALIDXLATION = 0x2723;
 constexpr DBIResult DBIERR_NOSUCHTABLE = 0x2729;
 constexpr DBIResult DBIERR_INVALIDFIELDTYPE = 0x272B;
+constexpr DBIResult DBIERR_INVALIDPASSWORD = 0x2903;  // a protected table's password did not match
 constexpr DBIResult DBIERR_LOCKED = 0x2801;
 constexpr DBIResult DBIERR_FILELOCKED = 0x2803;
 constexpr DBIResult DBIERR_TABLEREADONLY = 0x2A05;

@@ -12,6 +12,8 @@
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -309,6 +311,104 @@ bool KnownType(const std::string& t) {
   return SameText(t, "PALVRIN") || SameText(t, "KESTROW") || SameText(t, "ASCIIDRV") || SameText(t, "STANDARD");
 }
 
+// ---- Passwords ------------------------------------------------------------------------------
+// A protected table's passwords are kept in __dbe_security as salted scrypt hashes,
+// "scrypt$N$r$p$<salt hex>$<hash hex>"; the passwords themselves are never stored.
+
+struct Security {
+  std::string master;
+  std::vector<std::string> aux;
+};
+
+Security ReadSecurity(sqlite3* db, const std::string& schema, const std::string& table) {
+  Security out;
+  Stmt s;
+  if (s.Prepare(db, "SELECT kind, hash FROM " + schema + ".__dbe_security WHERE tablename=? ORDER BY rowid") != SQLITE_OK)
+    return out;
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const unsigned char* k = sqlite3_column_text(s, 0);
+    const unsigned char* h = sqlite3_column_text(s, 1);
+    if (!k || !h) continue;
+    std::string hash = reinterpret_cast<const char*>(h);
+    if (std::strcmp(reinterpret_cast<const char*>(k), "master") == 0) out.master = hash;
+    else out.aux.push_back(hash);
+  }
+  return out;
+}
+
+DBIResult WriteSecurity(sqlite3* db, const std::string& schema, const std::string& table, const Security& sec) {
+  if (DBIResult r = Exec(db, "CREATE TABLE IF NOT EXISTS " + schema +
+                                 ".__dbe_security (tablename TEXT, kind TEXT, hash TEXT)"))
+    return r;
+  Stmt d;
+  d.Prepare(db, "DELETE FROM " + schema + ".__dbe_security WHERE tablename=?");
+  sqlite3_bind_text(d, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_step(d);
+  Stmt ins;
+  if (int rc = ins.Prepare(db, "INSERT INTO " + schema + ".__dbe_security (tablename, kind, hash) VALUES (?, ?, ?)");
+      rc != SQLITE_OK)
+    return FailSqlite(db, rc, DBIERR_WRITEERR);
+  auto put = [&](const char* kind, const std::string& hash) -> DBIResult {
+    sqlite3_reset(ins);
+    sqlite3_bind_text(ins, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, kind, -1, SQLITE_STATIC);
+    sqlite3_bind_text(ins, 3, hash.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(ins);
+    return rc == SQLITE_DONE ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
+  };
+  if (!sec.master.empty())
+    if (DBIResult r = put("master", sec.master)) return r;
+  for (const std::string& a : sec.aux)
+    if (!a.empty())
+      if (DBIResult r = put("aux", a)) return r;
+  return DBIERR_NONE;
+}
+
+bool FromHex(const std::string& hex, std::vector<unsigned char>& out) {
+  if (hex.size() % 2) return false;
+  out.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    int v = 0;
+    for (int k = 0; k < 2; ++k) {
+      char c = hex[i + k];
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (d < 0) return false;
+      v = v * 16 + d;
+    }
+    out.push_back(static_cast<unsigned char>(v));
+  }
+  return true;
+}
+
+// Whether a password matches a stored hash; a malformed hash matches nothing.
+bool PasswordMatches(const std::string& stored, const char* password) {
+  if (!password) return false;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= stored.size()) {
+    std::size_t d = stored.find('$', start);
+    if (d == std::string::npos) d = stored.size();
+    parts.push_back(stored.substr(start, d - start));
+    start = d + 1;
+  }
+  if (parts.size() != 6 || parts[0] != "scrypt") return false;
+  Int64 n = 0, r = 0, p = 0;
+  if (!TryStrToInt64(parts[1], n) || !TryStrToInt64(parts[2], r) || !TryStrToInt64(parts[3], p)) return false;
+  // Bounds keep a damaged or hostile entry from asking for unbounded work or memory.
+  if (n < 2 || n > (1 << 20) || (n & (n - 1)) || r < 1 || r > 32 || p < 1 || p > 16) return false;
+  std::vector<unsigned char> salt, hash;
+  if (!FromHex(parts[4], salt) || !FromHex(parts[5], hash) || salt.empty() || hash.size() < 16 || hash.size() > 64)
+    return false;
+  std::vector<unsigned char> got(hash.size());
+  if (EVP_PBE_scrypt(password, std::strlen(password), salt.data(), salt.size(), static_cast<uint64_t>(n),
+                     static_cast<uint64_t>(r), static_cast<uint64_t>(p), 1ull << 30, got.data(), got.size()) != 1)
+    return false;
+  bool same = CRYPTO_memcmp(got.data(), hash.data(), hash.size()) == 0;
+  OPENSSL_cleanse(got.data(), got.size());
+  return same;
+}
+
 // ---- Output tables ----------------------------------------------------------------------
 
 // A table written by the library (error, backup, key-violation and problem tables) in the
@@ -335,7 +435,8 @@ DBIResult DropIn(sqlite3* db, const std::string& schema, const std::string& ansi
   sqlite3_reset(s);
   if (DBIResult r = Exec(db, "DROP TABLE " + Quoted(schema, name))) return r;
   if (DBIResult r = EnsureMetaIn(db, schema)) return r;
-  for (const char* sql : {"DELETE FROM %s.__dbe_tables WHERE name=?", "DELETE FROM %s.__dbe_indexes WHERE tablename=?"}) {
+  for (const char* sql : {"DELETE FROM %s.__dbe_tables WHERE name=?", "DELETE FROM %s.__dbe_indexes WHERE tablename=?",
+                          "DELETE FROM %s.__dbe_security WHERE tablename=?"}) {
     std::string q = sql;
     q.replace(q.find("%s"), 2, schema);
     Stmt d;
@@ -622,6 +723,9 @@ extern "C" DBIResult TUFillCURProps(Word hSession, const char* pszTableName, CUR
   if (ps.Prepare(db, "PRAGMA page_size") == SQLITE_OK && sqlite3_step(ps) == SQLITE_ROW)
     p->iBlockSize = static_cast<Word>(std::max(1, sqlite3_column_int(ps, 0) / 1024));
   std::strncpy(p->szLangDriver, "ANSI1252", DBIMAXNAMELEN);
+  Security sec = ReadSecurity(db, "main", sqlName);
+  p->bProtected = !sec.master.empty();
+  p->iPasswords = static_cast<Word>(sec.aux.size());
   ClearError();
   return DBIERR_NONE;
 }
@@ -635,7 +739,7 @@ extern "C" DBIResult TUGetCRTblDescCount(Word hSession, const char* pszTableName
   if (props.iFields == 0) return Fail(DBIERR_CORRUPTFILE, "The declaration of the table cannot be read");
   if (piFields) *piFields = props.iFields;
   if (piIndexes) *piIndexes = props.iIndexes;
-  if (piSecRecs) *piSecRecs = 0;
+  if (piSecRecs) *piSecRecs = props.iPasswords;
   if (piValChecks) *piValChecks = 0;
   if (piRints) *piRints = 0;
   if (piOptParams) *piOptParams = 0;
@@ -643,7 +747,7 @@ extern "C" DBIResult TUGetCRTblDescCount(Word hSession, const char* pszTableName
   return DBIERR_NONE;
 }
 
-extern "C" DBIResult TUFillCRTblDesc(Word hSession, CRTblDesc* d, const char* pszTableName, const char*) {
+extern "C" DBIResult TUFillCRTblDesc(Word hSession, CRTblDesc* d, const char* pszTableName, const char* pszPassword) {
   if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
   if (!d) return Fail(DBIERR_INVALIDPARAM);
   Where w;
@@ -668,9 +772,25 @@ extern "C" DBIResult TUFillCRTblDesc(Word hSession, CRTblDesc* d, const char* ps
   d->iFldCount = static_cast<Word>(probe.fields.size());
   if (!probe.indexes.empty()) DbiGetIndexDescs(&probe, d->pidxDesc);
   d->iIdxCount = static_cast<Word>(probe.indexes.size());
-  d->iSecRecCount = 0;
-  d->bProtected = false;
-  d->szPasswordHash[0] = 0;
+  // A protected table is described only to the holder of its master password; the
+  // descriptor carries the hashes, so that the rebuilt table keeps its protection.
+  Security sec = ReadSecurity(c.get(), "main", sqlName);
+  std::memset(d->szPasswordHash, 0, sizeof d->szPasswordHash);
+  d->bProtected = !sec.master.empty();
+  if (d->bProtected) {
+    if (!PasswordMatches(sec.master, pszPassword)) return Fail(DBIERR_INVALIDPASSWORD, "Table: " + w.table);
+    std::strncpy(d->szPasswordHash, sec.master.c_str(), TU_HASHLEN);
+  }
+  Word n = 0;
+  for (const std::string& a : sec.aux) {
+    if (n >= d->iSecRecCount || !d->psecDesc) break;
+    SECDesc& e = d->psecDesc[n];
+    std::memset(&e, 0, sizeof e);
+    e.iSecNum = static_cast<Word>(n + 1);
+    std::strncpy(e.szPasswordHash, a.c_str(), TU_HASHLEN);
+    ++n;
+  }
+  d->iSecRecCount = n;
   ClearError();
   return DBIERR_NONE;
 }
@@ -914,6 +1034,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   do {
     if (!FindTable(db, w.table, &sqlName, &root)) { r = Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table); break; }
     if ((r = AttachOutputs(db, w.file, {&bk, &kv, &pr}))) break;
+    Security oldSecurity = ReadSecurity(db, "main", sqlName);
     if ((r = Exec(db, "BEGIN IMMEDIATE"))) break;
     inTx = true;
     rep.Send(-1, "Saving a backup of " + shown, tuRebuild);
@@ -987,7 +1108,8 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
       if (r) break;
       orphaned = true;
-      for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?"}) {
+      for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?",
+                            "DELETE FROM __dbe_security WHERE tablename=?"}) {
         Stmt m;
         if (m.Prepare(db, q) == SQLITE_OK) {
           sqlite3_bind_text(m, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
@@ -1016,6 +1138,17 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     }
     if (r) break;
     if ((r = CreateTable(h, Utf8ToAnsi(sqlName) + ".DB", fields, idx))) break;
+    {
+      // The new table is protected as its descriptor says; the backup as the table was.
+      Security now;
+      if (d->bProtected) now.master = std::string(d->szPasswordHash, strnlen(d->szPasswordHash, sizeof d->szPasswordHash));
+      for (Word i = 0; i < d->iSecRecCount && d->psecDesc; ++i)
+        now.aux.emplace_back(d->psecDesc[i].szPasswordHash, strnlen(d->psecDesc[i].szPasswordHash, sizeof d->psecDesc[i].szPasswordHash));
+      if (!now.master.empty() || !now.aux.empty())
+        if ((r = WriteSecurity(db, "main", sqlName, now))) break;
+      if (!oldSecurity.master.empty() || !oldSecurity.aux.empty())
+        if ((r = WriteSecurity(db, bk.schema, AnsiToUtf8(bk.where.table), oldSecurity))) break;
+    }
     // 3. Rows copied from the backup: key violations and values the new fields cannot hold
     //    go to their tables.
     std::vector<int> srcCol(fields.size(), -1);
