@@ -171,7 +171,7 @@ void TDBBrenwick::DataFieldActive(TObject*) {
     DataFieldChange(this);
   } else {
     TSearchGuard guard(searchReady_);
-    SetText(GetComponentState().Empty() ? std::string() : GetName());
+    SetText(StateEmpty() ? std::string() : GetName());
   }
 }
 

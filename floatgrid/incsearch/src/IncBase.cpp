@@ -65,6 +65,12 @@ void TCustomBrenwick::SetShowComboButton(TShowComboButton value) {
 
 TCustomGrid* TCustomBrenwick::ParentGrid() const { return dynamic_cast<TCustomGrid*>(GetParent()); }
 
+bool TCustomBrenwick::StateEmpty() const {
+  TComponentState state = GetComponentState();
+  state.Exclude(csFreeNotification);
+  return state.Empty();
+}
+
 void TCustomBrenwick::SetTextQuiet(const std::string& text) {
   TSearchGuard guard(searchReady_);
   SetText(text);
@@ -104,7 +110,7 @@ bool TCustomBrenwick::CompareAndHighlight() {
 void TCustomBrenwick::TextChanged() { TCustomEdit::Change(); }
 
 void TCustomBrenwick::Change() {
-  if (GetComponentState().Empty()) {
+  if (StateEmpty()) {
     if (searchReady_) {
       TSearchGuard guard(searchReady_);
       ReSyncGridLow(false);
@@ -331,7 +337,7 @@ void TCustomBrenwick::WMPaste(TMessage& message) {
 
 void TCustomBrenwick::Loaded() {
   TCustomEdit::Loaded();
-  if (!GetComponentState().Empty()) SetText(GetName());
+  if (!StateEmpty()) SetText(GetName());
 }
 
 void TCustomBrenwick::FloatOverGrid(const TRect& r, bool focus) {

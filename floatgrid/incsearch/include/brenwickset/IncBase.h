@@ -158,6 +158,9 @@ protected:
   void ReSyncGridLow(bool full);
   // The grid this control sits in, when its parent is one (the grid-floating seam).
   TCustomGrid* ParentGrid() const;
+  // No loading, reading, designing or destroying under way (free notifications aside: a
+  // control that watches its data sources is still idle).
+  bool StateEmpty() const;
   // Sets the text as the control's own change: no search starts from it.
   void SetTextQuiet(const std::string& text);
 

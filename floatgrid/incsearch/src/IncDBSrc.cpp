@@ -1,0 +1,792 @@
+// The incremental search combo over a dataset: the buffer, moving between the dataset and
+// the buffer, editing, keys, the drop-down and the keystroke search on the buffer.
+#include <brenwickset/IncDBSrc.h>
+
+#include <classes/Published.h>
+#include <gdi/Color.h>
+#include <rtl/Exceptions.h>
+#include <vcl/ControlMessages.h>
+#include <vcl/Forms.h>
+#include <vcl/Menus.h>
+#include <win/Windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "SearchPass.h"
+
+namespace {
+std::string FirstName(const std::string& list) {
+  std::size_t pos = 1;
+  return ExtractIndexFieldName(list, pos);
+}
+
+// Runs body with flag cleared, restoring it afterwards (also when an exception passes).
+template <class F>
+void WithFlag(bool& flag, bool value, F body) {
+  const bool saved = flag;
+  flag = value;
+  try {
+    body();
+  } catch (...) {
+    flag = saved;
+    throw;
+  }
+  flag = saved;
+}
+}  // namespace
+
+// ---- The link ---------------------------------------------------------------------------------
+IMPLEMENT_CLASS(TSearchSourceDataLink) {}
+
+void TSearchSourceDataLink::ActiveChanged() { combo_->LookupFieldActive(); }
+
+void TSearchSourceDataLink::DataSetChanged() {
+  if (combo_->CanModify()) combo_->LookupFieldChange(this);
+}
+
+void TSearchSourceDataLink::LayoutChanged() {
+  if (dynamic_cast<TQuery*>(GetDataSet())) {
+    combo_->CreateBufferedTable();
+    combo_->NewLayout();
+  }
+  TDataLink::LayoutChanged();
+}
+
+// ---- The combo -------------------------------------------------------------------------------
+IMPLEMENT_CLASS(TCustomDBIncSearchCombo) {}
+
+IMPLEMENT_CLASS(TDBIncSearchCombo) {
+  Published<&TDBIncSearchCombo::GetAutoDropDown, &TDBIncSearchCombo::SetAutoDropDown>("AutoDropDown", adNever);
+  Published<&TDBIncSearchCombo::GetAutoInsert, &TDBIncSearchCombo::SetAutoInsert>("AutoInsert", false);
+  Published<&TDBIncSearchCombo::GetAutoSelect, &TDBIncSearchCombo::SetAutoSelect>("AutoSelect", true);
+  Published<&TDBIncSearchCombo::GetAutoSize, &TDBIncSearchCombo::SetAutoSize>("AutoSize", true);
+  Published<&TDBIncSearchCombo::GetAutoSuppressCancel, &TDBIncSearchCombo::SetAutoSuppressCancel>("AutoSuppressCancel", true);
+  Published<&TDBIncSearchCombo::GetBorderStyle, &TDBIncSearchCombo::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&TDBIncSearchCombo::GetButtonCursor, &TDBIncSearchCombo::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TDBIncSearchCombo::GetCharCase, &TDBIncSearchCombo::SetCharCase>("CharCase", ecNormal);
+  Published<&TDBIncSearchCombo::GetColor, &TDBIncSearchCombo::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&TDBIncSearchCombo::GetCtl3D, &TDBIncSearchCombo::SetCtl3D>("Ctl3D", true);
+  Published<&TDBIncSearchCombo::GetDragCursor, &TDBIncSearchCombo::SetDragCursor>("DragCursor", crDrag);
+  Published<&TDBIncSearchCombo::GetDragMode, &TDBIncSearchCombo::SetDragMode>("DragMode", dmManual);
+  Published<&TDBIncSearchCombo::GetDropDownOptions, &TDBIncSearchCombo::SetDropDownOptions>("DropDownOptions");
+  Published<&TDBIncSearchCombo::GetEnabled, &TDBIncSearchCombo::SetEnabled>("Enabled", true);
+  Published<&TDBIncSearchCombo::GetWendrith, &TDBIncSearchCombo::SetWendrith>("Wendrith", false);
+  Published<&TDBIncSearchCombo::GetFont, &TDBIncSearchCombo::SetFont>("Font");
+  Published<&TDBIncSearchCombo::GetLookupDisplay, &TDBIncSearchCombo::SetLookupDisplay>("LookupDisplay");
+  Published<&TDBIncSearchCombo::GetLookupIndex, &TDBIncSearchCombo::SetLookupIndex>("LookupIndex");
+  Published<&TDBIncSearchCombo::GetLookupSource, &TDBIncSearchCombo::SetLookupSource>("LookupSource");
+  Published<&TDBIncSearchCombo::GetMaxLength, &TDBIncSearchCombo::SetMaxLength>("MaxLength", 0);
+  Published<&TDBIncSearchCombo::GetParentColor, &TDBIncSearchCombo::SetParentColor>("ParentColor", false);
+  Published<&TDBIncSearchCombo::GetParentCtl3D, &TDBIncSearchCombo::SetParentCtl3D>("ParentCtl3D", true);
+  Published<&TDBIncSearchCombo::GetParentFont, &TDBIncSearchCombo::SetParentFont>("ParentFont", true);
+  Published<&TDBIncSearchCombo::GetParentShowHint, &TDBIncSearchCombo::SetParentShowHint>("ParentShowHint", true);
+  Published<&TDBIncSearchCombo::GetPopupMenu, &TDBIncSearchCombo::SetPopupMenu>("PopupMenu");
+  Published<&TDBIncSearchCombo::GetReadOnly, &TDBIncSearchCombo::SetReadOnly>("ReadOnly", false);
+  Published<&TDBIncSearchCombo::GetSequentialSearch, &TDBIncSearchCombo::SetSequentialSearch>("SequentialSearch", false);
+  Published<&TDBIncSearchCombo::GetShowComboButton, &TDBIncSearchCombo::SetShowComboButton>("ShowComboButton", scAlways);
+  Published<&TDBIncSearchCombo::GetShowHint, &TDBIncSearchCombo::SetShowHint>("ShowHint", false);
+  Published<&TDBIncSearchCombo::GetStyle, &TDBIncSearchCombo::SetStyle>("Style", csIncSearch);
+  Published<&TDBIncSearchCombo::GetTabOrder, &TDBIncSearchCombo::SetTabOrder>("TabOrder", -1);
+  Published<&TDBIncSearchCombo::GetTabStop, &TDBIncSearchCombo::SetTabStop>("TabStop", true);
+  Published<&TDBIncSearchCombo::GetVisible, &TDBIncSearchCombo::SetVisible>("Visible", true);
+  Published<&TDBIncSearchCombo::OnChange>("OnChange");
+  Published<&TDBIncSearchCombo::OnClick>("OnClick");
+  Published<&TDBIncSearchCombo::OnCloseUp>("OnCloseUp");
+  Published<&TDBIncSearchCombo::OnCustomSearch>("OnCustomSearch");
+  Published<&TDBIncSearchCombo::OnCustomSearchRec>("OnCustomSearchRec");
+  Published<&TDBIncSearchCombo::OnDblClick>("OnDblClick");
+  Published<&TDBIncSearchCombo::OnDragDrop>("OnDragDrop");
+  Published<&TDBIncSearchCombo::OnDragOver>("OnDragOver");
+  Published<&TDBIncSearchCombo::OnDropDown>("OnDropDown");
+  Published<&TDBIncSearchCombo::OnEndDrag>("OnEndDrag");
+  Published<&TDBIncSearchCombo::OnEnter>("OnEnter");
+  Published<&TDBIncSearchCombo::OnExit>("OnExit");
+  Published<&TDBIncSearchCombo::OnKeyDown>("OnKeyDown");
+  Published<&TDBIncSearchCombo::OnKeyPress>("OnKeyPress");
+  Published<&TDBIncSearchCombo::OnKeyUp>("OnKeyUp");
+  Published<&TDBIncSearchCombo::OnMouseDown>("OnMouseDown");
+  Published<&TDBIncSearchCombo::OnMouseMove>("OnMouseMove");
+  Published<&TDBIncSearchCombo::OnMouseUp>("OnMouseUp");
+  Published<&TDBIncSearchCombo::OnNewRecord>("OnNewRecord");
+  Published<&TDBIncSearchCombo::OnValidateSearch>("OnValidateSearch");
+}
+
+BEGIN_MESSAGE_MAP(TCustomDBIncSearchCombo)
+  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
+  MESSAGE_HANDLER(kFreeClosedGrid, TMessage, WMFreeClosedGrid)
+END_MESSAGE_MAP
+
+TCustomDBIncSearchCombo::TCustomDBIncSearchCombo(TComponent* owner) : TCustomBrenwick(owner) {
+  searchReady_ = true;
+  fieldLink_ = new TIncSearchFieldDataLink;
+  fieldLink_->SetControl(this);
+  fieldLink_->OnActiveChange = {this, &TCustomDBIncSearchCombo::DataFieldActive};
+  fieldLink_->OnDataChange = {this, &TCustomDBIncSearchCombo::DataFieldChange};
+  fieldLink_->OnUpdateData = {this, &TCustomDBIncSearchCombo::DataFieldUpdate};
+  lookupLink_ = new TSearchSourceDataLink(this);
+  options_ = new TDBDropDownOptions(this);
+}
+
+TCustomDBIncSearchCombo::~TCustomDBIncSearchCombo() {
+  Destroying();
+  fieldLink_->OnActiveChange = nullptr;
+  fieldLink_->OnDataChange = nullptr;
+  fieldLink_->OnUpdateData = nullptr;
+  lookupLink_->SetDataSource(nullptr);
+  fieldLink_->SetDataSource(nullptr);
+  delete fieldLink_;
+  fieldLink_ = nullptr;
+  delete options_;
+  options_ = nullptr;
+  delete lookupLink_;
+  lookupLink_ = nullptr;
+}
+
+void TCustomDBIncSearchCombo::SetLookupSource(TDataSource* value) {
+  if (value && dynamic_cast<TQuery*>(value->GetDataSet())) SetLookupIndex("");
+  fieldLink_->SetDataSource(value);
+  lookupLink_->SetDataSource(value);
+  if (value) value->FreeNotification(this);
+}
+
+void TCustomDBIncSearchCombo::SetLookupDisplay(const std::string& value) {
+  if (value == lookupDisplay_) return;
+  fieldLink_->SetFieldName(FirstName(value));
+  lookupDisplay_ = value;
+  NewLayout();
+}
+
+void TCustomDBIncSearchCombo::SetLookupIndex(const std::string& value) {
+  if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
+    lookupIndex_.clear();
+    throw EInvalidOperation("LookupIndex is not used when LookupSource Dataset inherits from TQuery.");
+  }
+  lookupIndex_ = value;
+}
+
+void TCustomDBIncSearchCombo::Notification(TComponent* component, TOperation operation) {
+  TCustomBrenwick::Notification(component, operation);
+  if (operation == opRemove && lookupLink_ && component == lookupLink_->GetDataSource()) SetLookupSource(nullptr);
+}
+
+void TCustomDBIncSearchCombo::CreateWnd() {
+  TCustomBrenwick::CreateWnd();
+  DataFieldActive(this);
+}
+
+TField* TCustomDBIncSearchCombo::GetDisplayDBFld() const {
+  if (!buffer_ || !buffer_->GetActive() || lookupDisplay_.empty()) return nullptr;
+  return buffer_->FindField(FirstName(lookupDisplay_));
+}
+
+std::string TCustomDBIncSearchCombo::GetValue() const {
+  TField* f = fieldLink_->GetField();
+  return f ? f->GetAsString() : std::string();
+}
+
+bool TCustomDBIncSearchCombo::Appending() const {
+  TDataSet* d = GetLookupDataSet();
+  return d && d->GetState() == dsInsert;
+}
+
+bool TCustomDBIncSearchCombo::CanDropDown() {
+  TDataSet* d = GetLookupDataSet();
+  return lookupLink_->GetActive() && d && d->GetActive() && buffer_ && buffer_->GetActive();
+}
+
+bool TCustomDBIncSearchCombo::CanModify() {
+  return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld();
+}
+
+TWinControl* TCustomDBIncSearchCombo::DropDownList() { return grid_; }
+
+// ---- The buffer -------------------------------------------------------------------------------
+void TCustomDBIncSearchCombo::DestroyBufferedTable() {
+  delete bufferSource_;
+  bufferSource_ = nullptr;
+  delete buffer_;
+  buffer_ = nullptr;
+}
+
+void TCustomDBIncSearchCombo::SetBufferedTableIndex(TDataSet* dataSet) {
+  auto* table = dynamic_cast<TTable*>(dataSet);
+  auto* buffer = dynamic_cast<TTable*>(buffer_);
+  if (!table || !buffer) return;
+  if (!table->GetIndexFieldNames().empty() && table->GetIndexFieldNames() != buffer->GetIndexFieldNames())
+    buffer->SetIndexFieldNames(table->GetIndexFieldNames());
+  else if (!table->GetIndexName().empty() && table->GetIndexName() != buffer->GetIndexName())
+    buffer->SetIndexName(table->GetIndexName());
+}
+
+void TCustomDBIncSearchCombo::CreateBufferedTable() {
+  DestroyBufferedTable();
+  TDataSet* d = GetLookupDataSet();
+  if (!d || !d->GetActive() || GetComponentState().Contains(csDestroying)) return;
+  try {
+    bufferSource_ = new TDataSource(this);
+    if (auto* table = dynamic_cast<TTable*>(d)) {
+      auto* b = new TTable(this);
+      buffer_ = b;
+      b->SetDatabaseName(table->GetDatabaseName());
+      b->SetTableName(table->GetTableName());
+      b->SetMasterSource(table->GetMasterSource());
+      b->SetMasterFields(table->GetMasterFields());
+      b->SetReadOnly(table->GetReadOnly());
+      SetBufferedTableIndex(table);
+    } else if (auto* query = dynamic_cast<TQuery*>(d)) {
+      auto* b = new TQuery(this);
+      buffer_ = b;
+      b->SetConstrained(query->GetConstrained());
+      b->SetParamCheck(query->GetParamCheck());
+      b->SetDataSource(query->GetDataSource());
+      b->SetDatabaseName(query->GetDatabaseName());
+      b->SetSQL(query->GetSQL());
+      for (Integer i = 0; i < query->GetParamCount(); ++i) {
+        TParam* from = query->GetParams()->GetItems(i);
+        if (TParam* to = b->GetParams()->FindParam(from->GetName())) {
+          to->SetDataType(from->GetDataType());
+          if (from->GetBound()) to->SetValue(from->GetValue());
+        }
+      }
+      b->SetRequestLive(query->GetRequestLive());
+      b->SetUniDirectional(query->GetUniDirectional());
+    } else {
+      // Only tables and queries can be buffered: the combo then shows and searches nothing.
+      DestroyBufferedTable();
+      return;
+    }
+    buffer_->SetFilter(d->GetFilter());
+    buffer_->SetFiltered(d->GetFiltered());
+    buffer_->OnFilterRecord = d->OnFilterRecord;
+    buffer_->Open();
+    bufferSource_->SetDataSet(buffer_);
+    for (Integer i = 0; i < d->GetFields()->GetCount(); ++i) {
+      TField* f = d->GetFields()->GetField(i);
+      TField* b = buffer_->FindField(f->GetFieldName());
+      if (!b) continue;
+      b->SetAlignment(f->GetAlignment());
+      b->SetDisplayLabel(f->GetDisplayLabel());
+      b->SetDisplayWidth(f->GetDisplayWidth());
+      b->SetVisible(f->GetVisible());
+      b->OnGetText = f->OnGetText;
+      b->OnSetText = f->OnSetText;
+    }
+    auto* table = dynamic_cast<TTable*>(d);
+    auto* bufferTable = dynamic_cast<TTable*>(buffer_);
+    if (table && bufferTable && table->GetRangeStartFieldCount() > 0 && !table->GetMasterSource()) {
+      // The buffer shows the same range. The dataset's range is read through its key
+      // buffers with its controls disabled, so no control sees the key-editing state.
+      d->DisableControls();
+      try {
+        for (int end = 0; end < 2; ++end) {
+          if (end) {
+            table->EditRangeEnd();
+            bufferTable->SetRangeEnd();
+          } else {
+            table->EditRangeStart();
+            bufferTable->SetRangeStart();
+          }
+          bufferTable->SetKeyExclusive(table->GetKeyExclusive());
+          bufferTable->SetKeyFieldCount(table->GetKeyFieldCount());
+          for (Integer i = 0; i < table->GetIndexFieldCount(); ++i)
+            bufferTable->GetIndexFields(i)->SetAsString(table->GetIndexFields(i)->GetAsString());
+          table->Cancel();
+        }
+        bufferTable->ApplyRange();
+      } catch (...) {
+        if (table->GetState() == dsSetKey) table->Cancel();
+        d->EnableControls();
+        throw;
+      }
+      d->EnableControls();
+    }
+    if (grid_) grid_->SetDataSource(bufferSource_);
+    bufferErrorShown_ = false;
+  } catch (...) {
+    // One clear message, not one per key: the combo then refuses keys (it has no buffer).
+    DestroyBufferedTable();
+    if (!bufferErrorShown_ && Application) {
+      bufferErrorShown_ = true;
+      Application->HandleException(this);
+    }
+  }
+}
+
+void TCustomDBIncSearchCombo::NewRange() {
+  CreateBufferedTable();
+  NewLayout();
+}
+
+// ---- Moving between the dataset and the buffer -------------------------------------------------
+void TCustomDBIncSearchCombo::SyncLookupSource() {
+  TDataSet* d = GetLookupDataSet();
+  if (!d || !d->GetActive() || !buffer_ || !buffer_->GetActive()) return;
+  syncBuffer_ = false;
+  try {
+    TField* display = GetDisplayDBFld();
+    if (d->GetState() == dsInsert) {
+      CancelInsertEdit();
+    } else if (d->GetState() == dsEdit) {
+      if (display && display->GetDisplayText() != syncedText_) {
+        CancelInsertEdit();
+      } else {
+        syncBuffer_ = true;
+        return;
+      }
+    }
+    if (!buffer_->IsEmpty()) {
+      auto* table = dynamic_cast<TTable*>(d);
+      auto* bufferTable = dynamic_cast<TTable*>(buffer_);
+      if (table && bufferTable) {
+        table->GotoCurrent(bufferTable);
+      } else {
+        TBookmark b = buffer_->GetBookmark();
+        d->GotoBookmark(b);
+        buffer_->FreeBookmark(b);
+      }
+    }
+    syncedText_ = display ? display->GetDisplayText() : std::string();
+  } catch (...) {
+    syncBuffer_ = true;
+    throw;
+  }
+  syncBuffer_ = true;
+}
+
+void TCustomDBIncSearchCombo::SyncBuffer() {
+  TDataSet* d = GetLookupDataSet();
+  if (!d || !d->GetActive() || !buffer_ || !buffer_->GetActive()) return;
+  if (!d->IsEmpty()) {
+    auto* table = dynamic_cast<TTable*>(d);
+    auto* bufferTable = dynamic_cast<TTable*>(buffer_);
+    auto follow = [&] {
+      if (table && bufferTable) {
+        bufferTable->GotoCurrent(table);
+      } else {
+        TBookmark b = d->GetBookmark();
+        buffer_->GotoBookmark(b);
+      }
+    };
+    try {
+      follow();
+    } catch (const EDatabaseError&) {
+      // A record the buffer has not read yet (posted since): read the data again.
+      try {
+        buffer_->Refresh();
+        follow();
+      } catch (const EDatabaseError&) {
+      }
+    }
+  }
+  TField* display = GetDisplayDBFld();
+  syncedText_ = display ? display->GetDisplayText() : std::string();
+}
+
+// ---- Showing the current record ---------------------------------------------------------------
+void TCustomDBIncSearchCombo::DataFieldActive(TObject*) { LookupFieldChange(this); }
+
+void TCustomDBIncSearchCombo::LookupFieldChange(TObject*) {
+  TDataSet* d = GetLookupDataSet();
+  if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying) || !d ||
+      d->GetState() == dsInsert)
+    return;
+  TSearchGuard guard(searchReady_);
+  TField* display = GetDisplayDBFld();
+  if (display && d->GetActive() && !d->IsEmpty()) {
+    if (syncBuffer_) SyncBuffer();
+    SetFound(true);
+    SetText(display->GetDisplayText());
+    TextChanged();
+    SelectAll();
+  } else {
+    SetText(GetComponentState().Contains(csDesigning) ? GetName() : std::string());
+  }
+  searchText_.clear();
+}
+
+void TCustomDBIncSearchCombo::DataFieldChange(TObject*) {
+  TField* field = fieldLink_->GetField();
+  if (!field || field->GetDataSet()->GetState() == dsSetKey || !searchReady_) return;
+  TSearchGuard guard(searchReady_);
+  SetFound(true);
+  SetMaxLength(field->GetDataType() == ftString ? field->GetSize() : 0);
+  SetText(field->GetDisplayText());
+}
+
+void TCustomDBIncSearchCombo::LookupFieldActive() {
+  if (GetComponentState().Contains(csDestroying)) return;
+  CreateBufferedTable();
+  NewLayout();
+}
+
+void TCustomDBIncSearchCombo::NewLayout() {
+  if (inLayout_) return;
+  inLayout_ = true;
+  try {
+    CheckFields();
+    if (grid_) grid_->LayoutChanged();
+    DataFieldActive(this);
+  } catch (...) {
+    inLayout_ = false;
+    throw;
+  }
+  inLayout_ = false;
+}
+
+void TCustomDBIncSearchCombo::CheckFields() {
+  if (!buffer_ || !buffer_->GetActive() || !GetLookupDataSet() || lookupDisplay_.empty()) return;
+  const std::string name = FirstName(lookupDisplay_);
+  if (!buffer_->FindField(name)) DatabaseError("Field '" + name + "' not found", buffer_);
+}
+
+// ---- Editing ----------------------------------------------------------------------------------
+void TCustomDBIncSearchCombo::TextChanged() {
+  if (inTextChanged_) return;
+  inTextChanged_ = true;
+  try {
+    TCustomBrenwick::TextChanged();
+    TDataSet* d = GetLookupDataSet();
+    if (lookupLink_->GetActive() && d) {
+      if (GetStyle() == csIncSearch && GetText().empty()) {
+        WithFlag(searchReady_, true, [&] {
+          if (!d->IsEmpty()) d->First();
+        });
+      } else if (GetStyle() == csIncSearchEdit && !found_ && !Appending()) {
+        try {
+          if (autoInsert_) {
+            d->Append();
+            if (d->GetState() == dsInsert) {
+              if (!fieldLink_->Edit()) Abort();
+              fieldLink_->Modified();
+              inserted_ = true;
+            }
+          } else {
+            if (!fieldLink_->Edit()) Abort();
+            fieldLink_->Modified();
+            edited_ = true;
+          }
+        } catch (...) {
+          SetFound(true);
+          SetTextQuiet(syncedText_);
+          SelectAll();
+        }
+      }
+    }
+  } catch (...) {
+    inTextChanged_ = false;
+    throw;
+  }
+  inTextChanged_ = false;
+}
+
+void TCustomDBIncSearchCombo::CheckForInsertEdit() {
+  TDataSet* d = GetLookupDataSet();
+  if (d && (d->GetState() == dsInsert || d->GetState() == dsEdit) && !inserted_ && !edited_) CancelInsertEdit();
+}
+
+void TCustomDBIncSearchCombo::CancelInsertEdit() {
+  TDataSet* d = GetLookupDataSet();
+  if (!d || (d->GetState() != dsInsert && d->GetState() != dsEdit)) return;
+  if (autoSuppressCancel_ && (inserted_ || edited_)) {
+    TDataSetNotifyEvent saved = d->BeforeCancel;
+    d->BeforeCancel = nullptr;
+    try {
+      d->Cancel();
+    } catch (...) {
+      d->BeforeCancel = saved;
+      throw;
+    }
+    d->BeforeCancel = saved;
+  } else {
+    d->Cancel();
+  }
+  inserted_ = edited_ = false;
+}
+
+// A text that matches no record is refused silently; every other error goes on, and an
+// appended record is never cancelled silently: the error reaches the caller with it.
+void TCustomDBIncSearchCombo::DataFieldUpdate(TObject*) {
+  if (inUpdate_) return;
+  TField* field = fieldLink_->GetField();
+  if (!field || !fieldLink_->GetEditing()) return;
+  inUpdate_ = true;
+  try {
+    if (!found_) DoNewItem();
+    if (inserted_) field->SetText(GetText());
+  } catch (const EAbort&) {
+    inUpdate_ = false;
+    fieldLink_->Reset();
+    LookupFieldChange(this);
+    return;
+  } catch (...) {
+    inUpdate_ = false;
+    throw;
+  }
+  inUpdate_ = false;
+}
+
+void TCustomDBIncSearchCombo::DoNewItem() {
+  TDataSet* d = GetLookupDataSet();
+  if (OnNewRecord) {
+    OnNewRecord(this, d, GetText());
+    if (d && d->GetState() == dsBrowse) {
+      try {
+        buffer_->Refresh();
+      } catch (...) {
+      }
+      SyncBuffer();
+    }
+  } else if (!autoInsert_) {
+    Abort();
+  }
+  TCustomBrenwick::DoNewItem();
+}
+
+// ---- Keys and leaving ------------------------------------------------------------------------
+void TCustomDBIncSearchCombo::KeyDown(Word& key, TShiftState shift) {
+  TCustomBrenwick::KeyDown(key, shift);
+  if (key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) {
+    if (!grid_ || !grid_->GetVisible()) {
+      DropDown(dsUserAction);
+    } else if (CanModify()) {
+      grid_->EndScrolling();
+      Word k = key;
+      grid_->KeyDown(k, shift);
+      SyncLookupSource();
+    }
+    key = 0;
+  } else if (key == VK_DELETE) {
+    try {
+      WithFlag(searchReady_, false, [&] { CheckForInsertEdit(); });
+    } catch (...) {
+      key = 0;
+    }
+  }
+}
+
+void TCustomDBIncSearchCombo::KeyPress(char& key) {
+  const Byte k = Byte(key);
+  if ((k >= 32 || k == 8) && !CanModify()) {
+    key = 0;
+    return;
+  }
+  if (searchReady_) {
+    try {
+      WithFlag(searchReady_, false, [&] { CheckForInsertEdit(); });
+    } catch (...) {
+      key = 0;
+      throw;
+    }
+    if (grid_) grid_->EndScrolling();
+  }
+  if (key != 27) {
+    TCustomBrenwick::KeyPress(key);
+    return;
+  }
+  if (grid_ && grid_->GetVisible()) {
+    CloseUp();
+  } else {
+    SetTextQuiet(syncedText_);
+    SelectAll();
+  }
+  key = 0;
+}
+
+void TCustomDBIncSearchCombo::Change() {
+  if (!StateEmpty()) return;
+  if (searchReady_) {
+    try {
+      WithFlag(searchReady_, false, [&] { CheckForInsertEdit(); });
+    } catch (...) {
+      SetTextQuiet(lastText_);
+      SelectAll();
+      throw;
+    }
+  }
+  TCustomBrenwick::Change();
+}
+
+void TCustomDBIncSearchCombo::CMExit(TMessage& message) {
+  try {
+    if (!found_ && !fieldLink_->GetEditing()) {
+      try {
+        DoNewItem();
+      } catch (...) {
+        LookupFieldChange(this);
+      }
+    } else {
+      fieldLink_->UpdateRecord();
+    }
+  } catch (...) {
+    SelectAll();
+    if (CanFocus()) SetFocus();
+    throw;
+  }
+  INHERITED_MESSAGE(message);
+  inserted_ = edited_ = false;
+}
+
+// ---- Drop-down -------------------------------------------------------------------------------
+void TCustomDBIncSearchCombo::CreateDropDown() {
+  if (grid_) return;
+  grid_ = new TDropDownGrid(this);
+  grid_->SetCombo(this);
+  grid_->SetVisible(false);
+  grid_->SetParent(this);
+  grid_->SetDataSource(bufferSource_);
+}
+
+int TCustomDBIncSearchCombo::GetCalculatedRows() {
+  int rows = options_->GetMaxRows();
+  if (rows == 0) rows = 1;
+  if (grid_ && grid_->GetDataLink()->GetRecordCount() < rows) rows = grid_->GetDataLink()->GetRecordCount();
+  return rows;
+}
+
+void TCustomDBIncSearchCombo::DoDropDown(TDropDownState state) {
+  if (!CanDropDown() || (grid_ && grid_->GetVisible())) return;
+  if (!grid_) CreateDropDown();
+  if (GetLookupDataSet()->GetState() == dsBrowse) {
+    TSearchGuard guard(searchReady_);
+    try {
+      GetLookupDataSet()->Refresh();
+      buffer_->Refresh();
+    } catch (...) {
+    }
+  }
+  grid_->SetBounds(grid_->GetLeft(), grid_->GetTop(), 0, GetSystemMetrics(SM_CYSCREEN));
+  options_->InitDropDownList();
+  const int rows = GetCalculatedRows();
+  dropDownRows_ = rows;
+  const int r = options_->GetRowLines() ? 1 : 0;
+  const int rowHeight = grid_->GetDefaultRowHeight();
+  int height = rows > 0 ? rows * (rowHeight + r) + 4 : rowHeight + r + 4;
+  if (options_->GetTitles()) height += grid_->GetRowHeights(0) + r;
+  grid_->SetHeight(height);
+  ReSyncGrid(true);
+  grid_->SetTopRow(options_->GetTitles() ? 1 : 0);
+  TCustomBrenwick::DoDropDown(state);
+}
+
+void TCustomDBIncSearchCombo::ReSyncGrid(bool full) {
+  TDataSet* d = GetLookupDataSet();
+  if (full && (!d || d->GetState() == dsInsert)) {
+    SetFound(false);
+    return;
+  }
+  TCustomBrenwick::ReSyncGrid(full);
+}
+
+void TCustomDBIncSearchCombo::DoCloseUp() {
+  if (!grid_) return;
+  TCustomBrenwick::DoCloseUp();
+  delete closedGrid_;
+  closedGrid_ = grid_;
+  grid_ = nullptr;
+  if (HandleAllocated()) PostMessage(GetHandle(), kFreeClosedGrid, 0, 0);
+}
+
+void TCustomDBIncSearchCombo::WMFreeClosedGrid(TMessage&) {
+  delete closedGrid_;
+  closedGrid_ = nullptr;
+}
+
+bool TCustomDBIncSearchCombo::ListRowMatches(const std::string&) {
+  TDataSet* d = GetLookupDataSet();
+  if (!d || !buffer_) return false;
+  TFields* a = buffer_->GetFields();
+  TFields* b = d->GetFields();
+  const Integer n = std::min(a->GetCount(), b->GetCount());
+  Integer same = 0;
+  for (; same < n; ++same)
+    if (a->GetField(same)->GetAsString() != b->GetField(same)->GetAsString()) break;
+  return same == a->GetCount();
+}
+
+void TCustomDBIncSearchCombo::ListScrollingEnded(int highlightRow) {
+  if (!grid_) return;
+  int row = std::clamp(highlightRow, 0, std::max(0, dropDownRows_ - 1));
+  SyncBuffer();
+  buffer_->DisableControls();
+  try {
+    TGridDataLink* link = grid_->GetDataLink();
+    if (row > link->GetActiveRecord()) buffer_->MoveBy(-row);
+    else if (row < link->GetActiveRecord()) buffer_->MoveBy(dropDownRows_ - 1 - row);
+    link->SetActiveRecord(row);
+  } catch (...) {
+    buffer_->EnableControls();
+    throw;
+  }
+  buffer_->EnableControls();
+}
+
+// ---- The keystroke search on the buffer ----------------------------------------------------------
+void TCustomDBIncSearchCombo::DoSearch(bool sync) {
+  TField* display = GetDisplayDBFld();
+  if (!buffer_ || !buffer_->GetActive() || !display) return;
+  TDataSet* d = buffer_;
+  TBookmark bookmark;
+  if (!sync) bookmark = d->GetBookmark();
+  d->DisableControls();
+  brenwick::SearchOutcome outcome;
+  int dummy = 0;
+  auto restoreRange = [&](const std::vector<Byte>* copy) {
+    auto* table = dynamic_cast<TTable*>(d);
+    if (!table || !outcome.indexChanged || !outcome.hadRange) return true;
+    table->ResetCursorRange();
+    table->ApplyRange();
+    if (!copy) return true;
+    std::vector<Byte> key(*copy);
+    const DBIResult result = DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr);
+    if (result == DBIERR_RECNOTFOUND) return false;
+    Check(result);
+    if (grid_) grid_->GetDataLink()->SetBufferCount(GetCalculatedRows());
+    table->Resync(TResyncMode{rmExact, rmCenter});
+    return true;
+  };
+  bool whole = false;
+  try {
+    brenwick::SearchRequest request{this, d, display, searchText_, wendrith_, sequentialSearch_, lookupIndex_,
+                                    OnCustomSearch, OnCustomSearchRec, OnValidateSearch};
+    brenwick::RunSearch(request, bookmark, outcome);
+    foundText_ = outcome.foundText;
+    whole = CompareSearchText(searchText_, foundText_, false, true, dummy);
+  } catch (...) {
+    try { SetBufferedTableIndex(GetLookupDataSet()); } catch (...) {}
+    try { restoreRange(nullptr); } catch (...) {}
+    if (!bookmark.empty()) {
+      try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
+    }
+    d->EnableControls();
+    throw;
+  }
+  std::vector<Byte> copy;
+  if (outcome.indexChanged && outcome.hadRange &&
+      (outcome.found || whole || (searchText_.empty() && GetStyle() == csIncSearch))) {
+    auto* bde = dynamic_cast<TBDEDataSet*>(d);
+    copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
+    std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
+  }
+  try { SetBufferedTableIndex(GetLookupDataSet()); } catch (...) {}
+  bool inRange = true;
+  try { inRange = restoreRange(copy.empty() ? nullptr : &copy); } catch (...) {}
+  if (!inRange) {
+    outcome.found = whole = false;
+    foundText_.clear();
+  }
+  // The dataset follows the buffer once, after the buffer has its index and range back.
+  if (whole || (sync && outcome.found) || (sync && !outcome.found && searchText_.empty() && GetStyle() == csIncSearch)) {
+    try {
+      SyncLookupSource();
+    } catch (...) {
+      d->EnableControls();
+      throw;
+    }
+  }
+  if (sync && !outcome.found && (!searchText_.empty() || GetStyle() == csIncSearchEdit)) sync = false;
+  if (!bookmark.empty()) {
+    try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
+  }
+  d->EnableControls();
+}
