@@ -12,6 +12,7 @@
 #include <gdi/Canvas.h>
 #include <gdi/Graphics.h>
 #include <rtl/Files.h>
+#include <rtl/Resources.h>
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
@@ -149,6 +150,10 @@ TfrmMain::TfrmMain(TComponent* owner) : TForm(owner) {
   FontDialog = Find<TFontDialog>(this, "FontDialog");
   Mirelle = Find<TProject>(this, "Mirelle");
   tvLibrary->SetPopupMenu(pmTree);
+  // The New Library button's picture (the only one with a picture, shown in colour).
+  TBitmap picture;
+  picture.LoadFromResourceName(HInstance, "NEWLIBRARY");
+  btnNew->SetBitmap(&picture);
   FontDialog->SetOptions(TFontDialogOptions{fdTrueTypeOnly, fdEffects});
 
   // The diagram box between the toolbar and the lower panel.
