@@ -36,31 +36,43 @@ struct ProgramCase {
   const char* commandLine;
 };
 
-class DisplayTest : public ::testing::TestWithParam<ProgramCase> {
+// A test with the private X server up and a folder of its own.
+class OnDisplay : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error();
+  void SetUp() override { ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error(); }
+  // The program run headless with COLLECTION_SCREENSHOT: its screen (empty on failure; what it
+  // printed goes to *out).
+  Image Headless(const std::string& command, std::string* out) {
+    std::string shot = root_.Path("headless.png");
+    *out = Shell("cd " + root_.Work() + " && env -u DISPLAY -u WAYLAND_DISPLAY COLLECTION_HEADLESS=1 "
+                 "COLLECTION_SCREENSHOT=" + shot + " timeout 20 " + command + " </dev/null 2>&1; echo rc=$?");
+    return out->find("rc=0") == std::string::npos ? Image() : ReadPng(shot);
+  }
+  // The program's window once it shows what it showed headless (but the caret).
+  static Image ShownAsHeadless(Program& program, const Image& headless) {
+    Image shown = program.CaptureUntil(
+        [&](const Image& i) { return SameButCaret(i, headless, 0, 0, kScreenW, kScreenH, nullptr); });
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, headless, 0, 0, kScreenW, kScreenH, &why)) << why;
+    return shown;
   }
   testing_support::TempRoot root_{"display"};
 };
+
+class DisplayTest : public OnDisplay, public ::testing::WithParamInterface<ProgramCase> {};
 
 // Started headless with a screenshot, and on the display: the same pixels (but the caret),
 // the taskbar button in both, and a close of the display window ends it with exit code 0.
 TEST_P(DisplayTest, ShowsOnTheDisplayWhatItDrawsHeadless) {
   std::string command = std::string(TEST_BINARY_DIR "/") + GetParam().commandLine;
-  std::string shot = root_.Path("headless.png");
-  std::string out = Shell("cd " + root_.Work() + " && env -u DISPLAY -u WAYLAND_DISPLAY COLLECTION_HEADLESS=1 "
-                          "COLLECTION_SCREENSHOT=" + shot + " timeout 20 " + command + " </dev/null 2>&1; echo rc=$?");
-  ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
-  Image headless = ReadPng(shot);
+  std::string out;
+  Image headless = Headless(command, &out);
   ASSERT_EQ(headless.width, kScreenW) << out;
   ASSERT_EQ(headless.height, kScreenH);
 
   Program program(command, root_.Work());
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
-  std::string why;
-  Image shown = program.CaptureUntil([&](const Image& i) { return SameButCaret(i, headless, 0, 0, kScreenW, kScreenH, nullptr); });
-  EXPECT_TRUE(SameButCaret(shown, headless, 0, 0, kScreenW, kScreenH, &why)) << why;
+  Image shown = ShownAsHeadless(program, headless);
   ExpectPressedTaskbarButton(headless, "headless");
   ExpectPressedTaskbarButton(shown, "on the display");
 
@@ -76,6 +88,35 @@ INSTANTIATE_TEST_SUITE_P(Programs, DisplayTest,
                            std::string n = info.param.commandLine;
                            return n.substr(0, n.find(' '));
                          });
+
+// idehost with a package's palette: as headless, and a double click on a class name in the
+// palette selects that name (and only it).
+TEST_F(OnDisplay, IdehostSelectsAClassNameOfItsPaletteOnADoubleClick) {
+  testing_support::WriteFile(root_.Path("palette.txt"), "package IdeTestPkg\npalette\n");
+  std::string command = std::string(TEST_BINARY_DIR "/idehost --desktop ") + root_.Path("palette.txt");
+  std::string out;
+  Image headless = Headless(command, &out);
+  ASSERT_NE(out.find("TTestGauge"), std::string::npos) << out;
+  ASSERT_EQ(headless.width, kScreenW) << out;
+
+  Program program(command, root_.Work());
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  Image shown = ShownAsHeadless(program, headless);
+
+  // The palette's one line "Ide Tests: TTestGauge TTestLabel": the window is at 0, 0 and the
+  // memo's first line at y 50; "TTestGauge" spans about x 66 .. 134, "TTestLabel" starts at 138.
+  COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
+  std::uint32_t highlight = ((h & 0xFF) << 16) | (h & 0xFF00) | ((h >> 16) & 0xFF);
+  EXPECT_EQ(CountColour(shown, highlight, 6, 45, 634, 112), 0) << "nothing selected at first";
+  ASSERT_TRUE(program.XDoTool("mousemove 90 50 click --repeat 2 --delay 60 1 mousemove 700 400"));
+  Image selected = program.CaptureUntil([&](const Image& i) { return CountColour(i, highlight, 6, 45, 634, 112) > 100; });
+  EXPECT_GT(CountColour(selected, highlight, 66, 45, 134, 60), 300) << "the class name under the pointer is selected";
+  EXPECT_EQ(CountColour(selected, highlight, 6, 45, 62, 112), 0) << "the page name is not";
+  EXPECT_EQ(CountColour(selected, highlight, 138, 45, 634, 112), 0) << "nor the next class name";
+
+  ASSERT_TRUE(program.Close());
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
 
 // ---- Programs driven through xdotool, against the same form driven headless here ----------
 
