@@ -7,9 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <classes/Component.h>
+#include <crosstab/Tavrel.h>
 #include <crosstab/TavrelCore.h>
+#include <crosstab/Tavrelreport.h>
 #include <db/DBTables.h>
 #include <rtl/StringList.h>
+#include <vcl/Forms.h>
+#include <win/TestDriver.h>
 
 #include <sqlite3.h>
 
@@ -180,6 +184,118 @@ void BM_SqliteGroupBy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_SqliteGroupBy)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// ---- The grid and its report over the same table: Region and Product down the left (50 x
+// 200 keys), Month across the top (100 keys), one value (sum). Goals: a full repaint of a
+// 1280 x 1024 grid under 16 ms; automatic column widths under 0.5 s; a re-arrangement faster
+// than activating from SQLite; the HTML export within 2x of sqlite3 -html writing the same
+// GROUP BY result.
+
+struct GridBench {
+  std::unique_ptr<win::TestDriver> driver;
+  TForm* form = nullptr;
+  TDBTavrel* grid = nullptr;
+  std::unique_ptr<TQuery> query;
+  std::unique_ptr<TDataSource> source;
+  GridBench() {
+    const std::string& file = SalesFile();
+    driver = std::make_unique<win::TestDriver>(1400, 1100);
+    Application->Initialize();
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 1300, 1060);
+    query = std::make_unique<TQuery>(nullptr);
+    query->SetDatabaseName(file);
+    query->GetSQL()->Add(SelectSql(1));
+    query->Open();
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(query.get());
+    grid = new TDBTavrel(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 1280, 1024);
+    grid->SetDataSource(source.get());
+    TComponent host(nullptr);
+    TTavrelCore setup(&host);
+    Setup(setup, host, 1);
+    grid->SetDesigning(true, false);
+    grid->SetCrossSetup(setup.GetCrossSetup());
+    grid->SetDesigning(false, false);
+    form->Show();
+    grid->SetActive(true);
+  }
+  ~GridBench() {
+    delete form;
+    source.reset();
+    query.reset();
+    driver.reset();
+  }
+};
+
+GridBench& Grid() {
+  static GridBench bench;
+  return bench;
+}
+
+void BM_TavrelGridFullRepaint(benchmark::State& state) {
+  GridBench& b = Grid();
+  if (!b.grid->GetActive()) state.SkipWithError("grid not active");
+  for (auto _ : state) {
+    b.grid->Invalidate();
+    b.grid->Update();
+  }
+}
+BENCHMARK(BM_TavrelGridFullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_TavrelGridAutoColWidths(benchmark::State& state) {
+  GridBench& b = Grid();
+  for (auto _ : state) b.grid->AutoColWidths();
+  state.counters["cells"] = double(b.grid->GetColCount()) * double(b.grid->GetRowCount());
+}
+BENCHMARK(BM_TavrelGridAutoColWidths)->Unit(benchmark::kMillisecond);
+
+// Region moved to the top and back: two re-arrangements per iteration.
+void BM_TavrelGridRearrange(benchmark::State& state) {
+  GridBench& b = Grid();
+  for (auto _ : state) {
+    if (!b.grid->RelayoutAfterDrag(0, 3)) state.SkipWithError("refused");
+    if (!b.grid->RelayoutAfterDrag(1, 0)) state.SkipWithError("refused");
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_TavrelGridRearrange)->Unit(benchmark::kMillisecond);
+
+void BM_TavrelGridActivate(benchmark::State& state) {
+  GridBench& b = Grid();
+  for (auto _ : state) {
+    b.grid->SetActive(false);
+    b.query->Close();
+    b.query->Open();  // the grid activates again only when asked
+    b.grid->SetActive(true);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TavrelGridActivate)->Unit(benchmark::kMillisecond);
+
+void BM_TavrelReportHtml(benchmark::State& state) {
+  GridBench& b = Grid();
+  TTavrelReport report(nullptr);
+  report.SetDBTavrel(b.grid);
+  const std::string out = std::filesystem::path(SalesFile()).parent_path().string() + "/table.html";
+  for (auto _ : state) report.SaveToHTML(out);
+  state.counters["bytes"] = double(std::filesystem::file_size(out));
+}
+BENCHMARK(BM_TavrelReportHtml)->Unit(benchmark::kMillisecond);
+
+void BM_Sqlite3HtmlGroupBy(benchmark::State& state) {
+  const std::string& file = SalesFile();
+  const std::string out = std::filesystem::path(file).parent_path().string() + "/sqlite.html";
+  const std::string cmd = "sqlite3 -html '" + file +
+                          "' 'SELECT Region, Product, Month, SUM(Amount) FROM sales GROUP BY Region, Product, Month' > '" +
+                          out + "'";
+  for (auto _ : state)
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("sqlite3 (Debian package sqlite3) failed");
+  state.counters["bytes"] = double(std::filesystem::file_size(out));
+}
+BENCHMARK(BM_Sqlite3HtmlGroupBy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -242,30 +242,65 @@ bool TDBTavrel::RelayoutAfterDrag(int s, int t) {
   const int fr1 = core.GetFixedRows(), fc1 = core.GetFixedCols(), w1 = core.GetColCount();
   std::vector<int> newStride(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) newStride[std::size_t(i)] = core.GetStride(i);
-  // Each old key index contributes to the new row (new column field) or column (new row field).
-  auto contribution = [&](int oldField, int x, std::int64_t& row, std::int64_t& col) {
-    const int nf = newOf[std::size_t(oldField)];
-    if (nf < nc1)
-      row += std::int64_t(x) * newStride[std::size_t(nf)];
-    else
-      col += std::int64_t(x) * newStride[std::size_t(nf)];
+  // Each old key index contributes to the new row (new column field) or column (new row
+  // field); the sums are made once per old line, so each cell costs one addition per axis.
+  struct Offset {
+    std::int64_t row = 0, col = 0;
+    bool leaf = false;
   };
+  auto offsets = [&](const std::vector<std::vector<int>>& keys, int firstField, int m, bool anyField) {
+    std::vector<Offset> out(keys.size());
+    for (std::size_t line = 0; line < keys.size(); ++line) {
+      const auto& k = keys[line];
+      if (anyField && k.empty()) continue;
+      Offset o;
+      o.leaf = true;
+      for (int j = 0; j < m; ++j) {
+        const int nf = newOf[std::size_t(firstField + j)];
+        const std::int64_t d = std::int64_t(k[std::size_t(j)]) * newStride[std::size_t(nf)];
+        if (nf < nc1) o.row += d;
+        else o.col += d;
+      }
+      out[line] = o;
+    }
+    return out;
+  };
+  const std::vector<Offset> rowOffsets = offsets(rowKeys, 0, nc, nc > 0);
+  const std::vector<Offset> colOffsets = offsets(colKeys, nc, nr, nr > 0);
+  struct Stores {
+    const double* oldValue;
+    const double* oldWeight;
+    const std::uint8_t* oldPresent;
+    std::int64_t oldCount;
+    double* value;
+    double* weight;
+    std::uint8_t* present;
+    std::int64_t count;
+  };
+  std::vector<Stores> stores;
+  for (int v = 0; v < nv; ++v) {
+    TDoubles& ov = oldValues[std::size_t(v)];
+    TDoubles& ow = oldWeights[std::size_t(v)];
+    stores.push_back({ov.Values(), ow.Values(), ov.Presence(), std::min(ov.Count(), ow.Count()),
+                      core.GetValueStore(v)->Values(), core.GetWeightStore(v)->Values(),
+                      core.GetValueStore(v)->Presence(),
+                      std::min(core.GetValueStore(v)->Count(), core.GetWeightStore(v)->Count())});
+  }
   for (int ro = 0; ro < rows0 - fr0; ++ro) {
-    const auto& rk = rowKeys[std::size_t(ro)];
-    if (nc > 0 && rk.empty()) continue;
+    const Offset& r = rowOffsets[std::size_t(ro)];
+    if (!r.leaf) continue;
+    const std::int64_t oldRowBase = std::int64_t(fr0 + ro) * w0 + fc0;
     for (int co = 0; co < w0 - fc0; ++co) {
-      const auto& ck = colKeys[std::size_t(co)];
-      if (nr > 0 && ck.empty()) continue;
-      std::int64_t row = fr1, col = fc1;
-      for (int j = 0; j < nc; ++j) contribution(j, rk[std::size_t(j)], row, col);
-      for (int j = 0; j < nr; ++j) contribution(nc + j, ck[std::size_t(j)], row, col);
-      const std::int64_t oldIndex = std::int64_t(fc0 + co) + std::int64_t(fr0 + ro) * w0;
-      const std::int64_t newIndex = col + row * w1;
-      for (int v = 0; v < nv; ++v) {
-        if (!oldValues[std::size_t(v)].HasValue(oldIndex)) continue;
-        core.GetValueStore(v)->Put(newIndex, oldValues[std::size_t(v)].Get(oldIndex));
+      const Offset& c = colOffsets[std::size_t(co)];
+      if (!c.leaf) continue;
+      const std::int64_t oldIndex = oldRowBase + co;
+      const std::int64_t newIndex = (fc1 + r.col + c.col) + (fr1 + r.row + c.row) * w1;
+      for (const Stores& st : stores) {
+        if (oldIndex >= st.oldCount || st.oldPresent[oldIndex] == 0 || newIndex >= st.count) continue;
         // The engine keeps weights as bare entries (no presence of their own).
-        core.GetWeightStore(v)->Values()[newIndex] = oldWeights[std::size_t(v)].Values()[oldIndex];
+        st.value[newIndex] = st.oldValue[oldIndex];
+        st.weight[newIndex] = st.oldWeight[oldIndex];
+        st.present[newIndex] = 1;
       }
     }
   }
