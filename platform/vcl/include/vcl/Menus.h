@@ -188,3 +188,8 @@ private:
 HWND ActiveMenuWindow();
 // Closes any open menu without choosing.
 void CloseMenus();
+
+// A new menu item without an owner (the menu it is added to frees it), as menus built in code
+// make them: caption, shortcut, check mark, enabled state, click handler and name.
+TMenuItem* NewItem(const std::string& caption, TShortCut shortCut, bool checked, bool enabled, TNotifyEvent onClick,
+                   const std::string& name = std::string());
