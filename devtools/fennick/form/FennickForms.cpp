@@ -80,11 +80,8 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
 
   MainMenu = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, const std::string& caption, void (TfmMain::*click)(TObject*)) {
-    auto* i = new TMenuItem(this);
-    i->SetCaption(caption);
-    if (click) i->OnClick = {this, click};
-    if (parent) parent->Add(i);
-    else MainMenu->GetItems()->Add(i);
+    TMenuItem* i = NewItem(caption, 0, false, true, click ? TNotifyEvent(this, click) : TNotifyEvent());
+    (parent ? parent : MainMenu->GetItems())->Add(i);
     return i;
   };
   TMenuItem* file = item(nullptr, "&File", nullptr);

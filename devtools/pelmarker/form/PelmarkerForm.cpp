@@ -164,11 +164,8 @@ TPelmarkerForm::TPelmarkerForm(TComponent* owner) : TForm(owner) {
   // Menus.
   MainMenu = new TMainMenu(this);
   auto item = [this](TMenuItem* parent, const std::string& caption, void (TPelmarkerForm::*click)(TObject*)) {
-    auto* i = new TMenuItem(this);
-    i->SetCaption(caption);
-    if (click) i->OnClick = {this, click};
-    if (parent) parent->Add(i);
-    else MainMenu->GetItems()->Add(i);
+    TMenuItem* i = NewItem(caption, 0, false, true, click ? TNotifyEvent(this, click) : TNotifyEvent());
+    (parent ? parent : MainMenu->GetItems())->Add(i);
     return i;
   };
   TMenuItem* file = item(nullptr, "&File", nullptr);
