@@ -32,8 +32,10 @@ State& S() {
   return *state;
 }
 
+// Handles stay below 2^32 (the 32-bit values controls and automation pass them as): the slot
+// in bits 4 to 23, an 8-bit generation in bits 24 to 31.
 HWND MakeHandle(std::uint32_t slot, std::uint32_t generation) {
-  std::uintptr_t value = ((std::uintptr_t(generation & 0xFFFFF) << 20) | slot) << 4;
+  std::uintptr_t value = ((std::uintptr_t(generation & 0xFF) << 20) | slot) << 4;
   return reinterpret_cast<HWND>(value);
 }
 
@@ -59,7 +61,7 @@ void FreeHandle(HWND handle) {
   std::uint32_t slot = std::uint32_t(value & 0xFFFFF);
   if (slot == 0 || slot >= s.slots.size()) return;
   s.slots[slot].window = nullptr;
-  s.slots[slot].generation = (s.slots[slot].generation + 1) & 0xFFFFF;
+  s.slots[slot].generation = (s.slots[slot].generation + 1) & 0xFF;
   if (s.slots[slot].generation == 0) s.slots[slot].generation = 1;
   s.freeSlots.push_back(slot);
 }
