@@ -27,6 +27,8 @@ IMPLEMENT_CLASS(TDBTavrel) {
   Published<&TDBTavrel::GetFPFormat, &TDBTavrel::SetFPFormat>("FPFormat", ffFixed);
   Published<&TDBTavrel::GetFPPrecision, &TDBTavrel::SetFPPrecision>("FPPrecision", 10);
   Published<&TDBTavrel::GetActive, &TDBTavrel::SetActive>("Active", false);
+  Published<&TDBTavrel::GetAlign, &TDBTavrel::SetAlign>("Align");
+  Published<&TDBTavrel::GetCtl3D, &TDBTavrel::SetCtl3D>("Ctl3D");
   Published<&TDBTavrel::GetFont, &TDBTavrel::SetFont>("Font");
   Published<&TDBTavrel::GetColor, &TDBTavrel::SetColor>("Color");
   Published<&TDBTavrel::GetFixedColor, &TDBTavrel::SetFixedColor>("FixedColor");
@@ -37,6 +39,7 @@ IMPLEMENT_CLASS(TDBTavrel) {
   Published<&TDBTavrel::OnLoaded>("OnLoaded");
   Published<&TDBTavrel::OnRowColumnChanged>("OnRowColumnChanged");
   Published<&TDBTavrel::OnDrawXCell>("OnDrawXCell");
+  Published<&TDBTavrel::GetOnCFDataLoaded, &TDBTavrel::SetOnCFDataLoaded>("OnCFDataLoaded");
 }
 
 // ---- Data link ---------------------------------------------------------------------------

@@ -383,3 +383,21 @@ TEST_F(TavrelGrid, AutomaticColumnWidthsFitTheWidestText) {
     EXPECT_EQ(grid->GetColWidths(col), widest) << col;
   }
 }
+
+TEST_F(TavrelGrid, KeysLoadedHandlerReordersTheHeadings) {
+  struct Reverse : TObject {
+    void Loaded(TObject*, int index, TStringList*& keys) {
+      if (index != 0) return;
+      std::vector<std::string> k;
+      for (int i = 0; i < keys->GetCount(); ++i) k.push_back(keys->Get(i));
+      keys->Clear();
+      for (auto it = k.rbegin(); it != k.rend(); ++it) keys->Add(*it);
+    }
+  } reverse;
+  OpenGrid(kSalesSql, SalesSetup(3, 1), false);
+  grid->SetOnCFDataLoaded({&reverse, &Reverse::Loaded});
+  grid->SetActive(true);
+  ASSERT_TRUE(grid->GetActive());
+  EXPECT_EQ(grid->ReportCellText(0, grid->GetFixedRows()), "1996");
+  EXPECT_GT(Check(), 1000);
+}

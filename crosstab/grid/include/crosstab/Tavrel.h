@@ -74,7 +74,9 @@ public:
   TNotifyEvent OnLoaded;
   TNotifyEvent OnRowColumnChanged;
   TDrawCellEvent OnDrawXCell;
-  TCFDataLoadedEvent& OnCFDataLoaded() { return core_->OnCFDataLoaded; }
+  // The engine calls it once per cross field after collecting the keys.
+  TCFDataLoadedEvent GetOnCFDataLoaded() const { return core_->OnCFDataLoaded; }
+  void SetOnCFDataLoaded(TCFDataLoadedEvent value) { core_->OnCFDataLoaded = value; }
 
   // ---- Setup
   void LoadSetup() { core_->LoadSetup(); }
