@@ -50,4 +50,21 @@ inline std::string Detach(TWinControl* owner, TEdit*& editor, TEdit*& oldEditor)
   return text;
 }
 
+// Ends the edit of the item in `editing`: the editor is detached (Detach); unless cancelled,
+// `accept` gets the item and the text (the owner's OnEdited may change the text before the
+// item takes it), and the owner repaints. `ending` keeps out the nested call that the
+// editor's exit makes while it goes.
+template <class Item, class Accept>
+void Finish(TWinControl* owner, TEdit*& editor, TEdit*& oldEditor, bool& ending, Item*& editing, bool cancel,
+            Accept accept) {
+  if (!editor || ending) return;
+  ending = true;
+  Item* item = editing;
+  editing = nullptr;
+  std::string text = Detach(owner, editor, oldEditor);
+  if (item && !cancel) accept(item, text);
+  ending = false;
+  owner->Invalidate();
+}
+
 }  // namespace vcl::inplace

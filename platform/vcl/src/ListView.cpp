@@ -616,17 +616,10 @@ void TCustomListView::EditExit(TObject*) {
 }
 
 void TCustomListView::FinishEdit(bool cancel) {
-  if (!editor_ || ending_) return;
-  ending_ = true;
-  TListItem* item = editItem_;
-  editItem_ = nullptr;
-  std::string text = vcl::inplace::Detach(this, editor_, oldEditor_);
-  if (item && !cancel) {
+  vcl::inplace::Finish(this, editor_, oldEditor_, ending_, editItem_, cancel, [this](TListItem* item, std::string& text) {
     if (OnEdited) OnEdited(this, item, text);
     item->SetCaption(text);
-  }
-  ending_ = false;
-  Invalidate();
+  });
 }
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------

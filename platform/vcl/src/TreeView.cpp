@@ -794,17 +794,10 @@ void TCustomTreeView::EditExit(TObject*) {
 }
 
 void TCustomTreeView::FinishEdit(bool cancel) {
-  if (!editor_ || ending_) return;
-  ending_ = true;
-  TTreeNode* node = editNode_;
-  editNode_ = nullptr;
-  std::string text = vcl::inplace::Detach(this, editor_, oldEditor_);
-  if (node && !cancel) {
+  vcl::inplace::Finish(this, editor_, oldEditor_, ending_, editNode_, cancel, [this](TTreeNode* node, std::string& text) {
     if (OnEdited) OnEdited(this, node, text);
     node->SetText(text);
-  }
-  ending_ = false;
-  Invalidate();
+  });
 }
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------
