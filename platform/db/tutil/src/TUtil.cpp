@@ -1027,6 +1027,9 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   bool inTx = false;
   std::string shown = pszTableName;
   bool damagedMode = false;
+  bool renamed = false;
+  // A rebuild touches every page of the table: a larger cache saves rereading some.
+  Exec(db, "PRAGMA cache_size=-16384");
   for (int attempt = 0; attempt < 2; ++attempt) {
   bool retry = false;
   r = DBIERR_NONE;
@@ -1044,8 +1047,34 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     std::vector<std::pair<std::string, std::string>> bkCols;
     for (const Column& c : cols) bkCols.push_back({c.name, c.decl});
     if ((r = DropIn(db, bk.schema, bk.where.table))) break;
-    if ((r = CreatePlainIn(db, bk.schema, bk.where.table, bkCols))) break;
     std::string bkName = Quoted(bk.schema, AnsiToUtf8(bk.where.table));
+    renamed = false;
+    if (!damagedMode && bk.schema == "main") {
+      // An intact table whose backup lives in the same database becomes the backup itself:
+      // it is renamed (its secondary indexes dropped, their names being the new table's),
+      // and nothing is copied.
+      for (const IndexRef& ix : ReadIndexes(db, sqlName))
+        if (!ix.primary && (r = Exec(db, "DROP INDEX main." + QuoteIdent(ix.sqlName)))) break;
+      if (r) break;
+      std::string bkUtf = AnsiToUtf8(bk.where.table);
+      if ((r = Exec(db, "ALTER TABLE main." + QuoteIdent(sqlName) + " RENAME TO " + QuoteIdent(bkUtf)))) break;
+      for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?",
+                            "DELETE FROM __dbe_security WHERE tablename=?"}) {
+        Stmt m;
+        if (m.Prepare(db, q) == SQLITE_OK) {
+          sqlite3_bind_text(m, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_step(m);
+        }
+      }
+      Stmt t;
+      t.Prepare(db, "INSERT OR REPLACE INTO __dbe_tables (name, tabletype) VALUES (?, 'PALVRIN')");
+      sqlite3_bind_text(t, 1, bkUtf.c_str(), -1, SQLITE_TRANSIENT);
+      if (int rc = sqlite3_step(t); rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
+      renamed = true;
+      rep.Send(33, shown, tuRebuild);
+      goto copied;
+    }
+    if ((r = CreatePlainIn(db, bk.schema, bk.where.table, bkCols))) break;
     {
       std::string marks;
       for (std::size_t i = 0; i <= cols.size(); ++i) marks += i ? ", ?" : "?";
@@ -1065,6 +1094,24 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
         from = reader.get();
         Exec(db, "PRAGMA cache_spill=OFF");
       }
+      if (!damagedMode) {
+        // An intact table is copied in one statement; damage met on the way sends the
+        // rebuild to the careful path.
+        std::string list;
+        for (const Column& c : cols) list += ", " + QuoteIdent(c.name);
+        rep.Send(0, shown, tuRebuild);
+        int rc = sqlite3_exec(db, ("INSERT INTO " + bkName + " (rowid" + list + ") SELECT rowid" + list + " FROM main." +
+                                   QuoteIdent(sqlName) + " ORDER BY rowid").c_str(),
+                              nullptr, nullptr, nullptr);
+        if ((rc & 0xFF) == SQLITE_CORRUPT) {
+          lost = retry = true;
+          break;
+        }
+        if (rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
+        rep.Send(33, shown, tuRebuild);
+        goto copied;
+      }
+      {
       Int64 maxId = MaxRowid(from, QuoteIdent(sqlName));
       Int64 n = 0;
       lost = ReadRows(from, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
@@ -1078,17 +1125,17 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
         if ((++n & 0x3FF) == 0) rep.Step(sqlite3_column_int64(s, 0), maxId * 3, shown, tuRebuild);
         return true;
       }, !damagedMode);
-      if (r) break;
-      if (lost && !damagedMode) {
-        retry = true;
-        break;
       }
+      if (r) break;
     }
+  copied:
     // 2. The table is dropped and made anew from the descriptor. A table with damaged
     //    pages is not walked to free them (that would fail on the damage): its entries are
     //    taken out of the schema and the file is compacted afterwards, which leaves its
     //    pages behind.
-    if (!lost) {
+    if (renamed) {
+      // the table is the backup now
+    } else if (!lost) {
       if ((r = DropIn(db, "main", w.table))) break;
     } else {
       sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
@@ -1137,6 +1184,14 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       idx.push_back(s);
     }
     if (r) break;
+    // Unique indexes come with the table, so that their violations are caught row by row;
+    // the others are built after the copy, in one pass each.
+    std::vector<IndexSpec> later;
+    {
+      std::vector<IndexSpec> now;
+      for (const IndexSpec& x : idx) (x.primary || x.unique ? now : later).push_back(x);
+      idx.swap(now);
+    }
     if ((r = CreateTable(h, Utf8ToAnsi(sqlName) + ".DB", fields, idx))) break;
     {
       // The new table is protected as its descriptor says; the backup as the table was.
@@ -1210,11 +1265,19 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       if ((++n & 0x3FF) == 0) rep.Step(maxId + 2 * sqlite3_column_int64(src, 0), maxId * 3, shown, tuRebuild);
     }
     if (r) break;
+    if ((rc & 0xFF) == SQLITE_CORRUPT && !damagedMode) {
+      // Damage met while copying: again, on the careful path.
+      lost = retry = true;
+      break;
+    }
     if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_READERR); break; }
     src.Prepare(db, "SELECT 1");
     ins.Prepare(db, "SELECT 1");
     kvIns.Prepare(db, "SELECT 1");
     prIns.Prepare(db, "SELECT 1");
+    for (const IndexSpec& x : later)
+      if ((r = AddIndex(h, Utf8ToAnsi(sqlName) + ".DB", x))) break;
+    if (r) break;
     if ((r = Exec(db, "COMMIT"))) break;
     inTx = false;
     rep.Send(100, shown, tuRebuild);
