@@ -310,6 +310,8 @@ int& TkvForm::ReattachTicks() { return gReattachTicks; }
 TkvForm::TkvForm(TComponent* owner) : TkvBaseSubClass(owner) {
   auto* form = dynamic_cast<TCustomForm*>(owner);
   if (!form) throw ENotOwnerError("A Form MUST be the owner");
+  // The instance check comes before anything is made, so a refused one leaves nothing behind.
+  CheckInstances(1);
   control_ = form;
   activeGradient_ = new TGradient;
   activeGradient_->SetBackColor(clActiveCaption);
@@ -339,8 +341,12 @@ TkvForm::TkvForm(TComponent* owner) : TkvBaseSubClass(owner) {
   startButton_->OnClick = {this, &TkvForm::StartClick};
   customButtons_->OnChange = [this](TObject* sender) { CustomButtonsChanged(sender); };
   customButtonIndex_ = -1;
-  CheckInstances(1);
-  SetEnabled(true);
+  try {
+    SetEnabled(true);
+  } catch (...) {
+    FreeParts();
+    throw;
+  }
   LayoutButtons();
   InvalidateCaption();
 }
@@ -350,6 +356,10 @@ TkvForm::~TkvForm() {
   destroying_ = true;
   Unhook();
   if (reattach_) reattach_->SetEnabled(false);
+  FreeParts();
+}
+
+void TkvForm::FreeParts() {
   while (!customList_.empty()) delete customList_.back();
   customButtons_->OnChange = nullptr;
   delete customButtons_;

@@ -216,6 +216,7 @@ private:
   void CustomButtonsChanged(TObject* sender);
   void ReattachTick(TObject* sender);
   void CheckInstances(int limit);
+  void FreeParts();
   void RollUpClick(TObject* sender);
   void HelpClick(TObject* sender);
   void StartClick(TObject* sender);
