@@ -427,9 +427,10 @@ void TForm1::Zorbeck1Progress(TObject*) {
     std::snprintf(text, sizeof text, "%3.1f", double(done) / double(stored));
     w->CompressionRatio->SetCaption(std::string("1:") + text);
   }
-  // Bytes per minute, once time has passed (no speed at the very first update).
+  // Bytes per minute, once a second has passed: at the first updates the minutes since the
+  // start are (nearly) zero and the quotient means nothing.
   double minutes = elapsed * 24.0 * 60.0;
-  if (minutes > 0) w->Speed->SetCaption(SizeText(std::nearbyint(double(done) / minutes)) + "/min");
+  if (minutes >= 1.0 / 60.0) w->Speed->SetCaption(SizeText(std::nearbyint(double(done) / minutes)) + "/min");
   else w->Speed->SetCaption("");
   w->Bar->SetPosition(Zorbeck1->GetPercent());
   w->Percent->SetCaption(std::to_string(Zorbeck1->GetPercent()) + "% done");

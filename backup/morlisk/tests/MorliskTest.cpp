@@ -6,6 +6,7 @@
 
 #include <backup/MessageBoxPrompts.h>
 #include <backup/Zorbeck.h>
+#include <rtl/DateTime.h>
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <testing/FormTest.h>
@@ -209,6 +210,18 @@ TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
   EXPECT_EQ(TForm1::ResultMessage(1), "");
   EXPECT_EQ(TForm1::ResultMessage(6), "CRC error occured");
   for (int r : {3, 5, 7}) EXPECT_FALSE(TForm1::ResultMessage(r).empty()) << r;
+}
+
+TEST_F(Morlisk, SpeedShowsOnceTimeHasPassed) {
+  // An update right at the start shows no speed; two minutes in, the bytes per minute.
+  Form1->IsBackup = true;
+  Form1->StartTime = Now();
+  Form1->Zorbeck1Progress(Form1->Zorbeck1);
+  EXPECT_EQ(ProgressWindow->Speed->GetCaption(), "");
+  Form1->StartTime = Now() - 2.0 / (24 * 60);
+  Form1->Zorbeck1Progress(Form1->Zorbeck1);
+  EXPECT_EQ(ProgressWindow->Speed->GetCaption(), SizeText(double(Form1->Zorbeck1->GetBytesDone() / 2)) + "/min");
+  EXPECT_EQ(ProgressWindow->DoneTime->GetCaption().substr(0, 5), "00:02");
 }
 
 TEST_F(Morlisk, AddingMasksAsksAboutSubfoldersAndNamesAddThemselves) {

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -300,6 +301,27 @@ TEST_F(Brath, AGarbledProjectLoadsWhatItCanAndHelpGoesToTheViewer) {
   Screen->SetCursor(crDefault);
   EXPECT_THROW(form->GenerateClick(nullptr), Exception);
   EXPECT_EQ(Screen->GetCursor(), crDefault);
+}
+
+// The class file the build writes beside the program: the standard controls' published
+// properties, found by the class table when no setting names another file.
+TEST_F(Brath, TheDefaultClassFileBesideTheProgram) {
+  ASSERT_TRUE(fs::exists(TEST_BINARY_DIR "/class.cls"));
+  {
+    TIniFile settings("brathset.ini");
+    settings.EraseSection("Main");
+  }
+  TClassPropertyTable table;
+  table.LoadClassFileSetting(TEST_BINARY_DIR);
+  EXPECT_EQ(table.GetClassFile(), IncludeTrailingBackslash(TEST_BINARY_DIR) + "class.cls");
+  table.EnsureClassLoaded("TButton");
+  std::map<std::string, std::string> props(table.Entries("TButton").begin(), table.Entries("TButton").end());
+  EXPECT_EQ(props["Caption"], "string");
+  EXPECT_EQ(props["Left"], "Integer");
+  EXPECT_EQ(props.count("Name"), 0u);
+  EXPECT_EQ(table.TypeClass("string"), 2) << "quoted text";
+  table.EnsureClassLoaded("TStringGrid");
+  EXPECT_GT(table.PropertyCount("TStringGrid"), 10);
 }
 
 TEST_F(Brath, TheViewerKeepsItsMemoAndButtonInPlace) {
