@@ -220,6 +220,36 @@ TEST_F(KvFormTest, BorderEffectsPaintTheirFrames) {
   }
 }
 
+TEST_F(KvFormTest, ShadowBorderAndCaptionEffects) {
+  TkvForm* kv;
+  TForm* f = Decorated(kv);
+  kv->SetActiveBorder(kv3Shadow);
+  D().RunUntilIdle();
+  int W = f->GetWidth(), H = f->GetHeight();
+  for (int x : {W - 1, W - 2}) {
+    POINT p = At(f, x, H / 2);
+    EXPECT_EQ(D().ScreenPixel(p.x, p.y), RGB(0, 0, 0)) << x;
+  }
+  POINT corner = At(f, 0, H - 1);
+  EXPECT_EQ(D().ScreenPixel(corner.x, corner.y), ColorToRGB(clSilver));
+  kv->SetActiveBorder(kv3Normal);
+  struct Case {
+    T3DEffect effect;
+    int dx;  // from the caption bar's left edge
+    TColor color;
+  } cases[] = {
+      {kv3Flat, 0, clWindowFrame},   {kv3Raised, 0, clBtnHighlight}, {kv3Inset, 0, clBtnShadow},
+      {kv3Ridged, -1, clBtnHighlight}, {kv3Ridged, 0, clBtnShadow},  {kv3Grooved, -1, clBtnShadow},
+      {kv3Grooved, 0, clBtnHighlight},
+  };
+  for (const auto& c : cases) {
+    kv->SetActiveCaption(c.effect);
+    D().RunUntilIdle();
+    POINT p = At(f, kv->FrameX() + c.dx, kv->FrameY() + kv->CaptionHeight() / 2);
+    EXPECT_EQ(D().ScreenPixel(p.x, p.y), ColorToRGB(c.color)) << int(c.effect) << " " << c.dx;
+  }
+}
+
 TEST_F(KvFormTest, RehooksAfterTheWindowIsMadeAgain) {
   TkvForm* kv;
   TForm* f = Decorated(kv);
