@@ -1,0 +1,298 @@
+// The data-aware list and lookup combos on real tables: values and items, blanks, read-only
+// datasets, errors that must reach the caller, painted copies that leave the lookup dataset
+// alone, the record filter's life and the control grid's copies.
+#include "LookupFixture.h"
+
+#include <brenwickset/BrenwickDB.h>
+#include <dbctrls/DBCGrids.h>
+#include <rtl/CodePage.h>
+#include <rtl/StringList.h>
+#include <vcl/StdCtrls.h>
+
+#include <sstream>
+
+namespace {
+
+// Notes the texts the combo paints as copies.
+class TCopyProbe : public TDBIncLookupCombo {
+public:
+  using TDBIncLookupCombo::TDBIncLookupCombo;
+  std::vector<std::string> copies;
+  std::string CopyText() {
+    std::string s;
+    GetDisplayText(true, s);
+    return s;
+  }
+
+protected:
+  void GetDisplayText(bool paintCopy, std::string& s) override {
+    TDBIncLookupCombo::GetDisplayText(paintCopy, s);
+    if (paintCopy) copies.push_back(s);
+  }
+};
+
+class DataAwareTest : public LookupTest {
+protected:
+  TForm* Form() {
+    if (!form_) {
+      form_ = NewForm(500, 400);
+      other_ = new TEdit(form_);
+      other_->SetParent(form_);
+      other_->SetBounds(20, 300, 100, 24);
+    }
+    return form_;
+  }
+  TDataSource* SourceOf(TDataSet* d) {
+    auto* s = new TDataSource(Form());
+    s->SetDataSet(d);
+    return s;
+  }
+  template <class T>
+  T* NewLookup(TDataSet* customers, TDataSet* countries, const std::string& field = "COUNTRY") {
+    auto* combo = new T(Form());
+    combo->SetParent(Form());
+    combo->SetBounds(20, 20, 200, combo->GetHeight());
+    combo->SetDataSource(SourceOf(customers));
+    combo->SetDataField(field);
+    combo->SetLookupSource(SourceOf(countries));
+    combo->SetLookupDisplay("NAME;CODE");
+    combo->SetLinkField("CODE");
+    return combo;
+  }
+  void Focus(TWinControl* c) {
+    Form()->Show();
+    D().RunUntilIdle();
+    c->SetFocus();
+    D().RunUntilIdle();
+  }
+  void Leave() {
+    other_->SetFocus();
+    D().RunUntilIdle();
+  }
+  TForm* form_ = nullptr;
+  TEdit* other_ = nullptr;
+};
+
+TEST_F(DataAwareTest, ListComboShowsItemsForValuesWritesValuesAndBlanks) {
+  TTable* customers = OpenTable("CUSTOMER");
+  auto* combo = new TDBBrenwick(Form());
+  combo->SetParent(Form());
+  combo->SetBounds(20, 20, 200, combo->GetHeight());
+  TStringList items, values;
+  for (const char* s : {"Sweden", "Germany", "France"}) items.Add(s);
+  for (const char* s : {"SE", "DE", "FR"}) values.Add(s);
+  combo->SetItems(&items);
+  combo->SetValues(&values);
+  combo->SetUseValues(true);
+  combo->SetCanBeBlank(true);
+  combo->SetDataSource(SourceOf(customers));
+  combo->SetDataField("COUNTRY");
+  EXPECT_EQ(combo->GetText(), "Sweden");  // Anna Berg, SE
+  EXPECT_EQ(combo->GetMaxLength(), 2);
+  customers->Next();
+  EXPECT_EQ(combo->GetText(), "Germany");
+  customers->Next();
+  Focus(combo);
+  EXPECT_EQ(combo->GetText(), "France");
+  combo->SelectAll();
+  D().Type("sw");
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "Sweden");
+  EXPECT_EQ(customers->GetState(), dsEdit);
+  Leave();
+  ASSERT_EQ(customers->GetState(), dsEdit);
+  customers->Post();
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 3"), "SE");
+
+  // A value that names no item: empty text, the value kept; leaving writes nothing.
+  customers->Next();  // Dara Quinn, IE
+  EXPECT_EQ(combo->GetText(), "");
+  EXPECT_EQ(combo->GetValue(), "IE");
+  combo->SetFocus();
+  D().RunUntilIdle();
+  Leave();
+  EXPECT_EQ(customers->GetState(), dsBrowse);
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 4"), "IE");
+
+  // CanBeBlank: an emptied text makes the field null.
+  customers->First();
+  EXPECT_EQ(combo->GetText(), "Sweden");
+  combo->SetFocus();
+  D().RunUntilIdle();
+  combo->SetSelStart(0);
+  combo->SetSelLength(0);
+  combo->SelectAll();
+  D().Key(VK_DELETE);
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "");
+  Leave();
+  ASSERT_EQ(customers->GetState(), dsEdit);
+  customers->Post();
+  EXPECT_EQ(Sql("SELECT COUNTRY IS NULL FROM CUSTOMER WHERE ID = 1"), "1");
+}
+
+TEST_F(DataAwareTest, TypingIntoAReadOnlyDatasetSpringsBack) {
+  TTable* customers = OpenTable("CUSTOMER");
+  customers->Close();
+  customers->SetReadOnly(true);
+  customers->Open();
+  TTable* countries = OpenTable("COUNTRY");
+  auto* combo = NewLookup<TDBIncLookupCombo>(customers, countries);
+  Focus(combo);
+  EXPECT_EQ(combo->GetText(), "Sweden");
+  D().Type("ger");
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "Sweden");
+  EXPECT_EQ(customers->GetState(), dsBrowse);
+  EXPECT_TRUE(log_.errors.empty());
+}
+
+TEST_F(DataAwareTest, AWriteErrorReachesThePostAndTheRecordStaysInEdit) {
+  // The data field holds numbers; the link field's codes cannot be written into it.
+  ASSERT_EQ(Sql("CREATE TABLE ORDERS(ID INTEGER PRIMARY KEY, COUNTRYNUM INTEGER); INSERT INTO ORDERS VALUES(1, 276);"), "");
+  TTable* orders = OpenTable("ORDERS");
+  TTable* countries = OpenTable("COUNTRY");
+  auto* combo = NewLookup<TDBIncLookupCombo>(orders, countries, "COUNTRYNUM");
+  combo->SetLinkField("CODE");
+  Focus(combo);
+  D().Type("fra");
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "France");
+  EXPECT_EQ(orders->GetState(), dsEdit);
+  EXPECT_ANY_THROW(orders->Post());
+  EXPECT_EQ(orders->GetState(), dsEdit);
+  EXPECT_EQ(Sql("SELECT COUNTRYNUM FROM ORDERS"), "276");
+  // Leaving the control shows the error once and keeps the focus there.
+  log_.errors.clear();
+  Leave();
+  EXPECT_EQ(log_.errors.size(), 1u);
+  EXPECT_TRUE(combo->Focused());
+  orders->Cancel();
+}
+
+TEST_F(DataAwareTest, PaintedCopiesLeaveTheLookupDatasetWhereItWas) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY", "ByName");
+  auto* combo = NewLookup<TCopyProbe>(customers, countries);
+  Focus(combo);
+  D().Type("ger");
+  D().RunUntilIdle();
+  ASSERT_EQ(countries->FieldByName("CODE")->GetAsString(), "DE");
+  // A repaint between picking and leaving: the copy shows the stored value (SE) and leaves
+  // the lookup dataset on the pick, so leaving writes the pick.
+  EXPECT_EQ(combo->CopyText(), "Sweden");
+  EXPECT_EQ(countries->FieldByName("CODE")->GetAsString(), "DE");
+  EXPECT_EQ(countries->GetState(), dsBrowse);
+  EXPECT_EQ(customers->GetState(), dsEdit);
+  Leave();
+  customers->Post();
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 1"), "DE");
+}
+
+TEST_F(DataAwareTest, ControlGridPanelCopiesShowEachRecordsCountryName) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY");
+  auto* grid = new TDBCtrlGrid(Form());
+  grid->SetParent(Form());
+  grid->SetBounds(10, 10, 300, 0);
+  grid->SetPanelHeight(30);
+  grid->SetRowCount(6);
+  grid->SetDataSource(SourceOf(customers));
+  auto* combo = new TCopyProbe(Form());
+  combo->SetParent(grid->GetPanel());
+  combo->SetBounds(4, 4, 200, 22);
+  combo->SetDataSource(grid->GetDataSource());
+  combo->SetDataField("COUNTRY");
+  combo->SetLookupSource(SourceOf(countries));
+  combo->SetLookupDisplay("NAME");
+  combo->SetLinkField("CODE");
+  Form()->Show();
+  D().RunUntilIdle();
+  countries->First();
+  const std::string before = countries->FieldByName("CODE")->GetAsString();
+  combo->copies.clear();
+  grid->Repaint();
+  std::vector<std::string> expected;
+  std::istringstream in(Sql("SELECT COUNTRY.NAME FROM CUSTOMER JOIN COUNTRY ON COUNTRY.CODE = CUSTOMER.COUNTRY "
+                            "WHERE CUSTOMER.ID > 1 ORDER BY CUSTOMER.ID"));
+  for (std::string line; std::getline(in, line);) expected.push_back(Utf8ToAnsi(line));
+  EXPECT_EQ(combo->copies, expected);
+  EXPECT_EQ(combo->GetText(), "Sweden");  // the live panel's combo
+  EXPECT_EQ(countries->FieldByName("CODE")->GetAsString(), before);
+}
+
+class TFilterLog : public TObject {
+public:
+  int calls = 0;
+  std::string longest;
+  void Reject(TCustomDBIncLookupCombo*, bool& accept) {
+    ++calls;
+    accept = false;
+  }
+  void Fails(TCustomDBIncLookupCombo*, bool& accept) {
+    ++calls;
+    accept = false;
+    throw Exception("filter broke");
+  }
+  void ReadNote(TCustomDBIncLookupCombo* combo, bool&) {
+    ++calls;
+    TParam* p = combo->FilteredFieldByName("NOTE");
+    if (p && p->GetAsString().size() > longest.size()) longest = p->GetAsString();
+  }
+};
+
+TEST_F(DataAwareTest, TheRecordFilterGoesWithItsCursorAndReadsLongFieldsWhole) {
+  TTable* countries = OpenTable("COUNTRY");
+  TTable* other = OpenTable("COUNTRY", "ByName");
+  TFilterLog filter;
+  auto* combo = new TDBIncLookupCombo(Form());
+  combo->SetParent(Form());
+  combo->SetLookupSource(SourceOf(countries));
+  combo->SetLookupDisplay("NAME");
+  combo->SetOnFilteredSearch({&filter, &TFilterLog::Reject});
+  combo->SetFilteredSearch(true);
+  countries->First();
+  EXPECT_TRUE(countries->GetEOF());  // every record rejected
+  // A new lookup source: the old cursor loses the filter.
+  combo->SetLookupSource(SourceOf(other));
+  filter.calls = 0;
+  countries->First();
+  EXPECT_FALSE(countries->GetEOF());
+  EXPECT_EQ(countries->GetRecordCount(), 249);
+  EXPECT_EQ(filter.calls, 0);
+  // Freed while the lookup dataset edits a key: the engine never calls the freed combo.
+  other->SetKey();
+  delete combo;
+  other->Cancel();
+  other->First();
+  EXPECT_FALSE(other->GetEOF());
+  EXPECT_EQ(filter.calls, 0);
+
+  // An error in the filter is shown once per positioning, not once per record.
+  auto* failing = new TDBIncLookupCombo(Form());
+  failing->SetParent(Form());
+  failing->SetLookupSource(SourceOf(countries));
+  failing->SetLookupDisplay("NAME");
+  log_.errors.clear();
+  failing->SetOnFilteredSearch({&filter, &TFilterLog::Fails});
+  failing->SetFilteredSearch(true);
+  EXPECT_EQ(log_.errors.size(), 1u);
+  EXPECT_GT(filter.calls, 1);
+  failing->SetFilteredSearch(false);
+
+  // A VARCHAR(300) field reaches the filter whole.
+  ASSERT_EQ(Sql("CREATE TABLE NOTES(ID INTEGER PRIMARY KEY, NAME VARCHAR(10), NOTE VARCHAR(300)); "
+                "INSERT INTO NOTES VALUES(1, 'a', printf('%.300c', 'x')), (2, 'b', 'short');"),
+            "");
+  TTable* notes = OpenTable("NOTES");
+  auto* reader = new TDBIncLookupCombo(Form());
+  reader->SetParent(Form());
+  reader->SetLookupSource(SourceOf(notes));
+  reader->SetLookupDisplay("NAME");
+  reader->SetOnFilteredSearch({&filter, &TFilterLog::ReadNote});
+  reader->SetFilteredSearch(true);
+  notes->First();
+  EXPECT_EQ(filter.longest, std::string(300, 'x'));
+}
+
+}  // namespace
