@@ -1,5 +1,5 @@
-// The component object core: identifiers, class creation by identifier, the task allocator
-// and the dialog hook of the engines.
+// The speech identifiers, the registration of the speech classes with the component object
+// core and the dialog hook of the engines.
 #include <sapi/Speech.h>
 
 #include <rtl/Exceptions.h>
@@ -10,92 +10,14 @@
 #include <map>
 #include <mutex>
 
-bool GUID::operator==(const GUID& o) const { return std::memcmp(this, &o, sizeof(GUID)) == 0; }
-const GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
-const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-
-std::string GUIDToString(const GUID& g) {
-  char b[40];
-  std::snprintf(b, sizeof b, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
-                g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                g.Data4[6], g.Data4[7]);
-  return b;
-}
-
-HRESULT OleCheck(HRESULT hr) {
-  if (FAILED(hr)) {
-    char b[64];
-    std::snprintf(b, sizeof b, "OLE error %08X", static_cast<unsigned>(hr));
-    throw EOleSysError(b, hr);
-  }
-  return hr;
-}
-
-namespace {
-struct TClassKey {
-  GUID g;
-  bool operator<(const TClassKey& o) const { return std::memcmp(&g, &o.g, sizeof(GUID)) < 0; }
-};
-std::mutex& ClassLock() {
-  static std::mutex m;
-  return m;
-}
-std::map<TClassKey, TClassFactoryFunc>& Classes() {
-  static std::map<TClassKey, TClassFactoryFunc> m;
-  return m;
-}
-std::atomic<long> taskBlocks{0};
-}  // namespace
-
-void CoRegisterClass(const CLSID& clsid, TClassFactoryFunc factory) {
-  std::lock_guard<std::mutex> l(ClassLock());
-  Classes()[TClassKey{clsid}] = std::move(factory);
-}
-
-void CoUnregisterClass(const CLSID& clsid) {
-  std::lock_guard<std::mutex> l(ClassLock());
-  Classes().erase(TClassKey{clsid});
-}
-
 namespace sapi::detail {
 void EnsureSpeechClasses();
 }
 
-HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, DWORD, const IID& iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (outer) return static_cast<HRESULT>(0x80040110);  // CLASS_E_NOAGGREGATION
-  sapi::detail::EnsureSpeechClasses();
-  TClassFactoryFunc factory;
-  {
-    std::lock_guard<std::mutex> l(ClassLock());
-    auto it = Classes().find(TClassKey{clsid});
-    if (it == Classes().end()) return REGDB_E_CLASSNOTREG;
-    factory = it->second;
-  }
-  IUnknown* unk = factory();
-  if (!unk) return REGDB_E_CLASSNOTREG;  // the class's server has nothing to offer
-  HRESULT hr = unk->QueryInterface(iid, object);
-  unk->Release();
-  return hr;
-}
-
-HRESULT CoInitialize(void*) { return S_OK; }
-void CoUninitialize() {}
-
-void* CoTaskMemAlloc(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (p) ++taskBlocks;
-  return p;
-}
-
-void CoTaskMemFree(void* block) {
-  if (!block) return;
-  --taskBlocks;
-  std::free(block);
-}
-
-long sapi::TaskMemOutstanding() { return taskBlocks.load(); }
+namespace {
+// The speech classes register themselves on the first class look-up.
+[[maybe_unused]] const bool speechProvider = (CoAddClassProvider(&sapi::detail::EnsureSpeechClasses), true);
+}  // namespace
 
 namespace {
 std::mutex hookLock;
