@@ -15,12 +15,13 @@ TDateEditAboutBox::TDateEditAboutBox(TComponent* owner) : TForm(owner) {
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   GetFont()->SetName("MS Sans Serif");
-  SetClientWidth(338);
-  SetClientHeight(311);
+  // 422 by 389 at 120 pixels per inch.
+  SetClientWidth(422 * 96 / 120);
+  SetClientHeight(389 * 96 / 120);
 
   Panel = new TGroupBox(this);
   Panel->SetParent(this);
-  Panel->SetBounds(8, 8, 322, 256);
+  Panel->SetBounds(8, 8, GetClientWidth() - 16, GetClientHeight() - 56);
 
   ProgramIcon = new TImage(this);
   ProgramIcon->SetParent(Panel);
@@ -34,6 +35,7 @@ TDateEditAboutBox::TDateEditAboutBox(TComponent* owner) : TForm(owner) {
   ProductName = new TLabel(this);
   ProductName->SetParent(Panel);
   ProductName->SetLeft(56);
+  ProductName->SetName("ProductName");
   ProductName->SetTop(24);
   ProductName->GetFont()->SetStyle(TFontStyles{fsBold});
   ProductName->SetCaption("Quennet\x99 with grid support.");
@@ -41,12 +43,28 @@ TDateEditAboutBox::TDateEditAboutBox(TComponent* owner) : TForm(owner) {
   Version = new TLabel(this);
   Version->SetParent(Panel);
   Version->SetLeft(56);
+  Version->SetName("Version");
   Version->SetTop(48);
   Version->SetCaption("Version 1.3");
 
+  Notes = new TScrollBox(this);
+  Notes->SetParent(Panel);
+  Notes->SetBounds(16, 80, Panel->GetWidth() - 32, Panel->GetHeight() - 96);
+  int top = 4;
+  for (const char* text : {"A date edit with a drop-down calendar:", "TQuennet and the data-aware TDBQuennet.",
+                           "They float over the cells of a data grid through their GridParent.",
+                           "Plennard components."}) {
+    auto* line = new TLabel(this);
+    line->SetParent(Notes);
+    line->SetLeft(4);
+    line->SetTop(top);
+    line->SetCaption(text);
+    top += 18;
+  }
+
   OkButton = new TButton(this);
   OkButton->SetParent(this);
-  OkButton->SetBounds(131, 274, 75, 25);
+  OkButton->SetBounds((GetClientWidth() - 75) / 2, GetClientHeight() - 40, 75, 25);
   OkButton->SetCaption("OK");
   OkButton->SetDefault(true);
   OkButton->SetModalResult(mrOk);

@@ -6,6 +6,7 @@ class TButton;
 class TGroupBox;
 class TImage;
 class TLabel;
+class TScrollBox;
 
 class TDateEditAboutBox : public TForm {
   DECLARE_CLASS(TDateEditAboutBox, TForm)
@@ -19,4 +20,5 @@ public:
   TImage* ProgramIcon = nullptr;
   TLabel* ProductName = nullptr;
   TLabel* Version = nullptr;
+  TScrollBox* Notes = nullptr;
 };

@@ -93,11 +93,12 @@ TEST_F(PackageTest, OneAboutVerbShowsTheAboutBox) {
     TCustomForm* box = Screen->GetActiveCustomForm();
     ASSERT_NE(box, nullptr);
     caption = box->GetCaption();
-    for (int i = 0; i < box->GetComponentCount(); ++i)
-      if (auto* label = dynamic_cast<TLabel*>(box->GetComponents(i))) {
-        if (label->GetFont()->GetStyle().Contains(fsBold)) product = label->GetCaption();
-        else version = label->GetCaption();
-      }
+    auto* productLabel = dynamic_cast<TLabel*>(box->FindComponent("ProductName"));
+    auto* versionLabel = dynamic_cast<TLabel*>(box->FindComponent("Version"));
+    ASSERT_TRUE(productLabel && versionLabel);
+    EXPECT_TRUE(productLabel->GetFont()->GetStyle().Contains(fsBold));
+    product = productLabel->GetCaption();
+    version = versionLabel->GetCaption();
     const char* keep = std::getenv("QUENNET_SCREENSHOTS");
     shot = D().SaveWindowPng(box->GetHandle(), (keep ? std::string(keep) : Root()) + "/about.png");
     D().Key(VK_RETURN);  // the default button
