@@ -212,6 +212,33 @@ TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
   for (int r : {3, 5, 7}) EXPECT_FALSE(TForm1::ResultMessage(r).empty()) << r;
 }
 
+TEST_F(Morlisk, NewFolderDialogCreatesWithItsButtonAndNotWithEnter) {
+  fs::create_directories(dir + "/c/DEST");
+  ChooseBackupDest->DirectoryListBox1->SetDirectory("C:\\DEST");
+  struct Case {
+    const char* name;
+    bool byButton;
+    bool created;
+  };
+  for (const Case& c : {Case{"NEW\\DEEP", true, true}, Case{"OTHER", false, false}}) {
+    SCOPED_TRACE(c.name);
+    WhenIdle([&, c] {
+      EXPECT_EQ(EnterDirName->GetCaption(), "Enter new subdir name...");
+      EnterDirName->NewSDirName->SetText("");
+      EnterDirName->NewSDirName->SetFocus();
+      D().Type(c.name);
+      if (c.byButton) ClickOn(dynamic_cast<TControl*>(EnterDirName->FindComponent("BitBtn3")));
+      else D().Key(VK_RETURN);
+    });
+    ChooseBackupDest->BitBtn1Click(nullptr);
+    std::string made = dir + "/c/DEST/" + c.name;
+    for (char& ch : made)
+      if (ch == '\\') ch = '/';
+    EXPECT_EQ(fs::is_directory(made), c.created);
+  }
+  EXPECT_EQ(ChooseBackupDest->DirectoryListBox1->GetDirectory(), "C:\\DEST");
+}
+
 TEST_F(Morlisk, SpeedShowsOnceTimeHasPassed) {
   // An update right at the start shows no speed; two minutes in, the bytes per minute.
   Form1->IsBackup = true;
