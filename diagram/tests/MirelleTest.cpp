@@ -40,6 +40,10 @@ protected:
     dir_ = Root();
     vcl::dialogs::SetDialogHook([this](TCustomForm* form) {
       dialogs_.push_back(form->GetCaption());
+      if (form->FindComponent("FontList")) {  // the font dialog: take the preset font
+        dynamic_cast<TButton*>(form->FindComponent("OK"))->Click();
+        return;
+      }
       if (files_.empty()) return;
       std::string file = files_.front();
       files_.erase(files_.begin());
@@ -323,6 +327,21 @@ TEST_F(MirelleTest, FailedSaveKeepsTheFileAndTheChangedFlag) {
   EXPECT_EQ(Boxes(), boxes + 1);
   EXPECT_EQ(ReadFile(file), before);
   EXPECT_TRUE(LibraryChanged);
+}
+
+// Choosing a font the printer does not draw gives the notice; the sample takes the font.
+TEST_F(MirelleTest, FontCheckAgainstThePrinter) {
+  MakeLibrary();
+  Select(frmMain->VertexNode->GetItem(0));
+  frmMain->pnlDAFont->GetFont()->SetName("MS Sans Serif");
+  int boxes = Boxes();
+  frmMain->FontSelectClick(nullptr);
+  EXPECT_EQ(Boxes(), boxes + 1);
+  EXPECT_EQ(LastBox(), "Your current printer is not capable of printing MS Sans Serif");
+  frmMain->pnlDAFont->GetFont()->SetName("Arial");
+  frmMain->FontSelectClick(nullptr);
+  EXPECT_EQ(Boxes(), boxes + 1);
+  EXPECT_EQ(frmMain->pnlDAFont->GetFont()->GetName(), "Arial");
 }
 
 // Screenshots of the main window's pages and of each dialog, written under the temporary root
