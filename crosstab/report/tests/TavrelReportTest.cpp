@@ -16,7 +16,7 @@
 #include <vcl/StdExtCtrls.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstring>
 
 using namespace tavrel_test;
 
@@ -38,18 +38,23 @@ std::vector<Word> PdfWords(const std::string& pdf, const std::string& dir) {
   std::istringstream in(testing_support::ReadFile(out));
   std::string line;
   int page = 0;
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">(.*)</word>)re");
+  // <word xMin="..." yMin="..." xMax="..." yMax="...">text</word>
+  auto attr = [](const std::string& l, const char* name) {
+    const std::size_t at = l.find(std::string(name) + "=\"");
+    return at == std::string::npos ? -1.0 : std::stod(l.substr(at + std::strlen(name) + 2));
+  };
   while (std::getline(in, line)) {
     if (line.find("<page ") != std::string::npos) ++page;
-    std::smatch m;
-    if (std::regex_search(line, m, word)) {
-      std::string t = m[5];
-      for (auto [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                              {"&amp;", "&"}}) {
-        for (std::size_t p; (p = t.find(from)) != std::string::npos;) t.replace(p, from.size(), to);
-      }
-      words.push_back({page, Utf8ToAnsi(t), std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+    const std::size_t open = line.find("<word "), close = line.find("</word>");
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::size_t textStart = line.find('>', open) + 1;
+    std::string t = line.substr(textStart, close - textStart);
+    for (auto [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                            {"&amp;", "&"}}) {
+      for (std::size_t p; (p = t.find(from)) != std::string::npos;) t.replace(p, from.size(), to);
     }
+    words.push_back({page, Utf8ToAnsi(t), attr(line, "xMin"), attr(line, "yMin"), attr(line, "xMax"),
+                     attr(line, "yMax")});
   }
   return words;
 }
@@ -58,9 +63,9 @@ int PdfPages(const std::string& pdf) {
   int status = 0;
   std::string info = testing_support::RunCommand("pdfinfo '" + pdf + "'", &status);
   EXPECT_EQ(status, 0) << "pdfinfo (Debian package poppler-utils): " << info;
-  std::smatch m;
-  if (!std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) return -1;
-  return std::stoi(m[1]);
+  const std::size_t at = info.find("Pages:");
+  if (at == std::string::npos) return -1;
+  return std::stoi(info.substr(at + 6));
 }
 
 std::vector<Word> Find(const std::vector<Word>& words, const std::string& text) {
