@@ -75,6 +75,41 @@ std::string TableFileOf(TTable* table) {
   return (last == '\\' || last == '/') ? dir + table->GetTableName() : dir + "\\" + table->GetTableName();
 }
 
+bool ReadTableEntry(const std::string& fileName, TBLFullDesc& entry) {
+  std::memset(&entry, 0, sizeof entry);
+  std::string dir = ExtractFileDir(fileName);
+  if (dir.empty()) dir = GetCurrentDir();
+  TDatabase* db = Session->OpenDatabase(dir);
+  hDBICur cur = nullptr;
+  bool found = false;
+  try {
+    std::string pattern = ExtractFileName(fileName);
+    Check(DbiOpenTableList(db->GetHandle(), true, true, pattern.c_str(), &cur));
+    found = DbiGetNextRecord(cur, dbiNOLOCK, reinterpret_cast<pBYTE>(&entry), nullptr) == DBIERR_NONE;
+  } catch (...) {
+    if (cur) DbiCloseCursor(&cur);
+    Session->CloseDatabase(db);
+    throw;
+  }
+  if (cur) DbiCloseCursor(&cur);
+  Session->CloseDatabase(db);
+  return found;
+}
+
+std::string AskMasterPassword() {
+  std::string answer;
+  if (!InputQuery("Table Password", "Enter Master Password", answer, '*')) Wipe(answer);
+  return answer;
+}
+
+void ReplaceSessionPassword(std::string& current, const std::string& value) {
+  if (value == current) return;
+  if (!current.empty() && Session) Session->RemovePassword(current);
+  Wipe(current);
+  if (!value.empty() && Session) Session->AddPassword(value);
+  current = value;
+}
+
 }  // namespace mendwell::detail
 
 using namespace mendwell::detail;
@@ -257,13 +292,7 @@ void TVantrel::SetCBRebuildDialog(TRebuildDlg* value) {
   cbActive_ = true;
 }
 
-void TVantrel::SetPassword(const std::string& value) {
-  if (value == password_) return;
-  if (!password_.empty() && Session) Session->RemovePassword(password_);
-  Wipe(password_);
-  if (!value.empty() && Session) Session->AddPassword(value);
-  password_ = value;
-}
+void TVantrel::SetPassword(const std::string& value) { ReplaceSessionPassword(password_, value); }
 
 // ---- Names ----------------------------------------------------------------------------------
 
@@ -464,35 +493,17 @@ void TVantrel::GetTableInfo(const std::string& fileName, TTableInfo& info) {
   DeleteTableFile(scratch);
   CloseSession();
 
-  std::string dir = ExtractFileDir(fileName);
-  if (dir.empty()) dir = GetCurrentDir();
-  TDatabase* db = Session->OpenDatabase(dir);
-  hDBICur cur = nullptr;
-  try {
-    bool list = true;
-    if (info.Protected && password_.empty()) {
-      std::string answer;
-      InputQuery("Table Password", "Enter Master Password", answer, '*');
-      if (answer.empty()) list = false;
-      else SetPassword(answer);
-      Wipe(answer);
-    }
-    if (list) {
-      std::string pattern = ExtractFileName(fileName);
-      Check(DbiOpenTableList(db->GetHandle(), true, true, pattern.c_str(), &cur));
-      TBLFullDesc d{};
-      if (DbiGetNextRecord(cur, dbiNOLOCK, reinterpret_cast<pBYTE>(&d), nullptr) == DBIERR_NONE) {
-        info.RecordCount = d.tblExt.iRecords;
-        info.ValidInfo = d.tblExt.bValidInfo && errorLevel_ < 3;
-      }
-    }
-  } catch (...) {
-    if (cur) DbiCloseCursor(&cur);
-    Session->CloseDatabase(db);
-    throw;
+  if (info.Protected && password_.empty()) {
+    std::string answer = AskMasterPassword();
+    if (answer.empty()) return;  // no password: the table list is not read
+    SetPassword(answer);
+    Wipe(answer);
   }
-  if (cur) DbiCloseCursor(&cur);
-  Session->CloseDatabase(db);
+  TBLFullDesc d;
+  if (ReadTableEntry(fileName, d)) {
+    info.RecordCount = d.tblExt.iRecords;
+    info.ValidInfo = d.tblExt.bValidInfo && errorLevel_ < 3;
+  }
 }
 
 // ---- Versions -------------------------------------------------------------------------------

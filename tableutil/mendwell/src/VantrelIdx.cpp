@@ -45,13 +45,7 @@ void TIdxUtl::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component == table_) table_ = nullptr;
 }
 
-void TIdxUtl::SetPassword(const std::string& value) {
-  if (value == password_) return;
-  if (!password_.empty() && Session) Session->RemovePassword(password_);
-  Wipe(password_);
-  if (!value.empty() && Session) Session->AddPassword(value);
-  password_ = value;
-}
+void TIdxUtl::SetPassword(const std::string& value) { ReplaceSessionPassword(password_, value); }
 
 std::string TIdxUtl::DatabaseDir(const std::string& file) const {
   std::string dir = ExtractFileDir(file);
@@ -93,25 +87,12 @@ void TIdxUtl::ReadEntry(const std::string& file) {
   std::memset(&entry_, 0, sizeof entry_);
   if (file.empty()) throw EVantrelError(VantrelText(18080));
   dbName_ = DatabaseDir(file);
-  TDatabase* db = Session->OpenDatabase(dbName_);
-  hDBICur cur = nullptr;
-  try {
-    std::string pattern = ExtractFileName(file);
-    Check(DbiOpenTableList(db->GetHandle(), true, true, pattern.c_str(), &cur));
-    DbiGetNextRecord(cur, dbiNOLOCK, reinterpret_cast<pBYTE>(&entry_), nullptr);
-    if (entry_.tblExt.bProtected && password_.empty()) {
-      std::string answer;
-      InputQuery("Table Password", "Enter Master Password", answer, '*');
-      if (!answer.empty()) SetPassword(answer);
-      Wipe(answer);
-    }
-  } catch (...) {
-    if (cur) DbiCloseCursor(&cur);
-    Session->CloseDatabase(db);
-    throw;
+  ReadTableEntry(file, entry_);
+  if (entry_.tblExt.bProtected && password_.empty()) {
+    std::string answer = AskMasterPassword();
+    if (!answer.empty()) SetPassword(answer);
+    Wipe(answer);
   }
-  if (cur) DbiCloseCursor(&cur);
-  Session->CloseDatabase(db);
 }
 
 void TIdxUtl::CloseIndexList() {

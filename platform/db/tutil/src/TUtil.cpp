@@ -648,6 +648,17 @@ Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, c
   return out;
 }
 
+// The start of a call that reads one table: the session checked, the table located and
+// opened read-only, its name as the schema spells it.
+DBIResult OpenForReading(Word hSession, const char* name, Where& w, Conn& c, std::string& sqlName) {
+  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  if (DBIResult r = Locate(name, w)) return r;
+  if (DBIResult r = c.Open(w.file, true)) return r;
+  int root = 0;
+  if (!c.SchemaReadable() || !FindTable(c.get(), w.table, &sqlName, &root)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  return DBIERR_NONE;
+}
+
 }  // namespace
 
 // ---- Entry points -----------------------------------------------------------------------------
@@ -669,16 +680,12 @@ extern "C" DBIResult TUExit(Word hSession) {
 }
 
 extern "C" DBIResult TUFillCURProps(Word hSession, const char* pszTableName, CURProps* p) {
-  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
   if (!p) return Fail(DBIERR_INVALIDPARAM);
   Where w;
-  if (DBIResult r = Locate(pszTableName, w)) return r;
   Conn c;
-  if (DBIResult r = c.Open(w.file, true)) return r;
-  sqlite3* db = c.get();
   std::string sqlName;
-  int root = 0;
-  if (!c.SchemaReadable() || !FindTable(db, w.table, &sqlName, &root)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  if (DBIResult r = OpenForReading(hSession, pszTableName, w, c, sqlName)) return r;
+  sqlite3* db = c.get();
   std::memset(p, 0, sizeof *p);
   std::string name = Utf8ToAnsi(sqlName);
   std::strncpy(p->szName, name.c_str(), DBIMAXTBLNAMELEN);
@@ -748,15 +755,11 @@ extern "C" DBIResult TUGetCRTblDescCount(Word hSession, const char* pszTableName
 }
 
 extern "C" DBIResult TUFillCRTblDesc(Word hSession, CRTblDesc* d, const char* pszTableName, const char* pszPassword) {
-  if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
   if (!d) return Fail(DBIERR_INVALIDPARAM);
   Where w;
-  if (DBIResult r = Locate(pszTableName, w)) return r;
   Conn c;
-  if (DBIResult r = c.Open(w.file, true)) return r;
   std::string sqlName;
-  int root = 0;
-  if (!c.SchemaReadable() || !FindTable(c.get(), w.table, &sqlName, &root)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  if (DBIResult r = OpenForReading(hSession, pszTableName, w, c, sqlName)) return r;
   DbiCursorObj probe;
   DbiDatabaseObj dbo;
   dbo.db = c.get();

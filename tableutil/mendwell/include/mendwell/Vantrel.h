@@ -16,6 +16,7 @@ class TTable;
 class TVerifyDlg;
 class TRebuildDlg;
 struct CRTblDesc;
+struct TBLFullDesc;
 
 RTL_DECLARE_EXCEPTION(EVantrelError, Exception)
 RTL_DECLARE_EXCEPTION(EDLLLoadError, Exception)
@@ -197,4 +198,12 @@ std::string PrivatePrefix();
 void Wipe(std::string& s);
 // The full file name of a table component's table (alias path or folder + table name).
 std::string TableFileOf(TTable* table);
+// Reads a table's entry of the engine's extended table list (the table's folder opened as a
+// database of the default session meanwhile); false when the list has none.
+bool ReadTableEntry(const std::string& fileName, TBLFullDesc& entry);
+// Asks for a protected table's master password, masked; empty when none was given.
+std::string AskMasterPassword();
+// Replaces the password a component keeps registered with the default session; the old
+// one is wiped.
+void ReplaceSessionPassword(std::string& current, const std::string& value);
 }  // namespace mendwell::detail
