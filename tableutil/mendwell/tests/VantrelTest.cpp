@@ -494,3 +494,70 @@ TEST_F(VantrelTest, OptionBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The package's texts, as the components raise and report them.
+TEST(VantrelTexts, StringTable) {
+  const std::pair<int, const char*> texts[] = {
+      {18049, "TUGetCrTblDescCount"},
+      {18051, "Trying"},
+      {18053, "TUFillCRTblDesc"},
+      {18054, "TUVerifyTable"},
+      {18055, "TURebuildTable"},
+      {18058, "PROBLEMS"},
+      {18059, "KEYVIOL"},
+      {18060, "VERIFYING TABLE            :"},
+      {18061, "Verify status was          :"},
+      {18062, "Structure used for rebuild :"},
+      {18063, "Can not rebuild, status was:"},
+      {18064, "REBUILD COMPLETED SUCCESSFULLY"},
+      {18065, "REBUILDING TABLE . . ."},
+      {18066, "NO REBUILD REQUIRED"},
+      {18080, "Invalid TUVerify parameters"},
+      {18082, "Vantrel only currently supports the ttPalvrin table type."},
+      {18084, "Table not found."},
+      {18085, "Invalid table description pointer parameter"},
+      {18086, "Invalid TURebuild parameters"},
+      {18087, "Invalid directory path"},
+      {18088, "Invalid file name or file does not exist;"},
+      {18089, "If GetStructAlways is true then GetStructName must be specified"},
+      {18090, "Either the TableName or Table must be specified"},
+  };
+  for (auto& t : texts) EXPECT_EQ(VantrelText(t.first), t.second) << t.first;
+  for (int id : {18060, 18061, 18062, 18063}) EXPECT_EQ(VantrelText(id).size(), 28u) << id;
+}
+
+// Damage in the file's own structures cannot be rebuilt, borrowed structure or not.
+TEST_F(VantrelTest, LevelFiveIsNotRebuilt) {
+  for (bool borrow : {false, true}) {
+    SCOPED_TRACE(borrow ? "with a borrowed structure" : "without");
+    TearDown();
+    SetUp();
+    MakeCountries();
+    std::string alt;
+    if (borrow) {
+      std::string dir = root_->Path("borrow");
+      RunCommand("mkdir -p '" + dir + "' && cp '" + DbFile() + "' '" + dir + "/database.sqlite'");
+      alt = dir + "/COUNTRY.DB";
+    }
+    Python("con = sqlite3.connect(db)\ncon.execute('PRAGMA writable_schema=ON')\n"
+           "con.execute(\"DELETE FROM sqlite_master WHERE name='COUNTRY$ByName'\")\ncon.commit()\n",
+           DbFile(), root_->Work());
+    TVantrel v(nullptr);
+    Recorder r;
+    r.Attach(v);
+    v.SetTableName(Table("COUNTRY"));
+    if (borrow) {
+      v.SetAltStructAlways(true);
+      v.SetAltStructName(alt);
+    }
+    v.ExecuteVerifyRebuild();
+    EXPECT_EQ(v.GetErrorLevel(), 5);
+    EXPECT_EQ(r.messages.back(), Table("COUNTRY") + "Can not rebuild, status was:5");
+    EXPECT_EQ(v.GetLastOutcome(), vrCannotRebuild);
+    EXPECT_FALSE(TableFileExists(data_ + "/COUNTRY_.DB"));
+  }
+}
+
+}  // namespace
