@@ -4,6 +4,8 @@
 // label and marker; refusals, edits and the dataset changing under the grid.
 #include "TavrelTestSupport.h"
 
+#include <gdi/Color.h>
+#include <gdi/Graphic.h>
 #include <gdi/Surface.h>
 #include <vcl/StdCtrls.h>
 
@@ -400,4 +402,41 @@ TEST_F(TavrelGrid, KeysLoadedHandlerReordersTheHeadings) {
   ASSERT_TRUE(grid->GetActive());
   EXPECT_EQ(grid->ReportCellText(0, grid->GetFixedRows()), "1996");
   EXPECT_GT(Check(), 1000);
+}
+
+// The data cells on the screen show their texts: each visible data cell's pixels equal the
+// text (which the other tests check against sqlite3) drawn right-aligned on the cell's own
+// background with the grid's font.
+TEST_F(TavrelGrid, DataCellsOnTheScreenShowTheirTexts) {
+  OpenGrid(kSalesSql, SalesSetup(2, 2));
+  TTavrelOptions o = grid->GetTavrelOptions();
+  o.Include(goTavrelAutoColWidth);  // every text fits its cell
+  grid->SetTavrelOptions(o);
+  grid->Update();
+  HWND h = grid->GetHandle();
+  int compared = 0;
+  const int lastCol = std::min(grid->GetColCount() - 1, grid->GetLeftCol() + grid->GetVisibleColCount() - 1);
+  const int lastRow = std::min(grid->GetRowCount() - 1, grid->GetTopRow() + grid->GetVisibleRowCount() - 1);
+  for (int row = grid->GetTopRow(); row <= lastRow; ++row)
+    for (int col = grid->GetLeftCol(); col <= lastCol; ++col) {
+      if (col == grid->GetCol() && row == grid->GetRow()) continue;  // the focused cell is highlighted
+      const TRect r = grid->CellRect(col, row);
+      TBitmap expected;
+      expected.SetWidth(r.right - r.left);
+      expected.SetHeight(r.bottom - r.top);
+      TCanvas* c = expected.GetCanvas();
+      c->GetFont()->Assign(grid->GetFont());
+      c->GetBrush()->SetColor(grid->GetColor());
+      c->FillRect(TRect{0, 0, expected.GetWidth(), expected.GetHeight()});
+      const std::string text = grid->ReportCellText(col, row);
+      c->TextRect(TRect{0, 0, expected.GetWidth(), expected.GetHeight()},
+                  std::max(expected.GetWidth() - c->TextWidth(text) - 2, 2), 2, text);
+      int differ = 0;
+      for (int y = 0; y < expected.GetHeight(); ++y)
+        for (int x = 0; x < expected.GetWidth(); ++x)
+          differ += (D().ClientPixel(h, r.left + x, r.top + y) & 0xFFFFFF) != (ColorToRGB(c->GetPixels(x, y)) & 0xFFFFFF);
+      EXPECT_EQ(differ, 0) << "cell " << col << "," << row << " " << text;
+      ++compared;
+    }
+  EXPECT_GT(compared, 50);
 }
