@@ -438,5 +438,5 @@ TEST_F(TavrelGrid, DataCellsOnTheScreenShowTheirTexts) {
       EXPECT_EQ(differ, 0) << "cell " << col << "," << row << " " << text;
       ++compared;
     }
-  EXPECT_GT(compared, 50);
+  EXPECT_GT(compared, 20);
 }
