@@ -12,11 +12,7 @@
 IMPLEMENT_CLASS(TBrenwickFieldDataLink) {}
 
 void TBrenwickFieldDataLink::DataSetChanged() {
-  TDataSet* dataSet = GetDataSet();
-  auto* control = dynamic_cast<TWinControl*>(GetControl());
-  if (dataSet && dataSet->GetState() == dsBrowse && control && control->GetParent() &&
-      control->GetParent()->ClassName() == "TDBCtrlPanel" && control->Focused())
-    control->GetParent()->SetFocus();
+  FocusPanelOnBrowse(this);
   TFieldDataLink::DataSetChanged();
 }
 

@@ -40,11 +40,7 @@ void TLookupSourceDataLink::LayoutChanged() {
 IMPLEMENT_CLASS(TIncSearchFieldDataLink) {}
 
 void TIncSearchFieldDataLink::DataSetChanged() {
-  TDataSet* dataSet = GetDataSet();
-  auto* control = dynamic_cast<TWinControl*>(GetControl());
-  if (dataSet && dataSet->GetState() == dsBrowse && control && control->GetParent() &&
-      control->GetParent()->ClassName() == "TDBCtrlPanel" && control->Focused())
-    control->GetParent()->SetFocus();
+  FocusPanelOnBrowse(this);
   TFieldDataLink::DataSetChanged();
 }
 

@@ -7,7 +7,6 @@
 #include <rtl/Exceptions.h>
 #include <vcl/Forms.h>
 
-#include <cstring>
 #include <vector>
 
 
@@ -46,21 +45,9 @@ void TCustomDBIncLookupCombo::ResetLookupSourceIndex() {
 }
 
 
-// Puts a range lifted by an index switch back, and the cursor on the copied record. False
-// when that record lies outside the range (the table then stands on the range's first).
 bool TCustomDBIncLookupCombo::RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy) {
-  auto* table = dynamic_cast<TTable*>(GetLookupDataSet());
-  if (!table || !indexChanged || !hadRange) return true;
-  table->ResetCursorRange();
-  table->ApplyRange();
-  if (!copy) return true;
-  std::vector<Byte> key(*copy);
-  const DBIResult result = DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr);
-  if (result == DBIERR_RECNOTFOUND) return false;
-  Check(result);
-  if (grid_) grid_->GetDataLink()->SetBufferCount(GetCalculatedRows());
-  table->Resync(TResyncMode{rmExact, rmCenter});
-  return true;
+  return brenwick::RestoreRange(GetLookupDataSet(), indexChanged, hadRange, copy,
+                                grid_ ? grid_->GetDataLink() : nullptr, GetCalculatedRows());
 }
 
 // ---- The keystroke search --------------------------------------------------------------------
@@ -99,12 +86,7 @@ void TCustomDBIncLookupCombo::DoSearch(bool sync) {
   // Clean-up, each step protected so that the next still runs.
   std::vector<Byte> copy;
   const bool keep = indexChanged && hadRange && (found || whole || (searchText_.empty() && GetStyle() == csIncSearch));
-  if (keep) {
-    if (auto* bde = dynamic_cast<TBDEDataSet*>(d)) {
-      copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
-      std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
-    }
-  }
+  if (keep) copy = brenwick::CopyActiveRecord(d);
   try { ResetLookupSourceIndex(); } catch (...) {}
   try {
     // A record found while the index switch had lifted the range, but outside the range,
@@ -138,12 +120,7 @@ bool TCustomDBIncLookupCombo::LocateDataField() {
   auto* query = dynamic_cast<TQuery*>(d);
   std::vector<Byte> copy;
   auto cleanup = [&] {
-    if (indexChanged && hadRange) {
-      if (auto* bde = dynamic_cast<TBDEDataSet*>(d)) {
-        copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
-        std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
-      }
-    }
+    if (indexChanged && hadRange) copy = brenwick::CopyActiveRecord(d);
     ResetLookupSourceIndex();
     RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy);
   };

@@ -11,7 +11,6 @@
 #include <win/Windows.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "SearchPass.h"
 
@@ -732,18 +731,8 @@ void TCustomDBIncSearchCombo::DoSearch(bool sync) {
   brenwick::SearchOutcome outcome;
   int dummy = 0;
   auto restoreRange = [&](const std::vector<Byte>* copy) {
-    auto* table = dynamic_cast<TTable*>(d);
-    if (!table || !outcome.indexChanged || !outcome.hadRange) return true;
-    table->ResetCursorRange();
-    table->ApplyRange();
-    if (!copy) return true;
-    std::vector<Byte> key(*copy);
-    const DBIResult result = DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr);
-    if (result == DBIERR_RECNOTFOUND) return false;
-    Check(result);
-    if (grid_) grid_->GetDataLink()->SetBufferCount(GetCalculatedRows());
-    table->Resync(TResyncMode{rmExact, rmCenter});
-    return true;
+    return brenwick::RestoreRange(d, outcome.indexChanged, outcome.hadRange, copy,
+                                  grid_ ? grid_->GetDataLink() : nullptr, GetCalculatedRows());
   };
   bool whole = false;
   try {
@@ -763,11 +752,8 @@ void TCustomDBIncSearchCombo::DoSearch(bool sync) {
   }
   std::vector<Byte> copy;
   if (outcome.indexChanged && outcome.hadRange &&
-      (outcome.found || whole || (searchText_.empty() && GetStyle() == csIncSearch))) {
-    auto* bde = dynamic_cast<TBDEDataSet*>(d);
-    copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
-    std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
-  }
+      (outcome.found || whole || (searchText_.empty() && GetStyle() == csIncSearch)))
+    copy = brenwick::CopyActiveRecord(d);
   try { SetBufferedTableIndex(GetLookupDataSet()); } catch (...) {}
   bool inRange = true;
   try { inRange = restoreRange(copy.empty() ? nullptr : &copy); } catch (...) {}

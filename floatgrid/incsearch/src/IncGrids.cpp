@@ -1,6 +1,7 @@
 #include <brenwickset/IncGrids.h>
 
 #include <classes/Published.h>
+#include <db/DB.h>
 #include <vcl/Grids.h>
 
 IMPLEMENT_CLASS(TIncGridParent) {
@@ -14,4 +15,12 @@ TIncGridParent::TIncGridParent(TWinControl* owner) : TGridParent(owner) {
   SetResize(true);
   SetShowWhen(swCellFocused);
   SetUsePanel(false);
+}
+
+void FocusPanelOnBrowse(TFieldDataLink* link) {
+  TDataSet* dataSet = link->GetDataSet();
+  auto* control = dynamic_cast<TWinControl*>(link->GetControl());
+  if (dataSet && dataSet->GetState() == dsBrowse && control && control->GetParent() &&
+      control->GetParent()->ClassName() == "TDBCtrlPanel" && control->Focused())
+    control->GetParent()->SetFocus();
 }

@@ -3,6 +3,8 @@
 #include <brenwickset/IncBase.h>
 #include <rtl/Exceptions.h>
 
+#include <cstring>
+
 namespace {
 constexpr DBIResult kValueTranslationError = 0x2723;
 
@@ -41,6 +43,31 @@ void CopyMasterKey(TTable* table) {
     if (i < table->GetIndexFieldCount())
       table->GetIndexFields(i)->SetAsString(master->GetDataSet()->FieldByName(name)->GetAsString());
   }
+}
+
+bool RestoreRange(TDataSet* dataSet, bool indexChanged, bool hadRange, const std::vector<Byte>* copy,
+                  TDataLink* list, int rows) {
+  auto* table = dynamic_cast<TTable*>(dataSet);
+  if (!table || !indexChanged || !hadRange) return true;
+  table->ResetCursorRange();
+  table->ApplyRange();
+  if (!copy) return true;
+  std::vector<Byte> key(*copy);
+  const DBIResult result = DbiGetRecordForKey(table->GetHandle(), false, 0, 0, key.data(), nullptr);
+  if (result == DBIERR_RECNOTFOUND) return false;
+  Check(result);
+  if (list) list->SetBufferCount(rows);
+  table->Resync(TResyncMode{rmExact, rmCenter});
+  return true;
+}
+
+std::vector<Byte> CopyActiveRecord(TDataSet* dataSet) {
+  std::vector<Byte> copy;
+  if (auto* bde = dynamic_cast<TBDEDataSet*>(dataSet)) {
+    copy.assign(static_cast<std::size_t>(bde->GetRecordSize()), 0);
+    std::memcpy(copy.data(), bde->GetActiveRecBuf(), copy.size());
+  }
+  return copy;
 }
 
 void RunSearch(const SearchRequest& r, TBookmark& bookmark, SearchOutcome& out) {

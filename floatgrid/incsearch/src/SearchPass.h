@@ -5,6 +5,8 @@
 #include <brenwickset/IncMisc.h>
 #include <db/DBTables.h>
 
+#include <vector>
+
 namespace brenwick {
 
 struct SearchRequest {
@@ -30,5 +32,13 @@ struct SearchOutcome {
 void RunSearch(const SearchRequest& r, TBookmark& bookmark, SearchOutcome& out);
 // Puts the master's values into the leading key fields of a table in key editing.
 void CopyMasterKey(TTable* table);
+// Puts a range that an index switch lifted back (only when the index changed and a range
+// was set), and the cursor on the copied record with list's buffer count set to rows (list
+// may be null). False when that record lies outside the range (the table then stands on the
+// range's first record).
+bool RestoreRange(TDataSet* dataSet, bool indexChanged, bool hadRange, const std::vector<Byte>* copy,
+                  TDataLink* list, int rows);
+// A copy of the dataset's active record buffer (record-size bytes, zero-filled).
+std::vector<Byte> CopyActiveRecord(TDataSet* dataSet);
 
 }  // namespace brenwick

@@ -3,6 +3,12 @@
 #pragma once
 #include <gridfloat/GridSrc.h>
 
+class TFieldDataLink;
+
+// A combo on a control grid's panel (class "TDBCtrlPanel") hands the focus to the panel when
+// its dataset returns to browsing, so that the grid's keys move the records again.
+void FocusPanelOnBrowse(TFieldDataLink* link);
+
 class TIncGridParent : public TGridParent {
   DECLARE_CLASS(TIncGridParent, TGridParent)
 public:
