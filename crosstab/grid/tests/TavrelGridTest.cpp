@@ -440,3 +440,29 @@ TEST_F(TavrelGrid, DataCellsOnTheScreenShowTheirTexts) {
     }
   EXPECT_GT(compared, 20);
 }
+
+TEST_F(TavrelGrid, ActiveSetInCodeBeforeLoadingEndsHasNoEffect) {
+  struct LoadingOwner : TComponent {
+    LoadingOwner() : TComponent(nullptr) { IncludeState(csLoading); }
+    void Done() { ExcludeState(csLoading); }
+  } owner;
+  struct LoadableGrid : TDBTavrel {
+    using TDBTavrel::TDBTavrel;
+    void FinishLoading() { Loaded(); }
+  };
+  OpenGrid(kSalesSql, SalesSetup(3, 1), false);  // the query and its data source
+  auto* late = new LoadableGrid(&owner);
+  owner.Done();
+  late->SetDataSource(source.get());
+  TStringList setup;
+  for (const auto& l : SalesSetup(3, 1)) setup.Add(l);
+  late->SetDesigning(true, false);
+  late->SetCrossSetup(&setup);
+  late->SetDesigning(false, false);
+  late->SetActive(true);
+  EXPECT_FALSE(late->GetActive());
+  late->FinishLoading();
+  late->SetActive(true);
+  EXPECT_TRUE(late->GetActive());
+  delete late;
+}
