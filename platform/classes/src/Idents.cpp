@@ -56,6 +56,7 @@ const TIdentMapEntry Colors[] = {
     {clFuchsia, "clFuchsia"},
     {clAqua, "clAqua"},
     {clWhite, "clWhite"},
+    {clMoneyGreen, "clMoneyGreen"},
     {clScrollBar, "clScrollBar"},
     {clBackground, "clBackground"},
     {clActiveCaption, "clActiveCaption"},

@@ -173,6 +173,8 @@ TEST(IdentifierTables, ColoursCursorsAndShortcuts) {
   EXPECT_FALSE(ColorToIdent(0x123456, ident));
   EXPECT_EQ(ColorToString(0x123456), "$00123456");
   EXPECT_EQ(StringToColor("clInfoBk"), clInfoBk);
+  EXPECT_EQ(StringToColor("clMoneyGreen"), TColor(0xC0DCC0));
+  EXPECT_EQ(ColorToString(clMoneyGreen), "clMoneyGreen");
   EXPECT_EQ(StringToColor("$00FF00"), clLime);
   EXPECT_THROW(StringToColor("clNotAColour"), EConvertError);
   EXPECT_TRUE(CursorToIdent(crHourGlass, ident));

@@ -54,6 +54,7 @@ inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clLtGray = 0xC0C0C0;
 inline constexpr TColor clDkGray = 0x808080;
 inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clMoneyGreen = 0xC0DCC0;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
 
