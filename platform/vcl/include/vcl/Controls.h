@@ -630,6 +630,8 @@ extern TMouse* Mouse;
 // The control behind a window made by the control layer; null for other windows.
 TWinControl* FindControl(HWND handle);
 bool IsVCLControl(HWND handle);
+// The system draws the new (3D, Windows 95) look of controls: always true on this platform.
+inline constexpr bool NewStyleControls = true;
 // The control (windowed or graphic) under a screen point.
 TControl* FindDragTarget(const TPoint& pos, bool allowDisabled);
 // The form a control sits on, or null.
