@@ -259,5 +259,41 @@ TEST_F(CtlListBoxTest, VariableHeightsFromTheOwner) {
   EXPECT_EQ(LOWORD(hit), 1);
 }
 
+// The scroll bar of a no-data list of millions of items tracks in 32 bits: dragging the thumb
+// to the middle or the bottom of its track reaches the items there (no 16-bit wrap).
+TEST_F(CtlListBoxTest, NoDataListThumbReachesAnyItemOfMillions) {
+  rec.measureHeight = 16;
+  HWND l = MakeList(LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 160 + 4);
+  ASSERT_NE(l, nullptr);
+  constexpr int kCount = 3652059;
+  ASSERT_EQ(SendMessage(l, LB_SETCOUNT, kCount, 0), LB_OKAY);
+  driver.RunUntilIdle();
+  RECT wr;
+  GetWindowRect(l, &wr);
+  RECT client;
+  GetClientRect(l, &client);
+  POINT origin{0, 0};
+  ClientToScreen(l, &origin);
+  int barX = origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  int trackTop = origin.y + arrow, trackBottom = origin.y + client.bottom - arrow;
+  // The thumb sits at the top of the track; drag it to the middle.
+  POINT thumb{barX, trackTop + 3};
+  POINT middle{barX, (trackTop + trackBottom) / 2 + 3};
+  driver.Drag(thumb, middle);
+  driver.RunUntilIdle();
+  int top = int(SendMessage(l, LB_GETTOPINDEX, 0, 0));
+  EXPECT_GT(top, kCount / 2 - kCount / 10);
+  EXPECT_LT(top, kCount / 2 + kCount / 10);
+  // Then on to the bottom: the last page shows.
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  GetScrollInfo(l, SB_VERT, &si);
+  EXPECT_GT(si.nPos, 1000000);
+  driver.Drag(POINT{barX, middle.y}, POINT{barX, trackBottom + 40});
+  driver.RunUntilIdle();
+  EXPECT_EQ(int(SendMessage(l, LB_GETTOPINDEX, 0, 0)), kCount - client.bottom / 16);
+}
+
 }  // namespace
 }  // namespace ctltest

@@ -1,5 +1,6 @@
 // The whole window layer.
 #pragma once
+#include <win/Bitmaps.h>
 #include <win/Desktop.h>
 #include <win/Input.h>
 #include <win/Messages.h>
