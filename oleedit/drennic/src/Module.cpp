@@ -1,0 +1,220 @@
+// The module: class objects, unload query, self-registration, the edit library and the edit
+// groups.
+#include "DrennicCtrl.h"
+
+#include <quillet/Quillet.h>
+
+#include <rtl/Exceptions.h>
+#include <rtl/Library.h>
+#include <rtl/Registry.h>
+#include <rtl/Resources.h>
+#include <win/System.h>
+#include <win/Messages.h>
+#include <win/Window.h>
+
+#include <atomic>
+#include <list>
+
+namespace drennic {
+namespace {
+std::atomic<long> objects{0}, locks{0};
+
+// The class object of the control; the property pages have no class object here.
+class TFactory : public ole::TRefCounted, public IClassFactory {
+public:
+  TFactory() { ++objects; }
+  ~TFactory() override { --objects; }
+  OLE_IUNKNOWN_IMPL
+  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto* c = new CDrennicCtrl();
+    HRESULT hr = c->QueryInterface(iid, object);
+    c->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL lock) override {
+    lock ? ++locks : --locks;
+    return S_OK;
+  }
+private:
+  void* QueryInterfaceImpl(const IID& iid) {
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) return static_cast<IClassFactory*>(this);
+    return nullptr;
+  }
+};
+
+// ---- The edit library, loaded by its platform name on first use.
+HMODULE editLibrary = nullptr;
+
+// ---- Edit groups: a hidden window parents the group windows; nodes newest first.
+struct TGroupNode {
+  HWND window;
+  std::int16_t number;
+};
+struct TEditGroupList {
+  HWND window = nullptr;
+  std::list<TGroupNode> nodes;
+  ~TEditGroupList() {
+    for (auto& n : nodes)
+      if (IsWindow(n.window)) DestroyWindow(n.window);
+    if (window && IsWindow(window)) DestroyWindow(window);
+  }
+};
+TEditGroupList& Groups() {
+  static TEditGroupList list;
+  return list;
+}
+
+std::string ModuleFile() { return GetModuleFileName(rtl::detail::ModuleFromAddress(reinterpret_cast<const void*>(&ModuleFile))); }
+
+// Registry helpers: each raises nothing; false when the store refuses.
+bool SetKey(const std::string& key, const std::string& value, const char* name = "") {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  if (!reg.OpenKey(key, true)) return false;
+  reg.WriteString(name, value);
+  return true;
+}
+
+struct TClassEntry {
+  GUID clsid;
+  const char* progId;
+  const char* typeName;
+  bool control;
+};
+const TClassEntry kClasses[] = {
+    {CLSID_DrennicCtrl, "DRENNIC.Ctrl.1", "Quillet OLE Control", true},
+    {CLSID_DrennicPropPage, "DRENNIC.DrennicPropPage.1", "Quillet Styles Page", false},
+    {CLSID_DrennicPropPageI, "DRENNIC.DrennicPropPageI.1", "Quillet Init Page", false},
+    {CLSID_DrennicPropPageR, "DRENNIC.DrennicPropPageR.1", "Quillet Run-time Page", false}};
+
+bool RegisterClassEntry(const TClassEntry& c, const std::string& file) {
+  std::string key = "CLSID\\" + GUIDToString(c.clsid);
+  if (!SetKey(key, c.typeName) || !SetKey(key + "\\InprocServer32", file) || !SetKey(key + "\\ProgID", c.progId) ||
+      !SetKey(c.progId, c.typeName) || !SetKey(std::string(c.progId) + "\\CLSID", GUIDToString(c.clsid)))
+    return false;
+  if (!c.control) return true;
+  return SetKey(key + "\\Control", "") && SetKey(key + "\\MiscStatus", "0") &&
+         SetKey(key + "\\MiscStatus\\1", std::to_string(kMiscStatus)) &&
+         SetKey(key + "\\ToolboxBitmap32", file + ", 1") &&
+         SetKey(key + "\\TypeLib", GUIDToString(LIBID_Drennic)) &&
+         SetKey(key + "\\Version", std::to_string(kTypeLibMajor) + "." + std::to_string(kTypeLibMinor));
+}
+
+// Removes a class's keys; missing keys are passed over.
+bool UnregisterClassEntry(const TClassEntry& c) {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  bool ok = true;
+  for (const std::string& key : {"CLSID\\" + GUIDToString(c.clsid), std::string(c.progId)})
+    if (reg.KeyExists(key) && !reg.DeleteKey(key)) ok = false;
+  return ok;
+}
+}  // namespace
+
+namespace module {
+void ObjectCreated() { ++objects; }
+void ObjectDestroyed() { --objects; }
+
+bool EnsureEditLibrary() {
+  if (!editLibrary) editLibrary = LoadLibrary("QUILLET32.DLL");
+  return editLibrary != nullptr;
+}
+
+unsigned EditLibraryVersion() {
+  if (!EnsureEditLibrary()) return 0;
+  // The version function (export ordinal 100 of the edit library) by its name.
+  auto version = reinterpret_cast<unsigned (*)()>(GetProcAddress(editLibrary, "QuilletVersion"));
+  return version ? version() : 0;
+}
+
+LRESULT JoinGroup(std::int16_t number, HWND control) {
+  if (number == 0) return 0;
+  TEditGroupList& g = Groups();
+  if (!g.window) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "DrennicEditGroups";
+    RegisterClass(&wc);
+    g.window = CreateWindow("DrennicEditGroups", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  }
+  HWND chosen = nullptr;
+  for (auto it = g.nodes.begin(); it != g.nodes.end();) {
+    if (std::uint32_t(SendMessage(it->window, quillet::QM_PROBE, 0, LPARAM(quillet::kGroupProbe))) !=
+        quillet::kGroupAnswer) {
+      if (IsWindow(it->window)) DestroyWindow(it->window);
+      it = g.nodes.erase(it);
+      continue;
+    }
+    if (it->number == number) chosen = it->window;  // the last met: the oldest
+    ++it;
+  }
+  if (chosen) return SendMessage(chosen, quillet::QM_JOINGROUP, WPARAM(control), 0);
+  HWND w = CreateWindow(quillet::kGroupClass, "", WS_CHILD, 0, 0, 0, 0, g.window, nullptr, nullptr, nullptr);
+  if (!w) return 0;
+  g.nodes.push_front({w, number});
+  return SendMessage(w, quillet::QM_JOINGROUP, WPARAM(control), 0);
+}
+
+std::size_t GroupNodeCount() { return Groups().nodes.size(); }
+
+void ShowAboutBox(HWND owner) {
+  MessageBox(owner, "Quillet OLE Control, version 1.8\nThe Quillet32 edit window as an OLE control.",
+             "About Quillet OLE Control", MB_OK | MB_ICONINFORMATION);
+}
+}  // namespace module
+}  // namespace drennic
+
+using namespace drennic;
+
+extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (clsid != CLSID_DrennicCtrl) return CLASS_E_CLASSNOTAVAILABLE;
+  auto* f = new TFactory();
+  HRESULT hr = f->QueryInterface(iid, object);
+  f->Release();
+  return hr;
+}
+
+extern "C" HRESULT DllCanUnloadNow() { return objects == 0 && locks == 0 ? S_OK : S_FALSE; }
+
+extern "C" HRESULT DllRegisterServer() {
+  std::string file = ModuleFile();
+  ComPtr<ITypeLib> lib;
+  if (FAILED(CreateTypeLib(DescribeTypeLib(), lib.Put())) || FAILED(RegisterTypeLib(lib.Get(), file)))
+    return SELFREG_E_TYPELIB;
+  try {
+    for (const auto& c : kClasses)
+      if (!RegisterClassEntry(c, file)) return SELFREG_E_CLASS;
+  } catch (const Exception&) {
+    return SELFREG_E_CLASS;
+  }
+  return S_OK;
+}
+
+extern "C" HRESULT DllUnregisterServer() {
+  if (FAILED(UnRegisterTypeLib(LIBID_Drennic, kTypeLibMajor, kTypeLibMinor))) {
+    // Already gone counts as removed; a store that refuses does not.
+    try {
+      TRegistry reg;
+      reg.SetRootKey(HKEY_CLASSES_ROOT);
+      char v[16];
+      std::snprintf(v, sizeof v, "%x.%x", unsigned(kTypeLibMajor), unsigned(kTypeLibMinor));
+      if (reg.KeyExists("TypeLib\\" + GUIDToString(LIBID_Drennic) + "\\" + v)) return SELFREG_E_TYPELIB;
+    } catch (const Exception&) {
+      return SELFREG_E_TYPELIB;
+    }
+  }
+  HRESULT hr = S_OK;
+  for (const auto& c : kClasses) {
+    try {
+      if (!UnregisterClassEntry(c)) hr = SELFREG_E_CLASS;
+    } catch (const Exception&) {
+      hr = SELFREG_E_CLASS;
+    }
+  }
+  return hr;
+}

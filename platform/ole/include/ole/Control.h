@@ -1,0 +1,68 @@
+// The control protocol between a container and an in-process control: the client site with
+// its ambient properties, the object's verbs and miscellaneous status, the user-mode change,
+// key translation while active in place, and the stock error codes of controls.
+#pragma once
+#include <ole/Persist.h>
+
+struct MSG;
+struct IOleClientSite : IUnknown {
+  // The window the control's window is made a child of.
+  virtual HRESULT GetContainerWindow(HWND* window) = 0;
+  // Ambient properties by DISPID (DISPID_AMBIENT_USERMODE and others); the site's answer.
+  virtual HRESULT GetAmbientProperty(DISPID id, VARIANT* value) = 0;
+  // The control's menu offered for merging while it is active in place (0: none).
+  virtual HRESULT OnMenuForMerging(void* menu) = 0;
+protected:
+  ~IOleClientSite() = default;
+};
+extern const IID IID_IOleClientSite;
+
+constexpr DISPID DISPID_AMBIENT_USERMODE = -709;
+constexpr long OLEIVERB_PRIMARY = 0;
+constexpr long OLEIVERB_SHOW = -1;
+constexpr long OLEIVERB_INPLACEACTIVATE = -5;
+constexpr long OLEIVERB_UIACTIVATE = -4;
+constexpr long OLEIVERB_PROPERTIES = -7;
+constexpr HRESULT OLEOBJ_S_INVALIDVERB = 0x00040180;
+
+struct IOleObject : IUnknown {
+  virtual HRESULT SetClientSite(IOleClientSite* site) = 0;
+  virtual HRESULT GetMiscStatus(DWORD aspect, DWORD* status) = 0;
+  // Verbs: OLEIVERB_INPLACEACTIVATE/SHOW/UIACTIVATE make the window in the site's window
+  // inside the rectangle (left, top, right, bottom); OLEIVERB_PROPERTIES opens the pages.
+  virtual HRESULT DoVerb(long verb, HWND parent, const std::int32_t* rect) = 0;
+  virtual HRESULT Close() = 0;
+protected:
+  ~IOleObject() = default;
+};
+extern const IID IID_IOleObject;
+
+struct IOleControl : IUnknown {
+  virtual HRESULT OnAmbientPropertyChange(DISPID id) = 0;
+protected:
+  ~IOleControl() = default;
+};
+extern const IID IID_IOleControl;
+
+struct IOleInPlaceActiveObject : IUnknown {
+  // S_OK when the control used the message (the container does not process it further).
+  virtual HRESULT TranslateAccelerator(MSG* msg) = 0;
+protected:
+  ~IOleInPlaceActiveObject() = default;
+};
+extern const IID IID_IOleInPlaceActiveObject;
+
+// The control library's automation errors (0x800A0000 + number).
+constexpr HRESULT CTL_E_SETNOTSUPPORTED = static_cast<HRESULT>(0x800A017F);        // 383
+constexpr HRESULT CTL_E_SETNOTSUPPORTEDATRUNTIME = static_cast<HRESULT>(0x800A017E);  // 382
+constexpr HRESULT CTL_E_GETNOTSUPPORTED = static_cast<HRESULT>(0x800A018A);        // 394
+constexpr HRESULT CTL_E_GETNOTSUPPORTEDATRUNTIME = static_cast<HRESULT>(0x800A0189);  // 393
+
+// OleTranslateColor: a system colour (0x80000000 + index) becomes its real colour.
+DWORD OleTranslateColor(DWORD color);
+
+// Handles passed to automation as 32-bit values (a device context in a Paint event): a
+// number standing for the handle while it is registered. 0 stands for no handle.
+std::int32_t OleHandleToLong(void* handle);
+void* OleHandleFromLong(std::int32_t value);
+void OleReleaseHandleLong(void* handle);
