@@ -355,4 +355,43 @@ TEST_F(KvFormTest, SystemMenuByAltSpace) {
   D().StopLog(f->GetHandle());
 }
 
+// The caption icon opens the system menu; the start button asks for the task list, a pop-up
+// of the taskbar's buttons.
+TEST_F(KvFormTest, CaptionIconMenuAndTaskList) {
+  TkvForm* kv;
+  TForm* f = Decorated(kv);
+  TForm* other = NewForm(200, 100);
+  other->SetCaption("Other window");
+  other->Show();
+  f->BringToFront();
+  f->SetFocus();
+  D().RunUntilIdle();
+  kv->SetEnabled(false);  // the system's own caption: the icon sits at its left
+  D().RunUntilIdle();
+  POINT icon{};
+  for (int y = 0; y < 30 && !icon.x; ++y)
+    for (int x = 0; x < 40 && !icon.x; ++x) {
+      POINT q = At(f, x, y);
+      if (SendMessage(f->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(WORD(q.x), WORD(q.y))) == HTSYSMENU) icon = q;
+    }
+  ASSERT_NE(icon.x, 0) << "no caption icon";
+  D().Click(icon.x, icon.y);
+  HWND popup = FindWindow("CollectionSystemPopup", nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  D().Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(popup));
+  D().RunUntilIdle();
+  kv->SetEnabled(true);
+  D().RunUntilIdle();
+  TRect b = kv->StartButton()->Bounds;
+  POINT p = At(f, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  D().Click(p.x, p.y);
+  popup = FindWindow("CollectionSystemPopup", nullptr);
+  ASSERT_NE(popup, nullptr);
+  // One entry per taskbar button; Escape closes it.
+  D().Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(popup));
+}
+
 }  // namespace

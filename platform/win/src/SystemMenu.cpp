@@ -93,6 +93,18 @@ void MoveHot(int step) {
 
 LRESULT PopupKeyHook(int code, WPARAM wParam, LPARAM lParam) {
   auto* m = reinterpret_cast<MSG*>(lParam);
+  // The pop-up keeps the mouse while it is open (a button released after opening it may
+  // have ended the capture).
+  if (code >= 0 && m && gPopup.wnd && m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST &&
+      GetCapture() != gPopup.wnd) {
+    SetCapture(gPopup.wnd);
+    if (m->hwnd != gPopup.wnd) {
+      POINT p{GET_X_LPARAM(m->lParam), GET_Y_LPARAM(m->lParam)};
+      MapWindowPoints(m->hwnd, gPopup.wnd, &p, 1);
+      m->hwnd = gPopup.wnd;
+      m->lParam = MAKELPARAM(WORD(p.x), WORD(p.y));
+    }
+  }
   if (code >= 0 && wParam == PM_REMOVE && m && gPopup.wnd && m->message == WM_KEYDOWN) {
     switch (m->wParam) {
       case VK_ESCAPE: ClosePopup(); break;
@@ -300,17 +312,21 @@ void ShowSystemMenu(HWND window, POINT at) {
 // The desktop answers the task list: a pop-up of the windows the taskbar shows; choosing one
 // brings it to the front (restored when minimised).
 void ShowTaskList(HWND window) {
+  std::vector<HWND> windows = win::TaskbarButtons();
+  if (windows.empty())  // no buttons (the taskbar is hidden or empty): the captioned windows
+    EnumWindows([&windows](HWND h) -> BOOL {
+      if (IsWindowVisible(h) && !(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) && !GetWindowText(h).empty())
+        windows.push_back(h);
+      return TRUE;
+    });
   std::vector<PopupItem> items;
-  EnumWindows([&items](HWND h) -> BOOL {
-    if (!IsWindowVisible(h) || GetWindow(h, GW_OWNER) || (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return TRUE;
+  for (HWND h : windows) {
     std::string text = GetWindowText(h);
-    if (text.empty()) return TRUE;
-    items.push_back({text, true, [h] {
+    items.push_back({text.empty() ? std::string("(untitled)") : text, true, [h] {
                        if (IsIconic(h)) ShowWindow(h, SW_RESTORE);
                        SetForegroundWindow(h);
                      }});
-    return TRUE;
-  });
+  }
   if (items.empty()) return;
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
