@@ -86,9 +86,10 @@ TEST_F(AppDisplayTest, TheIdleWaitShowsThePaintedFormFirst) {
   MapWindowPoints(form->GetHandle(), nullptr, reinterpret_cast<POINT*>(&backend->form), 2);
   form->Invalidate();
   for (int i = 0; i < 10 && backend->waits.empty(); ++i) Application->HandleMessage();
+  const std::vector<bool> waits = backend->waits;  // the back end goes with the switch below
   win::SelectBackend("headless");
-  ASSERT_FALSE(backend->waits.empty()) << "the application never waited";
-  EXPECT_TRUE(backend->waits.front()) << "it waited with the form's paint not shown";
+  ASSERT_FALSE(waits.empty()) << "the application never waited";
+  EXPECT_TRUE(waits.front()) << "it waited with the form's paint not shown";
   delete form;
 }
 
