@@ -329,6 +329,31 @@ TEST_F(MirelleTest, FailedSaveKeepsTheFileAndTheChangedFlag) {
   EXPECT_TRUE(LibraryChanged);
 }
 
+// Resizing the preview vertex with the mouse and then applying keeps the preview's rectangle.
+TEST_F(MirelleTest, ResizedPreviewKeepsItsRectangleAfterApply) {
+  MakeLibrary();
+  Select(frmMain->VertexNode->GetItem(0));
+  ASSERT_NE(frmMain->PreviewVertex1, nullptr);
+  TRect before = frmMain->PreviewVertex1->BoundsRect();
+  HWND box = frmMain->QZB->GetHandle();
+  // Select the vertex, then drag its bottom-right handle 30 pixels right and 20 down.
+  D().Click(box, (before.left + before.right) / 2, (before.top + before.bottom) / 2);
+  D().Drag(box, POINT{before.right, before.bottom}, POINT{before.right + 30, before.bottom + 20});
+  D().RunUntilIdle();
+  TRect resized = frmMain->PreviewVertex1->BoundsRect();
+  ASSERT_NE(resized.right, before.right) << "the drag resized the preview";
+  frmMain->pcVS->SetActivePage(frmMain->tsDrawItems);
+  frmMain->cbItems[0]->SetItemIndex(-1);
+  win::PushMessageBoxAnswer(IDNO);
+  frmMain->VSApplyClick(nullptr);
+  ASSERT_NE(frmMain->PreviewVertex1, nullptr);
+  TRect after = frmMain->PreviewVertex1->BoundsRect();
+  EXPECT_EQ(after.left, resized.left);
+  EXPECT_EQ(after.top, resized.top);
+  EXPECT_EQ(after.right, resized.right);
+  EXPECT_EQ(after.bottom, resized.bottom);
+}
+
 // Choosing a font the printer does not draw gives the notice; the sample takes the font.
 TEST_F(MirelleTest, FontCheckAgainstThePrinter) {
   MakeLibrary();
