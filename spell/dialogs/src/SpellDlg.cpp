@@ -501,7 +501,7 @@ void TSpellDlg::BringControlToFront(TControl* control) {
   for (TWinControl* parent = control ? control->GetParent() : nullptr; parent; parent = parent->GetParent()) {
     if (auto* page = dynamic_cast<TTabPage*>(parent)) {
       if (auto* book = dynamic_cast<TTabbedNotebook*>(page->GetParent()))
-        for (int i = 0; book->GetPage(i); ++i)
+        for (int i = 0; i < book->GetPages()->GetCount(); ++i)
           if (book->GetPage(i) == page) book->SetPageIndex(i);
     } else if (auto* page = dynamic_cast<TPage*>(parent)) {
       if (auto* book = dynamic_cast<TNotebook*>(page->GetParent()))

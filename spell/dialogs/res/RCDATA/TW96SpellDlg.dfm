@@ -42,7 +42,7 @@ object W96SpellDlg: TW96SpellDlg
   end
   object pnlIcons: TPanel
     Left = 8
-    Top = 66
+    Top = 116
     Width = 220
     Height = 28
     BevelOuter = bvNone

@@ -1,0 +1,326 @@
+// The spell-check component driven as a user would: the check dialog's buttons clicked while
+// the loop waits, message boxes answered by a script, results and texts compared.
+#include <spell/Dictionary.h>
+#include <spell/OvcSpellDlg.h>
+#include <spell/SpellDlg.h>
+
+#include <orvanel/OvcEditor.h>
+#include <orvanel/OvcEntryField.h>
+#include <testing/FormTest.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Notebook.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SpellDlgTest : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    vcl::dialogs::SetDialogHook([this](TCustomForm* form) {
+      auto* text = dynamic_cast<TLabel*>(form->FindComponent("Message"));
+      messages_.push_back(text ? text->GetCaption() : form->GetCaption());
+      const char* answer = form->FindComponent("Yes") ? (answerYes_ ? "Yes" : "No") : "OK";
+      if (auto* b = dynamic_cast<TButton*>(form->FindComponent(answer))) b->Click();
+    });
+    form_ = NewForm(500, 400);
+    spell_ = new TOvcSpellDlg(form_);
+    spell_->SetUserDictionary(Root() + "/custom.dic");
+    form_->Show();
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    FormTest::TearDown();
+  }
+  TMemo* NewMemo(const std::string& text, TWinControl* parent = nullptr) {
+    auto* memo = Add<TMemo>(parent ? parent : form_, 10, 10, 300, 100);
+    memo->SetText(text);
+    return memo;
+  }
+  // One step of the person at the dialog: the word it shows, then an action.
+  void Then(std::function<void(TAbsSpellDialog*)> action) {
+    WhenIdle([this, action] {
+      TAbsSpellDialog* d = spell_->GetDialog();
+      ASSERT_NE(d, nullptr);
+      reported_.push_back(BadWord(d));
+      action(d);
+    });
+  }
+  // The word the dialog reports (the replacement field may hold a suggestion already).
+  static std::string BadWord(TAbsSpellDialog* d) {
+    if (auto* label = dynamic_cast<TLabel*>(d->FindComponent("lblNotFound"))) return label->GetCaption();
+    if (auto* edit = dynamic_cast<TEdit*>(d->FindComponent("edtCurWord"))) return edit->GetText();
+    return d->GetReplacement();
+  }
+  void Click(TAbsSpellDialog* d, const char* name) {
+    auto* b = dynamic_cast<TControl*>(d->FindComponent(name));
+    ASSERT_NE(b, nullptr) << name;
+    ClickOn(b);
+  }
+
+  TForm* form_ = nullptr;
+  TOvcSpellDlg* spell_ = nullptr;
+  std::vector<std::string> messages_, reported_;
+  bool answerYes_ = true;
+};
+
+TEST_F(SpellDlgTest, ButtonsReplaceSkipAddAndReportTheResult) {
+  TMemo* memo = NewMemo("Thiss is a tset. A tset, a TSET, and a qwzzy mistaek.");
+  Then([this](TAbsSpellDialog* d) {  // Thiss
+    d->SetReplacement("This");
+    Click(d, "btnReplace");
+  });
+  Then([this](TAbsSpellDialog* d) { Click(d, "btnSkipAll"); });  // tset: later ones in any case skipped
+  Then([this](TAbsSpellDialog* d) { Click(d, "btnAdd"); });      // qwzzy: asked, then added
+  Then([this](TAbsSpellDialog* d) { Click(d, "btnSkipOnce"); }); // mistaek
+  EXPECT_EQ(spell_->SpellCheck(memo), 1);
+  EXPECT_EQ(memo->GetText(), "This is a tset. A tset, a TSET, and a qwzzy mistaek.");
+  EXPECT_EQ(reported_, (std::vector<std::string>{"Thiss", "tset", "qwzzy", "mistaek"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Add \"qwzzy\" to dictionary?", "Spell checking complete."}));
+  EXPECT_FALSE(spell_->GetDialog()->GetVisible());
+  std::ifstream user(Root() + "/custom.dic");
+  std::string line;
+  std::getline(user, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  EXPECT_EQ(line, "qwzzy");
+}
+
+TEST_F(SpellDlgTest, ReplaceAllAndAutoCorrectCountAsChanges) {
+  TMemo* memo = NewMemo("teh cat and teh dog");
+  Then([this](TAbsSpellDialog* d) {
+    d->SetReplacement("the");
+    Click(d, "btnReplaceAll");
+  });
+  spell_->SetDialogStyle(dtMSWord);
+  EXPECT_EQ(spell_->SpellCheck(memo), 1);
+  EXPECT_EQ(memo->GetText(), "the cat and the dog");
+  EXPECT_EQ(reported_.size(), 1u);  // the second one was corrected silently
+
+  // A later check corrects silently, and that is a replacement (result 1, not "No errors").
+  TMemo* second = NewMemo("teh end");
+  messages_.clear();
+  EXPECT_EQ(spell_->SpellCheck(second), 1);
+  EXPECT_EQ(second->GetText(), "the end");
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Spell checking complete."}));
+}
+
+TEST_F(SpellDlgTest, ReplacingAWordByItselfCountsButLeavesTheText) {
+  TMemo* memo = NewMemo("Zorgle here");
+  Then([this](TAbsSpellDialog* d) {
+    d->SetReplacement("ZORGLE");
+    Click(d, "btnReplace");
+  });
+  EXPECT_EQ(spell_->SpellCheck(memo), 1);
+  EXPECT_EQ(memo->GetText(), "Zorgle here");
+}
+
+TEST_F(SpellDlgTest, CloseBoxCancelsWithoutMessage) {
+  TMemo* memo = NewMemo("Fine wurds here");
+  Then([](TAbsSpellDialog* d) { d->Close(); });
+  EXPECT_EQ(spell_->SpellCheck(memo), 2);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SpellDlgTest, NoErrorsGivesZeroAndItsMessage) {
+  TMemo* memo = NewMemo("The cat sat on the mat.");
+  EXPECT_EQ(spell_->SpellCheck(memo), 0);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"No errors found. Spell checking complete..."}));
+}
+
+TEST_F(SpellDlgTest, AFiftyLetterWordEndsTheCheckAsCancelled) {
+  TMemo* memo = NewMemo("Start " + std::string(60, 'x') + " end");
+  EXPECT_EQ(spell_->SpellCheck(memo), 2);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("Aborting spell check"), std::string::npos);
+}
+
+TEST_F(SpellDlgTest, MissingDictionaryIsReportedAndCancels) {
+  spell_->SetDictionaryPath(Root() + "/nowhere");
+  TMemo* memo = NewMemo("text");
+  EXPECT_EQ(spell_->SpellCheck(memo), 2);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0].rfind("Error opening dictionary ", 0), 0u);
+  EXPECT_NE(messages_[0].find("ENGLISH.DCT"), std::string::npos);
+  EXPECT_FALSE(DictionaryExists());
+}
+
+TEST_F(SpellDlgTest, ControlFreedWhileTheDialogWaitsEndsAsCancelled) {
+  TForm* other = NewForm();
+  other->Show();
+  auto* memo = Add<TMemo>(other, 5, 5, 200, 80);
+  memo->SetText("Badd words");
+  Then([other](TAbsSpellDialog*) { other->Release(); });
+  EXPECT_EQ(spell_->SpellCheck(memo), 2);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SpellDlgTest, EditWhileTheDialogWaitsIsCheckedFromTheWordOn) {
+  TMemo* memo = NewMemo("Oen two thre");
+  Then([memo](TAbsSpellDialog* d) {  // Oen: the user fixes it in the memo and skips
+    memo->SetText("One two thre");
+    memo->SetModified(true);
+    d->SetResultCode(srSkipOnce);
+  });
+  Then([this](TAbsSpellDialog* d) {
+    d->SetReplacement("three");
+    Click(d, "btnReplace");
+  });
+  EXPECT_EQ(spell_->SpellCheck(memo), 1);
+  EXPECT_EQ(memo->GetText(), "One two three");
+  EXPECT_EQ(reported_, (std::vector<std::string>{"Oen", "thre"}));
+}
+
+TEST_F(SpellDlgTest, CheckAllFieldsOverThreeEditsWhereOnlyTheSecondChanges) {
+  auto* a = Add<TEdit>(form_, 10, 10, 200, 21);
+  auto* b = Add<TEdit>(form_, 10, 40, 200, 21);
+  auto* c = Add<TEdit>(form_, 10, 70, 200, 21);
+  a->SetText("all good");
+  b->SetText("one misspeled word");
+  c->SetText("fine too");
+  Then([this](TAbsSpellDialog* d) {
+    d->SetReplacement("misspelled");
+    Click(d, "btnReplace");
+  });
+  EXPECT_EQ(spell_->CheckAllFields(form_, true), 1);
+  EXPECT_EQ(b->GetText(), "one misspelled word");
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Spell checking complete."}));
+  EXPECT_FALSE(DictionaryExists());
+}
+
+TEST_F(SpellDlgTest, EditorPackControlsAndAPageNotInFront) {
+  auto* book = Add<TTabbedNotebook>(form_, 0, 0, 480, 300);
+  book->GetPages()->Add("First");
+  book->GetPages()->Add("Second");
+  book->SetPageIndex(0);
+  auto* field = new TOvcSimpleField(form_);
+  field->SetParent(book->GetPage(1));
+  field->SetBounds(5, 5, 200, 21);
+  field->SetEditString("a fiedl here");
+  auto* editor = new TOvcEditor(form_);
+  editor->SetParent(form_);
+  editor->SetBounds(5, 320, 300, 60);
+  editor->GetLines()->SetText("line one\nsecnd line\n");
+  int pageShown = -1;
+  Then([&](TAbsSpellDialog* d) {
+    if (BadWord(d) == "fiedl") pageShown = book->GetPageIndex();
+    d->SetReplacement(BadWord(d) == "fiedl" ? "field" : "second");
+    Click(d, "btnReplace");
+  });
+  Then([&](TAbsSpellDialog* d) {
+    if (BadWord(d) == "fiedl") pageShown = book->GetPageIndex();
+    d->SetReplacement(BadWord(d) == "fiedl" ? "field" : "second");
+    Click(d, "btnReplace");
+  });
+  EXPECT_EQ(spell_->CheckAllFields(form_, false), 1);
+  EXPECT_EQ(field->GetEditString(), "a field here");
+  EXPECT_EQ(editor->GetPara(2), "second line");
+  EXPECT_EQ(pageShown, 1);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SpellDlgTest, CheckAsYouTypeCorrectsTheWordBeforeTheCaret) {
+  std::ofstream(Root() + "/auto.txt") << "adn=and\nbad line\n=x\n";
+  spell_->SetAutoCorrectList(Root() + "/auto.txt");
+  auto* edit = Add<TEdit>(form_, 10, 10, 200, 21);
+  edit->SetText("cats adn dogs");
+  edit->SetSelStart(8);  // just after "adn"
+  spell_->CheckAsYouType(edit, true, 32);
+  EXPECT_EQ(edit->GetText(), "cats and dogs");
+  EXPECT_EQ(edit->GetSelStart(), 8);
+  auto* empty = Add<TEdit>(form_, 10, 40, 200, 21);
+  spell_->CheckAsYouType(empty, true, 32);  // nothing before the caret
+  EXPECT_EQ(empty->GetText(), "");
+  spell_->CloseDictionary();
+}
+
+TEST_F(SpellDlgTest, MissingAutoCorrectFileAndBadSuggestionCount) {
+  spell_->SetAutoCorrectList("NOSUCH.TXT");
+  ASSERT_TRUE(spell_->OpenDictionary());
+  spell_->SetSuggestions(0);
+  EXPECT_EQ(spell_->GetSuggestions(), 1);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"NOSUCH.TXT file not found.", "Invlid number of suggestions."}));
+  spell_->CloseDictionary();
+}
+
+TEST_F(SpellDlgTest, ForceModalDisablesOtherWindowsOnlyWhileChecking) {
+  spell_->SetForceModal(true);
+  TMemo* memo = NewMemo("Wrng");
+  bool disabledMeanwhile = false;
+  Then([&](TAbsSpellDialog* d) {
+    disabledMeanwhile = !form_->GetEnabled();
+    d->Close();
+  });
+  EXPECT_EQ(spell_->SpellCheck(memo), 2);
+  EXPECT_TRUE(disabledMeanwhile);
+  EXPECT_TRUE(form_->GetEnabled());
+}
+
+// ---- The dialogs ----------------------------------------------------------------------------
+
+TEST_F(SpellDlgTest, SuggestionListHeightsAndTheAccentPanel) {
+  struct Case {
+    TDialogTypes style;
+    int plain;
+  } cases[] = {{dtWordPerfect, 161}, {dtMSWord, 137}, {dtWordPro96, 48 + 28}};
+  for (const Case& c : cases) {
+    spell_->SetAccentIcons(TAccentSet{});
+    spell_->SetDialogStyle(c.style);
+    TAbsSpellDialog* d = spell_->GetDialog();
+    EXPECT_EQ(d->lstSuggest->GetHeight(), c.plain) << c.style;
+    EXPECT_FALSE(d->pnlIcons->GetVisible());
+    spell_->SetAccentIcons(TAccentSet{acSpanish});
+    EXPECT_TRUE(d->pnlIcons->GetVisible());
+    EXPECT_EQ(d->lstSuggest->GetHeight(), c.style == dtWordPro96 ? 48 : c.plain - 28) << c.style;
+    if (c.style == dtWordPro96)  // the panel shows below the list
+      EXPECT_GE(d->pnlIcons->GetTop(), d->lstSuggest->GetTop() + d->lstSuggest->GetHeight());
+    else
+      EXPECT_GE(d->lstSuggest->GetTop(), d->pnlIcons->GetTop() + d->pnlIcons->GetHeight()) << c.style;
+  }
+}
+
+TEST_F(SpellDlgTest, TypedStartGivesCompletionsAndDoubleClickReplacesAtOnce) {
+  TMemo* memo = NewMemo("a wrold apart");
+  std::vector<std::string> completions;
+  Then([&](TAbsSpellDialog* d) {
+    d->edtWord->SetFocus();
+    d->edtWord->SetText("");
+    D().Type("teh");
+    for (int i = 0; i < d->lstSuggest->GetItems()->GetCount(); ++i)
+      completions.push_back(d->lstSuggest->GetItems()->Get(i));
+    d->SetReplacement("wrold");
+    d->FillSuggestions();
+    int world = d->lstSuggest->GetItems()->IndexOf("world");
+    ASSERT_GE(world, 0);
+    d->lstSuggest->SetItemIndex(world);
+    TRect r = d->lstSuggest->ItemRect(world);
+    TPoint p = d->lstSuggest->ClientToScreen(TPoint{r.left + 5, r.top + 3});
+    D().DoubleClick(p.x, p.y);
+  });
+  EXPECT_EQ(spell_->SpellCheck(memo), 1);
+  EXPECT_EQ(memo->GetText(), "a world apart");
+  ASSERT_FALSE(completions.empty());
+  for (const std::string& w : completions) EXPECT_EQ(w.substr(0, 3), "teh") << w;
+}
+
+TEST_F(SpellDlgTest, LodrinDialogStaysNarrow) {
+  auto* lodrin = new LodrinDlg(form_);
+  lodrin->SetDialogType(dtWordPerfect);
+  auto* d = dynamic_cast<TLodrinDlg*>(lodrin->GetDialog());
+  ASSERT_NE(d, nullptr);
+  d->Show();
+  D().RunUntilIdle();
+  // The user drags the right border outwards.
+  const int edge = d->GetLeft() + d->GetWidth() - 2, middle = d->GetTop() + d->GetHeight() / 2;
+  D().Drag(POINT{edge, middle}, POINT{edge + 200, middle + 40});
+  D().RunUntilIdle();
+  EXPECT_LE(d->GetWidth(), 197);
+  EXPECT_EQ(d->GetCaption(), "Object Inspector");
+  auto* cancel = dynamic_cast<TControl*>(d->FindComponent("btnCancel"));
+  EXPECT_EQ(cancel->GetLeft() + cancel->GetWidth(), d->GetClientWidth() - 1);
+}
+
+}  // namespace
