@@ -67,7 +67,13 @@ TEditGroupList& Groups() {
   return list;
 }
 
-std::string ModuleFile() { return GetModuleFileName(rtl::detail::ModuleFromAddress(reinterpret_cast<const void*>(&ModuleFile))); }
+// The server's registered file: its platform name in the folder it was loaded from, which
+// LoadLibrary maps back to this library.
+std::string ModuleFile() {
+  std::string path = GetModuleFileName(rtl::detail::ModuleFromAddress(reinterpret_cast<const void*>(&ModuleFile)));
+  std::size_t slash = path.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/DRENNIC.DLL";
+}
 
 // Registry helpers: each raises nothing; false when the store refuses.
 bool SetKey(const std::string& key, const std::string& value, const char* name = "") {

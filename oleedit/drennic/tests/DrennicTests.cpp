@@ -1,0 +1,342 @@
+#include "DrennicTestSupport.h"
+
+#include <rtl/Registry.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace drennic_test;
+using namespace drennic;
+using quillet::kLineRoom;
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadKey(const std::string& key, const std::string& value = "") {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CLASSES_ROOT);
+  if (!reg.OpenKeyReadOnly(key)) return "<missing>";
+  return reg.ReadString(value);
+}
+
+// ---- Registration.
+TEST_F(DrennicTest, RegistrationEntriesReadBackAndUnregisterRemovesThem) {
+  const std::string ctrl = "CLSID\\{EB3A74C0-5343-101D-BB4D-040224009C02}";
+  EXPECT_EQ(ReadKey(ctrl), "Quillet OLE Control");
+  EXPECT_EQ(ReadKey(ctrl + "\\InprocServer32"), LibraryFile());
+  EXPECT_EQ(ReadKey(ctrl + "\\ProgID"), "DRENNIC.Ctrl.1");
+  EXPECT_EQ(ReadKey(ctrl + "\\MiscStatus\\1"), "131473");
+  EXPECT_EQ(ReadKey(ctrl + "\\ToolboxBitmap32"), LibraryFile() + ", 1");
+  EXPECT_EQ(ReadKey(ctrl + "\\TypeLib"), "{EB3A74C3-5343-101D-BB4D-040224009C02}");
+  EXPECT_EQ(ReadKey(ctrl + "\\Version"), "1.8");
+  EXPECT_EQ(ReadKey("DRENNIC.Ctrl.1\\CLSID"), "{EB3A74C0-5343-101D-BB4D-040224009C02}");
+  EXPECT_EQ(ReadKey("TypeLib\\{EB3A74C3-5343-101D-BB4D-040224009C02}\\1.8\\0\\win32"), LibraryFile());
+  struct Page { const char* clsid; const char* progId; const char* name; };
+  for (Page p : {Page{"{EB3A74C4-5343-101D-BB4D-040224009C02}", "DRENNIC.DrennicPropPage.1", "Quillet Styles Page"},
+                 Page{"{EB3A74C5-5343-101D-BB4D-040224009C02}", "DRENNIC.DrennicPropPageI.1", "Quillet Init Page"},
+                 Page{"{EB3A74C6-5343-101D-BB4D-040224009C02}", "DRENNIC.DrennicPropPageR.1", "Quillet Run-time Page"}}) {
+    EXPECT_EQ(ReadKey(std::string("CLSID\\") + p.clsid), p.name);
+    EXPECT_EQ(ReadKey(std::string(p.progId) + "\\CLSID"), p.clsid);
+  }
+  int status = 0;
+  std::string out = RunCommand(Regsvr() + " -u " + LibraryFile() + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadKey(ctrl), "<missing>");
+  EXPECT_EQ(ReadKey("DRENNIC.Ctrl.1"), "<missing>");
+  EXPECT_EQ(ReadKey("TypeLib\\{EB3A74C3-5343-101D-BB4D-040224009C02}"), "<missing>");
+  // Unregistering again goes on past the missing entries.
+  out = RunCommand(Regsvr() + " -u " + LibraryFile() + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  CLSID clsid;
+  EXPECT_EQ(CLSIDFromProgID("DRENNIC.Ctrl.1", clsid), CO_E_CLASSSTRING);
+}
+
+TEST_F(DrennicTest, StoreThatCannotBeWrittenGivesTheTypeLibraryCode) {
+  RunCommand(Regsvr() + " -u " + LibraryFile());
+  // A file where the store's folder should be: every write is refused, the first being the
+  // type library's.
+  std::string reg = root_.Settings() + "/registry";
+  fs::remove_all(reg);
+  testing_support::WriteFile(reg, "not a folder");
+  int status = 0;
+  std::string out = RunCommand(Regsvr() + " " + LibraryFile() + " 2>&1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_NE(out.find("0x80040200"), std::string::npos) << out;
+  out = RunCommand(Regsvr() + " -u " + LibraryFile() + " 2>&1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 4);
+  EXPECT_NE(out.find("0x80040200"), std::string::npos) << out;
+  fs::remove(reg);
+}
+
+TEST_F(DrennicTest, CreatedByProgIdAndUnloadedWhenUnused) {
+  {
+    ComPtr<IDispatch> d = Create();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(CoLoadedServerCount(), 1u);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(CoLoadedServerCount(), 1u);  // a control is alive
+    controls_.clear();
+    sinks_.clear();
+  }
+  CoFreeUnusedLibraries();
+  EXPECT_EQ(CoLoadedServerCount(), 0u);
+  ComPtr<IDispatch> again = Create();
+  EXPECT_TRUE(again);
+}
+
+// ---- Dispatch numbers by name and by the registered type library.
+TEST_F(DrennicTest, EveryDispatchNumberByNameAndTypeLibrary) {
+  const char* props[] = {
+      "WantTab", "FontName", "FontSize", "FontBold", "FontItalic", "FontStrikethru", "FontUnderline", "AutoIndent",
+      "BackColorSelected", "CanChangeFile", "CanChangeFont", "CanClose", "CanFindNext", "CanUndo", "CanRedo",
+      "DefaultSelection", "ExtraHorzSpacing", "ExtraVertSpacing", "FileMask", "FileName", "FirstVisibleLine",
+      "FirstVisiblePos", "ForeColorSelected", "HasFile", "HasMenu", "Highlight", "InsertMode", "IsQuillet",
+      "LineCount", "ScrollBars", "EndLine", "EndPos", "SelLength", "StartLine", "StartPos", "Syntax", "TextLength",
+      "PaintMode", "TabStopSize", "ReadOnly", "UndoDepth", "UndoMaxBuffer", "InitializeType", "WordCode",
+      "WordValue", "WordText", "Version", "MultilineItems", "CurrentWordAsText", "UnixStyleSave", "MenuHandle",
+      "UnitsHorizontal", "UnitsVertical", "TextHandle", "SelText", "GroupNumber", "SelHandle", "SearchDirection",
+      "SearchMatchCase", "SearchWholeWords", "SearchFindString", "SearchReplaceString", "MacStyleSave",
+      "StartInComments"};
+  const char* methods[] = {
+      "BurnHandle", "Clear", "ClearSelection", "CopyToClipboard", "CutToClipboard", "DeleteSelection", "Duplicate",
+      "EmptyUndoBuffer", "FindBookmark", "FindBrace", "FindNext", "GetRestOfLine", "GetLine", "GetCurrentWord",
+      "GetScan", "GetSelection", "GetWord", "GetLineLength", "IsModified", "NextLine", "PasteFromClipboard", "Redo",
+      "ReloadFile", "SaveFile", "SaveFileAs", "SelectAll", "NewFile", "OpenFile", "SetBookmarkOnCurrent", "SetScan",
+      "SetSelection", "ShowFindDialog", "ShowGotoLineDialog", "ShowFontDialog", "ShowReplaceDialog", "Undo",
+      "SetBookmark", "GetBookmarkLine", "SetBookmarkBackColor", "SetBookmarkForeColor", "RemoveBookmarkBackColor",
+      "RemoveBookmarkForeColor", "LoadFromFile", "SaveToFile", "ClearModify", "Find", "Replace", "ReplaceAll"};
+  const std::pair<const char*, DISPID> fixed[] = {{"Enabled", -514}, {"Font", -512}, {"BackColor", -501},
+                                                  {"ForeColor", -513}, {"hWnd", -515}, {"Text", -517},
+                                                  {"BorderStyle", -504}, {"AboutBox", -552}};
+  const char* events[] = {"AskIfStoreFile", "Change", "ChangeMode", "HorzScroll", "VertScroll", "FindBrace",
+                          "GoingToClose", "NewFile", "NewFont", "TimeToLoadText", "Paint", "ControlHighlight",
+                          "WordClick"};
+  ComPtr<IDispatch> d = Create();
+  ComPtr<ITypeLib> lib;
+  ASSERT_EQ(LoadRegTypeLib(LIBID_Drennic, 1, 8, lib.Put()), S_OK);
+  ComPtr<ITypeLib> wrongVersion;
+  EXPECT_EQ(LoadRegTypeLib(LIBID_Drennic, 1, 7, wrongVersion.Put()), TYPE_E_LIBNOTREGISTERED);
+  ComPtr<ITypeInfo> disp, ev;
+  ASSERT_EQ(lib->GetTypeInfoOfGuid(DIID_DDrennic, disp.Put()), S_OK);
+  ASSERT_EQ(lib->GetTypeInfoOfGuid(DIID_DDrennicEvents, ev.Put()), S_OK);
+  EXPECT_TRUE(ev->Describe().isEventSource);
+  auto check = [&](const std::string& name, DISPID expected, ITypeInfo* info) {
+    DISPID byInfo = 0;
+    EXPECT_EQ(info->GetIDsOfNames(&name, 1, &byInfo), S_OK) << name;
+    EXPECT_EQ(byInfo, expected) << name;
+    if (info == disp.Get()) {
+      EXPECT_EQ(Id(d.Get(), name), expected) << name;
+    }
+  };
+  for (int i = 0; i < 64; ++i) check(props[i], i + 1, disp.Get());
+  for (int i = 0; i < 48; ++i) check(methods[i], 65 + i, disp.Get());
+  for (auto [name, id] : fixed) check(name, id, disp.Get());
+  for (int i = 0; i < 13; ++i) check(events[i], i + 1, ev.Get());
+  check("Error", -608, ev.Get());
+  std::vector<std::string> names;
+  ASSERT_EQ(ev->GetNames(EVENT_FindBrace, names), S_OK);
+  EXPECT_EQ(names.size(), 5u);
+  ASSERT_EQ(disp->GetNames(DISPID_SetBookmark, names), S_OK);
+  EXPECT_EQ(names, (std::vector<std::string>{"SetBookmark", "Number", "Line"}));
+  // HasFile is the value member.
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(ole::GetProperty(d.Get(), DISPID_VALUE, &v), S_OK);
+  EXPECT_EQ(v.vt, VT_BOOL);
+}
+
+// ---- Property rules against the edit window's message log.
+TEST_F(DrennicTest, PropertyRulesClampSkipUnchangedAndRaise) {
+  ComPtr<IDispatch> d = Create();
+  IDispatch* c = d.Get();
+  struct Case { const char* name; std::int32_t set; std::int32_t stored; UINT msg; };
+  const Case cases[] = {
+      {"ExtraHorzSpacing", 7, 3, quillet::QM_SETFORMAT}, {"ExtraHorzSpacing", -2, 0, quillet::QM_SETFORMAT},
+      {"ExtraVertSpacing", 9, 3, quillet::QM_SETFORMAT}, {"ScrollBars", 5, 3, quillet::QM_SETFORMAT},
+      {"HasMenu", 8, 3, 0}, {"HasMenu", -1, 0, 0}, {"PaintMode", 9, 2, quillet::QM_SETPAINTMODE},
+      {"TabStopSize", 100, 40, quillet::QM_SETTABSIZE}, {"TabStopSize", -5, 0, quillet::QM_SETTABSIZE},
+      {"InsertMode", 5, 1, quillet::QM_SETINSERTMODE}, {"UndoDepth", -1, 909, quillet::QM_SETUNDODEPTH},
+      {"UndoDepth", 5000, 909, quillet::QM_SETUNDODEPTH}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " := " + std::to_string(k.set));
+    Log().clear();
+    EXPECT_EQ(Put(c, k.name, ole::MakeI4(k.set)), S_OK);
+    EXPECT_EQ(GetI4(c, k.name), k.stored);
+    auto sent = Messages();
+    if (k.msg) EXPECT_NE(std::find(sent.begin(), sent.end(), k.msg), sent.end());
+    else EXPECT_TRUE(sent.empty() || sent == std::vector<UINT>{});
+  }
+  // The format word: low 4 bits spacing x 2, bits 4-7 vertical << 5, bits 16-17 scroll bars.
+  DWORD format = DWORD(SendMessage(WindowOf(c), quillet::QM_GETFORMAT, 0, 0));
+  EXPECT_EQ(format & 0xF, 0u);        // horizontal 0
+  EXPECT_EQ(format & 0xF0, 3u << 5);  // vertical 3
+  EXPECT_EQ((format >> 16) & 3, 3u);  // both scroll bars
+  // Unchanged values send nothing.
+  for (const char* name : {"ExtraHorzSpacing", "ExtraVertSpacing", "ScrollBars", "PaintMode", "Highlight"}) {
+    std::int32_t now = GetI4(c, name);
+    Log().clear();
+    EXPECT_EQ(Put(c, name, ole::MakeI4(now)), S_OK);
+    EXPECT_TRUE(Messages().empty()) << name;
+  }
+  // Design-only set at run time, run-only and read-only properties raise, nothing changes.
+  SCODE sc = 0;
+  for (const char* name : {"HasFile", "CanChangeFile", "CanChangeFont", "GroupNumber", "InitializeType"}) {
+    std::int32_t before = std::string(name) == "InitializeType" ? 0 : GetI4(c, name);
+    EXPECT_EQ(Put(c, name, ole::MakeI4(1), &sc), DISP_E_EXCEPTION) << name;
+    EXPECT_EQ(sc, CTL_E_SETNOTSUPPORTED) << name;
+    if (std::string(name) != "InitializeType") {
+      EXPECT_EQ(GetI4(c, name), before);
+    }
+  }
+  HRESULT hr;
+  GetI4(c, "InitializeType", &hr, &sc);
+  EXPECT_EQ(hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(sc, CTL_E_GETNOTSUPPORTED);
+  for (const char* name : {"LineCount", "CanClose", "Version", "IsQuillet", "TextLength", "hWnd"}) {
+    EXPECT_EQ(Put(c, name, ole::MakeI4(1), &sc), DISP_E_EXCEPTION) << name;
+    EXPECT_EQ(sc, CTL_E_SETNOTSUPPORTED) << name;
+  }
+  EXPECT_EQ(GetI4(c, "IsQuillet"), -1);
+  EXPECT_EQ(GetI4(c, "Version"), std::int32_t(quillet::kVersion));
+}
+
+TEST_F(DrennicTest, RunOnlyPropertiesRaiseAtDesignTime) {
+  ComPtr<IDispatch> d = Create(nullptr, false);
+  HRESULT hr;
+  SCODE sc = 0;
+  for (const char* name : {"LineCount", "StartLine", "WordText", "SelText", "TextLength", "CanUndo"}) {
+    GetI4(d.Get(), name, &hr, &sc);
+    EXPECT_EQ(hr, DISP_E_EXCEPTION) << name;
+    EXPECT_EQ(sc, CTL_E_GETNOTSUPPORTED) << name;
+  }
+  EXPECT_EQ(GetI4(d.Get(), "InitializeType"), 0);
+  EXPECT_EQ(Put(d.Get(), "HasFile", ole::MakeBool(true)), S_OK);
+}
+
+TEST_F(DrennicTest, UserModeCreationSequence) {
+  ComPtr<IDispatch> d = Create([](IDispatch* c) {
+    Put(c, "Syntax", ole::MakeBstr("0"));
+    Put(c, "InitializeType", ole::MakeI4(1));
+    Put(c, "FileName", ole::MakeBstr("/nonexistent/none.txt"));
+  });
+  using namespace quillet;
+  const std::vector<UINT> expected = {QM_SETOPTIONS, QM_SETNOTIFY, QM_GETUNDOMAX, QM_SETUNDODEPTH, QM_SETREADONLY,
+                                      QM_SETTABSIZE, QM_SETSYNTAX, QM_SETFILEMASK, QM_SETOPTIONS, QM_SETOPTIONS,
+                                      QM_SETOPTIONS, QM_SETOPTIONS, QM_SETOPTIONS, QM_SETOPTIONS, QM_SETOPTIONS,
+                                      QM_LOADFILE};
+  EXPECT_EQ(Messages(), expected);
+  EXPECT_EQ(Log().front().wp, WPARAM(QO_CONTROLLED));
+  EXPECT_EQ(Log()[1].wp, 1000u);
+  EXPECT_EQ(Sink().Count(EVENT_TimeToLoadText), 0u);
+  EXPECT_EQ(Sink().errors, (std::vector<std::int32_t>{std::int32_t(0x800A0039)}));  // the file cannot be read
+  // With InitializeType 0 the control asks for its text instead.
+  ComPtr<IDispatch> other = Create();
+  EXPECT_EQ(Sink(1).Count(EVENT_TimeToLoadText), 1u);
+  // The user mode changing recreates the window.
+  HWND first = WindowOf(other.Get());
+  site_->userMode = false;
+  QueryAs<IOleControl>(other.Get(), IID_IOleControl)->OnAmbientPropertyChange(DISPID_AMBIENT_USERMODE);
+  HWND second = WindowOf(other.Get());
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(IsWindow(second));
+  EXPECT_TRUE(GetWindowLong(second, GWL_STYLE) & QS_DESIGN);
+}
+
+TEST_F(DrennicTest, SyntaxEncoding) {
+  struct Case { const char* text; std::vector<Byte> pairs; bool sent; };
+  const Case cases[] = {{"0", {1, 1}, true},
+                        {"1;", {';', 0}, true},
+                        {"2{}0", {'{', '}', 1, 1}, true},
+                        {"x0 2x", {1, 1}, true},
+                        {"2x", {}, true},
+                        {"", {}, false}};
+  ComPtr<IDispatch> d = Create();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    SyntaxLog().clear();
+    Log().clear();
+    Put(d.Get(), "Syntax", ole::MakeBstr(k.text));
+    EXPECT_EQ(GetStr(d.Get(), "Syntax"), k.text);
+    ASSERT_EQ(SyntaxLog().size(), k.sent ? 1u : 0u);
+    if (k.sent) {
+      EXPECT_EQ(SyntaxLog()[0], k.pairs);
+    }
+  }
+}
+
+// ---- Persistence.
+TEST_F(DrennicTest, SaveLoadRoundTripAndPythonReader) {
+  ComPtr<IDispatch> d = Create([](IDispatch* c) {
+    Put(c, "HasFile", ole::MakeBool(true));
+    Put(c, "GroupNumber", ole::MakeI4(0));
+    Put(c, "FileMask", ole::MakeBstr("C/C files/*.c/"));
+    Put(c, "FileName", ole::MakeBstr("caf\xE9.txt"));
+    Put(c, "Syntax", ole::MakeBstr("2{}1;"));
+    Put(c, "TabStopSize", ole::MakeI4(4));
+    Put(c, "ExtraVertSpacing", ole::MakeI4(2));
+    Put(c, "MacStyleSave", ole::MakeBool(true));
+    Put(c, "BackColorSelected", ole::MakeI4(0x123456));
+    Put(c, "FontBold", ole::MakeBool(true));
+    Put(c, "WantTab", ole::MakeBool(false));
+  }, false);
+  auto persist = QueryAs<IPersistStreamInit>(d.Get(), IID_IPersistStreamInit);
+  EXPECT_EQ(persist->IsDirty(), S_OK);
+  auto* stream = new ole::TMemoryStream();
+  ASSERT_EQ(persist->Save(stream, TRUE), S_OK);
+  EXPECT_EQ(persist->IsDirty(), S_FALSE);
+  std::vector<Byte> saved = stream->Data();
+  stream->Release();
+
+  std::string file = root_.Path("state.bin");
+  testing_support::WriteFile(file, std::string(saved.begin(), saved.end()));
+  int status = 0;
+  std::string decoded =
+      RunCommand("python3 " + std::string(TEST_SOURCE_DIR) + "/data/read_state.py " + file + " 2>&1", &status);
+  ASSERT_EQ(status, 0) << decoded;
+  EXPECT_NE(decoded.find("Version=1.8\n"), std::string::npos);
+  EXPECT_NE(decoded.find("FileName=caf\xC3\xA9.txt\n"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("Syntax=2{}1;\n"), std::string::npos);
+  EXPECT_NE(decoded.find("TabStopSize=4\n"), std::string::npos);
+  EXPECT_NE(decoded.find("BackColorSelected=1193046\n"), std::string::npos);
+  EXPECT_NE(decoded.find("WantTab=0\n"), std::string::npos);
+  EXPECT_NE(decoded.find("UndoDepth=-1\n"), std::string::npos);
+
+  ComPtr<IDispatch> fresh = Create(nullptr, false);
+  auto freshPersist = QueryAs<IPersistStreamInit>(fresh.Get(), IID_IPersistStreamInit);
+  auto* in = new ole::TMemoryStream(saved);
+  ASSERT_EQ(freshPersist->Load(in), S_OK);
+  in->Release();
+  for (const char* name : {"HasFile", "TabStopSize", "ExtraVertSpacing", "MacStyleSave", "BackColorSelected",
+                           "FontBold", "WantTab", "ExtraHorzSpacing", "UndoDepth", "BorderStyle", "InsertMode"})
+    EXPECT_EQ(GetI4(fresh.Get(), name), GetI4(d.Get(), name)) << name;
+  for (const char* name : {"FileMask", "FileName", "Syntax", "FontName"})
+    EXPECT_EQ(GetStr(fresh.Get(), name), GetStr(d.Get(), name)) << name;
+}
+
+TEST_F(DrennicTest, TruncatedOrFlippedStreamsRefusedControlUnchanged) {
+  ComPtr<IDispatch> d = Create(nullptr, false);
+  Put(d.Get(), "TabStopSize", ole::MakeI4(12));
+  auto persist = QueryAs<IPersistStreamInit>(d.Get(), IID_IPersistStreamInit);
+  auto* out = new ole::TMemoryStream();
+  persist->Save(out, TRUE);
+  std::vector<Byte> good = out->Data();
+  out->Release();
+  ComPtr<IDispatch> target = Create(nullptr, false);
+  auto tp = QueryAs<IPersistStreamInit>(target.Get(), IID_IPersistStreamInit);
+  Put(target.Get(), "TabStopSize", ole::MakeI4(7));
+  auto tryLoad = [&](std::vector<Byte> bytes) {
+    auto* s = new ole::TMemoryStream(std::move(bytes));
+    HRESULT hr = tp->Load(s);
+    s->Release();
+    return hr;
+  };
+  for (std::size_t cut = 0; cut < good.size(); cut += 3) EXPECT_TRUE(FAILED(tryLoad({good.begin(), good.begin() + std::ptrdiff_t(cut)}))) << cut;
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::vector<Byte> bad = good;
+    bad[i] ^= 0x10;
+    EXPECT_TRUE(FAILED(tryLoad(bad))) << i;
+  }
+  EXPECT_EQ(GetI4(target.Get(), "TabStopSize"), 7);
+  EXPECT_EQ(tryLoad(good), S_OK);
+  EXPECT_EQ(GetI4(target.Get(), "TabStopSize"), 12);
+}
+}  // namespace
