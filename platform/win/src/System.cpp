@@ -1,7 +1,9 @@
 // System metrics and parameters, sounds, movable memory and the clipboard, message boxes.
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -406,6 +408,45 @@ std::deque<int>& Answers() {
   return *a;
 }
 MessageBoxImplementation gImpl = nullptr;
+
+// A separately started program takes its scripted answers from the file that
+// COLLECTION_MSGBOX_ANSWERS names (one button id a line, read once at the first box) and
+// appends each box it shows to the file that COLLECTION_MSGBOX_LOG names, one line a box:
+// caption, type, result and text separated by tabs, with "\\", "\t" and "\n" escaped.
+void LoadAnswersFromEnvironment() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  const char* file = std::getenv("COLLECTION_MSGBOX_ANSWERS");
+  if (!file || !*file) return;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    char* end = nullptr;
+    long id = std::strtol(line.c_str(), &end, 10);
+    if (end != line.c_str() && id >= 0 && id <= 0xFFFF) Answers().push_back(static_cast<int>(id));
+  }
+}
+
+std::string EscapeLogField(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+void AppendToEnvironmentLog(const MessageBoxCall& call) {
+  const char* file = std::getenv("COLLECTION_MSGBOX_LOG");
+  if (!file || !*file) return;
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  out << EscapeLogField(call.caption) << '\t' << call.type << '\t' << call.result << '\t'
+      << EscapeLogField(call.text) << '\n';
+}
 }  // namespace
 
 std::vector<MessageBoxCall>& MessageBoxLog() {
@@ -469,6 +510,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   call.text = text ? text : "";
   call.caption = caption ? caption : "Error";
   call.type = type;
+  LoadAnswersFromEnvironment();
   if (!Answers().empty()) {
     call.result = Answers().front();
     Answers().pop_front();
@@ -480,6 +522,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     call.result = MessageBoxDefaultId(type);
   }
   MessageBoxLog().push_back(call);
+  AppendToEnvironmentLog(call);
   return call.result;
 }
 

@@ -132,6 +132,10 @@ enum : UINT {
 // (win::PushMessageBoxAnswer) is taken first, without showing anything; otherwise the
 // installed implementation runs (the dialog drawn on the desktop, which must not block on the
 // headless desktop); without one the default button's id is returned at once.
+// For programs started as separate processes (tests): the environment variable
+// COLLECTION_MSGBOX_ANSWERS names a file of scripted answers (one id a line, read at the first
+// box) and COLLECTION_MSGBOX_LOG a file each box is appended to (caption, type, result, text,
+// tab-separated, with backslash, tab, CR and LF escaped as \\ \t \r \n).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD languageId);
 
