@@ -1,0 +1,410 @@
+// TStringGridP and TPopupGrid: the sortable string grid with value and display columns and
+// its drop-down form.
+#include <tamsardset/Dblup1a.h>
+
+#include <classes/Published.h>
+#include <gdi/Text.h>
+#include <gdi/TextFlags.h>
+#include <rtl/Strings.h>
+#include <vcl/ControlMessages.h>
+#include <vcl/Forms.h>
+#include <win/Windows.h>
+
+#include <algorithm>
+#include <set>
+
+IMPLEMENT_CLASS(TStringGridP) {}
+IMPLEMENT_CLASS(TPopupGrid) {}
+
+BEGIN_MESSAGE_MAP(TPopupGrid)
+  MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
+  MESSAGE_HANDLER(WM_MOUSEACTIVATE, TMessage, WMMouseActivate)
+END_MESSAGE_MAP
+
+// ---- Row and column views ----------------------------------------------------------------------
+std::string TStringGridPStrings::Get(Integer index) {
+  return isRow_ ? grid_->GetCells(index, index_) : grid_->GetCells(index_, index);
+}
+
+void TStringGridPStrings::Put(Integer index, const std::string& s) {
+  if (isRow_) grid_->SetCells(index, index_, s);
+  else grid_->SetCells(index_, index, s);
+}
+
+TObject* TStringGridPStrings::GetObject(Integer index) {
+  return isRow_ ? grid_->GetObjects(index, index_) : grid_->GetObjects(index_, index);
+}
+
+void TStringGridPStrings::PutObject(Integer index, TObject* object) {
+  if (isRow_) grid_->SetObjects(index, index_, object);
+  else grid_->SetObjects(index_, index, object);
+}
+
+Integer TStringGridPStrings::GetCount() { return isRow_ ? grid_->GetColCount() : grid_->GetRowCount(); }
+
+Integer TStringGridPStrings::Add(const std::string& s) {
+  const int n = GetCount();
+  for (int i = 0; i < n; ++i)
+    if (Get(i).empty()) {
+      Put(i, s);
+      return i;
+    }
+  return -1;
+}
+
+void TStringGridPStrings::Insert(Integer, const std::string&) {
+  throw EInvalidGridOperation("Grid index out of range");
+}
+
+void TStringGridPStrings::Delete(Integer) { throw EInvalidGridOperation("Grid index out of range"); }
+
+void TStringGridPStrings::Clear() {
+  const int n = GetCount();
+  for (int i = 0; i < n; ++i) {
+    Put(i, "");
+    PutObject(i, nullptr);
+  }
+}
+
+// ---- TStringGridP ------------------------------------------------------------------------------
+TStringGridP::TStringGridP(TComponent* owner) : TDrawGridP(owner) {}
+
+TStringGridP::~TStringGridP() {
+  for (auto& [i, v] : rowViews_) delete v;
+  for (auto& [i, v] : colViews_) delete v;
+}
+
+const TStringGridP::Cell* TStringGridP::Find(int aCol, int aRow) const {
+  auto c = cells_.find(aCol);
+  if (c == cells_.end()) return nullptr;
+  auto r = c->second.find(aRow);
+  return r == c->second.end() ? nullptr : &r->second;
+}
+
+std::string TStringGridP::GetCells(int aCol, int aRow) const {
+  const Cell* cell = Find(aCol, aRow);
+  return cell ? cell->text : std::string();
+}
+
+void TStringGridP::SetCells(int aCol, int aRow, const std::string& value) {
+  if (aCol < 0 || aRow < 0) throw EInvalidGridOperation("Grid index out of range");
+  if (value.empty()) {
+    auto c = cells_.find(aCol);
+    if (c != cells_.end()) {
+      auto r = c->second.find(aRow);
+      if (r != c->second.end()) {
+        if (r->second.object) r->second.text.clear();
+        else c->second.erase(r);
+      }
+    }
+  } else {
+    cells_[aCol][aRow].text = value;
+  }
+  if (aCol >= 1) InvalidateCell(aCol - 1, aRow);
+}
+
+TObject* TStringGridP::GetObjects(int aCol, int aRow) const {
+  const Cell* cell = Find(aCol, aRow);
+  return cell ? cell->object : nullptr;
+}
+
+void TStringGridP::SetObjects(int aCol, int aRow, TObject* value) {
+  if (aCol < 0 || aRow < 0) throw EInvalidGridOperation("Grid index out of range");
+  if (!value && !Find(aCol, aRow)) return;
+  cells_[aCol][aRow].object = value;
+}
+
+TStrings* TStringGridP::GetCols(int index) {
+  auto& v = colViews_[index];
+  if (!v) v = new TStringGridPStrings(this, false, index);
+  return v;
+}
+
+TStrings* TStringGridP::GetRows(int index) {
+  auto& v = rowViews_[index];
+  if (!v) v = new TStringGridPStrings(this, true, index);
+  return v;
+}
+
+int TStringGridP::AddRow(std::initializer_list<std::string> values) {
+  return AddRow(std::vector<std::string>(values));
+}
+
+// One row for all the values: the first row whose cells are empty in every given column.
+// (Taking each column's own first empty cell would spread one call's values over different
+// rows as soon as a column has a gap or is full.)
+int TStringGridP::AddRow(const std::vector<std::string>& values) {
+  if (values.empty()) return 0;
+  const int n = int(values.size());
+  for (int r = 0; r < GetRowCount(); ++r) {
+    bool free = true;
+    for (int c = 0; c < n && free; ++c) free = GetCells(c, r).empty();
+    if (!free) continue;
+    for (int c = 0; c < n; ++c) SetCells(c, r, values[c].empty() ? std::string(" ") : values[c]);
+    return r;
+  }
+  return -1;
+}
+
+void TStringGridP::ClearGridData() {
+  cells_.clear();
+  Invalidate();
+}
+
+void TStringGridP::SetListOptions(TStringGridPOptionss value) {
+  if (value == listOptions_) return;
+  listOptions_ = value;
+  TGridOptions o{goRowSelect};
+  if (value.Contains(loColLines)) {
+    o.Include(goFixedVertLine);
+    o.Include(goVertLine);
+  }
+  if (value.Contains(loRowLines)) {
+    o.Include(goFixedHorzLine);
+    o.Include(goHorzLine);
+  }
+  if (value.Contains(loThumbTracking)) o.Include(goThumbTracking);
+  SetOptions(o);
+}
+
+void TStringGridP::DrawCell(int aCol, int aRow, TRect rect, TGridDrawState state) {
+  if (GetDefaultDrawing()) {
+    const std::string s = GetCells(aCol + 1, aRow);
+    RECT r = rect;
+    ExtTextOut(GetCanvas()->GetHandle(), rect.left + 2, rect.top + 2, ETO_CLIPPED | ETO_OPAQUE, &r, s.data(),
+               UINT(s.size()), nullptr);
+  }
+  TDrawGridP::DrawCell(aCol, aRow, rect, state);
+}
+
+// Sorting moves whole rows: every data column's text and object travel together.
+//
+// The order is exactly that of the ascending selection sort that repeatedly takes, among rows
+// FixedRows .. Last, the first row holding the greatest text and swaps it with row Last (ties
+// therefore end in the order that sort gives them). The same moves are replayed in n log n: the
+// texts are ranked once, and an ordered set of (rank, position) finds each step's row.
+void TStringGridP::SortList(int aCol) {
+  int cur = GetRow();
+  const int fixed = GetFixedRows();
+  const int count = GetRowCount();
+  int last = count - 1;
+  if (fixed < last) {
+    // Rank the texts: equal ranks for texts that compare equal.
+    std::vector<std::string> keys(count);
+    for (int r = 0; r < count; ++r) keys[r] = GetCells(aCol, r);
+    std::vector<int> order;
+    for (int r = fixed; r < count; ++r) order.push_back(r);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return AnsiCompareText(keys[a], keys[b]) < 0; });
+    std::vector<int> rank(count, 0);
+    for (std::size_t i = 0; i < order.size(); ++i)
+      rank[order[i]] = (i > 0 && AnsiCompareText(keys[order[i - 1]], keys[order[i]]) == 0) ? rank[order[i - 1]] : int(i);
+    // at[p]: the original row now at position p.
+    std::vector<int> at(count);
+    for (int r = 0; r < count; ++r) at[r] = r;
+    auto cmp = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+      return a.first != b.first ? a.first > b.first : a.second < b.second;  // greatest, then first
+    };
+    std::set<std::pair<int, int>, decltype(cmp)> live(cmp);
+    for (int r = fixed; r <= last; ++r) live.insert({rank[r], r});
+    while (fixed < last) {
+      const int m = live.begin()->second;
+      live.erase({rank[at[m]], m});
+      if (m != last) {
+        live.erase({rank[at[last]], last});
+        std::swap(at[m], at[last]);
+        live.insert({rank[at[m]], m});
+      }
+      if (m == cur) cur = last;
+      else if (last == cur) cur = m;
+      --last;
+    }
+    for (auto& [col, rows] : cells_) {
+      std::map<int, Cell> moved;
+      for (auto& [r, cell] : rows)
+        if (r < fixed) moved[r] = cell;
+      for (int p = fixed; p < count; ++p) {
+        auto it = rows.find(at[p]);
+        if (it != rows.end()) moved[p] = it->second;
+      }
+      for (auto& [r, cell] : rows)
+        if (r >= count) moved[r] = cell;
+      rows.swap(moved);
+    }
+  }
+  if (cur >= fixed && cur < GetRowCount()) SetRow(cur);
+  Invalidate();
+  isSorted_ = true;
+}
+
+// Row and column counts from the data. An empty list keeps the grid's minimum (one scrolling
+// row, one visible column) rather than counts the grid cannot have.
+void TStringGridP::SetColumnAttributes() {
+  dataWidth_ = 0;
+  int n = 0;
+  while (!GetCells(1, n).empty()) ++n;
+  SetRowCount(std::max(n, GetFixedRows() + 1));
+  int m = 0;
+  while (!GetCells(m, 0).empty()) ++m;
+  SetColCount(std::max(m - 1, 1));
+  TCanvas* canvas = GetCanvas();
+  canvas->SetFont(GetFont());
+  const int rows = GetRowCount();
+  for (int c = 0; c < GetColCount(); ++c) {
+    int w = 0;
+    for (int r = 0; r < rows; ++r) {
+      const std::string s = GetCells(c + 1, r);
+      if (!s.empty()) w = std::max(w, canvas->TextWidth(s));
+    }
+    SetColWidths(c, w + canvas->TextWidth("O"));
+    dataWidth_ += GetColWidths(c) + GetGridLineWidth();
+  }
+  dataWidth_ += GetGridLineWidth() + 2;
+}
+
+void TStringGridP::LayoutChanged() {
+  if (GetComponentState().Contains(csLoading)) return;
+  TCanvas* canvas = GetCanvas();
+  canvas->SetFont(GetFont());
+  const int h = canvas->TextHeight("W") - 2;
+  if (h > GetDefaultRowHeight()) SetDefaultRowHeight(h);
+  SetColumnAttributes();
+  Invalidate();
+}
+
+void TStringGridP::LocateValue() {
+  found_ = false;
+  if (!HandleAllocated() || value_.empty() || GetVisible()) return;
+  const int c = lookupActive_ ? 0 : 1;
+  if (GetRow() >= GetFixedRows() && AnsiCompareText(value_, GetCells(c, GetRow())) == 0) {
+    found_ = true;
+    return;
+  }
+  for (int r = GetFixedRows(); r < GetRowCount(); ++r)
+    if (AnsiCompareText(value_, GetCells(c, r)) == 0) {
+      SetRow(r);
+      found_ = true;
+      return;
+    }
+  if (GetFixedRows() < GetRowCount()) SetRow(GetFixedRows());
+}
+
+void TStringGridP::SetValue(const std::string& s) {
+  if (s == value_ && GetRow() >= GetFixedRows()) return;
+  value_ = s;
+  LocateValue();
+  if (found_) {
+    displayValue_ = GetCells(1, GetRow());
+  } else {
+    displayValue_.clear();
+    value_.clear();
+  }
+}
+
+void TStringGridP::SetDisplayValue(const std::string& s) {
+  if (s == displayValue_ && GetRow() >= GetFixedRows()) return;
+  found_ = false;
+  for (int r = GetFixedRows(); r < GetRowCount(); ++r)
+    if (AnsiCompareText(s, GetCells(1, r)) == 0) {
+      SetRow(r);
+      found_ = true;
+      break;
+    }
+  displayValue_ = s;
+  if (!lookupActive_) {
+    value_ = displayValue_;
+  } else if (!found_) {
+    displayValue_.clear();
+    value_.clear();
+  } else {
+    value_ = GetCells(0, GetRow());
+  }
+}
+
+void TStringGridP::ListClick() {
+  if (CanEdit()) {
+    displayValue_ = GetCells(1, GetRow());
+    value_ = lookupActive_ ? GetCells(0, GetRow()) : displayValue_;
+  }
+  if (OnListPick) OnListPick(this);
+}
+
+void TStringGridP::CreateWnd() { TDrawGridP::CreateWnd(); }
+
+void TStringGridP::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (!GetComponentState().Contains(csDesigning) && CanFocus() && GetTabStop()) {
+    SetFocus();
+    TCustomForm* form = GetParentForm(this);
+    if (form && form->GetActiveControl() != this) {
+      SetMouseCapture(false);
+      return;
+    }
+  }
+  if (shift.Contains(ssDouble)) {
+    DblClick();
+    return;
+  }
+  if (button == mbLeft) {
+    int col = 0, row = 0;
+    MouseToCell(x, y, col, row);
+    if (row >= GetFixedRows()) {
+      SetMouseCapture(true);
+      EnterSelecting();
+      StartScrollTimer();
+      if (row != GetRow()) {
+        InvalidateRow(GetRow());
+        InvalidateRow(row);
+      }
+      SetRow(row);
+    }
+  }
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TStringGridP::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  const bool selecting = GetGridState() == gsSelecting;
+  TDrawGridP::MouseUp(button, shift, x, y);
+  if (selecting) ListClick();
+}
+
+void TStringGridP::KeyDown(Word& key, TShiftState shift) {
+  const Word k = key;
+  TDrawGridP::KeyDown(key, shift);
+  switch (k) {
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_UP: case VK_DOWN:
+      if (CanEdit()) ListClick();
+      break;
+    default: break;
+  }
+}
+
+// ---- TPopupGrid ----------------------------------------------------------------------------------
+TPopupGrid::TPopupGrid(TComponent* owner) : TStringGridP(owner) { SetTabStop(false); }
+
+void TPopupGrid::CreateParams(TCreateParams& params) {
+  TStringGridP::CreateParams(params);
+  params.ExStyle |= WS_EX_TOOLWINDOW;
+  params.WindowClass.style = CS_SAVEBITS;
+}
+
+void TPopupGrid::CreateWnd() {
+  TStringGridP::CreateWnd();
+  // A window of the desktop, placed in screen coordinates beyond the form; it draws its
+  // selection as focused while the keyboard focus stays in the combo's edit.
+  if (!GetComponentState().Contains(csDesigning)) ::SetParent(GetHandle(), nullptr);
+  CallWindowProc(GetDefWndProc(), GetHandle(), WM_SETFOCUS, 0, 0);
+}
+
+void TPopupGrid::WMMouseActivate(TMessage& message) { message.Result = MA_NOACTIVATE; }
+
+bool TPopupGrid::CanEdit() { return combo_ ? combo_->editing() : true; }
+
+void TPopupGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (combo_) combo_->edit();
+  TStringGridP::MouseDown(button, shift, x, y);
+}
+
+void TPopupGrid::WMLButtonUp(TWMMouse& message) {
+  INHERITED_MESSAGE(message);
+  if (combo_) combo_->CloseUp();
+}
