@@ -33,6 +33,8 @@
 //   experts                      load the add-ins named under the IDE's Experts key
 //   addin <file>                 load one add-in library
 //   addins                       list loaded add-ins and their experts
+//   call <library> <entry>       load a single-entry library and call the entry with the
+//                                host's tool-services object; prints its result
 //   menu [item]                  print the menu (or the named item's children)
 //   click <item>                 click a menu item
 //   unloadexperts                unload every add-in
@@ -43,6 +45,7 @@
 #include <ide/DsgnIntf.h>
 #include <ide/ExpertHost.h>
 #include <ide/Packages.h>
+#include <rtl/Library.h>
 #include <rtl/Resources.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
@@ -275,6 +278,25 @@ public:
       need(1);
       if (!host_.LoadExpert(a[1])) throw Exception("Add-in not loaded");
       std::cout << "loaded " << a[1] << "\n";
+    } else if (cmd == "call") {
+      need(2);
+      HMODULE library = LoadLibrary(a[1]);
+      if (!library) throw Exception("Library " + a[1] + " not loaded");
+      using TEntry = int (*)(TIdeServices*);
+      auto entry = reinterpret_cast<TEntry>(GetProcAddress(library, a[2]));
+      if (!entry) throw Exception("Library " + a[1] + " has no entry " + a[2]);
+      // The library stays loaded: its entry may keep the services object for its lifetime.
+      TIdeServices* services = host_.NewServices();
+      int result = 0;
+      try {
+        result = entry(services);
+      } catch (...) {
+        services->DropRef();
+        throw;
+      }
+      services->DropRef();
+      host_.SyncMainMenu();
+      std::cout << "result " << result << "\n";
     } else if (cmd == "addins") {
       for (const TIdeAddIn& ai : host_.AddIns())
         std::cout << ai.FileName << " " << ai.Entry << " version " << ai.Version << ": " << Join(ai.Experts, ", ")
