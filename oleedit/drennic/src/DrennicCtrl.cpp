@@ -985,8 +985,6 @@ HRESULT CDrennicCtrl::TranslateAccelerator(MSG* msg) {
     m.hwnd = hwnd_;
     TranslateMessage(&m);
     DispatchMessage(&m);
-    // The character the key makes goes to the window at once, so the container sees none.
-    SendMessage(hwnd_, WM_CHAR, '\t', 0);
     return S_OK;
   }
   return S_FALSE;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -164,6 +165,8 @@ void ReplaceSel(TEdit* e, const std::string& text) {
 }
 
 bool LoadFile(TEdit* e, const std::string& name) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return false;
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -473,7 +476,7 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             Changed(e);
           }
           return 0;
-        default: return 0;
+        default: return 1;  // not a key of the window's own (characters come as WM_CHAR)
       }
       ClampCaret(e);
       e->anchorLine = e->curLine, e->anchorPos = e->curPos;
