@@ -119,4 +119,28 @@ TEST_F(LookupGridTest, TypingInTheCountryColumnPicksAndPostsTheCode) {
   EXPECT_EQ(after, expectedDump);
 }
 
+TEST_F(LookupGridTest, EscapeUndoesTheTypingThenTheGridCancelsItsEdit) {
+  TForm* form = LoadForm();
+  auto* grid = dynamic_cast<TDBGrid*>(form->FindComponent("DBGrid1"));
+  auto* combo = dynamic_cast<TDBIncLookupCombo*>(form->FindComponent("CountryCombo"));
+  ASSERT_TRUE(grid && combo);
+  form->Show();
+  D().RunUntilIdle();
+  ClickCell(grid, 3, 2);  // Bruno Kehl, DE
+  D().Type("fra");
+  D().RunUntilIdle();
+  ASSERT_EQ(combo->GetText(), "France");
+  TDataSet* customers = combo->GetDataSource()->GetDataSet();
+  EXPECT_EQ(customers->GetState(), dsEdit);
+  D().Key(VK_ESCAPE);  // the first undoes the typing
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "Germany");
+  EXPECT_TRUE(combo->Focused());
+  D().Key(VK_ESCAPE);  // the second reaches the grid, which cancels its edit
+  D().RunUntilIdle();
+  EXPECT_TRUE(grid->Focused());
+  EXPECT_EQ(customers->GetState(), dsBrowse);
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 2"), "DE");
+}
+
 }  // namespace
