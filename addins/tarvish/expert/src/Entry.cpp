@@ -1,0 +1,39 @@
+// The add-in's entry: INITEXPERT0017 in the build for the newer IDE, INITEXPERT0016 in the
+// build for the older one.
+#include "SrcXpt.h"
+
+#include <vcl/Forms.h>
+
+#ifndef TARVISH_IDE_VERSION
+#define TARVISH_IDE_VERSION 3
+#endif
+
+namespace {
+bool g_entered = false;
+}
+
+TIdeServices* g_tarvishServices = nullptr;
+
+static bool TarvishEntry(TIdeServices* services, TExpertRegisterProc registerProc, TExpertTerminateProc& terminate) {
+  if (g_entered) return false;
+  g_entered = true;
+  g_tarvishServices = services;
+  terminate = nullptr;
+  TSourceExpert* expert = new TSourceExpert(services);
+  registerProc(expert);
+  return true;
+}
+
+#if TARVISH_IDE_VERSION == 3
+extern "C" __attribute__((visibility("default"))) bool INITEXPERT0017(TIdeServices* services,
+                                                                     TExpertRegisterProc registerProc,
+                                                                     TExpertTerminateProc& terminate) {
+  return TarvishEntry(services, registerProc, terminate);
+}
+#else
+extern "C" __attribute__((visibility("default"))) bool INITEXPERT0016(TIdeServices* services,
+                                                                     TExpertRegisterProc registerProc,
+                                                                     TExpertTerminateProc& terminate) {
+  return TarvishEntry(services, registerProc, terminate);
+}
+#endif
