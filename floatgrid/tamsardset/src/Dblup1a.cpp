@@ -506,6 +506,7 @@ void TTamsard::DropDown() {
   const TRect r = PlaceList(p, GetWidth(), GetHeight(), w, h, GetSystemMetrics(SM_CXSCREEN),
                             GetSystemMetrics(SM_CYSCREEN), dropDownAlign_, dropDownTop_);
   list_->SetBounds(r.left, r.top, w, h);
+  SetWindowPos(lh, HWND_TOP, r.left, r.top, w, h, SWP_NOACTIVATE);
   if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
     SetWindowPos(lh, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   list_->SetVisible(true);

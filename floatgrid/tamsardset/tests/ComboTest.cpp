@@ -1,0 +1,205 @@
+// The grid combo as a person uses it: keystroke scripts in the incremental styles, completion,
+// a new text offered to the application on leaving, the drop-down's placement, picking with
+// the mouse, and the hidden column's width.
+#include "TamsardFixture.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST_F(TamsardTest, IncrementalSearchDropsCharactersNoRowHas) {
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csIncSearch, {{"2", "AD"}, {"1", "AC"}});
+  Focus(form, c);
+  D().Type("AB");
+  // 'AC' is the first row not before 'AB'; the mismatch is at the typed 'B'.
+  EXPECT_EQ(c->GetText(), "AC");
+  EXPECT_EQ(c->GetSearchValue(), "A");
+  EXPECT_TRUE(c->GetIsSorted());
+  EXPECT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetSelStart(), 1);
+  // A further character no row continues with is dropped as well.
+  D().Type("C");
+  EXPECT_EQ(c->GetText(), "AC");
+  EXPECT_EQ(c->GetSearchValue(), "AC");
+  // Backspace takes the last search character; from empty once more the first row shows.
+  D().Type("\b");
+  EXPECT_EQ(c->GetSearchValue(), "A");
+  D().Type("\b");
+  EXPECT_EQ(c->GetSearchValue(), "");
+  D().Type("\b");
+  EXPECT_EQ(c->GetSearchValue(), "");
+  EXPECT_EQ(c->GetList()->GetRow(), 0);
+  EXPECT_EQ(c->GetText(), "");
+}
+
+TEST_F(TamsardTest, IncSearchEditCompletesAndRestoresTheTypedText) {
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csIncSrchEdit,
+                         {{"B", "Berlin"}, {"HH", "Hamburg"}, {"M", "Munich"}, {"BN", "Bonn"}});
+  Focus(form, c);
+  D().Type("ber");
+  EXPECT_EQ(c->GetText(), "Berlin");
+  EXPECT_EQ(c->GetSelText(), "lin");
+  EXPECT_EQ(c->GetSearchValue(), "Ber");  // the first letter came from the completed row
+  // A character that leaves no matching row restores the typed text and the caret.
+  D().Type("x");
+  EXPECT_EQ(c->GetText(), "Berx");
+  EXPECT_EQ(c->GetSelStart(), 4);
+  EXPECT_EQ(c->GetSelLength(), 0);
+}
+
+TEST_F(TamsardTest, LeavingWithANewTextAsksTheApplication) {
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csIncSrchEdit, {{"B", "Berlin"}, {"M", "Munich"}});
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(20, 80, 100, 24);
+  c->OnNewLookupRec = {&log_, &TTamsardLog::NewLookup};
+  c->SetText("Munich");
+  Focus(form, c);
+  c->SelectAll();
+  D().Type("Zug");
+  other->SetFocus();
+  D().RunUntilIdle();
+  EXPECT_EQ(log_.newLookups, 1);
+  // Cancelled: back to the text at entry.
+  EXPECT_EQ(c->GetText(), "Munich");
+  // Accepted: the text stays.
+  log_.cancel = false;
+  c->SetFocus();
+  D().RunUntilIdle();
+  c->SelectAll();
+  D().Type("Zug");
+  other->SetFocus();
+  D().RunUntilIdle();
+  EXPECT_EQ(log_.newLookups, 2);
+  EXPECT_EQ(c->GetText(), "Zug");
+}
+
+TEST_F(TamsardTest, PlacementTable) {
+  using A = TTamsardAlign;
+  using T = TTamsardTop;
+  struct Case {
+    const char* what;
+    TPoint p;
+    int w, h;
+    A align;
+    T top;
+    TRect expected;
+  };
+  // Combo 180 x 24 on a 1024 x 768 screen.
+  const Case cases[] = {
+      {"below, right-aligned", {100, 100}, 250, 120, A::Right, T::Below, {30, 123, 280, 243}},
+      {"below, left-aligned", {100, 100}, 250, 120, A::Left, T::Below, {100, 123, 350, 243}},
+      {"bottom edge: above", {100, 700}, 250, 120, A::Left, T::Below, {100, 581, 350, 701}},
+      {"above", {100, 300}, 250, 120, A::Left, T::Above, {100, 181, 350, 301}},
+      {"above past the top: below", {100, 50}, 250, 120, A::Left, T::Above, {100, 73, 350, 193}},
+      {"left edge: left-aligned", {10, 100}, 250, 120, A::Right, T::Below, {10, 123, 260, 243}},
+      {"right edge: right-aligned", {900, 100}, 250, 120, A::Left, T::Below, {830, 123, 1080, 243}},
+      {"tall list with no room either way stays below", {100, 400}, 250, 600, A::Left, T::Below,
+       {100, 423, 350, 1023}},
+  };
+  for (const auto& c : cases) {
+    TRect r = TTamsard::PlaceList(c.p, 180, 24, c.w, c.h, 1024, 768, c.align, c.top);
+    EXPECT_EQ(r.left, c.expected.left) << c.what;
+    EXPECT_EQ(r.top, c.expected.top) << c.what;
+    EXPECT_EQ(r.right, c.expected.right) << c.what;
+    EXPECT_EQ(r.bottom, c.expected.bottom) << c.what;
+  }
+}
+
+TEST_F(TamsardTest, TheListIsADesktopToolWindowThatNeverTakesTheFocus) {
+  TForm* form = NewForm(100, 100, 300, 200);
+  TTamsard* c = NewCombo(form, TTamsardStyle::csDropDownList,
+                         {{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}});
+  Focus(form, c);
+  c->DropDown();
+  D().RunUntilIdle();
+  TPopupGrid* list = c->GetList();
+  ASSERT_TRUE(list->GetVisible());
+  HWND lh = list->GetHandle();
+  EXPECT_EQ(::GetParent(lh), GetDesktopWindow());
+  EXPECT_TRUE(GetWindowLong(lh, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+  EXPECT_EQ(::GetFocus(), c->GetHandle());
+  RECT lr;
+  GetWindowRect(lh, &lr);
+  TPoint origin = c->ClientToScreen(TPoint{0, 0});
+  EXPECT_EQ(lr.top, origin.y + c->GetHeight() - 1);
+  EXPECT_EQ(lr.right, origin.x + c->GetWidth());
+  EXPECT_EQ(lr.bottom - lr.top, c->GetDefaultRowHeight() * 4 + 4 + 1);
+  EXPECT_EQ(log_.dropDowns, 1);
+  // Clicking a row picks it and closes the list; the focus never left the combo.
+  RECT cr;
+  GetClientRect(lh, &cr);
+  TRect cell = list->CellRect(0, 2);
+  D().Click(lh, cell.left + 5, cell.top + 3);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetText(), "three");
+  EXPECT_EQ(::GetFocus(), c->GetHandle());
+  ASSERT_FALSE(log_.recChanges.empty());
+  EXPECT_FALSE(log_.recChanges.back());
+  // Dragging from the combo into the list and releasing picks the row under the pointer.
+  TPoint from = c->ClientToScreen(TPoint{40, 10});
+  D().ButtonDown();
+  D().MoveTo(from.x, from.y);
+  D().ButtonUp();
+  D().MoveTo(from.x, from.y);
+  D().ButtonDown();
+  ASSERT_TRUE(c->GetListVisible());
+  cell = list->CellRect(0, 1);
+  POINT to = D().ScreenPoint(lh, cell.left + 5, cell.top + 3);
+  D().MoveTo(to.x, to.y);
+  D().ButtonUp();
+  D().RunUntilIdle();
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetText(), "two");
+}
+
+TEST_F(TamsardTest, CountZeroGivesOneRowAndNarrowCombosNeverOpen) {
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csDropDownList, {{"1", "one"}, {"2", "two"}});
+  c->SetDropDownCount(0);
+  Focus(form, c);
+  c->DropDown();
+  D().RunUntilIdle();
+  ASSERT_TRUE(c->GetListVisible());
+  RECT lr;
+  GetWindowRect(c->GetList()->GetHandle(), &lr);
+  EXPECT_EQ(lr.bottom - lr.top, c->GetDefaultRowHeight() + 4 + 1);
+  c->CloseUp();
+  c->SetWidth(20);
+  c->DropDown();
+  EXPECT_FALSE(c->GetListVisible());
+  c->SetWidth(21);
+  c->DropDown();
+  EXPECT_TRUE(c->GetListVisible());
+}
+
+TEST_F(TamsardTest, HiddenColumnWidthIsRefusedWithAMessage) {
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csDropDown, {{"1", "one"}});
+  const int before = c->GetList()->GetColWidths(0);
+  c->SetColWidths(0, 50);
+  EXPECT_EQ(dialogs_, (std::vector<std::string>{"Can not assign a width to column 0 which is invisible"}));
+  EXPECT_EQ(c->GetList()->GetColWidths(0), before);
+  EXPECT_EQ(c->GetColWidths(0), 0);
+}
+
+TEST_F(TamsardTest, WithoutTheButtonTheTextTakesTheWholeWidth) {
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csDropDown, {{"1", "one"}});
+  Focus(form, c);
+  RECT r;
+  SendMessage(c->GetHandle(), EM_GETRECT, 0, LPARAM(&r));
+  EXPECT_LT(r.right, c->GetClientWidth());
+  c->SetShowSpeedButton(false);
+  EXPECT_EQ(c->GetButton(), nullptr);
+  SendMessage(c->GetHandle(), EM_GETRECT, 0, LPARAM(&r));
+  EXPECT_EQ(r.right, c->GetClientWidth());
+  c->SetShowSpeedButton(true);
+  EXPECT_NE(c->GetButton(), nullptr);
+  EXPECT_NE(c->GetButton()->GetGlyph(), nullptr);
+}
+
+}  // namespace
