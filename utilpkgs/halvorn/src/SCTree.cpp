@@ -1,0 +1,36 @@
+// The auto-scrolling tree view.
+#include <halvorn/SCTree.h>
+
+#include <classes/Published.h>
+#include <win/Paint.h>
+#include <win/Windows.h>
+
+#include <cstdlib>
+
+IMPLEMENT_CLASS(TScrollableTreeView) {
+  Published<&TScrollableTreeView::GetAutoScroll, &TScrollableTreeView::SetAutoScroll>("AutoScroll", true);
+}
+
+TScrollableTreeView::TScrollableTreeView(TComponent* owner) : TTreeView(owner) { autoScroll_ = true; }
+
+void TScrollableTreeView::MouseMove(TShiftState shift, int x, int y) {
+  Compute_TreeMoves(x, y);
+  TTreeView::MouseMove(shift, x, y);
+}
+
+void TScrollableTreeView::Compute_TreeMoves(int x, int y) {
+  if (!autoScroll_ || !HandleAllocated()) return;
+  const HWND h = GetHandle();
+  auto hasRange = [h](int bar) {
+    int low = 0, high = 0;
+    if (!GetScrollRange(h, bar, &low, &high)) return false;
+    return low != high;
+  };
+  const int horizontal = hasRange(SB_HORZ) ? 16 : 0;
+  const int vertical = hasRange(SB_VERT) ? 16 : 0;
+  const int margin = std::abs(GetFont()->GetHeight() / 2);
+  if (y < margin) SendMessage(h, WM_VSCROLL, SB_LINEUP, 0);
+  if (y > height_ - horizontal - margin) SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
+  if (x < margin) SendMessage(h, WM_HSCROLL, SB_PAGELEFT, 0);
+  if (x > width_ - vertical - margin) SendMessage(h, WM_HSCROLL, SB_PAGERIGHT, 0);
+}
