@@ -331,7 +331,12 @@ void TTamsard::KeyPress(char& key) {
   if (ch == 8 || ch == 22 || ch == 24 || ch >= 32) {
     if (Editable() || style_ == TTamsardStyle::csIncSearch) edit();
     if (IncStyle()) {
-      if (CanModify()) key = 0;
+      if (CanModify()) {
+        // A dataset that cannot be modified: the key is swallowed and starts no search (a
+        // search for nothing would empty the shown text).
+        key = 0;
+        return;
+      }
       if (!list_->GetIsSorted()) {
         list_->SortList(1);
         searchValue_.clear();

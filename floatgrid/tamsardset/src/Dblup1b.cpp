@@ -115,6 +115,7 @@ void TDBTamsard::ActiveChange(TObject*) {
     list_->ClearValues();
     DataChange(this);
   }
+  EditingChange(this);
 }
 
 void TDBTamsard::EditingChange(TObject*) { TCustomEdit::SetReadOnly(!CanEdit()); }
