@@ -15,9 +15,10 @@
 #include <vcl/Dialogs.h>
 #include <vcl/Spin.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+#include <unistd.h>  // getpid
 
 namespace {
 
@@ -379,6 +380,9 @@ bool TMainForm::Run() {
 }
 
 bool TMainForm::WriteBack(const std::string& name, const std::string& content) {
+  // A read-only file stays as it is (the attribute, whoever runs the add-in).
+  const Integer attributes = FileGetAttr(name);
+  if (attributes < 0 || (attributes & faReadOnly)) return false;
   // Through a fresh file beside it, renamed over it: a failure leaves the file as it was.
   const std::string temp = name + ".~lodrin" + std::to_string(getpid());
   {
@@ -390,7 +394,7 @@ bool TMainForm::WriteBack(const std::string& name, const std::string& content) {
       return false;
     }
   }
-  if (access(ToSystemPath(name).c_str(), W_OK) != 0 || !RenameFile(temp, name)) {
+  if (std::rename(ToSystemPath(temp).c_str(), ToSystemPath(name).c_str()) != 0) {
     DeleteFile(temp);
     return false;
   }
@@ -431,7 +435,7 @@ int TMainForm::CheckFile(std::string name) {
   }
   if (settings_.Backup) {
     const std::string ext = ExtractFileExt(name);
-    const std::string backup = ChangeFileExt(name, ".~" + ext.substr(1, 2));
+    const std::string backup = ChangeFileExt(name, ".~" + UpperCase(ext.substr(1, 2)));
     if (!CopyFile(name, backup, false)) {
       MessageDlg("The backup copy " + backup + " could not be made; " + name + " is not checked.", mtError,
                  TMsgDlgButtons{mbOK}, 0);
@@ -517,6 +521,18 @@ void TMainForm::CollectIncludes(const std::string& file) {
 namespace {
 TIdeServices* g_services = nullptr;
 TMainForm* g_mainForm = nullptr;
+
+// Owned by the main form: when the host frees the form (closing its forms), the entry
+// forgets it and gives back the services object.
+class TMainFormWatch : public TComponent {
+public:
+  explicit TMainFormWatch(TComponent* owner) : TComponent(owner) {}
+  ~TMainFormWatch() override {
+    g_mainForm = nullptr;
+    if (g_services) g_services->DropRef();
+    g_services = nullptr;
+  }
+};
 }  // namespace
 
 extern "C" int LODRINCHECK(TIdeServices* services) {
@@ -524,6 +540,7 @@ extern "C" int LODRINCHECK(TIdeServices* services) {
     g_services = services;
     g_services->HoldRef();
     g_mainForm = new TMainForm(nullptr, g_services);
+    new TMainFormWatch(g_mainForm);
   }
   // The add-in's help file only while its form runs; the host's comes back after.
   const std::string hostHelp = Application->GetHelpFile();

@@ -59,9 +59,9 @@ protected:
 
 private:
   const TLodrinSettings& settings_;
-  TOvcEditor* editor_;
-  TStatusBar* status_;
-  LodrinDlg* speller_;
+  TOvcEditor* editor_ = nullptr;
+  TStatusBar* status_ = nullptr;
+  LodrinDlg* speller_ = nullptr;
   TSyntaxList syntax_;
   bool syntaxReady_ = false;
   bool customPaint_ = false;

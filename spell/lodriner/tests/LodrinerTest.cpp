@@ -1,0 +1,238 @@
+// Lodriner inside the IDE host: a small project checked for strings and for comments with
+// scripted answers, the files compared afterwards, the IDE's project and file reopened.
+#include <spell/Lodriner.h>
+
+#include <classes/Streaming.h>
+#include <ide/ExpertHost.h>
+#include <rtl/Files.h>
+#include <rtl/IniFiles.h>
+#include <rtl/Streams.h>
+#include <testing/FormTest.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Spin.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void WriteFile(const std::string& name, const std::string& data) {
+  std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+  std::ofstream(name, std::ios::binary) << data;
+}
+
+// Acts as the user whenever the application idles: starts the run from the main form, and
+// answers the check dialog from a table (replace) or skips the word for good.
+class TUser : public TObject {
+public:
+  std::map<std::string, std::string> replace;
+  std::vector<std::string> reported;
+  std::string cancelAt;  // a word whose dialog is closed
+  int startMode = 0;     // 0 strings, 1 comments
+  bool wholeProject = true;
+  bool started = false;
+  void Idle(TObject*, bool& done) {
+    for (int i = 0; i < Screen->GetCustomFormCount(); ++i) {
+      TCustomForm* f = Screen->GetCustomForms(i);
+      if (!f->GetVisible()) continue;
+      if (auto* main = dynamic_cast<TMainForm*>(f)) {
+        done = false;
+        if (started) {  // back after a refused run: close the form
+          main->btnClose->Click();
+          return;
+        }
+        started = true;
+        main->cbProject->SetChecked(wholeProject);
+        (startMode == 0 ? main->btnStrings : main->btnComments)->Click();
+        return;
+      }
+      if (auto* d = dynamic_cast<TLodrinDlg*>(f); d && d->GetResultCode() == srNone) {
+        const std::string word = d->edtCurWord->GetText();
+        reported.push_back(word);
+        done = false;
+        if (word == cancelAt) {
+          d->Close();
+        } else if (replace.count(word)) {
+          d->SetReplacement(replace[word]);
+          d->btnReplace->Click();
+        } else {
+          d->btnSkipAll->Click();
+        }
+        return;
+      }
+    }
+  }
+};
+
+class LodrinerTest : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    Application->OnIdle = TIdleEvent(&user_, &TUser::Idle);
+    vcl::dialogs::SetDialogHook([this](TCustomForm* form) {
+      auto* text = dynamic_cast<TLabel*>(form->FindComponent("Message"));
+      messages_.push_back(text ? text->GetCaption() : form->GetCaption());
+      const char* answer = form->FindComponent("Yes") ? "Yes" : "OK";
+      if (auto* b = dynamic_cast<TButton*>(form->FindComponent(answer))) b->Click();
+    });
+    dir_ = Root() + "/proj";
+    WriteFile(dir_ + "/Proj.dpr",
+              "program Proj;\r\n\r\nuses\r\n  Forms,\r\n  UnitOne in 'UnitOne.pas' {Form1},\r\n"
+              "  UnitTwo in 'sub/UnitTwo.pas';\r\n\r\nbegin\r\n  Application.Run;\r\nend.\r\n");
+    WriteFile(dir_ + "/UnitOne.pas",
+              "unit UnitOne;\r\n\r\ninterface\r\n\r\n{$I+}\r\n{$I common.inc}\r\n\r\nconst\r\n"
+              "  Greeting = 'Helo world'; { a mispeled coment }\r\n  Other = 'Fine text';\r\n\r\n"
+              "implementation\r\n\r\nend.\r\n");
+    WriteFile(dir_ + "/UnitOne.dfm",
+              "object Form1: TForm1\r\n  Left = 10\r\n  Top = 10\r\n  Caption = 'Helo there'\r\nend\r\n");
+    WriteFile(dir_ + "/sub/UnitTwo.pas",
+              "unit UnitTwo;\r\n\r\ninterface\r\n\r\nconst\r\n  Msg = 'Anothr text'; // secnd coment\r\n\r\n"
+              "implementation\r\n\r\nend.\r\n");
+    WriteFile(dir_ + "/common.inc", "// incude coment\r\nconst Inc = 'inclde';\r\n");
+    // An old time stamp, which the backups keep.
+    for (const char* f : {"/Proj.dpr", "/UnitOne.pas", "/UnitOne.dfm", "/sub/UnitTwo.pas", "/common.inc"})
+      std::filesystem::last_write_time(dir_ + f, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    host_ = std::make_unique<TIdeHost>(3);
+    ASSERT_TRUE(host_->LoadProject(dir_ + "/Proj.dpr"));
+    ASSERT_TRUE(host_->OpenFile(dir_ + "/UnitOne.pas"));
+    for (const char* f : {"/Proj.dpr", "/UnitOne.pas", "/UnitOne.dfm", "/sub/UnitTwo.pas", "/common.inc"})
+      before_[f] = ReadFile(dir_ + f);
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    Application->OnIdle = nullptr;
+    host_.reset();
+    FormTest::TearDown();
+  }
+  int Check() {
+    TIdeServices* services = host_->NewServices();
+    int result = LODRINCHECK(services);
+    services->DropRef();
+    return result;
+  }
+  // The file with the replacements made, for comparison.
+  std::string Replaced(const char* file, std::map<std::string, std::string> changes) {
+    std::string text = before_[file];
+    for (auto& [from, to] : changes) {
+      size_t at = text.find(from);
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  }
+
+  TUser user_;
+  std::vector<std::string> messages_;
+  std::string dir_;
+  std::unique_ptr<TIdeHost> host_;
+  std::map<std::string, std::string> before_;
+};
+
+TEST_F(LodrinerTest, StringsOfTheWholeProject) {
+  user_.replace = {{"Helo", "Hello"}, {"Anothr", "Another"}, {"inclde", "include"}};
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.pas"), Replaced("/UnitOne.pas", {{"'Helo world'", "'Hello world'"}}));
+  EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), Replaced("/sub/UnitTwo.pas", {{"Anothr", "Another"}}));
+  EXPECT_EQ(ReadFile(dir_ + "/common.inc"), Replaced("/common.inc", {{"inclde", "include"}}));
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.dfm"), Replaced("/UnitOne.dfm", {{"Helo there", "Hello there"}}));
+  EXPECT_EQ(ReadFile(dir_ + "/Proj.dpr"), before_["/Proj.dpr"]);
+  // Comments were not reported in string mode.
+  for (const std::string& w : user_.reported) EXPECT_NE(w, "mispeled");
+  // Backups keep the contents and the time stamp.
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.~PA"), before_["/UnitOne.pas"]);
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.~DF"), before_["/UnitOne.dfm"]);
+  EXPECT_EQ(FileAge(dir_ + "/UnitOne.~PA"), FileAge(dir_ + "/Proj.dpr"));
+  EXPECT_EQ(messages_.back(), "Lodrin Checking Complete.");
+  EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
+  EXPECT_TRUE(host_->IsOpen(dir_ + "/UnitOne.pas"));
+}
+
+TEST_F(LodrinerTest, CommentsOfTheCurrentUnitOnly) {
+  user_.startMode = 1;
+  user_.wholeProject = false;
+  user_.replace = {{"mispeled", "misspelled"}, {"coment", "comment"}, {"incude", "include"}};
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.pas"), Replaced("/UnitOne.pas", {{"{ a mispeled coment }", "{ a misspelled comment }"}}));
+  EXPECT_EQ(ReadFile(dir_ + "/common.inc"), Replaced("/common.inc", {{"incude coment", "include comment"}}));
+  EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), before_["/sub/UnitTwo.pas"]);
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.dfm"), before_["/UnitOne.dfm"]);
+}
+
+TEST_F(LodrinerTest, ACancelInUnitTwoStopsThereSilentlyAndTheIdeGetsItsProjectBack) {
+  user_.replace = {{"Helo", "Hello"}};
+  user_.cancelAt = "Anothr";
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), before_["/sub/UnitTwo.pas"]);
+  EXPECT_EQ(ReadFile(dir_ + "/common.inc"), Replaced("/common.inc", {}));  // checked before unit two
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.dfm"), Replaced("/UnitOne.dfm", {{"Helo there", "Hello there"}}));
+  for (const std::string& m : messages_) EXPECT_NE(m, "Lodrin Checking Complete.");
+  EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
+  EXPECT_TRUE(host_->IsOpen(dir_ + "/UnitOne.pas"));
+}
+
+TEST_F(LodrinerTest, BinaryFormIsConvertedBothWaysAndReadOnlyFilesStayAsTheyWere) {
+  // The form as a binary resource, written by the class library's converter.
+  {
+    TMemoryStream in, out;
+    const std::string text = before_["/UnitOne.dfm"];
+    in.Write(text.data(), static_cast<int>(text.size()));
+    in.SetPosition(0);
+    ObjectTextToResource(&in, &out);
+    WriteFile(dir_ + "/UnitOne.dfm", std::string(static_cast<const char*>(out.GetMemory()), out.GetSize()));
+  }
+  chmod((dir_ + "/sub/UnitTwo.pas").c_str(), 0444);
+  user_.replace = {{"Helo", "Howdy"}, {"Anothr", "Another"}};
+  EXPECT_EQ(Check(), 1);
+  const std::string binary = ReadFile(dir_ + "/UnitOne.dfm");
+  ASSERT_FALSE(binary.empty());
+  EXPECT_EQ(static_cast<unsigned char>(binary[0]), 0xFF);
+  TMemoryStream in, out;
+  in.Write(binary.data(), static_cast<int>(binary.size()));
+  in.SetPosition(0);
+  ObjectResourceToText(&in, &out);
+  const std::string text(static_cast<const char*>(out.GetMemory()), out.GetSize());
+  EXPECT_NE(text.find("Caption = 'Howdy there'"), std::string::npos) << text;
+  EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), before_["/sub/UnitTwo.pas"]);
+  bool told = false;
+  for (const std::string& m : messages_) told = told || m.find("cannot be written") != std::string::npos;
+  EXPECT_TRUE(told);
+  chmod((dir_ + "/sub/UnitTwo.pas").c_str(), 0644);
+}
+
+TEST_F(LodrinerTest, OptionsRoundTripThroughTheSettingsFile) {
+  TLodrinSettings settings;
+  settings.Load();
+  EXPECT_TRUE(settings.Backup);
+  TfrmOptions options(nullptr, settings);
+  options.cbOverWrite->SetChecked(true);
+  options.cbBackup->SetChecked(false);
+  options.seSuggestions->SetValue(7);
+  options.OkClick(nullptr);
+  settings.Save("P.DPR", "U.PAS");
+  TLodrinSettings again;
+  again.Load();
+  EXPECT_TRUE(again.OverWrite);
+  EXPECT_FALSE(again.Backup);
+  EXPECT_EQ(again.Suggestions, 7);
+  TIniFile ini("Lodrin.INI");
+  EXPECT_EQ(ini.ReadString("Project", "ProjectFile", ""), "P.DPR");
+  EXPECT_EQ(ini.ReadString("Lodrin", "Backup", ""), "0");
+}
+
+TEST_F(LodrinerTest, NoProjectIsRefused) {
+  host_->CloseProject();
+  EXPECT_EQ(Check(), 2);  // refused: the user closes the form
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_[0], "Project must by open for spell checking");
+}
+
+}  // namespace
