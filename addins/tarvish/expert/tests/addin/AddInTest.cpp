@@ -1,0 +1,251 @@
+// The add-in as the IDE loads it (tarvish3.so and tarvish2.so over TIdeHost): its menu item,
+// the entry's refusals, and searches typed and clicked on its form compared with grep.
+#include <ide/ExpertHost.h>
+#include <rtl/Registry.h>
+#include <rtl/SettingsRoot.h>
+#include <rtl/StringList.h>
+#include <testing/Required.h>
+#include <testing/TempRoot.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/ComboBox.h>
+#include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
+#include <win/TestDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunCommand;
+using testing_support::WriteFile;
+
+std::string Library(int version) { return std::string(TEST_BINARY_DIR) + "/tarvish" + std::to_string(version) + ".so"; }
+
+class AddInTest : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    root_ = std::make_unique<testing_support::TempRoot>("tarvish-addin");
+    driver_ = std::make_unique<win::TestDriver>();
+    Application->Initialize();
+    host_ = std::make_unique<TIdeHost>(GetParam());
+  }
+  void TearDown() override {
+    host_.reset();
+    driver_.reset();
+    root_.reset();
+  }
+  TCustomForm* SearchForm() {
+    for (int i = 0; i < Application->GetComponentCount(); ++i)
+      if (Application->GetComponents(i)->ClassName() == "TSourceExptForm")
+        return static_cast<TCustomForm*>(Application->GetComponents(i));
+    return nullptr;
+  }
+  template <class T>
+  T* Find(TComponent* form, const char* name) {
+    return dynamic_cast<T*>(form->FindComponent(name));
+  }
+  // Types into the form's boxes, clicks Search and waits for the Close caption to come back.
+  void RunSearch(TCustomForm* form, const std::string& text, const std::string& spec) {
+    Find<TComboBox>(form, "SearchText")->SetText(text);
+    Find<TComboBox>(form, "FileSpec")->SetText(spec);
+    Find<TButton>(form, "SearchButton")->Click();
+    for (int i = 0; i < 60000 && Find<TButton>(form, "CloseButton")->GetCaption() != "&Close"; ++i) {
+      Application->ProcessMessages();
+      usleep(1000);
+    }
+    ASSERT_EQ(Find<TButton>(form, "CloseButton")->GetCaption(), "&Close");
+  }
+  // "FILE:line" for every line node of the tree (file nodes alone in names-only mode).
+  std::set<std::string> TreeHits(TCustomForm* form, bool namesOnly) {
+    std::set<std::string> hits;
+    TTreeNodes* nodes = Find<TTreeView>(form, "Results")->GetItems();
+    for (TTreeNode* root = nodes->GetFirstNode(); root; root = root->GetNextSibling()) {
+      if (namesOnly) hits.insert(root->GetText());
+      for (int i = 0; i < root->GetCount(); ++i)
+        hits.insert(root->GetText() + ":" +
+                    std::to_string(reinterpret_cast<std::intptr_t>(root->GetItem(i)->GetData())));
+    }
+    return hits;
+  }
+  std::string Work() const { return root_->Work(); }
+
+  std::unique_ptr<testing_support::TempRoot> root_;
+  std::unique_ptr<win::TestDriver> driver_;
+  std::unique_ptr<TIdeHost> host_;
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST_P(AddInTest, TheMenuItemFollowsIncrementalSearchWithAltF3) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam()))) << ::testing::PrintToString(host_->Errors());
+  auto captions = host_->MenuCaptions("SearchMenu");
+  auto at = std::find(captions.begin(), captions.end(), "Incremental Search");
+  ASSERT_NE(at, captions.end());
+  ASSERT_NE(at + 1, captions.end());
+  EXPECT_EQ(*(at + 1), "Wendrith");
+  bool found = false;
+  for (const TIdeMenuEntry& e : host_->MenuItems())
+    if (e.Name == "WendrithItem") {
+      found = true;
+      EXPECT_EQ(e.Caption, "&Wendrith");
+      EXPECT_EQ(e.ShortCut, 32882);
+    }
+  EXPECT_TRUE(found);
+  auto addIns = host_->AddIns();
+  ASSERT_EQ(addIns.size(), 1u);
+  EXPECT_EQ(addIns[0].Entry, GetParam() == 3 ? "INITEXPERT0017" : "INITEXPERT0016");
+  EXPECT_EQ(addIns[0].Experts, (std::vector<std::string>{"Wendrith (OrrickHale.Wendrith)"}));
+
+  // A second entry call is refused and leaves the first load intact.
+  EXPECT_FALSE(host_->LoadExpert(Library(GetParam()), "Again"));
+  EXPECT_EQ(host_->AddIns().size(), 1u);
+
+  // Unloading writes the shortcut and frees both forms.
+  host_->UnloadExperts();
+  EXPECT_EQ(SearchForm(), nullptr);
+  std::string ini = ReadFile(GetWindowsDirectory() + "/tarvish" + std::to_string(GetParam()) + ".ini");
+  EXPECT_NE(ini.find("Shortcut=32882"), std::string::npos) << ini;
+}
+
+TEST_P(AddInTest, WithoutTheIncrementalSearchItemNothingIsLeftBehind) {
+  TIdeServices* services = host_->NewServices();
+  TIdeMainMenu* menu = services->IdeMenuBar();
+  TIdeMenuItem* item = menu->MenuItemNamed("SearchIncrementalItem");
+  ASSERT_NE(item, nullptr);
+  item->ItemRemove();
+  ReleaseRef(item);
+  ReleaseRef(menu);
+  services->DropRef();
+  EXPECT_FALSE(host_->LoadExpert(Library(GetParam())));
+  auto errors = host_->Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("Unable to set shortcut"), std::string::npos) << errors.back();
+  EXPECT_TRUE(host_->AddIns().empty());
+  EXPECT_EQ(SearchForm(), nullptr);
+  for (const TIdeMenuEntry& e : host_->MenuItems()) EXPECT_NE(e.Name, "WendrithItem");
+}
+
+TEST_P(AddInTest, AltF3ShowsTheFormWithTheWordAtTheCaret) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  std::string file = Work() + "/Unit1.pas";
+  WriteFile(file, "unit Unit1;\r\nvar Counter: Integer;\r\nend.\r\n");
+  ASSERT_TRUE(host_->OpenFile(file));
+  host_->SetPosition(file, vpCursor, TIdeEditPos{7, 2});
+  ASSERT_TRUE(host_->ClickMenuItem("WendrithItem"));
+  TCustomForm* form = SearchForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->GetVisible());
+  EXPECT_EQ(Find<TComboBox>(form, "SearchText")->GetText(), "Counter");
+  // With the caret on a blank the box keeps its text.
+  host_->SetPosition(file, vpCursor, TIdeEditPos{4, 2});
+  ASSERT_TRUE(host_->ClickMenuItem("WendrithItem"));
+  EXPECT_EQ(Find<TComboBox>(form, "SearchText")->GetText(), "Counter");
+}
+
+// The files and line numbers of a search equal grep's, for the plain, -i and -w searches, and
+// names-only against grep -l; the status counts equal grep -c's sums.
+TEST_P(AddInTest, SearchesEqualGrep) {
+  ASSERT_TRUE(testing_support::ToolInstalled("grep", "grep"));
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  std::string tree = Work() + "/include";
+  std::filesystem::create_directories(tree);
+  // A small copy of /usr/include: every header of a few folders.
+  RunCommand("cp /usr/include/*.h '" + tree + "/' 2>/dev/null");
+  ASSERT_TRUE(std::filesystem::exists(tree + "/stdio.h"));
+  TCustomForm* form = SearchForm();
+  ASSERT_NE(form, nullptr);
+  form->Show();
+  Find<TCheckBox>(form, "SubDirectories")->SetChecked(true);
+  struct Case {
+    const char* text;
+    bool ignoreCase, wholeWords, namesOnly, autoUpdate;
+    const char* grepFlags;
+  } cases[] = {
+      {"size_t", false, false, false, true, ""},
+      {"EOF", true, false, false, false, "-i"},
+      {"FILE", false, true, false, true, "-P"},
+      {"va_list", false, false, true, false, "-l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Find<TCheckBox>(form, "CaseSensitive")->SetChecked(!c.ignoreCase);
+    Find<TCheckBox>(form, "WholeWords")->SetChecked(c.wholeWords);
+    Find<TCheckBox>(form, "FilesOnly")->SetChecked(c.namesOnly);
+    RunSearch(form, c.text, tree + "/*.h");
+    // Whole words here are bounded by letters and digits only (grep -w also counts "_"), so
+    // that search is asked of grep as a Perl expression with those bounds.
+    std::string pattern = c.wholeWords ? std::string("(?<![A-Za-z0-9])") + c.text + "(?![A-Za-z0-9])" : c.text;
+    std::string out = RunCommand(std::string("cd '") + tree + "' && LC_ALL=C grep -rn " + (c.namesOnly ? "-l " : "") +
+                                 (c.ignoreCase ? "-i " : "") + (c.wholeWords ? "-P " : "-F ") + "--include='*.h' -- '" +
+                                 pattern + "' .");
+    std::set<std::string> want;
+    std::istringstream lines(out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+      std::string name = line.substr(2);  // "./"
+      if (!c.namesOnly) {
+        std::size_t colon = name.find(':');
+        std::size_t colon2 = name.find(':', colon + 1);
+        name = Upper(tree + "/" + name.substr(0, colon)) + ":" + name.substr(colon + 1, colon2 - colon - 1);
+      } else {
+        name = Upper(tree + "/" + name);
+      }
+      want.insert(name);
+      ++count;
+    }
+    EXPECT_EQ(TreeHits(form, c.namesOnly), want);
+    std::string status = Find<TPanel>(form, "Status")->GetCaption();
+    std::string counted = std::to_string(count) + (c.namesOnly ? " file" : " match");
+    EXPECT_EQ(status.rfind(counted, 0), 0u) << status;
+    EXPECT_NE(status.find(" lines, "), std::string::npos) << status;
+  }
+  // Nothing found.
+  RunSearch(form, "no_such_text_anywhere_42", tree + "/*.h");
+  EXPECT_EQ(Find<TPanel>(form, "Status")->GetCaption(), "No matches found for \"no_such_text_anywhere_42\"");
+  // The histories hold the texts, newest first.
+  TStrings* history = Find<TComboBox>(form, "SearchText")->GetItems();
+  ASSERT_GE(history->GetCount(), 5);
+  EXPECT_EQ(history->Get(0), "no_such_text_anywhere_42");
+  EXPECT_EQ(history->Get(1), "va_list");
+}
+
+TEST_P(AddInTest, AnUnsavedBufferIsSearchedAndOpeningALineMovesTheCaret) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  std::string dir = Work() + "/src";
+  std::filesystem::create_directories(dir);
+  WriteFile(dir + "/Alpha.pas", "unit Alpha;\r\nsaved needle\r\nend.\r\n");
+  ASSERT_TRUE(host_->OpenFile(dir + "/Alpha.pas"));
+  ASSERT_TRUE(host_->SetBufferText(dir + "/Alpha.pas", "unit Alpha;\r\n\r\n\r\nunsaved needle\r\nend.\r\n"));
+  host_->OpenEditWindow();
+  TCustomForm* form = SearchForm();
+  form->Show();
+  RunSearch(form, "needle", dir);
+  EXPECT_EQ(TreeHits(form, false), (std::set<std::string>{Upper(dir + "/ALPHA.PAS") + ":4"}));
+  auto* tree = Find<TTreeView>(form, "Results");
+  TTreeNode* line = tree->GetItems()->GetFirstNode()->GetFirstChild();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetImageIndex(), 2);
+  tree->SetSelected(line);
+  host_->SetPosition(dir + "/Alpha.pas", vpCursor, TIdeEditPos{3, 1});
+  tree->OnDblClick(tree);
+  EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Line, 4);
+  EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Col, 1);
+  EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpTopLeft).Line, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGenerations, AddInTest, ::testing::Values(3, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Ide" + std::to_string(info.param); });
+
+}  // namespace
