@@ -1,6 +1,8 @@
 // SKARBELL: the property and code-snippet add-in of the older IDE. Its entry registers the
 // quick-code expert and the property expert; each puts one item on the Tools menu, directly
 // after "ToolsOptionsItem" (so the property item ends up above the quick-code item).
+#include "CodeForm.h"
+
 #include <ide/ToolIntf.h>
 #include <rtl/Exceptions.h>
 #include <skarbell/CodeParser.h>
@@ -81,8 +83,13 @@ public:
 
 protected:
   void Run() override {
-    // The snippet window is not part of this build; the file check stands.
-    TCodeParser parser(g_services, TParserKind::Code);
+    // One window at most, owned by the application; found by its name so that nothing
+    // dangles when the application frees it first.
+    auto* form = dynamic_cast<TfrmCodeForm*>(Application->FindComponent("frmCodeForm"));
+    if (!form) form = new TfrmCodeForm(Application, g_services);
+    form->Reset();
+    if (form->GetWindowState() == wsMinimized) form->SetWindowState(wsNormal);
+    form->Show();
   }
 };
 

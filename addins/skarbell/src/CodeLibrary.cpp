@@ -129,8 +129,9 @@ int TCodeLibrary::IndexOf(const std::string& name) const {
 }
 
 int TCodeLibrary::Add(const TCodeFrag& frag) {
-  auto at = std::upper_bound(items_.begin(), items_.end(), frag, NameLess);
-  return static_cast<int>(items_.insert(at, frag) - items_.begin());
+  auto index = std::upper_bound(items_.begin(), items_.end(), frag, NameLess) - items_.begin();
+  items_.insert(items_.begin() + index, frag);
+  return static_cast<int>(index);
 }
 
 std::string CodeTemplateFile() {

@@ -56,9 +56,6 @@ TEST_F(SkarbellTest, ExpertsJoinTheToolsMenuAndLeaveItOnUnload) {
        "You can only insert a property into a Unit file"},
       {"Empty.pas", "unit Empty;\r\ninterface\r\nimplementation\r\nend.\r\n", "ToolsPropertyExpertItem",
        "There are no classes in this unit"},
-      {"Form1.dfm", "object Form1: TForm1\r\nend\r\n", "ToolsQuickCodeExpertItem",
-       "You can only insert code into a Unit or Project file"},
-      {"Project1.dpr", "program P;\r\nbegin\r\nend.\r\n", "ToolsQuickCodeExpertItem", ""},
   };
   for (const auto& c : clicks) {
     SCOPED_TRACE(std::string(c.item) + " " + c.file);
