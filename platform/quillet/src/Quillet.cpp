@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,7 +33,13 @@ struct TDoc {
   std::vector<std::string> lines{std::string()};
   bool modified = false;
   std::string fileName;
-  std::vector<std::vector<std::string>> undo, redo;
+  // An edit undone puts `lines` back in place of the `count` lines starting at `first`.
+  struct TUndo {
+    std::size_t first = 0, count = 0, oldSize = 0;
+    std::vector<std::string> lines;
+    bool open = true;  // count is known once the edit is done
+  };
+  std::deque<TUndo> undo, redo;
 };
 
 struct TEdit {
@@ -106,16 +113,33 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-void Remember(TEdit* e) {
+// Keeps lines [first, first + count) for undoing the edit about to be made to them.
+void RememberRange(TEdit* e, std::size_t first, std::size_t count) {
   TDoc& d = *e->doc;
   int depth = e->undoDepth < 0 ? kMaxUndo : e->undoDepth;
-  if (depth == 0) return;
-  d.undo.push_back(d.lines);
-  if (int(d.undo.size()) > depth) d.undo.erase(d.undo.begin());
   d.redo.clear();
+  if (depth == 0) return;
+  first = std::min(first, d.lines.size());
+  count = std::min(count, d.lines.size() - first);
+  TDoc::TUndo u;
+  u.first = first;
+  u.count = count;
+  u.oldSize = d.lines.size();
+  u.lines.assign(d.lines.begin() + std::ptrdiff_t(first), d.lines.begin() + std::ptrdiff_t(first + count));
+  d.undo.push_back(std::move(u));
+  while (int(d.undo.size()) > depth) d.undo.pop_front();
+}
+void Remember(TEdit* e) { RememberRange(e, 0, e->doc->lines.size()); }
+void Forget(TEdit* e) {
+  if (!e->doc->undo.empty() && e->doc->undo.back().open) e->doc->undo.pop_back();
 }
 
 void Changed(TEdit* e) {
+  auto& undo = e->doc->undo;
+  if (!undo.empty() && undo.back().open) {
+    undo.back().count = undo.back().count + e->doc->lines.size() - undo.back().oldSize;
+    undo.back().open = false;
+  }
   e->doc->modified = true;
   InvalidateRect(e->hwnd, nullptr, TRUE);
   Notify(e, QN_CHANGE);
@@ -133,6 +157,12 @@ void SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::
   ClampCaret(e);
   l1 = e->anchorLine, p1 = e->anchorPos, l2 = e->curLine, p2 = e->curPos;
   if (l1 > l2 || (l1 == l2 && p1 > p2)) std::swap(l1, l2), std::swap(p1, p2);
+}
+
+void RememberSel(TEdit* e) {
+  std::size_t l1, p1, l2, p2;
+  SelRange(e, l1, p1, l2, p2);
+  RememberRange(e, l1, l2 - l1 + 1);
 }
 
 std::string SelText(TEdit* e) {
@@ -240,6 +270,7 @@ LRESULT FindCommand(TEdit* e, WPARAM what) {
       ++count;
     }
     if (count) Changed(e);
+    else Forget(e);
     return count;
   }
   std::size_t line = e->curLine, pos = e->curPos;
@@ -249,7 +280,7 @@ LRESULT FindCommand(TEdit* e, WPARAM what) {
       SelRange(e, l1, p1, l2, p2);
       std::size_t ml = l1, mp = p1;
       if (FindFrom(e, ml, mp) && ml == l1 && mp == p1) {
-        Remember(e);
+        RememberSel(e);
         ReplaceSel(e, e->replace);
         Changed(e);
       }
@@ -360,7 +391,7 @@ void Paint(TEdit* e) {
 
 void TypeChar(TEdit* e, char c) {
   if (e->readOnly) return;
-  Remember(e);
+  RememberSel(e);
   ClampCaret(e);
   std::string& s = e->doc->lines[e->curLine];
   if (!e->insert && e->curPos < s.size() && e->anchorLine == e->curLine && e->anchorPos == e->curPos)
@@ -376,7 +407,7 @@ void TypeChar(TEdit* e, char c) {
 
 void NewLine(TEdit* e) {
   if (e->readOnly) return;
-  Remember(e);
+  RememberSel(e);
   ClampCaret(e);
   std::string indent;
   if (e->options & QO_AUTOINDENT) {
@@ -406,8 +437,8 @@ LRESULT Command(TEdit* e, unsigned cmd) {
       if (!e->doc->fileName.empty() && !SaveFile(e, e->doc->fileName)) Notify(e, QN_FILEERROR);
       return 0;
     case QC_DUPLICATE: {
-      Remember(e);
       ClampCaret(e);
+      RememberRange(e, e->curLine, 1);
       auto& lines = e->doc->lines;
       lines.insert(lines.begin() + std::ptrdiff_t(e->curLine) + 1, lines[e->curLine]);
       Changed(e);
@@ -462,8 +493,9 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case VK_END: e->curPos = std::string::npos; break;
         case VK_BACK:
           if (!e->readOnly && (e->curPos || e->curLine)) {
-            Remember(e);
             ClampCaret(e);
+            if (e->curPos) RememberRange(e, e->curLine, 1);
+            else RememberRange(e, e->curLine - 1, 2);
             if (e->curPos) {
               doc.lines[e->curLine].erase(--e->curPos, 1);
             } else {
@@ -492,7 +524,8 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: return Command(e, LOWORD(wp));
     case WM_CLEAR:
       if (e->readOnly) return 0;
-      Remember(e);
+      if (wp == 1) Remember(e);
+      else RememberSel(e);
       if (wp == 1) {
         doc.lines = {std::string()};
         e->curLine = e->curPos = e->anchorLine = e->anchorPos = 0;
@@ -556,7 +589,7 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case QM_REPLACESEL:
       if (e->readOnly) return 1;
-      Remember(e);
+      RememberSel(e);
       ReplaceSel(e, lp ? reinterpret_cast<const char*>(lp) : "");
       Changed(e);
       return 0;
@@ -576,9 +609,18 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       auto& from = wp ? doc.redo : doc.undo;
       auto& to = wp ? doc.undo : doc.redo;
       if (from.empty()) return 0;
-      to.push_back(doc.lines);
-      doc.lines = std::move(from.back());
+      TDoc::TUndo u = std::move(from.back());
       from.pop_back();
+      TDoc::TUndo inverse;
+      inverse.first = u.first;
+      inverse.count = u.lines.size();
+      inverse.open = false;
+      auto begin = doc.lines.begin() + std::ptrdiff_t(u.first);
+      inverse.lines.assign(begin, begin + std::ptrdiff_t(u.count));
+      doc.lines.erase(begin, begin + std::ptrdiff_t(u.count));
+      doc.lines.insert(doc.lines.begin() + std::ptrdiff_t(u.first), u.lines.begin(), u.lines.end());
+      if (doc.lines.empty()) doc.lines.emplace_back();
+      to.push_back(std::move(inverse));
       ClampCaret(e);
       Changed(e);
       return 1;

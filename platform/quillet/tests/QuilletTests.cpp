@@ -1,6 +1,7 @@
 // The edit window driven by its messages, on real text: the GPL-3 licence and its CR LF and
 // CR copies made by unix2dos and unix2mac; python3 and the dos2unix tools are the oracles.
 #include <quillet/Quillet.h>
+#include <win/Input.h>
 #include <win/Messages.h>
 #include <win/Window.h>
 
@@ -200,6 +201,52 @@ TEST_F(QuilletTest, GroupMembersShowOneText) {
   DestroyWindow(edit_);
   EXPECT_EQ(SendMessage(group, QM_PROBE, 0, LPARAM(kGroupProbe)), 0);
   edit_ = nullptr;
+}
+
+TEST_F(QuilletTest, UndoAndRedoRestoreEveryStep) {
+  SendMessage(edit_, QM_SETTEXT, 0, LPARAM("one\r\ntwo\r\nthree"));
+  SendMessage(edit_, QM_EMPTYUNDO, 0, 0);
+  auto text = [&] {
+    char buf[256];
+    std::uint32_t room = sizeof buf;
+    std::memcpy(buf, &room, 4);
+    SendMessage(edit_, QM_GETTEXT, 0, LPARAM(buf));
+    return std::string(buf);
+  };
+  std::vector<std::string> states{text()};
+  auto step = [&](UINT msg, WPARAM wp) {
+    SendMessage(edit_, msg, wp, 0);
+    states.push_back(text());
+  };
+  step(WM_CHAR, 'a');
+  step(WM_KEYDOWN, VK_DOWN);
+  step(WM_CHAR, '\r');
+  step(WM_CHAR, 'b');
+  step(WM_KEYDOWN, VK_BACK);
+  step(WM_KEYDOWN, VK_BACK);
+  step(WM_KEYDOWN, VK_BACK);
+  step(WM_COMMAND, QC_DUPLICATE);
+  // Keep the states that changed the text.
+  std::vector<std::string> changes{states[0]};
+  for (const auto& s : states)
+    if (s != changes.back()) changes.push_back(s);
+  ASSERT_EQ(changes.size(), 8u);
+  for (std::size_t i = changes.size() - 1; i > 0; --i) {
+    EXPECT_EQ(SendMessage(edit_, QM_UNDO, 0, 0), 1);
+    EXPECT_EQ(text(), changes[i - 1]) << i;
+  }
+  EXPECT_EQ(SendMessage(edit_, QM_UNDO, 0, 0), 0);
+  for (std::size_t i = 1; i < changes.size(); ++i) {
+    EXPECT_EQ(SendMessage(edit_, QM_UNDO, 1, 0), 1);
+    EXPECT_EQ(text(), changes[i]) << i;
+  }
+  SendMessage(edit_, QM_SETUNDODEPTH, 2, 0);
+  step(WM_CHAR, 'x');
+  step(WM_CHAR, 'y');
+  step(WM_CHAR, 'z');
+  EXPECT_EQ(SendMessage(edit_, QM_UNDO, 0, 0), 1);
+  EXPECT_EQ(SendMessage(edit_, QM_UNDO, 0, 0), 1);
+  EXPECT_EQ(SendMessage(edit_, QM_UNDO, 0, 0), 0);  // the depth keeps two steps
 }
 
 TEST(QuilletVersionTest, Exported) { EXPECT_EQ(QuilletVersion() & 0xFFFF, kVersion); }
