@@ -4,6 +4,7 @@
 
 #include <classes/Streaming.h>
 #include <dbctrls/DBGrids.h>
+#include <gdi/Color.h>
 #include <rtl/CodePage.h>
 #include <rtl/Streams.h>
 
@@ -87,6 +88,15 @@ TEST_F(LookupGridTest, TypingInTheCountryColumnPicksAndPostsTheCode) {
   EXPECT_TRUE(list->GetVisible());
   EXPECT_EQ(list->GetFieldCount(), 2);
   Shot("dropped");
+  // The list highlights Germany: its row is painted in the highlight colour, the others not.
+  {
+    TRect row = list->CellRect(0, list->GetRow());
+    TPoint on = list->ClientToScreen(TPoint{row.right - 3, (row.top + row.bottom) / 2});
+    EXPECT_EQ(D().ScreenPixel(on.x, on.y), ColorToRGB(clHighlight));
+    TRect other = list->CellRect(0, list->GetRow() == 0 ? 1 : 0);
+    TPoint off = list->ClientToScreen(TPoint{other.right - 3, (other.top + other.bottom) / 2});
+    EXPECT_EQ(D().ScreenPixel(off.x, off.y), ColorToRGB(clWindow));
+  }
   D().Key(VK_DOWN);
   D().RunUntilIdle();
   EXPECT_EQ(combo->GetText(), "Ghana");
