@@ -7,11 +7,20 @@
 
 #include <orvanel/OvcEditor.h>
 #include <orvanel/OvcEntryField.h>
+#include <orvanel/OvcNotebook.h>
 
 IMPLEMENT_CLASS(TOvcSpellDlg) {}
 IMPLEMENT_CLASS(LodrinDlg) {}
 
-void TOvcSpellDlg::BringControlToFront(TControl* control) { TSpellDlg::BringControlToFront(control); }
+void TOvcSpellDlg::BringControlToFront(TControl* control) {
+  // The pack's notebook pages first (by caption), then the class library's notebooks.
+  for (TWinControl* parent = control ? control->GetParent() : nullptr; parent; parent = parent->GetParent()) {
+    if (auto* page = dynamic_cast<TOvcNotebookPage*>(parent))
+      if (auto* book = dynamic_cast<TOvcNotebook*>(page->GetParent())) book->SetActivePage(page->GetCaption());
+    if (parent->GetVisible()) break;
+  }
+  TSpellDlg::BringControlToFront(control);
+}
 
 std::unique_ptr<TAbsBuffer> TOvcSpellDlg::MakeBuffer(TControl* control) {
   if (auto* editor = dynamic_cast<TOvcCustomEditor*>(control)) return std::make_unique<TOrvanelEditor>(editor);

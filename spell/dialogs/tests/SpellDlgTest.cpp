@@ -6,6 +6,7 @@
 
 #include <orvanel/OvcEditor.h>
 #include <orvanel/OvcEntryField.h>
+#include <orvanel/OvcNotebook.h>
 #include <testing/FormTest.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Notebook.h>
@@ -192,12 +193,14 @@ TEST_F(SpellDlgTest, CheckAllFieldsOverThreeEditsWhereOnlyTheSecondChanges) {
 }
 
 TEST_F(SpellDlgTest, EditorPackControlsAndAPageNotInFront) {
-  auto* book = Add<TTabbedNotebook>(form_, 0, 0, 480, 300);
-  book->GetPages()->Add("First");
-  book->GetPages()->Add("Second");
+  auto* book = new TOvcNotebook(form_);
+  book->SetParent(form_);
+  book->SetBounds(0, 0, 480, 300);
+  book->AddPage("First");
+  TOvcNotebookPage* second = book->AddPage("Second");
   book->SetPageIndex(0);
   auto* field = new TOvcSimpleField(form_);
-  field->SetParent(book->GetPage(1));
+  field->SetParent(second);
   field->SetBounds(5, 5, 200, 21);
   field->SetEditString("a fiedl here");
   auto* editor = new TOvcEditor(form_);
@@ -220,6 +223,24 @@ TEST_F(SpellDlgTest, EditorPackControlsAndAPageNotInFront) {
   EXPECT_EQ(editor->GetPara(2), "second line");
   EXPECT_EQ(pageShown, 1);
   EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SpellDlgTest, AMemoOnATabbedNotebookPageIsBroughtToFront) {
+  auto* book = Add<TTabbedNotebook>(form_, 0, 0, 480, 300);
+  book->GetPages()->Add("First");
+  book->GetPages()->Add("Second");
+  book->SetPageIndex(0);
+  auto* memo = new TMemo(form_);
+  memo->SetParent(book->GetPage(1));
+  memo->SetBounds(5, 5, 200, 80);
+  memo->SetText("Wrnog");
+  int pageShown = -1;
+  Then([&](TAbsSpellDialog* d) {
+    pageShown = book->GetPageIndex();
+    Click(d, "btnSkipOnce");
+  });
+  EXPECT_EQ(spell_->SpellCheck(memo), 0);
+  EXPECT_EQ(pageShown, 1);
 }
 
 TEST_F(SpellDlgTest, CheckAsYouTypeCorrectsTheWordBeforeTheCaret) {
