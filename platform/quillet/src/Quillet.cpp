@@ -98,22 +98,19 @@ std::string Joined(const TDoc& d, const char* eol = "\r\n") {
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string cur;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      cur.push_back(c);
-    }
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (;;) {
+    const char* q = p;
+    while (q < end && *q != '\r' && *q != '\n') ++q;
+    lines.emplace_back(p, q);
+    if (q == end) break;
+    p = q + 1;
+    if (*q == '\r' && p < end && *p == '\n') ++p;
   }
-  lines.push_back(std::move(cur));
   return lines;
 }
 
-// Keeps lines [first, first + count) for undoing the edit about to be made to them.
 void RememberRange(TEdit* e, std::size_t first, std::size_t count) {
   TDoc& d = *e->doc;
   int depth = e->undoDepth < 0 ? kMaxUndo : e->undoDepth;
@@ -197,13 +194,15 @@ void ReplaceSel(TEdit* e, const std::string& text) {
 bool LoadFile(TEdit* e, const std::string& name) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(name, ec)) return false;
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
+  std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  std::string content(std::size_t(size), '\0');
+  in.seekg(0);
+  if (size > 0 && !in.read(content.data(), size)) return false;
   TDoc& d = *e->doc;
-  d.lines = SplitLines(s.str());
+  d.lines = SplitLines(content);
   // A final line end does not start another line.
   if (d.lines.size() > 1 && d.lines.back().empty()) d.lines.pop_back();
   d.modified = false;
