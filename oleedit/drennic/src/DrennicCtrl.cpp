@@ -158,6 +158,8 @@ HRESULT CDrennicCtrl::QueryInterface(const IID& iid, void** object) {
   else if (iid == IID_IOleInPlaceActiveObject) p = static_cast<IOleInPlaceActiveObject*>(this);
   else if (iid == IID_IConnectionPointContainer) p = static_cast<IConnectionPointContainer*>(this);
   else if (iid == IID_IConnectionPoint) p = static_cast<IConnectionPoint*>(this);
+  else if (iid == IID_ISpecifyPropertyPages) p = static_cast<ISpecifyPropertyPages*>(this);
+  else if (iid == IID_IPerPropertyBrowsing) p = static_cast<IPerPropertyBrowsing*>(this);
   if (!p) return E_NOINTERFACE;
   AddRefImpl();
   *object = p;
@@ -1036,6 +1038,106 @@ HRESULT CDrennicCtrl::OnAmbientPropertyChange(DISPID id) {
     DestroyControlWindow();
     return CreateControlWindow(parent, tl.x, tl.y, w, h);
   }
+  return S_OK;
+}
+
+// ---- Property pages and browsing.
+namespace {
+// Value names of the enumerated properties (the string table's texts from its base number).
+struct TValueNames {
+  DISPID id;
+  std::vector<const char*> names;
+};
+const std::vector<TValueNames>& ValueNames() {
+  static const std::vector<TValueNames> v = {
+      {DISPID_ExtraHorzSpacing, {"0 - None", "1 - Small", "2 - Medium", "3 - Large"}},
+      {DISPID_ExtraVertSpacing, {"0 - None", "1 - Small", "2 - Medium", "3 - Large"}},
+      {DISPID_HasMenu, {"0 - No Menu", "1 - Pop-up Menu", "2 - Merged Menu", "3 - Both Menus"}},
+      {DISPID_InsertMode, {"0 - Owerwrite", "1 - Insert"}},
+      {DISPID_ScrollBars, {"0 - None", "1 - Horizontal", "2 - Vertical", "3 - Both"}},
+      {DISPID_PaintMode, {"0 - Normal", "1 - Direct", "2 - Use Memory DC"}},
+      {DISPID_InitializeType, {"0 - Custom", "1 - File"}}};
+  return v;
+}
+const TValueNames* NamesOf(DISPID id) {
+  for (const auto& v : ValueNames())
+    if (v.id == id) return &v;
+  return nullptr;
+}
+}  // namespace
+
+HRESULT CDrennicCtrl::GetPages(CAUUID* pages) {
+  if (!pages) return E_POINTER;
+  std::vector<GUID> list;
+  if (!UserMode()) list = {CLSID_DrennicPropPage, CLSID_DrennicPropPageI};
+  list.push_back(CLSID_DrennicPropPageR);
+  list.push_back(CLSID_StandardColorPage);
+  list.push_back(CLSID_StandardFontPage);
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(list.size() * sizeof(GUID)));
+  if (!pages->pElems) return E_OUTOFMEMORY;
+  std::copy(list.begin(), list.end(), pages->pElems);
+  pages->cElems = ULONG(list.size());
+  return S_OK;
+}
+
+HRESULT CDrennicCtrl::MapPropertyToPage(DISPID id, CLSID* page) {
+  if (!page) return E_POINTER;
+  bool design = !UserMode();
+  switch (id) {
+    case DISPID_WantTab: case DISPID_CanChangeFile: case DISPID_CanChangeFont: case DISPID_ExtraHorzSpacing:
+    case DISPID_ExtraVertSpacing: case DISPID_HasFile: case DISPID_Highlight: case DISPID_ScrollBars:
+    case DISPID_PaintMode: case DISPID_GroupNumber: case DISPID_BorderStyle:
+      if (!design) return PERPROP_E_NOPAGEAVAILABLE;
+      *page = CLSID_DrennicPropPage;
+      return S_OK;
+    case DISPID_FileName: case DISPID_InitializeType:
+      if (!design) return PERPROP_E_NOPAGEAVAILABLE;
+      *page = CLSID_DrennicPropPageI;
+      return S_OK;
+    case DISPID_AutoIndent: case DISPID_DefaultSelection: case DISPID_FileMask: case DISPID_HasMenu:
+    case DISPID_InsertMode: case DISPID_TabStopSize: case DISPID_ReadOnly: case DISPID_UndoDepth:
+    case DISPID_MultilineItems: case DISPID_CurrentWordAsText: case DISPID_UnixStyleSave:
+    case DISPID_MacStyleSave: case DISPID_StartInComments:
+      *page = CLSID_DrennicPropPageR;
+      return S_OK;
+    case DISPID_BackColorSelected: case DISPID_ForeColorSelected: case DISPID_BackColor: case DISPID_ForeColor:
+      *page = CLSID_StandardColorPage;
+      return S_OK;
+    case DISPID_Font: case DISPID_FontName: case DISPID_FontSize: case DISPID_FontBold: case DISPID_FontItalic:
+    case DISPID_FontStrikethru: case DISPID_FontUnderline:
+      *page = CLSID_StandardFontPage;
+      return S_OK;
+    default:
+      return PERPROP_E_NOPAGEAVAILABLE;
+  }
+}
+
+HRESULT CDrennicCtrl::GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) {
+  if (!strings || !cookies) return E_POINTER;
+  const TValueNames* v = NamesOf(id);
+  if (!v) return E_NOTIMPL;
+  ULONG n = ULONG(v->names.size());
+  strings->pElems = static_cast<BSTR*>(CoTaskMemAlloc(n * sizeof(BSTR)));
+  cookies->pElems = static_cast<DWORD*>(CoTaskMemAlloc(n * sizeof(DWORD)));
+  if (!strings->pElems || !cookies->pElems) {
+    CoTaskMemFree(strings->pElems);
+    CoTaskMemFree(cookies->pElems);
+    return E_OUTOFMEMORY;
+  }
+  for (ULONG i = 0; i < n; ++i) {
+    strings->pElems[i] = BstrFromAnsi(v->names[i]);
+    cookies->pElems[i] = i;
+  }
+  strings->cElems = cookies->cElems = n;
+  return S_OK;
+}
+
+HRESULT CDrennicCtrl::GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value) {
+  if (!value) return E_POINTER;
+  const TValueNames* v = NamesOf(id);
+  if (!v) return E_NOTIMPL;
+  if (cookie >= v->names.size()) return E_INVALIDARG;
+  *value = ole::MakeI2(std::int16_t(cookie));
   return S_OK;
 }
 

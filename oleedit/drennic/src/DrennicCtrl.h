@@ -53,7 +53,9 @@ class CDrennicCtrl : public ole::TRefCounted,
                      public IOleControl,
                      public IOleInPlaceActiveObject,
                      public IConnectionPointContainer,
-                     public IConnectionPoint {
+                     public IConnectionPoint,
+                     public ISpecifyPropertyPages,
+                     public IPerPropertyBrowsing {
 public:
   CDrennicCtrl();
   ~CDrennicCtrl() override;
@@ -87,6 +89,14 @@ public:
   HRESULT GetConnectionInterface(IID* iid) override;
   HRESULT Advise(IUnknown* sink, DWORD* cookie) override;
   HRESULT Unadvise(DWORD cookie) override;
+
+  // ISpecifyPropertyPages: Styles, Initialize and General at design time, General alone at
+  // run time, then the standard colour and font pages.
+  HRESULT GetPages(CAUUID* pages) override;
+  // IPerPropertyBrowsing
+  HRESULT MapPropertyToPage(DISPID id, CLSID* page) override;
+  HRESULT GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) override;
+  HRESULT GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value) override;
 
   HWND Window() const { return windowExists_ ? hwnd_ : nullptr; }
   const TDrennicState& State() const { return s_; }

@@ -340,3 +340,65 @@ TEST_F(DrennicTest, TruncatedOrFlippedStreamsRefusedControlUnchanged) {
   EXPECT_EQ(GetI4(target.Get(), "TabStopSize"), 12);
 }
 }  // namespace
+
+namespace {
+TEST_F(DrennicTest, PagesOfferedByModeAndPropertiesMappedToThem) {
+  for (bool user : {true, false}) {
+    SCOPED_TRACE(user);
+    ComPtr<IDispatch> d = Create(nullptr, user);
+    auto pages = QueryAs<ISpecifyPropertyPages>(d.Get(), IID_ISpecifyPropertyPages);
+    CAUUID list{};
+    ASSERT_EQ(pages->GetPages(&list), S_OK);
+    std::vector<GUID> got(list.pElems, list.pElems + list.cElems);
+    CoTaskMemFree(list.pElems);
+    std::vector<GUID> expected;
+    if (!user) expected = {CLSID_DrennicPropPage, CLSID_DrennicPropPageI};
+    expected.insert(expected.end(), {CLSID_DrennicPropPageR, CLSID_StandardColorPage, CLSID_StandardFontPage});
+    EXPECT_TRUE(got == expected) << got.size();
+    auto browse = QueryAs<IPerPropertyBrowsing>(d.Get(), IID_IPerPropertyBrowsing);
+    CLSID page{};
+    EXPECT_EQ(browse->MapPropertyToPage(DISPID_Highlight, &page), user ? PERPROP_E_NOPAGEAVAILABLE : S_OK);
+    EXPECT_EQ(browse->MapPropertyToPage(DISPID_InitializeType, &page), user ? PERPROP_E_NOPAGEAVAILABLE : S_OK);
+    ASSERT_EQ(browse->MapPropertyToPage(DISPID_UndoDepth, &page), S_OK);
+    EXPECT_TRUE(page == CLSID_DrennicPropPageR);
+    ASSERT_EQ(browse->MapPropertyToPage(DISPID_BackColorSelected, &page), S_OK);
+    EXPECT_TRUE(page == CLSID_StandardColorPage);
+    EXPECT_EQ(browse->MapPropertyToPage(DISPID_LineCount, &page), PERPROP_E_NOPAGEAVAILABLE);
+  }
+}
+
+TEST_F(DrennicTest, EnumeratedPropertiesOfferExactlyTheirValueNames) {
+  ComPtr<IDispatch> d = Create();
+  auto browse = QueryAs<IPerPropertyBrowsing>(d.Get(), IID_IPerPropertyBrowsing);
+  struct Case { DISPID id; std::vector<std::string> names; };
+  const Case cases[] = {
+      {DISPID_ExtraHorzSpacing, {"0 - None", "1 - Small", "2 - Medium", "3 - Large"}},
+      {DISPID_ExtraVertSpacing, {"0 - None", "1 - Small", "2 - Medium", "3 - Large"}},
+      {DISPID_HasMenu, {"0 - No Menu", "1 - Pop-up Menu", "2 - Merged Menu", "3 - Both Menus"}},
+      {DISPID_InsertMode, {"0 - Owerwrite", "1 - Insert"}},
+      {DISPID_ScrollBars, {"0 - None", "1 - Horizontal", "2 - Vertical", "3 - Both"}},
+      {DISPID_PaintMode, {"0 - Normal", "1 - Direct", "2 - Use Memory DC"}},
+      {DISPID_InitializeType, {"0 - Custom", "1 - File"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    CALPOLESTR strings{};
+    CADWORD cookies{};
+    ASSERT_EQ(browse->GetPredefinedStrings(k.id, &strings, &cookies), S_OK);
+    std::vector<std::string> got;
+    for (ULONG i = 0; i < strings.cElems; ++i) {
+      got.push_back(AnsiFromBstr(strings.pElems[i]));
+      SysFreeString(strings.pElems[i]);
+      VARIANT v;
+      VariantInit(&v);
+      ASSERT_EQ(browse->GetPredefinedValue(k.id, cookies.pElems[i], &v), S_OK);
+      EXPECT_EQ(v.iVal, std::int16_t(i));
+    }
+    CoTaskMemFree(strings.pElems);
+    CoTaskMemFree(cookies.pElems);
+    EXPECT_EQ(got, k.names);
+  }
+  CALPOLESTR strings{};
+  CADWORD cookies{};
+  EXPECT_EQ(browse->GetPredefinedStrings(DISPID_TabStopSize, &strings, &cookies), E_NOTIMPL);
+}
+}  // namespace

@@ -66,3 +66,38 @@ DWORD OleTranslateColor(DWORD color);
 std::int32_t OleHandleToLong(void* handle);
 void* OleHandleFromLong(std::int32_t value);
 void OleReleaseHandleLong(void* handle);
+
+// Property pages a control offers, and its per-property browsing (value names shown in a
+// property browser, and the page that edits one property).
+struct CAUUID {
+  ULONG cElems;
+  GUID* pElems;  // from CoTaskMemAlloc; the caller frees it
+};
+struct CALPOLESTR {
+  ULONG cElems;
+  BSTR* pElems;  // the array from CoTaskMemAlloc, each string the caller's
+};
+struct CADWORD {
+  ULONG cElems;
+  DWORD* pElems;  // from CoTaskMemAlloc
+};
+struct ISpecifyPropertyPages : IUnknown {
+  virtual HRESULT GetPages(CAUUID* pages) = 0;
+protected:
+  ~ISpecifyPropertyPages() = default;
+};
+struct IPerPropertyBrowsing : IUnknown {
+  // PERPROP_E_NOPAGEAVAILABLE when no page edits the property.
+  virtual HRESULT MapPropertyToPage(DISPID id, CLSID* page) = 0;
+  // The value names and the cookies standing for them; E_NOTIMPL for a property without.
+  virtual HRESULT GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) = 0;
+  virtual HRESULT GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value) = 0;
+protected:
+  ~IPerPropertyBrowsing() = default;
+};
+extern const IID IID_ISpecifyPropertyPages;
+extern const IID IID_IPerPropertyBrowsing;
+constexpr HRESULT PERPROP_E_NOPAGEAVAILABLE = static_cast<HRESULT>(0x80040200);
+// The platform's standard colour and font pages.
+extern const CLSID CLSID_StandardColorPage;
+extern const CLSID CLSID_StandardFontPage;
