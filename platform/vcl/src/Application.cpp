@@ -241,12 +241,14 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   return SendMessage(wnd, CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
 }
 
+bool TApplication::HidesHints(const MSG& msg) {
+  return (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_LBUTTONDOWN ||
+         msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
+         msg.message == WM_ACTIVATE || msg.message == WM_ACTIVATEAPP;
+}
+
 bool TApplication::IsHintMsg(MSG& msg) {
-  if (hintWindow_ && hintActive_ &&
-      ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) || msg.message == WM_LBUTTONDOWN ||
-       msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN ||
-       msg.message == WM_ACTIVATE || msg.message == WM_ACTIVATEAPP))
-    CancelHint();
+  if (hintWindow_ && hintActive_ && HidesHints(msg)) CancelHint();
   return false;
 }
 

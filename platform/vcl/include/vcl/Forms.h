@@ -489,6 +489,10 @@ public:
   TNotifyEvent OnMinimize;
   TNotifyEvent OnRestore;
 
+  // Whether a message hides the application's hint (keys, button presses, activation): the
+  // rule the application applies to its own hint, for hint windows of others to follow.
+  static bool HidesHints(const MSG& msg);
+
 private:
   friend class TCustomForm;
   LRESULT WndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
