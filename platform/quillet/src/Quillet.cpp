@@ -95,13 +95,15 @@ std::string Joined(const TDoc& d, const char* eol = "\r\n") {
   return r;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
+// Lines of a text with CR LF, LF or lone CR line ends; both ends are found with memchr.
+std::vector<std::string> SplitLines(const char* p, std::size_t size) {
   std::vector<std::string> lines;
-  const char* p = text.data();
-  const char* end = p + text.size();
+  const char* end = p + size;
   for (;;) {
-    const char* q = p;
-    while (q < end && *q != '\r' && *q != '\n') ++q;
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)));
+    const char* q = cr ? cr : stop;
     lines.emplace_back(p, q);
     if (q == end) break;
     p = q + 1;
@@ -109,6 +111,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
   }
   return lines;
 }
+std::vector<std::string> SplitLines(const std::string& text) { return SplitLines(text.data(), text.size()); }
 
 void RememberRange(TEdit* e, std::size_t first, std::size_t count) {
   TDoc& d = *e->doc;
@@ -197,11 +200,11 @@ bool LoadFile(TEdit* e, const std::string& name) {
   if (!in) return false;
   std::streamoff size = in.tellg();
   if (size < 0) return false;
-  std::string content(std::size_t(size), '\0');
+  std::unique_ptr<char[]> content(new char[std::size_t(size) + 1]);  // not cleared: read over
   in.seekg(0);
-  if (size > 0 && !in.read(content.data(), size)) return false;
+  if (size > 0 && !in.read(content.get(), size)) return false;
   TDoc& d = *e->doc;
-  d.lines = SplitLines(content);
+  d.lines = SplitLines(content.get(), std::size_t(size));
   // A final line end does not start another line.
   if (d.lines.size() > 1 && d.lines.back().empty()) d.lines.pop_back();
   d.modified = false;
