@@ -2,6 +2,7 @@
 // quick-code expert and the property expert; each puts one item on the Tools menu, directly
 // after "ToolsOptionsItem" (so the property item ends up above the quick-code item).
 #include "CodeForm.h"
+#include "PropForm.h"
 
 #include <ide/ToolIntf.h>
 #include <rtl/Exceptions.h>
@@ -99,9 +100,12 @@ public:
 
 protected:
   void Run() override {
-    // The opening checks of the wizard: a unit file with at least one class.
-    TCodeParser parser(g_services, TParserKind::Property);
-    if (ListUnitTypes(parser, TUnitTypes::Classes).empty()) throw EPropExpertError("There are no classes in this unit");
+    // One wizard at most, owned by the application and reused; opening it may raise the
+    // parser's or the wizard's errors, which reach the IDE.
+    auto* form = dynamic_cast<TfrmProperties*>(Application->FindComponent("frmProperties"));
+    if (!form) form = new TfrmProperties(Application, g_services);
+    form->Open();
+    form->ShowModal();
   }
 };
 
