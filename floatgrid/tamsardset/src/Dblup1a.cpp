@@ -117,6 +117,7 @@ TTamsard::TTamsard(TComponent* owner) : TCustomEdit(owner) {
   list_->SetRowCount(10);
   list_->SetFixedCols(0);
   list_->SetFixedRows(0);
+  list_->SetRow(0);  // the list starts at its first row
   list_->SetLookupActive(false);
   TStringGridPOptionss o = list_->GetListOptions();
   o.Include(loThumbTracking);
