@@ -18,10 +18,18 @@ void TScrollableTreeView::MouseMove(TShiftState shift, int x, int y) {
   TTreeView::MouseMove(shift, x, y);
 }
 
+void TScrollableTreeView::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  if (state == dsDragMove) Compute_TreeMoves(x, y);
+  TTreeView::DragOver(source, x, y, state, accept);
+}
+
 void TScrollableTreeView::Compute_TreeMoves(int x, int y) {
   if (!autoScroll_ || !HandleAllocated()) return;
   const HWND h = GetHandle();
-  auto hasRange = [h](int bar) {
+  // A bar the window does not have has no range (whatever range was last set for it).
+  const LONG style = GetWindowLong(h, GWL_STYLE);
+  auto hasRange = [h, style](int bar) {
+    if (!(style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return false;
     int low = 0, high = 0;
     if (!GetScrollRange(h, bar, &low, &high)) return false;
     return low != high;

@@ -1,4 +1,4 @@
-// The five utility packages loaded into the IDE's design host as libraries: each one's
+// The utility packages loaded into the IDE's design host as libraries: each one's
 // description and units, its components on its palette page, components dropped on a form
 // under design with their published defaults in the inspector, their (default) component
 // editors, and everything withdrawn again when the package unloads.
@@ -35,6 +35,9 @@ const PackageCase kPackages[] = {
     {"Mirrowan", "Mirrowan number words", {"kestoNumora"}, "Pelkin", {"TNumora"}, "Version", "1.5"},
     {"Yarvick", "Yarvick mailslot components", {"Mailslot"}, "System",
      {"TMailslotServer", "TMailslotClient", "TMailslotTerminal"}, "MailslotName", "mailbox"},
+    {"Glarrow", "Glarrow eyes", {"Eyes"}, "Samples", {"TEyes"}, "EyeColor", "clWhite"},
+    {"Halvorn", "Halvorn auto-scrolling tree view", {"SCTree"}, "Zandel Org.", {"TScrollableTreeView"},
+     "AutoScroll", "True"},
 };
 
 class UtilityPackagesTest : public ::testing::TestWithParam<PackageCase> {
@@ -123,7 +126,7 @@ TEST_P(UtilityPackagesTest, ComponentsDropOnAFormWithTheDefaultEditor) {
 INSTANTIATE_TEST_SUITE_P(Packages, UtilityPackagesTest, ::testing::ValuesIn(kPackages),
                          [](const ::testing::TestParamInfo<PackageCase>& info) { return info.param.name; });
 
-TEST(UtilityPackages, AllFiveLoadTogetherAndSharePagesInLoadOrder) {
+TEST(UtilityPackages, AllLoadTogetherAndSharePagesInLoadOrder) {
   testing_support::TempRoot root("utilpkgs-design");
   win::TestDriver driver;
   TPackageManager packages;

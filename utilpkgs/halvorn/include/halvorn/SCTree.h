@@ -16,6 +16,9 @@ protected:
   // scroll bar), a page left or right near the sides. A corner scrolls both ways.
   virtual void Compute_TreeMoves(int x, int y);
   void MouseMove(TShiftState shift, int x, int y) override;
+  // While something is dragged the application's window holds the mouse, so the moves over
+  // the tree arrive as drag-over calls: they scroll the same way.
+  void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
 
 private:
   bool autoScroll_ = false;
