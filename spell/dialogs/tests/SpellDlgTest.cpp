@@ -345,3 +345,46 @@ TEST_F(SpellDlgTest, LodrinDialogStaysNarrow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialogs as the screen shows them: the accent panel's buttons above a white list.
+TEST_F(SpellDlgTest, ScreenshotsOfTheDialogs) {
+  const char* shots = std::getenv("SPELL_SHOT_DIR");
+  for (TDialogTypes style : {dtWordPerfect, dtMSWord, dtWordPro96}) {
+    spell_->SetDialogStyle(style);
+    spell_->SetAccentIcons(TAccentSet{acSpanish});
+    TAbsSpellDialog* d = spell_->GetDialog();
+    d->SetBounds(20, 20, d->GetWidth(), d->GetHeight());
+    d->SetMessageLabel("Not found:");
+    d->SetBadWord("wrold");
+    d->SetReplacement("world");
+    d->lstSuggest->GetItems()->Add("world");
+    d->Show();
+    D().RunUntilIdle();
+    const std::string file = std::string(shots ? shots : Root().c_str()) + "/dialog" + std::to_string(style) + ".png";
+    ASSERT_TRUE(D().SaveScreenPng(file));
+    // The list is white; the panel's buttons are not.
+    TPoint list = d->lstSuggest->ClientToScreen(TPoint{0, 0});
+    int white = 0, total = 0;
+    for (int y = list.y + 20; y < list.y + d->lstSuggest->GetClientHeight() - 2; y += 3)
+      for (int x = list.x + 2; x < list.x + d->lstSuggest->GetClientWidth() - 2; x += 3, ++total)
+        white += D().ScreenPixel(x, y) == 0xFFFFFF;
+    EXPECT_GT(white * 10, total * 9) << style;
+    auto* accent = dynamic_cast<TControl*>(d->FindComponent("sbAccent1"));
+    ASSERT_NE(accent, nullptr);
+    TPoint a = accent->ClientToScreen(TPoint{2, 2});
+    EXPECT_NE(D().ScreenPixel(a.x, a.y), 0xFFFFFFu) << style;
+    d->Hide();
+  }
+  auto* lodrin = new LodrinDlg(form_);
+  lodrin->SetDialogType(dtWordPerfect);
+  TAbsSpellDialog* d = lodrin->GetDialog();
+  d->SetBounds(1, 99, 197, 380);
+  d->Show();
+  D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveScreenPng(std::string(shots ? shots : Root().c_str()) + "/lodrin.png"));
+  EXPECT_EQ(d->GetWidth(), 197);
+}
+
+}  // namespace
