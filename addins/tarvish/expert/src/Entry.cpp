@@ -1,5 +1,6 @@
 // The add-in's entry: INITEXPERT0017 in the build for the newer IDE, INITEXPERT0016 in the
 // build for the older one.
+#include "HelpHint.h"
 #include "SrcXpt.h"
 
 #include <vcl/Forms.h>
@@ -21,6 +22,9 @@ static bool TarvishEntry(TIdeServices* services, TExpertRegisterProc registerPro
   terminate = nullptr;
   TSourceExpert* expert = new TSourceExpert(services);
   registerProc(expert);
+  // The context-help window, owned by the application: the host frees it (and so removes its
+  // hooks) with the library's other application-owned objects when the library unloads.
+  HelpWindow();
   return true;
 }
 

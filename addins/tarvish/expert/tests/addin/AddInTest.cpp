@@ -11,7 +11,9 @@
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
+#include <gdi/Graphics.h>
 #include <win/TestDriver.h>
+#include <win/Windows.h>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,7 @@ protected:
   std::unique_ptr<testing_support::TempRoot> root_;
   std::unique_ptr<win::TestDriver> driver_;
   std::unique_ptr<TIdeHost> host_;
+  win::TestDriver& D() { return *driver_; }
 };
 
 std::string Upper(std::string s) {
@@ -243,6 +246,52 @@ TEST_P(AddInTest, AnUnsavedBufferIsSearchedAndOpeningALineMovesTheCaret) {
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Line, 4);
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Col, 1);
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpTopLeft).Line, 4);
+}
+
+// The caption's "?" then a click on a label without hint inside the option group shows the
+// group's hint at its left + 5, top + 5 in the tooltip colours; the click's release leaves it,
+// the next key hides it. Unloading frees the window (no hook of the library is left).
+TEST_P(AddInTest, ContextHelpShowsTheNearestHint) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  form->SetBounds(100, 100, 420, 420);
+  form->Show();
+  D().RunUntilIdle();
+  auto* note = Find<TControl>(form, "OptionNote");
+  auto* group = Find<TGroupBox>(form, "OptionGroup");
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(note->GetHint().empty());
+  SendMessage(form->GetHandle(), WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+  TPoint at = note->ClientToScreen(TPoint{3, 3});
+  D().Click(at.x, at.y);
+  D().RunUntilIdle();
+  TControl* hint = nullptr;
+  for (int i = 0; i < Application->GetComponentCount(); ++i)
+    if (Application->GetComponents(i)->ClassName() == "THelpWindow") hint = static_cast<TControl*>(Application->GetComponents(i));
+  ASSERT_NE(hint, nullptr);
+  auto* hintWin = dynamic_cast<TWinControl*>(hint);
+  ASSERT_TRUE(hintWin && hintWin->HandleAllocated() && IsWindowVisible(hintWin->GetHandle()));
+  EXPECT_EQ(hintWin->GetText(), group->GetHint());
+  TPoint expected = form->ClientToScreen(TPoint{group->GetLeft() + 5, group->GetTop() + 5});
+  RECT r{};
+  GetWindowRect(hintWin->GetHandle(), &r);
+  EXPECT_EQ(r.left, expected.x);
+  EXPECT_EQ(r.top, expected.y);
+  EXPECT_EQ(D().ScreenPixel(r.right - 3, r.bottom - 2), ColorToRGB(clInfoBk));
+  if (const char* dir = std::getenv("TARVISH_SCREENSHOTS")) D().SaveScreenPng(std::string(dir) + "/hint.png");
+  D().Key('A');
+  D().RunUntilIdle();
+  EXPECT_FALSE(IsWindowVisible(hintWin->GetHandle()));
+  host_->UnloadExperts();
+  for (int i = 0; i < Application->GetComponentCount(); ++i)
+    EXPECT_NE(Application->GetComponents(i)->ClassName(), "THelpWindow");
+  // A help request after the unload reaches no code of the closed library (its hooks are gone).
+  HWND other = CreateWindowEx(0, "BUTTON", "x", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+  HELPINFO info;
+  info.hItemHandle = other;
+  SendMessage(other, WM_HELP, 0, LPARAM(&info));
+  D().Key('B');
+  DestroyWindow(other);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, AddInTest, ::testing::Values(3, 2),
