@@ -402,3 +402,32 @@ TEST_F(DrennicTest, EnumeratedPropertiesOfferExactlyTheirValueNames) {
   EXPECT_EQ(browse->GetPredefinedStrings(DISPID_TabStopSize, &strings, &cookies), E_NOTIMPL);
 }
 }  // namespace
+
+namespace {
+TEST_F(DrennicTest, FileNameSetterByModeAndHasFile) {
+  struct Case { bool hasFile; const char* name; UINT msg; WPARAM wp; };
+  const Case cases[] = {{true, "+", WM_COMMAND, quillet::QC_OPEN},   {false, "+", 0, 0},
+                        {true, "", WM_COMMAND, quillet::QC_NEW},     {false, "", WM_CLEAR, 1},
+                        {false, "/no/such.txt", quillet::QM_LOADFILE, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + (k.hasFile ? " with a file" : ""));
+    // At creation with InitializeType 1 the stored name goes through the setter.
+    ComPtr<IDispatch> d = Create([&](IDispatch* c) {
+      Put(c, "HasFile", ole::MakeBool(k.hasFile));
+      Put(c, "InitializeType", ole::MakeI4(1));
+      Put(c, "FileName", ole::MakeBstr(k.name));
+    });
+    std::vector<TLogged> tail;
+    for (const auto& l : Log())
+      if (l.msg == WM_COMMAND || l.msg == WM_CLEAR || l.msg == quillet::QM_LOADFILE) tail.push_back(l);
+    if (k.msg == 0) {
+      EXPECT_TRUE(tail.empty());
+    } else {
+      ASSERT_FALSE(tail.empty());
+      EXPECT_EQ(tail.back().msg, k.msg);
+      EXPECT_EQ(tail.back().wp, k.wp);
+    }
+    EXPECT_EQ(Sink(sinks_.size() - 1).Count(EVENT_TimeToLoadText), 0u);
+  }
+}
+}  // namespace
