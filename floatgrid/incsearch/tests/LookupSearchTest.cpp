@@ -246,4 +246,40 @@ TEST_F(LookupSearchTest, IndexPropertiesOnAQueryAndMissingFieldsGiveClearErrors)
   }
 }
 
+class TSetText : public TObject {
+public:
+  int calls = 0;
+  void Upper(TField* f, const std::string& text) {
+    ++calls;
+    f->SetAsString(text);
+  }
+};
+
+// The display field's set-text handler converts a search text only where a record can be
+// appended for it: a read-only lookup table is searched with the text as typed.
+TEST_F(LookupSearchTest, SetTextConversionLeavesAReadOnlyDatasetAlone) {
+  TTable* table = OpenTable("COUNTRY", "ByName");
+  table->Close();
+  table->SetReadOnly(true);
+  table->Open();
+  TSetText handler;
+  table->FieldByName("NAME")->OnSetText = {&handler, &TSetText::Upper};
+  TProbeLookupCombo* combo = NewLookup(table);
+  combo->SetSequentialSearch(true);
+  std::string found;
+  EXPECT_TRUE(combo->Search("ger", &found));
+  EXPECT_EQ(found, "Germany");
+  EXPECT_EQ(handler.calls, 0);
+  EXPECT_EQ(table->GetState(), dsBrowse);
+
+  TTable* writable = OpenTable("COUNTRY", "ByName");
+  writable->FieldByName("NAME")->OnSetText = {&handler, &TSetText::Upper};
+  TProbeLookupCombo* second = NewLookup(writable);
+  second->SetSequentialSearch(true);
+  EXPECT_TRUE(second->Search("fra", &found));
+  EXPECT_EQ(handler.calls, 1);  // converted through a record appended and cancelled
+  EXPECT_EQ(writable->GetState(), dsBrowse);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM COUNTRY"), "249");
+}
+
 }  // namespace
