@@ -1,5 +1,6 @@
 // TScandro: the line scanner's file scan and line splitting.
 #include <tessaly/KestoScandro.h>
+#include <tessaly/ScandroSplit.h>
 
 #include <classes/Published.h>
 #include <rtl/Files.h>
@@ -108,47 +109,8 @@ void TScandro::ParseString() {
     if (OnConvertCase) OnConvertCase();
     line_ = AnsiLowerCase(line_);
   }
-  tokens_.clear();
-  if (line_.empty()) return;
-
-  bool separator[256] = {};
-  for (char c : fs_) separator[static_cast<unsigned char>(c)] = true;
-
-  if (!inQuote_ && (!matchQuotes_ || quoteChars_.empty())) {
-    // No quoting in play: tokens are the runs between separators, copied whole.
-    const char* p = line_.data();
-    const size_t n = line_.size();
-    size_t start = 0;
-    for (size_t k = 0; k < n; ++k) {
-      if (!separator[static_cast<unsigned char>(p[k])]) continue;
-      if (k > start || allowNilTokens_) tokens_.emplace_back(p + start, k - start);
-      lastSeparator_ = p[k];
-      start = k + 1;
-    }
-    tokens_.emplace_back(p + start, n - start);
-    return;
-  }
-
-  bool quote[256] = {};
-  if (matchQuotes_)
-    for (char c : quoteChars_) quote[static_cast<unsigned char>(c)] = true;
-
-  std::string token;
-  for (char c : line_) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (quote[u]) inQuote_ = !inQuote_;
-    if (!separator[u]) {
-      if (!(quote[u] && filterQuotes_)) token += c;
-    } else if (inQuote_) {
-      token += c;
-    } else {
-      if (!token.empty() || allowNilTokens_) tokens_.push_back(token);
-      lastSeparator_ = c;
-      token.clear();
-    }
-  }
-  // The end of the line closes the last token, even an empty one.
-  tokens_.push_back(std::move(token));
+  const KestoScandro::TSplitSettings settings{fs_, quoteChars_, matchQuotes_, filterQuotes_, allowNilTokens_};
+  KestoScandro::SplitLine(line_, settings, inQuote_, lastSeparator_, tokens_);
 }
 
 void TScandro::ScanFile() {
