@@ -66,8 +66,8 @@ TfrmProperties::TfrmProperties(TComponent* owner, TIdeServices* services) : TFor
   g = NewGroup(p, "gbArray", "Array Property ?", 8, 180, 430, 76);
   array_ = NewCheck(g, "chkArray", "Yes", 8, 18, 60);
   array_->OnClick = TNotifyEvent(this, &TfrmProperties::ArrayClick);
-  indexes_ = NewEdit(g, "edIndexes", "Index(es) && Type", 80, 32, 200);
-  defaultArray_ = NewCheck(g, "chkDefaultArray", "Default Array Property", 290, 34, 135);
+  indexes_ = NewEdit(g, "edIndexes", "Index(es) && Type", 80, 32, 180);
+  defaultArray_ = NewCheck(g, "chkDefaultArray", "Default Array Property", 270, 34, 155);
 
   // Storage
   p = pages_[1];
@@ -132,12 +132,18 @@ TfrmProperties::TfrmProperties(TComponent* owner, TIdeServices* services) : TFor
                           {"", "virtual", "dynamic", "override"});
 
   options_ = NewButton("btnOptions", "Configure Expert", 8, &TfrmProperties::OptionsClick);
-  options_->SetWidth(100);
+  options_->SetWidth(112);
   back_ = NewButton("btnBack", "< &Back", 150, &TfrmProperties::BackClick);
   next_ = NewButton("btnNext", "&Next >", 225, &TfrmProperties::NextClick);
   insert_ = NewButton("btnInsert", "&Insert", 300, &TfrmProperties::InsertClick);
   cancel_ = NewButton("btnCancel", "Cancel", 375, &TfrmProperties::CancelClick);
+  OnShow = TNotifyEvent(this, &TfrmProperties::FormShow);
   defaults_.Load();
+}
+
+void TfrmProperties::FormShow(TObject*) {
+  // The focus starts in the name edit.
+  if (!optionsMode_ && name_->CanFocus()) name_->SetFocus();
 }
 
 TPanel* TfrmProperties::NewPage(const char* name) {
@@ -278,7 +284,6 @@ void TfrmProperties::Open() {
   insert_->SetEnabled(false);
   next_->SetEnabled(true);
   ShowPage(0);
-  SetActiveControl(name_);
 }
 
 void TfrmProperties::FillTypes() {

@@ -60,6 +60,7 @@ private:
   void InsertClick(TObject*);
   void OptionsClick(TObject*);
   void CancelClick(TObject*);
+  void FormShow(TObject*);
 
   TIdeServices* services_;
   TPropDefault defaults_;

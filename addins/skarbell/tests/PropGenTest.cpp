@@ -2,6 +2,7 @@
 // the buffer must equal its golden text, and Free Pascal must compile the unit before and after
 // with ppudump listing the new members (automated sections by golden text only: Free Pascal
 // refuses them).
+#include "FpcOracle.h"
 #include "SkarbellFixture.h"
 
 #include <skarbell/PropGen.h>
@@ -16,24 +17,6 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::RunCommand;
-
-// The system's interpreter starts much faster than a user-installed one.
-std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
-
-std::string Data(const std::string& name) { return std::string(TEST_DATA_DIR) + "/propgen/" + name; }
-
-// Compiles a unit in its own folder with the Forms stand-in; returns the members of the class
-// ("kind visibility name" lines) or raises a test failure with the compiler's output.
-std::string CompileMembers(const std::string& folder, const std::string& unitText, const std::string& className) {
-  std::filesystem::create_directories(folder);
-  testing_support::WriteFile(folder + "/Shapes.pas", unitText);
-  std::filesystem::copy_file(Data("Forms.pas"), folder + "/Forms.pas", std::filesystem::copy_options::overwrite_existing);
-  int status = 0;
-  std::string out = RunCommand("cd '" + folder + "' && fpc -Mobjfpc -vew Shapes.pas 2>&1", &status);
-  EXPECT_EQ(status, 0) << out;
-  return RunCommand("ppudump -Fj '" + folder + "/Shapes.ppu' | " + Python() + " '" + std::string(TEST_DATA_DIR) +
-                    "/ppumembers.py' " + className);
-}
 
 struct PropCase {
   const char* golden;

@@ -1,0 +1,215 @@
+// The property wizard driven by keys and clicks through the property expert's menu item over
+// a fixture unit: the buffer after Insert against a golden text that Free Pascal compiles,
+// validation messages that keep the dialog open, a location error that closes it, the options
+// page, and screenshots of the four pages.
+#include "FpcOracle.h"
+#include "SkarbellFixture.h"
+
+#include <testing/FormTest.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/ComboBox.h>
+#include <vcl/StdCtrls.h>
+#include <win/Messages.h>
+#include <win/System.h>
+
+#include <gdi/Surface.h>
+
+#include <functional>
+
+namespace {
+
+using testing_support::ReadFile;
+
+const std::string kLibrary = std::string(TEST_BINARY_DIR) + "/libSKARBELL.so";
+
+class WizardTest : public SkarbellTest {
+protected:
+  void SetUp() override {
+    SkarbellTest::SetUp();
+    Application->OnIdle = TIdleEvent(&idle_, &testing_support::TIdleScripts::Idle);
+    ASSERT_TRUE(host_->LoadExpert(kLibrary, "Skarbell"));
+    shots_ = std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell";
+    std::filesystem::create_directories(shots_);
+  }
+  void TearDown() override {
+    Application->OnIdle = nullptr;
+    host_->UnloadExperts();
+    SkarbellTest::TearDown();
+  }
+  void WhenIdle(std::function<void()> script) { idle_.scripts.push_back(std::move(script)); }
+  TForm* Wizard() { return dynamic_cast<TForm*>(Application->FindComponent("frmProperties")); }
+  template <class T>
+  T* Part(const char* name) {
+    auto* c = dynamic_cast<T*>(Wizard()->FindComponent(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  void Press(const char* name) {
+    TControl* c = Part<TControl>(name);
+    ASSERT_TRUE(c->GetEnabled() && c->GetVisible()) << name;
+    TPoint p = c->ClientToScreen(TPoint{std::min(8, c->GetWidth() / 2), c->GetHeight() / 2});
+    driver_->Click(p.x, p.y);
+    driver_->RunUntilIdle();
+  }
+  void TypeInto(const char* name, const std::string& text) {
+    auto* c = Part<TWinControl>(name);
+    ASSERT_TRUE(c->CanFocus()) << name;
+    c->SetFocus();
+    driver_->Type(text);
+    driver_->RunUntilIdle();
+  }
+  void ChooseClass(const std::string& name) {
+    auto* combo = Part<TComboBox>("cbClass");
+    combo->SetFocus();
+    int index = combo->GetItems()->IndexOf(name);
+    ASSERT_GE(index, 0) << name;
+    for (int i = 0; i <= index; ++i) driver_->Key(VK_DOWN);
+    driver_->RunUntilIdle();
+    ASSERT_EQ(combo->GetItemIndex(), index);
+  }
+  std::string StatusPage() {
+    return Part<TStatusBar>("StatusBar")->GetPanels()->GetItem(0)->GetText();
+  }
+  void Shot(const std::string& name) {
+    driver_->RunUntilIdle();
+    ASSERT_TRUE(driver_->SaveWindowPng(Wizard()->GetHandle(), shots_ + "/" + name + ".png"));
+  }
+
+  testing_support::TIdleScripts idle_;
+  std::string shots_;
+};
+
+TEST_F(WizardTest, AnIndexPropertyThroughMethodsIsInsertedByKeysAndClicks) {
+  const std::string original = ReadFile(Data("Shapes.pas"));
+  Open("Shapes.pas", original);
+  WhenIdle([&] {
+    EXPECT_EQ(StatusPage(), "Page 1 of 3");
+    EXPECT_FALSE(Part<TControl>("btnBack")->GetEnabled());
+    EXPECT_FALSE(Part<TControl>("btnInsert")->GetEnabled());
+    // Next with nothing filled in is refused and stays.
+    driver_->AnswerMessageBox(IDOK);
+    Press("btnNext");
+    EXPECT_EQ(driver_->MessageBoxes().back().text, "Property Expert\r\nYou must complete all the information on this page");
+    EXPECT_EQ(StatusPage(), "Page 1 of 3");
+    ChooseClass("TFull");
+    TypeInto("edName", "Left");
+    TypeInto("cbType", "Integer");
+    Shot("wizard-property");
+    Press("btnNext");
+    EXPECT_EQ(StatusPage(), "Page 2 of 3");
+    // With no registry data: data fields named F + name.
+    EXPECT_EQ(Part<TEdit>("edReadField")->GetText(), "FLeft");
+    EXPECT_EQ(Part<TEdit>("edWriteField")->GetText(), "FLeft");
+    EXPECT_FALSE(Part<TControl>("cbMethodVisibility")->GetEnabled());
+    Press("rbReadMethod");
+    Press("rbWriteMethod");
+    EXPECT_EQ(Part<TEdit>("edReadMethod")->GetText(), "GetLeft");
+    EXPECT_EQ(Part<TEdit>("edWriteMethod")->GetText(), "SetLeft");
+    EXPECT_TRUE(Part<TControl>("cbMethodVisibility")->GetEnabled());
+    Shot("wizard-storage");
+    Press("btnNext");
+    EXPECT_EQ(StatusPage(), "Page 3 of 3");
+    EXPECT_FALSE(Part<TControl>("btnNext")->GetEnabled());
+    // An index specifier without a value keeps the dialog open and writes nothing.
+    Press("chkIndex");
+    driver_->AnswerMessageBox(IDOK);
+    Press("btnInsert");
+    EXPECT_EQ(driver_->MessageBoxes().back().text, "Property Expert\r\nYou must supply an index value");
+    EXPECT_TRUE(Wizard()->GetVisible());
+    EXPECT_EQ(Buffer(), original);
+    TypeInto("edIndex", "0");
+    Shot("wizard-other");
+    Press("btnInsert");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  for (const auto& e : host_->Errors()) ADD_FAILURE() << e;
+  EXPECT_TRUE(idle_.scripts.empty());
+  EXPECT_FALSE(Wizard()->GetVisible());
+  std::string after = Buffer();
+  EXPECT_EQ(after, ReadFile(Data("wizard_index.pas")));
+  if (std::getenv("SKARBELL_UPDATE_GOLDEN")) testing_support::WriteFile(Data("wizard_index.pas"), after);
+  std::string members = CompileMembers(work_ + "/wizard", after, "TFull");
+  EXPECT_NE(members.find("prop published Left"), std::string::npos) << members;
+  EXPECT_NE(members.find("proc private GetLeft"), std::string::npos) << members;
+  EXPECT_NE(members.find("proc private SetLeft"), std::string::npos) << members;
+}
+
+TEST_F(WizardTest, ValidationMessagesKeepTheDialogAndALocationErrorClosesIt) {
+  // A unit without "end.": the classes are listed, but the class cannot be located.
+  const std::string text = "unit U;\r\ninterface\r\ntype\r\n  TA = class(TObject)\r\n  end;\r\nimplementation\r\nend\r\n";
+  Open("U.pas", text);
+  WhenIdle([&] {
+    ChooseClass("TA");
+    TypeInto("edName", "X");
+    TypeInto("cbType", "Integer");
+    Press("btnNext");
+    // Both kinds None: refused.
+    Press("rbReadNone");
+    Press("rbWriteNone");
+    driver_->AnswerMessageBox(IDOK);
+    driver_->AnswerMessageBox(IDOK);
+    Press("btnNext");
+    EXPECT_EQ(driver_->MessageBoxes().back().text, "Property Expert\r\nYou must select at least one access type");
+    EXPECT_EQ(StatusPage(), "Page 2 of 3");
+    Press("rbReadField");
+    Press("btnNext");
+    Press("chkDefault");
+    driver_->AnswerMessageBox(IDOK);
+    Press("btnInsert");
+    EXPECT_EQ(driver_->MessageBoxes().back().text, "Property Expert\r\nYou must supply a default value");
+    EXPECT_TRUE(Wizard()->GetVisible());
+    Press("chkDefault");
+    driver_->AnswerMessageBox(IDOK);
+    Press("btnInsert");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_TRUE(idle_.scripts.empty());
+  EXPECT_EQ(driver_->MessageBoxes().back().text, "Could not find the end of the unit");
+  EXPECT_FALSE(Wizard()->GetVisible());
+  EXPECT_EQ(Buffer(), text);
+}
+
+TEST_F(WizardTest, OptionsAreSavedAndTheNextOpeningStartsFromThem) {
+  Open("Shapes.pas", ReadFile(Data("Shapes.pas")));
+  WhenIdle([&] {
+    Press("btnOptions");
+    EXPECT_EQ(StatusPage(), "Options Page");
+    EXPECT_EQ(Part<TButton>("btnInsert")->GetCaption(), "Save");
+    auto* prefix = Part<TEdit>("edOptFieldPrefix");
+    prefix->SetFocus();
+    prefix->SelectAll();
+    driver_->Type("m");
+    Shot("wizard-options");
+    Press("btnInsert");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  WhenIdle([&] {
+    ChooseClass("TPlain");
+    TypeInto("edName", "Size");
+    TypeInto("cbType", "Integer");
+    Press("btnNext");
+    EXPECT_EQ(Part<TEdit>("edReadField")->GetText(), "mSize");
+    Press("btnCancel");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_TRUE(idle_.scripts.empty());
+  EXPECT_EQ(Buffer(), ReadFile(Data("Shapes.pas")));
+}
+
+TEST_F(WizardTest, EnumeratedTypesListTColorOnce) {
+  Open("Shapes.pas", ReadFile(Data("Shapes.pas")).replace(ReadFile(Data("Shapes.pas")).find("  TColorKind"), 0,
+                                                            "  TColor = (clNone, clAll);\r\n"));
+  WhenIdle([&] {
+    Press("rbEnumerated");
+    auto* items = Part<TComboBox>("cbType")->GetItems();
+    std::vector<std::string> names;
+    for (int i = 0; i < items->GetCount(); ++i) names.push_back(items->Get(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"TAlignment", "TColor", "TColorKind"}));
+    Press("rbEvents");
+    EXPECT_EQ(items->Get(items->GetCount() - 1), "TShapeEvent");
+    Press("btnCancel");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+}
+
+}  // namespace
