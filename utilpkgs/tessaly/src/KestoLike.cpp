@@ -35,7 +35,9 @@ bool MatchSpecial(char c, const std::string& classText) {
   return negate ? !inside : inside;
 }
 
-bool Like(const std::string& text, const std::string& pattern) {
+bool Like(const std::string& text, const std::string& pattern) { return Like(text, pattern, false); }
+
+bool Like(const std::string& text, const std::string& pattern, bool trailingSkipMatchesEnd) {
   if (!HasQualifiers(pattern)) return pattern == text;
   const long long plen = static_cast<long long>(pattern.size());
   const long long tlen = static_cast<long long>(text.size());
@@ -77,7 +79,7 @@ bool Like(const std::string& text, const std::string& pattern) {
     ++i;
     ++j;
     if (i >= plen) return result && j >= tlen;
-    if (j >= tlen) return false;
+    if (j >= tlen) return trailingSkipMatchesEnd && i == plen - 1 && pattern[static_cast<size_t>(i)] == '*' && result;
     if (!result) return false;
   }
 }

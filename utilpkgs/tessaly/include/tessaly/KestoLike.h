@@ -13,6 +13,9 @@ namespace KestoScandro {
 
 // Whether text matches pattern; a pattern without wildcards must equal the text.
 bool Like(const std::string& text, const std::string& pattern);
+// The same test, where with trailingSkipMatchesEnd a text used up when the pattern's last
+// character, a '*', is reached keeps the result so far (ab* matches ab) instead of failing.
+bool Like(const std::string& text, const std::string& pattern, bool trailingSkipMatchesEnd);
 // True when the pattern holds one of '#', '*', '?' and '['.
 bool HasQualifiers(const std::string& pattern);
 // The position (from 1) of the first decimal digit of text, 0 when there is none.

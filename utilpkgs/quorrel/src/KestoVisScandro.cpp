@@ -1,0 +1,292 @@
+// TVisScandro: the visual line scanner's file scan, pattern scan, output file and step
+// control. The splitting and the pattern test are the line scanner's own sources.
+#include <quorrel/KestoVisScandro.h>
+
+#include <classes/Published.h>
+#include <rtl/Files.h>
+#include <rtl/MessagePump.h>
+#include <rtl/Paths.h>
+#include <rtl/Strings.h>
+#include <rtl/TextFile.h>
+#include <tessaly/KestoLike.h>
+#include <tessaly/ScandroSplit.h>
+#include <vcl/Forms.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace KestoVisScandro {
+volatile bool gpaused = false;
+volatile bool gresume = true;
+volatile bool gcreated = false;
+volatile bool greplay = false;
+volatile bool gstep = false;
+volatile bool gaborted = false;
+volatile bool gvisualdestroyed = false;
+}  // namespace KestoVisScandro
+
+using namespace KestoVisScandro;
+
+namespace {
+
+const char* ErrorText(Integer number) {
+  switch (number) {
+    case 1: return "File Does not exist";
+    case 2: return "Invalid Starting Line Number";
+    case 3: return "File I/O Error";
+    default: return "";
+  }
+}
+
+// Letters a to z and A to Z only, as the pattern test compares them.
+std::string AsciiCase(std::string s, bool upper) {
+  for (char& c : s) {
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
+IMPLEMENT_CLASS(TVisScandro) {
+  Published<&TVisScandro::GetVersion, &TVisScandro::SetVersion>("Version");
+  Published<&TVisScandro::GetAllowNilTokens, &TVisScandro::SetAllowNilTokens>("AllowNilTokens").NoDefault();
+  Published<&TVisScandro::GetQuoteChars, &TVisScandro::SetQuoteChars>("QuoteChars");
+  Published<&TVisScandro::GetConvertCase, &TVisScandro::SetConvertCase>("ConvertCase").NoDefault();
+  Published<&TVisScandro::GetFilename, &TVisScandro::SetFilename>("Filename");
+  Published<&TVisScandro::GetFS, &TVisScandro::SetFS>("FS");
+  Published<&TVisScandro::GetAction, &TVisScandro::SetAction>("Action").NoDefault();
+  Published<&TVisScandro::GetPattern, &TVisScandro::SetPattern>("Pattern");
+  Published<&TVisScandro::GetStartLine, &TVisScandro::SetStartLine>("StartLine").NoDefault();
+  Published<&TVisScandro::GetEndLine, &TVisScandro::SetEndLine>("EndLine").NoDefault();
+  Published<&TVisScandro::GetMatchQuotes, &TVisScandro::SetMatchQuotes>("MatchQuotes").NoDefault();
+  Published<&TVisScandro::GetFilterQuotes, &TVisScandro::SetFilterQuotes>("FilterQuotes").NoDefault();
+  Published<&TVisScandro::OnBegin>("OnBegin");
+  Published<&TVisScandro::OnEnd>("OnEnd");
+  Published<&TVisScandro::OnScan>("OnScan");
+  Published<&TVisScandro::OnError>("OnError");
+  Published<&TVisScandro::OnConvertCase>("OnConvertCase");
+  Published<&TVisScandro::OnPatternMatched>("OnPatternMatched");
+  Published<&TVisScandro::OnParse>("OnParse");
+  Published<&TVisScandro::GetVisuals, &TVisScandro::SetVisuals>("Visuals").NoDefault();
+  Published<&TVisScandro::GetVisualcaption, &TVisScandro::SetVisualcaption>("Visualcaption");
+  Published<&TVisScandro::GetVisualleft, &TVisScandro::SetVisualleft>("Visualleft").NoDefault();
+  Published<&TVisScandro::GetVisualtop, &TVisScandro::SetVisualtop>("Visualtop").NoDefault();
+  Published<&TVisScandro::GetKeepVisuals, &TVisScandro::SetKeepVisuals>("KeepVisuals").NoDefault();
+  Published<&TVisScandro::GetOutputEmbraceChars, &TVisScandro::SetOutputEmbraceChars>("OutputEmbraceChars");
+  Published<&TVisScandro::GetOutputFile, &TVisScandro::SetOutputFile>("OutputFile");
+  Published<&TVisScandro::GetOutputSeparator, &TVisScandro::SetOutputSeparator>("OutputSeparator");
+  Published<&TVisScandro::GetOutputOverwrite, &TVisScandro::SetOutputOverwrite>("OutputOverwrite").NoDefault();
+  Published<&TVisScandro::GetStepMode, &TVisScandro::SetStepMode>("StepMode").NoDefault();
+}
+
+TVisScandro::TVisScandro(TComponent* owner) : TComponent(owner) {
+  gstep = stepMode_;
+  gresume = !stepMode_;
+  gpaused = false;
+  gcreated = false;
+  greplay = false;
+  gaborted = false;
+  gvisualdestroyed = false;
+}
+
+TVisScandro::~TVisScandro() = default;
+
+void TVisScandro::SetVisuals(bool v) {
+  visuals_ = v;
+  if (!v) keepVisuals_ = stepMode_ = false;
+}
+
+void TVisScandro::SetLine(const std::string& v) {
+  size_t n = v.find('\0');
+  if (n == std::string::npos) n = v.size();
+  line_.assign(v, 0, std::min(n, KestoScandro::MaxLineLength));
+}
+
+std::string TVisScandro::GetToken(Integer index) const {
+  if (index < 0 || index >= GetTokenCount()) return {};
+  return tokens_[static_cast<size_t>(index)];
+}
+
+Integer TVisScandro::GetItemPos(const std::string& token) const {
+  for (size_t i = 0; i < tokens_.size(); ++i)
+    if (AnsiSameText(tokens_[i], token)) return static_cast<Integer>(i);
+  return -1;
+}
+
+bool TVisScandro::Like(const std::string& text, const std::string& pattern) {
+  if (!pattern.empty()) pattern_ = pattern;
+  const bool upper = convertCase_ != ccLower;
+  return KestoScandro::Like(AsciiCase(text, upper), AsciiCase(pattern_, upper), true);
+}
+
+std::string TVisScandro::Makeoutputrecord() {
+  std::string record;
+  const bool embrace = outputEmbraceChars_.size() >= 2;
+  for (size_t i = 0; i < tokens_.size(); ++i) {
+    if (embrace) record += outputEmbraceChars_[0];
+    record += tokens_[i];
+    if (embrace) record += outputEmbraceChars_[1];
+    if (i + 1 < tokens_.size()) record += outputSeparator_;
+  }
+  return record;
+}
+
+void TVisScandro::Execute() {
+  // A handler (or a button handled during a wait) that calls Execute while a run goes on
+  // would reset the state the running call walks through: refuse it.
+  TLongRun run(this, [this] { endRequested_ = true; });
+  if (!run.Started()) return;
+  struct Guard {
+    TVisScandro* self;
+    ~Guard() {
+      self->inQuote_ = false;
+      self->endRequested_ = false;
+    }
+  } guard{this};
+  endRequested_ = false;
+  gaborted = false;
+  gvisualdestroyed = false;
+  gpaused = false;
+  gresume = !stepMode_;
+  gstep = stepMode_;
+  if (fs_.empty()) fs_ = " \t";
+  if (action_ == 0) ParseString();
+  else if (action_ == 1) ScanFile(false);
+  else if (action_ == 3) ScanFile(true);
+}
+
+void TVisScandro::ReportError(Integer number) {
+  if (OnError) OnError(number, ErrorText(number));
+}
+
+void TVisScandro::ParseString() {
+  ProcessPendingMessages();
+  if (OnParse) OnParse();
+  if (convertCase_ == ccUpper) {
+    if (OnConvertCase) OnConvertCase();
+    line_ = AnsiUpperCase(line_);
+  } else if (convertCase_ == ccLower) {
+    if (OnConvertCase) OnConvertCase();
+    line_ = AnsiLowerCase(line_);
+  }
+  const KestoScandro::TSplitSettings settings{fs_, quoteChars_, matchQuotes_, filterQuotes_, allowNilTokens_};
+  KestoScandro::SplitLine(line_, settings, inQuote_, lastSeparator_, tokens_);
+}
+
+void TVisScandro::WaitUntil(bool (*done)()) {
+  while (!done() && !gaborted && !endRequested_) {
+    if (!Application || Application->GetTerminated()) {
+      gaborted = true;  // the application ends: so does the run
+      break;
+    }
+    Application->HandleMessage();  // waits for the next message when none is pending
+  }
+}
+
+void TVisScandro::StepControl() {
+  if (!(gpaused || (gstep && !gresume))) return;
+  if (gpaused && !gstep) {
+    WaitUntil([] { return !gpaused || gresume; });
+  } else if (gstep && !gpaused && !gresume) {
+    gstep = false;
+    WaitUntil([] { return static_cast<bool>(gstep) || gresume; });
+  }
+}
+
+void TVisScandro::ScanFile(bool patternMode) {
+  ProcessPendingMessages();
+  if (startLine_ == 0) startLine_ = 1;
+  if (endLine_ != 0 && startLine_ > endLine_) endLine_ = startLine_;
+  lineNumber_ = 0;
+  if (!FileExists(filename_)) {
+    ReportError(1);
+    return;
+  }
+  Int64 fileSize = 0;
+  struct stat st;
+  if (::stat(ToSystemPath(filename_).c_str(), &st) == 0) fileSize = static_cast<Int64>(st.st_size);
+  TTextReader reader(filename_);  // a file that cannot be opened raises EInOutError
+
+  // The output file: a name without a folder goes into the program's folder. Whether it
+  // exists is asked of that name, the one that will be written.
+  std::unique_ptr<TTextWriter> output;
+  std::string outputName;
+  if (!outputFile_.empty()) {
+    std::string target = outputFile_;
+    if (ExtractFilePath(target).empty()) target = ExtractFilePath(ParamStr(0)) + target;
+    if (!FileExists(target) || outputOverwrite_) {
+      outputFile_ = target;
+      output = std::make_unique<TTextWriter>(target);  // raises EInOutError when it cannot
+      outputName = target;
+    }
+  }
+
+  bool ioError = false;
+  Int64 bytesRead = 0;
+  auto atEnd = [&]() -> bool {
+    try {
+      return reader.Eof();
+    } catch (const EInOutError&) {
+      ioError = true;
+      return true;
+    }
+  };
+  auto readLine = [&]() -> bool {
+    try {
+      std::string text = reader.ReadLn();
+      bytesRead += static_cast<Int64>(text.size()) + 2;
+      SetLine(text);
+      if (fileSize > 0) percent_ = static_cast<Integer>(bytesRead * 100 / fileSize);
+      return true;
+    } catch (const EInOutError&) {
+      ioError = true;
+      return false;
+    }
+  };
+  auto failIo = [&] {
+    ReportError(3);
+    lineNumber_ = 0;
+  };
+
+  for (Integer k = 1; k < startLine_; ++k) {
+    if (!readLine()) return failIo();
+    bool end = atEnd();
+    if (ioError) return failIo();
+    if (end) {
+      ReportError(2);
+      lineNumber_ = 0;
+      return;
+    }
+    ++lineNumber_;
+  }
+  if (OnBegin) OnBegin();
+  for (;;) {
+    bool end = atEnd();
+    if (ioError) return failIo();
+    if (end) break;
+    if (action_ == 2) break;
+    if (gaborted) {
+      gaborted = false;
+      action_ = 2;
+      break;
+    }
+    if (endRequested_) break;
+    if (!readLine()) return failIo();
+    if (endLine_ != 0 && lineNumber_ + 1 > endLine_) break;
+    ParseString();
+    if (patternMode)
+      for (const std::string& token : std::vector<std::string>(tokens_))
+        if (Like(token, std::string()) && OnPatternMatched) OnPatternMatched();
+    ++lineNumber_;
+    if (output && !tokens_.empty()) output->WriteLn(Makeoutputrecord());
+    if (OnScan) OnScan();
+    StepControl();
+  }
+  reader.Close();
+  if (output) output->Close();
+  lineNumber_ = 0;
+  if (OnEnd) OnEnd();
+}
