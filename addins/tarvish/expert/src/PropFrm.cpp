@@ -10,6 +10,7 @@
 #include <vcl/Menus.h>
 #include <vcl/StdComCtrls.h>
 #include <vcl/StdCtrls.h>
+#include <win/Input.h>
 #include <win/Messages.h>
 
 IMPLEMENT_CLASS(TPropForm) {}
@@ -172,6 +173,16 @@ void TPropForm::StoreList() {
 void TPropForm::FormShow(TObject*) { LoadList(); }
 
 void TPropForm::OkClick(TObject*) {
+  // Enter while a name is edited reaches the default button: it ends the edit, not the dialog.
+  if (AliasList->IsEditing()) {
+    AliasList->SetFocus();
+    return;
+  }
+  // Enter on the alias list edits the selected row's specification.
+  if (AliasList->Focused() && GetKeyState(VK_RETURN) < 0) {
+    EditAliasSpec();
+    return;
+  }
   if (Pages->GetActivePage() == AliasPage && AliasList->GetSelected() && specBox_)
     specBox_->SetText(AliasList->GetSelected()->GetCaption());
   StoreList();
