@@ -35,6 +35,7 @@
 //   addins                       list loaded add-ins and their experts
 //   call <library> <entry>       load a single-entry library and call the entry with the
 //                                host's tool-services object; prints its result
+//   tool <caption> <library> <entry>  a Tools menu item that makes that call
 //   menu [item]                  print the menu (or the named item's children)
 //   click <item>                 click a menu item
 //   unloadexperts                unload every add-in
@@ -144,6 +145,54 @@ public:
     packages_.UnloadAll();
   }
   TForm* Window() const { return window_; }
+
+  // Loads a single-entry library (it stays loaded: its entry may keep the services object)
+  // and calls the entry with the host's tool-services object.
+  int CallEntry(const std::string& libraryName, const std::string& entryName) {
+    HMODULE library = LoadLibrary(libraryName);
+    if (!library) throw Exception("Library " + libraryName + " not loaded");
+    using TEntry = int (*)(TIdeServices*);
+    auto entry = reinterpret_cast<TEntry>(GetProcAddress(library, entryName));
+    if (!entry) throw Exception("Library " + libraryName + " has no entry " + entryName);
+    TIdeServices* services = host_.NewServices();
+    int result = 0;
+    try {
+      result = entry(services);
+    } catch (...) {
+      services->DropRef();
+      throw;
+    }
+    services->DropRef();
+    host_.SyncMainMenu();
+    return result;
+  }
+
+  // A Tools menu item whose click calls a library's entry.
+  class TToolCall : public TObject {
+  public:
+    TToolCall(Session* session, std::string library, std::string entry)
+        : session_(session), library_(std::move(library)), entry_(std::move(entry)) {}
+    void Click(TIdeMenuItem*) { session_->CallEntry(library_, entry_); }
+
+  private:
+    Session* session_;
+    std::string library_, entry_;
+  };
+  void AddTool(const std::string& caption, const std::string& library, const std::string& entry) {
+    auto call = std::make_unique<TToolCall>(this, library, entry);
+    TIdeServices* services = host_.NewServices();
+    TIdeMainMenu* bar = services->IdeMenuBar();
+    TIdeMenuItem* tools = bar ? bar->MenuItemNamed("ToolsMenu") : nullptr;
+    TIdeMenuItem* item =
+        tools ? tools->ItemAddChild(0, caption, "Tool" + IntToStr(static_cast<int>(tools_.size())) + "Item", "", 0, 0,
+                                    0, mfEnabled | mfVisible, TIdeMenuClick(call.get(), &TToolCall::Click))
+              : nullptr;
+    for (TInterface* o : std::initializer_list<TInterface*>{item, tools, bar, services})
+      if (o) o->DropRef();
+    if (!item) throw Exception("The Tools menu took no item " + caption);
+    tools_.push_back(std::move(call));
+    host_.SyncMainMenu();
+  }
 
   bool Run(const std::vector<std::string>& a) {
     const std::string& cmd = a[0];
@@ -280,23 +329,12 @@ public:
       std::cout << "loaded " << a[1] << "\n";
     } else if (cmd == "call") {
       need(2);
-      HMODULE library = LoadLibrary(a[1]);
-      if (!library) throw Exception("Library " + a[1] + " not loaded");
-      using TEntry = int (*)(TIdeServices*);
-      auto entry = reinterpret_cast<TEntry>(GetProcAddress(library, a[2]));
-      if (!entry) throw Exception("Library " + a[1] + " has no entry " + a[2]);
-      // The library stays loaded: its entry may keep the services object for its lifetime.
-      TIdeServices* services = host_.NewServices();
-      int result = 0;
-      try {
-        result = entry(services);
-      } catch (...) {
-        services->DropRef();
-        throw;
-      }
-      services->DropRef();
-      host_.SyncMainMenu();
+      const int result = CallEntry(a[1], a[2]);
       std::cout << "result " << result << "\n";
+    } else if (cmd == "tool") {
+      need(3);
+      AddTool(a[1], a[2], a[3]);
+      std::cout << "added " << a[1] << " to the Tools menu\n";
     } else if (cmd == "addins") {
       for (const TIdeAddIn& ai : host_.AddIns())
         std::cout << ai.FileName << " " << ai.Entry << " version " << ai.Version << ": " << Join(ai.Experts, ", ")
@@ -355,6 +393,7 @@ private:
   TForm* window_ = nullptr;
   TMemo* palette_ = nullptr;
   std::unique_ptr<TFormDesigner> designer_;
+  std::vector<std::unique_ptr<TToolCall>> tools_;
 };
 
 }  // namespace

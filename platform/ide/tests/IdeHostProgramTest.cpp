@@ -91,4 +91,23 @@ TEST(IdeHostProgram, ScriptDrivesTheDesignHostAndTheExpertHost) {
   EXPECT_EQ(ReadFile(w + "/Unit1.pas"), "unit Unit1;\r\ninterface\r\nend.\r\n");  // unsaved edits stay in the buffer
 }
 
+TEST(IdeHostProgram, SingleEntryLibrariesAreCalledAndPutOnTheToolsMenu) {
+  testing_support::TempRoot root("idehostcall");
+  const std::string w = root.Work();
+  const std::string bin = TEST_BINARY_DIR;
+  WriteFile(w + "/script.txt",
+            "tool Lodrin LODRINER.DLL LODRINCHECK\n"
+            "menu ToolsMenu\n"
+            "call NOSUCH.DLL LODRINCHECK\n"
+            "call RTL.DLL NOSUCHENTRY\n");
+  int status = 0;
+  std::string out = RunCommand(bin + "/idehost " + w + "/script.txt 2>&1", &status);
+  EXPECT_NE(out.find("added Lodrin to the Tools menu\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Lodrin (Tool0Item)\n&Environment Options..."), std::string::npos) << out;
+  EXPECT_NE(out.find("\nerror: Library NOSUCH.DLL not loaded"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nerror: Library RTL.DLL has no entry NOSUCHENTRY"), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+}
+
 }  // namespace
