@@ -10,6 +10,7 @@
 #include <testing/FormTest.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Notebook.h>
+#include <win/Input.h>
 
 #include <fstream>
 #include <functional>
@@ -265,6 +266,24 @@ TEST_F(SpellDlgTest, MissingAutoCorrectFileAndBadSuggestionCount) {
   EXPECT_EQ(spell_->GetSuggestions(), 1);
   EXPECT_EQ(messages_, (std::vector<std::string>{"NOSUCH.TXT file not found.", "Invlid number of suggestions."}));
   spell_->CloseDictionary();
+}
+
+TEST_F(SpellDlgTest, AutoShiftMovesTheDialogAwayFromTheLineAndThePointerWithIt) {
+  spell_->SetDialogType(dtWordPerfect);
+  TAbsSpellDialog* d = spell_->GetDialog();
+  d->SetTop(300);
+  D().MoveTo(400, 400);
+  spell_->MoveDialog(700);  // a line low on the screen: the dialog goes to the top
+  EXPECT_EQ(d->GetTop(), 10);
+  POINT p{};
+  GetCursorPos(&p);
+  EXPECT_EQ(p.y, 400 - 290);
+  spell_->MoveDialog(50);  // a line high up: the dialog goes to the bottom
+  EXPECT_EQ(d->GetTop(), Screen->GetHeight() - d->GetHeight() - 10);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.y, 110 + d->GetTop() - 10);
+  spell_->MoveDialog(0);  // nothing
+  EXPECT_EQ(d->GetTop(), Screen->GetHeight() - d->GetHeight() - 10);
 }
 
 TEST_F(SpellDlgTest, ForceModalDisablesOtherWindowsOnlyWhileChecking) {

@@ -41,6 +41,7 @@ public:
   int startMode = 0;     // 0 strings, 1 comments
   bool wholeProject = true;
   bool started = false;
+  TRect editorBounds{}, dialogBounds{};
   void Idle(TObject*, bool& done) {
     for (int i = 0; i < Screen->GetCustomFormCount(); ++i) {
       TCustomForm* f = Screen->GetCustomForms(i);
@@ -57,6 +58,11 @@ public:
         return;
       }
       if (auto* d = dynamic_cast<TLodrinDlg*>(f); d && d->GetResultCode() == srNone) {
+        if (reported.empty()) {
+          dialogBounds = d->GetBoundsRect();
+          for (int k = 0; k < Screen->GetCustomFormCount(); ++k)
+            if (auto* e = dynamic_cast<TIDESpeller*>(Screen->GetCustomForms(k))) editorBounds = e->GetBoundsRect();
+        }
         const std::string word = d->edtCurWord->GetText();
         reported.push_back(word);
         done = false;
@@ -154,6 +160,21 @@ TEST_F(LodrinerTest, StringsOfTheWholeProject) {
   EXPECT_EQ(messages_.back(), "Lodrin Checking Complete.");
   EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
   EXPECT_TRUE(host_->IsOpen(dir_ + "/UnitOne.pas"));
+  // Without a desktop file the windows take their default places.
+  EXPECT_EQ(user_.editorBounds, (TRect{210, 119, 210 + 430, 119 + 300}));
+  // The dialog keeps its top and size; showing it centres it across the screen.
+  const int centred = (Screen->GetWidth() - 197) / 2;
+  EXPECT_EQ(user_.dialogBounds, (TRect{centred, 99, centred + 197, 99 + 380}));
+}
+
+TEST_F(LodrinerTest, WindowsArePlacedFromTheProjectsDesktopFile) {
+  WriteFile(dir_ + "/Proj.dsk",
+            "[EditWindow0]\r\nLeft=300\r\nTop=50\r\nWidth=500\r\nHeight=400\r\n"
+            "[PropertyInspector]\r\nLeft=5\r\nTop=60\r\nHeight=500\r\n");
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(user_.editorBounds, (TRect{300, 50, 800, 450}));
+  const int centred = (Screen->GetWidth() - 197) / 2;
+  EXPECT_EQ(user_.dialogBounds, (TRect{centred, 60, centred + 197, 560}));
 }
 
 TEST_F(LodrinerTest, CommentsOfTheCurrentUnitOnly) {
