@@ -1,4 +1,5 @@
 #include "CodeForm.h"
+#include "MoveablePane.h"
 
 #include <classes/Published.h>
 #include <ide/ToolIntf.h>
@@ -62,26 +63,42 @@ TfrmCodeForm::TfrmCodeForm(TComponent* owner, TIdeServices* services) : TForm(ow
   list_->OnClick = TNotifyEvent(this, &TfrmCodeForm::ListClick);
   list_->OnDblClick = TNotifyEvent(this, &TfrmCodeForm::InsertClick);
 
+  pane_ = new TMoveablePane(this);
+  pane_->SetParent(this);
+  pane_->SetName("mpSplitter");
+  pane_->SetLeft(kDefaultListWidth + 1);
+  pane_->SetAlignSide(saLeft);
+  pane_->SetControl(listPanel_);
+
   editPanel_ = new TPanel(this);
   editPanel_->SetParent(this);
   editPanel_->SetName("pnlEdit");
   editPanel_->SetCaption("");
   editPanel_->SetAlign(alClient);
+  descPanel_ = new TPanel(this);
+  descPanel_->SetParent(editPanel_);
+  descPanel_->SetName("pnlDescription");
+  descPanel_->SetCaption("");
+  descPanel_->SetBevelOuter(bvNone);
+  descPanel_->SetAlign(alTop);
+  descPanel_->SetHeight(28);
+  descPanel_->OnResize = TNotifyEvent(this, &TfrmCodeForm::DescriptionResize);
   auto* label = new TLabel(this);
-  label->SetParent(editPanel_);
+  label->SetParent(descPanel_);
   label->SetCaption("Description");
-  label->SetBounds(4, 6, 54, 16);
+  label->SetBounds(4, 6, 52, 16);
   description_ = new TEdit(this);
-  description_->SetParent(editPanel_);
+  description_->SetParent(descPanel_);
   description_->SetName("edDescription");
   description_->SetText("");
-  description_->SetBounds(58, 2, std::max(40, editPanel_->GetWidth() - 58), 22);
+  description_->SetBounds(58, 3, 100, 22);
   description_->OnChange = TNotifyEvent(this, &TfrmCodeForm::EditChange);
   code_ = new TMemo(this);
   code_->SetParent(editPanel_);
   code_->SetName("mmCode");
-  code_->SetBounds(0, 28, editPanel_->GetWidth(), std::max(40, editPanel_->GetHeight() - 28));
+  code_->SetAlign(alClient);
   code_->OnChange = TNotifyEvent(this, &TfrmCodeForm::EditChange);
+  DescriptionResize(nullptr);
 
   codeMenu_ = new TPopupMenu(this);
   struct {
@@ -286,6 +303,9 @@ void TfrmCodeForm::InsertClick(TObject*) {
     Ask(e.GetMessage(), MB_OK | MB_ICONERROR);
   }
 }
+
+// The description edit is 58 pixels narrower than its panel.
+void TfrmCodeForm::DescriptionResize(TObject*) { description_->SetWidth(std::max(20, descPanel_->GetWidth() - 58)); }
 
 void TfrmCodeForm::CutClick(TObject*) { code_->CutToClipboard(); }
 void TfrmCodeForm::CopyClick(TObject*) { code_->CopyToClipboard(); }

@@ -12,6 +12,7 @@ class TButton;
 class TPanel;
 class TPopupMenu;
 class TIdeServices;
+class TMoveablePane;
 
 class TfrmCodeForm : public TForm {
   DECLARE_CLASS(TfrmCodeForm, TForm)
@@ -44,6 +45,7 @@ private:
   void RefreshClick(TObject*);
   void ListClick(TObject*);
   void EditChange(TObject*);
+  void DescriptionResize(TObject*);
   void CutClick(TObject*);
   void CopyClick(TObject*);
   void PasteClick(TObject*);
@@ -61,6 +63,8 @@ private:
   TPanel* toolbar_ = nullptr;
   TPanel* listPanel_ = nullptr;
   TPanel* editPanel_ = nullptr;
+  TPanel* descPanel_ = nullptr;
+  TMoveablePane* pane_ = nullptr;
   TListBox* list_ = nullptr;
   TEdit* name_ = nullptr;
   TEdit* description_ = nullptr;

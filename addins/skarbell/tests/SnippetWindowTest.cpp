@@ -9,6 +9,8 @@
 #include <win/Messages.h>
 #include <win/System.h>
 
+#include <gdi/Surface.h>
+
 namespace {
 
 using testing_support::ReadFile;
@@ -198,6 +200,85 @@ TEST_F(SnippetWindowTest, SettingsOffTheScreenAreClamped) {
   EXPECT_LE(form_->GetTop() + form_->GetHeight(), work.bottom);
   EXPECT_LE(Part<TControl>("pnlList")->GetWidth(), (work.right - work.left) / 2);
   EXPECT_LE(Part<TMemo>("mmCode")->GetFont()->GetSize(), 72);
+}
+
+}  // namespace
+
+namespace {
+
+// How many pixels of a column differ between two captures of the screen.
+int ColumnDifferences(const gdi::Surface& a, const gdi::Surface& b, int x, int top, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    if (a.Row32(y)[x] != b.Row32(y)[x]) ++n;
+  return n;
+}
+
+bool SameScreen(const gdi::Surface& a, const gdi::Surface& b) {
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.Row32(y)[x] != b.Row32(y)[x]) return false;
+  return true;
+}
+
+TEST_F(SnippetWindowTest, TheSplitterPaneDragsARubberBandAndSizesTheList) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  TControl* pane = Part<TControl>("mpSplitter");
+  TControl* list = Part<TControl>("pnlList");
+  ASSERT_EQ(pane->GetLeft(), list->GetLeft() + list->GetWidth());
+  const int before = list->GetWidth();
+  TPoint start = pane->ClientToScreen(TPoint{2, pane->GetHeight() / 2});
+
+  // Mid-drag: the band's outline shows 60 pixels to the right, on the screen only.
+  auto still = driver_->CaptureScreen();
+  driver_->MoveTo(start.x, start.y);
+  driver_->ButtonDown();
+  for (int step = 1; step <= 4; ++step) driver_->MoveTo(start.x + 15 * step, start.y + 7 * step);  // y is ignored
+  driver_->RunUntilIdle();
+  auto mid = driver_->CaptureScreen();
+  ASSERT_TRUE(driver_->SaveScreenPng(std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell/splitter-drag.png"));
+  TPoint top = pane->ClientToScreen(TPoint{0, 0});
+  int outlineX = top.x + 60;  // the outline's left edge
+  EXPECT_GT(ColumnDifferences(*still, *mid, outlineX, top.y + 2, top.y + pane->GetHeight() - 2), pane->GetHeight() / 3);
+  EXPECT_EQ(ColumnDifferences(*still, *mid, outlineX - 20, top.y + 2, top.y + pane->GetHeight() - 2), 0);
+  EXPECT_EQ(list->GetWidth(), before);
+  driver_->ButtonUp();
+  driver_->RunUntilIdle();
+  EXPECT_EQ(list->GetWidth(), before + 60);
+
+  // After the drag no band is left: a full repaint changes no pixel.
+  auto after = driver_->CaptureScreen();
+  form_->Invalidate();
+  driver_->RunUntilIdle();
+  EXPECT_TRUE(SameScreen(*after, *driver_->CaptureScreen()));
+
+  // Beyond the form's right edge: as if the outline ended 2 pixels inside the client area.
+  start = pane->ClientToScreen(TPoint{2, 10});
+  driver_->Drag(start, TPoint{start.x + 2000, start.y});
+  driver_->RunUntilIdle();
+  // The outline is pane-wide: its right edge r = l + width - 1 is moved to W - 2.
+  EXPECT_EQ(list->GetWidth(), form_->GetClientWidth() - 2 - (pane->GetWidth() - 1) - list->GetLeft());
+  // Left of the list's own left edge: 4 pixels wide.
+  start = pane->ClientToScreen(TPoint{2, 10});
+  TPoint formLeft = form_->ClientToScreen(TPoint{0, 10});
+  driver_->Drag(start, TPoint{formLeft.x - 30, start.y});
+  driver_->RunUntilIdle();
+  EXPECT_EQ(list->GetWidth(), 4);
+}
+
+TEST_F(SnippetWindowTest, TheWindowOnAScreenshot) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  Pick(1);
+  driver_->RunUntilIdle();
+  const std::string png = std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell/snippet-window.png";
+  ASSERT_TRUE(driver_->SaveWindowPng(form_->GetHandle(), png));
+  // Probe: the list's selected row is drawn in the selection colour, unlike the row below.
+  auto shot = driver_->CaptureWindow(form_->GetHandle(), true);
+  auto* lb = Part<TListBox>("lbSnippets");
+  TRect row = lb->ItemRect(1);
+  TPoint inForm = form_->ScreenToClient(lb->ClientToScreen(TPoint{row.right - 4, (row.top + row.bottom) / 2}));
+  TPoint below = form_->ScreenToClient(lb->ClientToScreen(TPoint{row.right - 4, row.bottom + 20}));
+  EXPECT_NE(shot->Row32(inForm.y)[inForm.x], shot->Row32(below.y)[below.x]);
 }
 
 }  // namespace
