@@ -1,6 +1,7 @@
 // CDrennicCtrl: properties, methods, events, the window and persistence.
 #include "DrennicCtrl.h"
 
+#include <ole/PropertyFrame.h>
 #include <quillet/Quillet.h>
 
 #include <gdi/Blit.h>
@@ -1017,7 +1018,15 @@ HRESULT CDrennicCtrl::DoVerb(long verb, HWND parent, const std::int32_t* rect) {
         site_->OnMenuForMerging(reinterpret_cast<void*>(Send(QM_GETMENU, 2, 0)));
       return hr;
     }
-    case OLEIVERB_PROPERTIES: return E_NOTIMPL;  // the property frame is not built here
+    case OLEIVERB_PROPERTIES: {
+      CAUUID pages{};
+      HRESULT hr = GetPages(&pages);
+      if (FAILED(hr)) return hr;
+      std::vector<CLSID> list(pages.pElems, pages.pElems + pages.cElems);
+      CoTaskMemFree(pages.pElems);
+      return ole::OleCreatePropertyFrame(parent ? parent : Window(), "Quillet OLE Control",
+                                         static_cast<IDispatch*>(this), list);
+    }
     default: return OLEOBJ_S_INVALIDVERB;
   }
 }
@@ -1065,6 +1074,11 @@ const TValueNames* NamesOf(DISPID id) {
   return nullptr;
 }
 }  // namespace
+
+const std::vector<const char*>* ValueNamesOf(DISPID id) {
+  const TValueNames* v = NamesOf(id);
+  return v ? &v->names : nullptr;
+}
 
 HRESULT CDrennicCtrl::GetPages(CAUUID* pages) {
   if (!pages) return E_POINTER;

@@ -43,6 +43,11 @@ std::vector<Byte> SaveState(const TDrennicState& s);
 // False (and `out` untouched) for a stream that is cut, damaged or out of range.
 bool LoadState(const std::vector<Byte>& data, TDrennicState& out);
 
+// The value names of an enumerated property ("0 - None", ...); nullptr for other properties.
+const std::vector<const char*>* ValueNamesOf(DISPID id);
+// A property page of the control: 0 Styles, 1 Initialize, 2 General.
+IUnknown* CreatePropertyPage(int kind);
+
 // Pairs sent for a Syntax text (at most 254).
 std::vector<std::pair<Byte, Byte>> EncodeSyntax(const std::string& text);
 

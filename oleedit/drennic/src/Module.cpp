@@ -19,17 +19,18 @@ namespace drennic {
 namespace {
 std::atomic<long> objects{0}, locks{0};
 
-// The class object of the control; the property pages have no class object here.
+// The class object of the control and of its property pages.
 class TFactory : public ole::TRefCounted, public IClassFactory {
 public:
-  TFactory() { ++objects; }
+  // -1: the control; 0 to 2: a property page.
+  explicit TFactory(int kind) : kind_(kind) { ++objects; }
   ~TFactory() override { --objects; }
   OLE_IUNKNOWN_IMPL
   HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* c = new CDrennicCtrl();
+    IUnknown* c = kind_ < 0 ? static_cast<IDispatch*>(new CDrennicCtrl()) : CreatePropertyPage(kind_);
     HRESULT hr = c->QueryInterface(iid, object);
     c->Release();
     return hr;
@@ -43,6 +44,7 @@ private:
     if (iid == IID_IUnknown || iid == IID_IClassFactory) return static_cast<IClassFactory*>(this);
     return nullptr;
   }
+  int kind_;
 };
 
 // ---- The edit library, loaded by its platform name on first use.
@@ -178,8 +180,13 @@ using namespace drennic;
 extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (clsid != CLSID_DrennicCtrl) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* f = new TFactory();
+  int kind = clsid == CLSID_DrennicCtrl ? -1
+             : clsid == CLSID_DrennicPropPage ? 0
+             : clsid == CLSID_DrennicPropPageI ? 1
+             : clsid == CLSID_DrennicPropPageR ? 2
+                                                : -2;
+  if (kind == -2) return CLASS_E_CLASSNOTAVAILABLE;
+  auto* f = new TFactory(kind);
   HRESULT hr = f->QueryInterface(iid, object);
   f->Release();
   return hr;

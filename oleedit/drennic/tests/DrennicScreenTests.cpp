@@ -100,3 +100,108 @@ TEST_F(DrennicScreenTest, AboutBoxByDispatchNumber) {
   EXPECT_EQ(driver_.MessageBoxes()[0].caption, "About Quillet OLE Control");
 }
 }  // namespace
+
+#include <ole/PropertyFrame.h>
+#include <win/CtlMessages.h>
+
+namespace {
+std::vector<CLSID> PagesOf(IDispatch* d) {
+  CAUUID list{};
+  QueryAs<ISpecifyPropertyPages>(d, IID_ISpecifyPropertyPages)->GetPages(&list);
+  std::vector<CLSID> pages(list.pElems, list.pElems + list.cElems);
+  CoTaskMemFree(list.pElems);
+  return pages;
+}
+
+TEST_F(DrennicScreenTest, PropertyFrameShowsThreePagesInUserModeAndFiveAtDesign) {
+  for (bool user : {true, false}) {
+    SCOPED_TRACE(user);
+    ComPtr<IDispatch> d = Create(nullptr, user);
+    ole::TPropertyFrame frame(site_->container, "Quillet OLE Control", d.Get(), PagesOf(d.Get()));
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < frame.PageCount(); ++i) titles.push_back(frame.PageTitle(i));
+    const std::vector<std::string> userPages = {"General", "Colors", "Fonts"};
+    const std::vector<std::string> designPages = {"Styles", "Initialize", "General", "Colors", "Fonts"};
+    EXPECT_EQ(titles, user ? userPages : designPages);
+    if (!user) {
+      frame.SelectPage(2);
+      Save(frame.Window(), "drennic-frame-general.png");
+    }
+  }
+}
+
+TEST_F(DrennicScreenTest, PageRulesClickedThrough) {
+  ComPtr<IDispatch> d = Create([](IDispatch* c) {
+    Put(c, "MultilineItems", ole::MakeBool(true));
+    Put(c, "StartInComments", ole::MakeBool(true));
+    Put(c, "UnixStyleSave", ole::MakeBool(true));
+    Put(c, "MacStyleSave", ole::MakeBool(true));
+    Put(c, "InitializeType", ole::MakeI4(1));
+  }, false);
+  ole::TPropertyFrame frame(site_->container, "Quillet OLE Control", d.Get(), PagesOf(d.Get()));
+  auto click = [&](HWND page, int id) { SendMessage(GetDlgItem(page, id), BM_CLICK, 0, 0); };
+  auto checked = [](HWND page, int id) { return SendMessage(GetDlgItem(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; };
+  auto enabled = [](HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; };
+  // Styles: "Can Change File" only while "Has File" is checked.
+  HWND styles = frame.PageWindow(0);
+  EXPECT_FALSE(enabled(styles, 208));
+  click(styles, 211);
+  EXPECT_TRUE(enabled(styles, 208));
+  click(styles, 208);
+  EXPECT_TRUE(checked(styles, 208));
+  click(styles, 211);
+  EXPECT_FALSE(checked(styles, 208));
+  EXPECT_FALSE(enabled(styles, 208));
+  // Initialize: FileName "+" with InitializeType 1 opens with the box checked, the field disabled.
+  HWND init = frame.PageWindow(1);
+  EXPECT_TRUE(checked(init, 219));
+  EXPECT_FALSE(enabled(init, 218));
+  click(init, 219);
+  EXPECT_EQ(GetWindowText(GetDlgItem(init, 218)), "");
+  EXPECT_TRUE(enabled(init, 218));
+  click(init, 219);
+  EXPECT_EQ(GetWindowText(GetDlgItem(init, 218)), "+");
+  SendMessage(GetDlgItem(init, 216), CB_SETCURSEL, 0, 0);
+  SendMessage(init, WM_COMMAND, MAKEWPARAM(216, CBN_SELCHANGE), LPARAM(GetDlgItem(init, 216)));
+  EXPECT_FALSE(enabled(init, 218));
+  EXPECT_FALSE(enabled(init, 219));
+  // General: both save styles set on opening clears Mac; they exclude each other; Start In
+  // Comments follows Multiline Items.
+  HWND general = frame.PageWindow(2);
+  EXPECT_TRUE(checked(general, 222));
+  EXPECT_FALSE(checked(general, 233));
+  click(general, 233);
+  EXPECT_FALSE(checked(general, 222));
+  EXPECT_TRUE(checked(general, 234));
+  click(general, 224);
+  EXPECT_FALSE(checked(general, 234));
+  EXPECT_FALSE(enabled(general, 234));
+  // Apply writes the pages' values.
+  ASSERT_EQ(frame.Apply(), S_OK);
+  EXPECT_EQ(GetI4(d.Get(), "MacStyleSave"), -1);
+  EXPECT_EQ(GetI4(d.Get(), "UnixStyleSave"), 0);
+  EXPECT_EQ(GetI4(d.Get(), "StartInComments"), 0);
+  EXPECT_EQ(GetI4(d.Get(), "InitializeType"), 0);
+}
+
+TEST_F(DrennicScreenTest, OutOfRangeNumbersRefusedOnApply) {
+  ComPtr<IDispatch> d = Create();
+  ole::TPropertyFrame frame(site_->container, "Quillet OLE Control", d.Get(), PagesOf(d.Get()));
+  HWND general = frame.PageWindow(0);
+  struct Case { int id; const char* text; bool ok; };
+  for (Case k : {Case{230, "41", false}, Case{230, "0", false}, Case{230, "x", false}, Case{232, "910", false},
+                 Case{232, "-2", false}, Case{230, "12", true}}) {
+    SCOPED_TRACE(k.text);
+    SetWindowText(GetDlgItem(general, k.id), k.text);
+    std::size_t boxes = driver_.MessageBoxes().size();
+    driver_.AnswerMessageBox(IDOK);
+    EXPECT_EQ(SUCCEEDED(frame.Apply()), k.ok);
+    EXPECT_EQ(driver_.MessageBoxes().size(), boxes + (k.ok ? 0 : 1));
+    if (!k.ok) {
+      EXPECT_EQ(GetI4(d.Get(), "TabStopSize"), 8);
+      SetWindowText(GetDlgItem(general, k.id), k.id == 230 ? "8" : "-1");
+    }
+  }
+  EXPECT_EQ(GetI4(d.Get(), "TabStopSize"), 12);
+}
+}  // namespace
