@@ -102,7 +102,7 @@ void TSpellDlg::Notification(TComponent* component, TOperation operation) {
     checked_ = nullptr;
     controlGone_ = true;  // the form of the checked control closed while the loop waited
   }
-  std::erase(disabled_, static_cast<TWinControl*>(static_cast<TObject*>(component)));
+  std::erase_if(disabled_, [component](TWinControl* w) { return static_cast<TComponent*>(w) == component; });
 }
 
 void TSpellDlg::SetAccentIcons(TAccentSet value) {
