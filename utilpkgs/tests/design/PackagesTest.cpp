@@ -35,6 +35,7 @@ const PackageCase kPackages[] = {
     {"Mirrowan", "Mirrowan number words", {"kestoNumora"}, "Pelkin", {"TNumora"}, "Version", "1.5"},
     {"Yarvick", "Yarvick mailslot components", {"Mailslot"}, "System",
      {"TMailslotServer", "TMailslotClient", "TMailslotTerminal"}, "MailslotName", "mailbox"},
+    {"Quorrel", "Quorrel visual line scanner", {"KestoVisScandro"}, "Pelkin", {"TVisScandro"}, "OutputSeparator", ","},
     {"Glarrow", "Glarrow eyes", {"Eyes"}, "Samples", {"TEyes"}, "EyeColor", "clWhite"},
     {"Halvorn", "Halvorn auto-scrolling tree view", {"SCTree"}, "Zandel Org.", {"TScrollableTreeView"},
      "AutoScroll", "True"},
@@ -134,7 +135,7 @@ TEST(UtilityPackages, AllLoadTogetherAndSharePagesInLoadOrder) {
   for (const PackageCase& c : kPackages) packages.LoadPackage(c.name);
   std::vector<std::string> pelkin;
   for (const TPaletteEntry& e : PaletteEntries("Pelkin")) pelkin.push_back(e.ComponentClass->ClassName());
-  EXPECT_EQ(pelkin, (std::vector<std::string>{"TScandro", "TFileinfo", "TFileFind", "TNumora"}));
+  EXPECT_EQ(pelkin, (std::vector<std::string>{"TScandro", "TFileinfo", "TFileFind", "TNumora", "TVisScandro"}));
   std::vector<std::string> system;
   for (const TPaletteEntry& e : PaletteEntries("System"))
     if (e.Package == "Yarvick") system.push_back(e.ComponentClass->ClassName());
