@@ -1,6 +1,11 @@
 // idehost: the design host and the expert host driven by a command script.
 //
-//   idehost [--desktop] [script-file]      (commands from stdin without a file)
+//   idehost [--desktop] [--ide 2|3] [script-file]   (commands from stdin without a file)
+//
+// --ide picks the IDE generation (3, the newer, by default). Each generation has an
+// installation folder "Lumbrel/<2.0|3.0>" under the settings root, recorded as the RootDir
+// value of its registry key; it holds the IDE's code-template file LUMBREL32.DCI (written
+// with a few templates when missing).
 //
 // One command a line; blank lines and lines starting with '#' are skipped; arguments are
 // separated by blanks, "double quotes" keep blanks in one. Everything printed goes to stdout;
@@ -47,7 +52,9 @@
 #include <ide/ExpertHost.h>
 #include <ide/Packages.h>
 #include <rtl/Library.h>
+#include <rtl/Registry.h>
 #include <rtl/Resources.h>
+#include <rtl/SettingsRoot.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
 #include <vcl/Menus.h>
@@ -118,9 +125,32 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+// The IDE's installation folder of a generation: created with its code-template file when
+// missing and recorded as RootDir of "\SOFTWARE\Tevanne\Lumbrel\<version>".
+void PrepareInstallation(int ideVersion) {
+  const std::string version = ideVersion == 2 ? "2.0" : "3.0";
+  const std::filesystem::path root = std::filesystem::path(GetSettingsRoot()) / "Lumbrel" / version;
+  std::error_code ec;
+  std::filesystem::create_directories(root, ec);
+  const std::filesystem::path templates = root / "LUMBREL32.DCI";
+  if (!std::filesystem::exists(templates, ec)) {
+    std::ofstream out(templates, std::ios::binary);
+    out << "[arrayd | array declaration (var)]\r\narray[0..] of ;\r\n"
+           "[begin | begin end]\r\nbegin\r\n\r\nend;\r\n"
+           "[case | case statement]\r\ncase  of\r\n  : ;\r\n  : ;\r\nend;\r\n"
+           "[for | for statement]\r\nfor  :=  to  do\r\nbegin\r\n\r\nend;\r\n"
+           "[trye | try except]\r\ntry\r\n\r\nexcept\r\n\r\nend;\r\n"
+           "[tryf | try finally]\r\ntry\r\n\r\nfinally\r\n\r\nend;\r\n"
+           "[whileb | while statement]\r\nwhile  do\r\nbegin\r\n\r\nend;\r\n";
+  }
+  TRegistry reg;
+  if (reg.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\" + version, true)) reg.WriteString("RootDir", root.string());
+}
+
 class Session {
 public:
-  Session() : host_(3) {
+  explicit Session(int ideVersion) : host_(ideVersion) {
+    PrepareInstallation(ideVersion);
     host_.OnError = [](const std::string& m) { std::cout << "reported: " << m << "\n"; };
     std::string self = GetModuleFileName(GetMainInstance());
     if (!self.empty()) packages_.AddSearchPath(std::filesystem::path(self).parent_path().string());
@@ -400,11 +430,19 @@ private:
 
 int main(int argc, char** argv) {
   bool desktop = false;
+  int ideVersion = 3;
   std::string script;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--desktop") desktop = true;
-    else script = arg;
+    else if (arg == "--ide" && i + 1 < argc) {
+      std::string v = argv[++i];
+      if (v != "2" && v != "3") {
+        std::cerr << "idehost: --ide takes 2 or 3\n";
+        return 2;
+      }
+      ideVersion = v == "2" ? 2 : 3;
+    } else script = arg;
   }
   if (!desktop || !win::SelectBackend("sdl")) win::SelectBackend("headless");
   Application->Initialize();
@@ -420,7 +458,7 @@ int main(int argc, char** argv) {
   std::istream& in = script.empty() ? std::cin : file;
   int failed = 0;
   {
-    Session session;
+    Session session(ideVersion);
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
