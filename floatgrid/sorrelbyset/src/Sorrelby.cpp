@@ -113,9 +113,10 @@ void TSorrelby::WndProc(TMessage& Message) {
     Message.Result = 0;
     return;
   }
-  if (Message.Msg == WM_MOUSEMOVE) {
+  if (Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_LBUTTONUP) {
     // While a button is held, a mouse that leaves the box but stays inside its parent (the
-    // cell's panel) still counts as over the box.
+    // cell's panel) still counts as over the box. The window layer's button judges the
+    // release by its point too, so the release is mapped the same way.
     int x = static_cast<short>(LOWORD(Message.LParam));
     int y = static_cast<short>(HIWORD(Message.LParam));
     if (TWinControl* parent = GetParent()) {

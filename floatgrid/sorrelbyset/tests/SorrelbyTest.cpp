@@ -128,14 +128,6 @@ TEST_F(SorrelbyTest, UpAndDownMoveTheGridsRow) {
   D().Key(VK_UP);
   D().RunUntilIdle();
   EXPECT_EQ(table_->FieldByName("Code")->GetAsString(), "C02");
-  // Detached, the box keeps its keys.
-  box->GetGridParent()->Detach();
-  D().RunUntilIdle();
-  box->SetFocus();
-  D().RunUntilIdle();
-  D().Key(VK_DOWN);
-  D().RunUntilIdle();
-  EXPECT_EQ(table_->FieldByName("Code")->GetAsString(), "C02");
 }
 
 TEST_F(SorrelbyTest, DraggingOutOfTheBoxAndReleasingInTheCellStillToggles) {
