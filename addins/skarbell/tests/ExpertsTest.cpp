@@ -3,8 +3,11 @@
 #include "SkarbellFixture.h"
 
 #include <rtl/Registry.h>
+#include <skarbell/CodeLibrary.h>
 
 namespace {
+
+using testing_support::RunCommand;
 
 const std::string kLibrary = std::string(TEST_BINARY_DIR) + "/libSKARBELL.so";
 
@@ -75,6 +78,40 @@ TEST_F(SkarbellTest, ExpertsJoinTheToolsMenuAndLeaveItOnUnload) {
   host_->UnloadExperts();
   EXPECT_EQ(host_->MenuCaptions("ToolsMenu"), toolsBefore);
   EXPECT_TRUE(host_->AddIns().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkarbellInIdeHost, TheOlderIdeLoadsSkarbellAndItsSnippetsComeFromTheInstallationFolder) {
+  testing_support::TempRoot root("skarbell-idehost");
+  const std::string w = root.Work();
+  const std::string bin = TEST_BINARY_DIR;
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0\\Experts", true));
+    reg.WriteString("Skarbell", bin + "/libSKARBELL.so");
+  }
+  testing_support::WriteFile(w + "/Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
+  testing_support::WriteFile(w + "/script.txt", "experts\nmenu ToolsMenu\nopen " + w + "/Unit1.pas\nclick ToolsPropertyExpertItem\nquit\n");
+  int status = 0;
+  std::string out = RunCommand(bin + "/idehost --ide 2 " + w + "/script.txt", &status);
+  EXPECT_NE(out.find("&Environment Options... (ToolsOptionsItem)\n"
+                     "Property Expert (ToolsPropertyExpertItem) hint \"Displays the property expert\"\n"
+                     "Quick Code Expert (ToolsQuickCodeExpertItem) hint \"Displays the quick code expert\"\n"
+                     "&Configure Tools... (ToolsToolsItem)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("There are no classes in this unit"), std::string::npos) << out;
+  // The installation folder holds the template file the quick-code expert reads.
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0"));
+  std::string rootDir = reg.ReadString("RootDir");
+  EXPECT_EQ(CodeTemplateFile(), rootDir + "/LUMBREL32.DCI");
+  TCodeLibrary lib;
+  lib.Load(CodeTemplateFile());
+  EXPECT_GE(lib.Items().size(), 5u);
 }
 
 }  // namespace
