@@ -41,7 +41,7 @@ struct FileStamp {
 FileStamp Stamp(const std::string& fileName) {
   FileStamp s;
   struct stat st {};
-  if (::stat(AnsiToUtf8(fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::stat(ToSystemPath(fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     s.exists = true;
     s.size = st.st_size;
     s.mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -95,7 +95,7 @@ bool TDictionary::OpenMainFile(const std::string& fileName) {
 }
 
 void TDictionary::LoadWordFile(const std::string& fileName, TStringList* into) {
-  std::ifstream in(AnsiToUtf8(fileName), std::ios::binary);
+  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
   if (!in) throw EInOutError("Cannot read " + fileName, 5);
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t start = 0;
@@ -191,7 +191,7 @@ void TDictionary::SaveUserDictionary() {
   std::string text;
   for (int i = 0; i < userList_->GetCount(); ++i) text += userList_->Get(i) + "\r\n";
   std::string error;
-  if (!rtl::detail::WriteFileAtomically(AnsiToUtf8(userFileName_), text, &error))
+  if (!rtl::detail::WriteFileAtomically(ToSystemPath(userFileName_), text, &error))
     throw EInOutError("Cannot save the user dictionary " + userFileName_ + ": " + error, 5);
   FileStamp saved = Stamp(userFileName_);
   userFileSize_ = saved.size;
