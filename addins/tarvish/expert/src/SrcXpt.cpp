@@ -24,6 +24,7 @@ END_MESSAGE_MAP
 
 namespace {
 
+const char* const kSearching = "Searching...press ESC to cancel";
 constexpr int kMinWidth = 380, kMinHeight = 400;
 constexpr int kImageOpen = 0, kImageClosed = 1, kImageLine = 2;
 
@@ -309,12 +310,17 @@ void TSourceExptForm::Search() {
   info.DefaultExts = DefaultExts;
   EnableSearchControls(false);
   CloseButton->SetCaption("&Cancel");
-  SetStatusText("Searching...press ESC to cancel");
+  stopRequested_ = false;
+  SetStatusText(kSearching);
   Status->Update();
   runner_.Start(info, tools_.get(), this, [this] { EndSearch(); });
 }
 
 void TSourceExptForm::EndSearch() {
+  // A search told to stop before its thread began ends without a final report (the thread
+  // class skips a terminated thread's work): it still reads as cancelled.
+  if (stopRequested_ && GetStatusText() == kSearching) SetStatusText("Search cancelled");
+  stopRequested_ = false; 
   CloseButton->SetCaption("&Close");
   EnableSearchControls(true);
   AddHistory(SearchText, SearchText->GetText());
@@ -339,6 +345,7 @@ void TSourceExptForm::FormShow(TObject*) {
 
 void TSourceExptForm::FormKeyDown(TObject*, Word& key, TShiftState shift) {
   if (key == VK_ESCAPE && runner_.GetSearching()) {
+    stopRequested_ = true;
     runner_.RequestStop();
     key = 0;
   } else if (key == VK_F10 && shift.Contains(ssAlt)) {

@@ -116,6 +116,7 @@ private:
   std::vector<TTreeNode*> nodes_;
   std::map<TTreeNode*, std::string> fileNames_;
   bool menuOnTree_ = false;
+  bool stopRequested_ = false;
   TImageList* images_ = nullptr;
 
   DECLARE_MESSAGE_MAP

@@ -9,6 +9,7 @@
 #include <vcl/ComCtrls.h>
 #include <vcl/ComboBox.h>
 #include <vcl/Forms.h>
+#include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 #include <gdi/Graphics.h>
@@ -246,6 +247,106 @@ TEST_P(AddInTest, AnUnsavedBufferIsSearchedAndOpeningALineMovesTheCaret) {
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Line, 4);
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Col, 1);
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpTopLeft).Line, 4);
+}
+
+// Cancel stops at once (nothing more reaches the form); Escape stops after the current file.
+// Both end with "Search cancelled" and the Close caption, with updates during search on and off.
+TEST_P(AddInTest, CancelAndEscapeStopARunningSearch) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  form->Show();
+  Find<TCheckBox>(form, "SubDirectories")->SetChecked(true);
+  Find<TComboBox>(form, "SearchText")->SetText("int");
+  Find<TComboBox>(form, "FileSpec")->SetText("/usr/include/*.h");
+  auto* close = Find<TButton>(form, "CloseButton");
+  auto* status = Find<TPanel>(form, "Status");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Find<TButton>(form, "SearchButton")->Click();
+    EXPECT_EQ(close->GetCaption(), "&Cancel");
+    EXPECT_FALSE(Find<TButton>(form, "SearchButton")->GetEnabled());
+    close->Click();
+    EXPECT_EQ(close->GetCaption(), "&Close");
+    EXPECT_EQ(status->GetCaption(), "Search cancelled");
+    EXPECT_TRUE(Find<TButton>(form, "SearchButton")->GetEnabled());
+    int nodes = Find<TTreeView>(form, "Results")->GetItems()->GetCount();
+    for (int i = 0; i < 50; ++i) Application->ProcessMessages();
+    EXPECT_EQ(Find<TTreeView>(form, "Results")->GetItems()->GetCount(), nodes);  // nothing more came
+    EXPECT_EQ(status->GetCaption(), "Search cancelled");
+
+    Find<TButton>(form, "SearchButton")->Click();
+    Word key = VK_ESCAPE;
+    form->OnKeyDown(form, key, TShiftState{});
+    for (int i = 0; i < 60000 && close->GetCaption() != "&Close"; ++i) {
+      Application->ProcessMessages();
+      usleep(1000);
+    }
+    EXPECT_EQ(close->GetCaption(), "&Close");
+    EXPECT_EQ(status->GetCaption(), "Search cancelled");
+    EXPECT_TRUE(form->GetVisible());
+  }
+  // Close hides the form when no search runs.
+  close->Click();
+  EXPECT_FALSE(form->GetVisible());
+}
+
+// The result tree's images and the pop-up menu's items, by what is selected.
+TEST_P(AddInTest, TreeImagesAndPopupStates) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  std::string dir = Work() + "/src";
+  std::filesystem::create_directories(dir);
+  WriteFile(dir + "/A.pas", "x\nneedle\nneedle\n");
+  WriteFile(dir + "/B.pas", "needle\n");
+  TCustomForm* form = SearchForm();
+  form->Show();
+  RunSearch(form, "needle", dir);
+  auto* tree = Find<TTreeView>(form, "Results");
+  TTreeNode* a = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->GetCount(), 2);
+  EXPECT_EQ(a->GetImageIndex(), 1);  // collapsed file
+  a->Expand(false);
+  EXPECT_EQ(a->GetImageIndex(), 0);  // expanded file
+  EXPECT_EQ(a->GetFirstChild()->GetImageIndex(), 2);
+
+  auto* menu = dynamic_cast<TPopupMenu*>(form->FindComponent("TreeMenu"));
+  ASSERT_NE(menu, nullptr);
+  auto state = [&](const char* name) {
+    auto* item = dynamic_cast<TMenuItem*>(menu->FindComponent(name));
+    if (!item) return std::string("missing");
+    return std::string(item->GetVisible() ? "v" : "-") + (item->GetEnabled() ? "e" : "-");
+  };
+  struct Case {
+    const char* select;  // "file collapsed", "file expanded", "line", "none"
+    bool onTree;
+    const char *expand, *collapse, *expandAll, *collapseAll, *open, *properties;
+  } cases[] = {
+      {"file collapsed", true, "ve", "v-", "ve", "ve", "ve", "ve"},
+      {"file expanded", true, "v-", "ve", "ve", "ve", "ve", "ve"},
+      {"line", true, "v-", "ve", "ve", "ve", "ve", "ve"},
+      {"none", true, "v-", "v-", "v-", "v-", "v-", "ve"},
+      {"line", false, "--", "-e", "-e", "-e", "-e", "ve"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.select) + (c.onTree ? " on the tree" : " on the form"));
+    std::string sel = c.select;
+    if (sel == "none") {
+      tree->SetSelected(nullptr);
+    } else if (sel == "line") {
+      tree->SetSelected(a->GetFirstChild());
+    } else {
+      a->SetExpanded(sel == "file expanded");
+      tree->SetSelected(a);
+    }
+    menu->SetPopupComponent(c.onTree ? static_cast<TComponent*>(tree) : form);
+    menu->OnPopup(menu);
+    EXPECT_EQ(state("ExpandItem"), c.expand);
+    EXPECT_EQ(state("CollapseItem"), c.collapse);
+    EXPECT_EQ(state("ExpandAllItem"), c.expandAll);
+    EXPECT_EQ(state("CollapseAllItem"), c.collapseAll);
+    EXPECT_EQ(state("OpenItem"), c.open);
+    EXPECT_EQ(state("PropertiesItem"), c.properties);
+  }
 }
 
 // The caption's "?" then a click on a label without hint inside the option group shows the
