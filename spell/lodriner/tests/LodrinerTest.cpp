@@ -84,6 +84,9 @@ class LodrinerTest : public testing_support::FormTest {
 protected:
   void SetUp() override {
     FormTest::SetUp();
+    // The add-in's user dictionary ".\USERDCT.TXT" lands in the current folder.
+    oldDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(Root());
     Application->OnIdle = TIdleEvent(&user_, &TUser::Idle);
     vcl::dialogs::SetDialogHook([this](TCustomForm* form) {
       auto* text = dynamic_cast<TLabel*>(form->FindComponent("Message"));
@@ -118,6 +121,7 @@ protected:
     vcl::dialogs::SetDialogHook(nullptr);
     Application->OnIdle = nullptr;
     host_.reset();
+    std::filesystem::current_path(oldDir_);
     FormTest::TearDown();
   }
   int Check() {
@@ -137,6 +141,7 @@ protected:
   }
 
   TUser user_;
+  std::filesystem::path oldDir_;
   std::vector<std::string> messages_;
   std::string dir_;
   std::unique_ptr<TIdeHost> host_;
