@@ -56,12 +56,15 @@ TPropForm::TPropForm(TComponent* owner, TComboBox* specBox) : TForm(owner), spec
   SetClientHeight(260);
 
   Pages = new TPageControl(this);
+  Pages->SetName("Pages");
   Pages->SetParent(this);
   Pages->SetBounds(5, 5, 290, 210);
   PrefsPage = new TTabSheet(this);
+  PrefsPage->SetName("PrefsPage");
   PrefsPage->SetPageControl(Pages);
   PrefsPage->SetCaption("&Preferences");
   AliasPage = new TTabSheet(this);
+  AliasPage->SetName("AliasPage");
   AliasPage->SetPageControl(Pages);
   AliasPage->SetCaption("&Aliases");
   Pages->SetActivePage(PrefsPage);

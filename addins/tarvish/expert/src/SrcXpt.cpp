@@ -33,7 +33,7 @@ TCheckBox* AddCheck(TComponent* owner, TWinControl* parent, const char* name, in
   auto* box = new TCheckBox(owner);
   box->SetName(name);
   box->SetParent(parent);
-  box->SetBounds(left, top, 130, 17);
+  box->SetBounds(left, top, 120, 17);
   box->SetCaption(caption);
   box->SetHint(hint);
   return box;
@@ -104,13 +104,13 @@ TSourceExptForm::TSourceExptForm(TComponent* owner, TIdeServices* services)
   OptionGroup = new TGroupBox(this);
   OptionGroup->SetName("OptionGroup");
   OptionGroup->SetParent(this);
-  OptionGroup->SetBounds(5, 110, 240, 70);
+  OptionGroup->SetBounds(5, 110, 265, 70);
   OptionGroup->SetCaption("Options");
   OptionGroup->SetHint("How the text is matched");
   CaseSensitive = AddCheck(this, OptionGroup, "CaseSensitive", 8, 16, "Case &Sensitive", "Upper and lower case differ");
   WholeWords = AddCheck(this, OptionGroup, "WholeWords", 8, 34, "&Whole Words Only", "Only whole words match");
-  UseExpressions = AddCheck(this, OptionGroup, "UseExpressions", 120, 16, "Use E&xpressions", "The text is a search expression");
-  SubDirectories = AddCheck(this, OptionGroup, "SubDirectories", 120, 34, "Sub&directories", "Search the folders below too");
+  UseExpressions = AddCheck(this, OptionGroup, "UseExpressions", 136, 16, "Use E&xpressions", "The text is a search expression");
+  SubDirectories = AddCheck(this, OptionGroup, "SubDirectories", 136, 34, "Sub&directories", "Search the folders below too");
   auto* optionNote = new TLabel(this);
   optionNote->SetName("OptionNote");
   optionNote->SetParent(OptionGroup);
@@ -120,7 +120,7 @@ TSourceExptForm::TSourceExptForm(TComponent* owner, TIdeServices* services)
   OutputGroup = new TGroupBox(this);
   OutputGroup->SetName("OutputGroup");
   OutputGroup->SetParent(this);
-  OutputGroup->SetBounds(250, 110, 120, 70);
+  OutputGroup->SetBounds(275, 110, 125, 70);
   OutputGroup->SetCaption("Output");
   OutputGroup->SetHint("What the result list shows");
   FilesOnly = AddCheck(this, OutputGroup, "FilesOnly", 8, 16, "File&names Only", "List the files only");

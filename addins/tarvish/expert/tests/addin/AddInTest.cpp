@@ -349,6 +349,51 @@ TEST_P(AddInTest, TreeImagesAndPopupStates) {
   }
 }
 
+// The search form with results and both pages of the preferences, as the screen shows them
+// (written to $TARVISH_SCREENSHOTS when set, for looking at).
+TEST_P(AddInTest, ScreensOfTheFormAndThePreferences) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  std::string dir = Work() + "/src";
+  std::filesystem::create_directories(dir);
+  WriteFile(dir + "/Alpha.pas", "unit Alpha;\nvar needle: Integer;\nbegin needle := 1 end.\n");
+  WriteFile(dir + "/Beta.pas", "unit Beta;\n{ needle }\n");
+  TCustomForm* form = SearchForm();
+  form->SetBounds(40, 40, 460, 440);
+  form->Show();
+  Find<TCheckBox>(form, "LineNumbers")->SetChecked(true);
+  RunSearch(form, "needle", dir);
+  Find<TTreeView>(form, "Results")->FullExpand();
+  D().RunUntilIdle();
+  const char* shots = std::getenv("TARVISH_SCREENSHOTS");
+  if (shots) D().SaveWindowPng(form->GetHandle(), std::string(shots) + "/search.png");
+  // The tree shows its rows: dark text pixels inside its client area, on a window background.
+  auto* tree = Find<TTreeView>(form, "Results");
+  int dark = 0;
+  for (int y = 2; y < 60; ++y)
+    for (int x = 2; x < 300; ++x) {
+      COLORREF c = D().ClientPixel(tree->GetHandle(), x, y);
+      if (GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80) ++dark;
+    }
+  EXPECT_GT(dark, 50);
+  EXPECT_EQ(Find<TPanel>(form, "Status")->GetCaption().rfind("3 matches in 2 files for \"needle\"", 0), 0u);
+
+  TCustomForm* prefs = nullptr;
+  for (int i = 0; i < Application->GetComponentCount(); ++i)
+    if (Application->GetComponents(i)->ClassName() == "TPropForm") prefs = static_cast<TCustomForm*>(Application->GetComponents(i));
+  ASSERT_NE(prefs, nullptr);
+  prefs->SetLeft(520);
+  prefs->SetTop(40);
+  prefs->Show();
+  D().RunUntilIdle();
+  if (shots) D().SaveWindowPng(prefs->GetHandle(), std::string(shots) + "/preferences.png");
+  EXPECT_EQ(prefs->GetCaption(), "Tarvish Properties");
+  auto* pages = Find<TPageControl>(prefs, "Pages");
+  pages->SetActivePage(Find<TTabSheet>(prefs, "AliasPage"));
+  D().RunUntilIdle();
+  if (shots) D().SaveWindowPng(prefs->GetHandle(), std::string(shots) + "/aliases.png");
+  prefs->Hide();
+}
+
 // The caption's "?" then a click on a label without hint inside the option group shows the
 // group's hint at its left + 5, top + 5 in the tooltip colours; the click's release leaves it,
 // the next key hides it. Unloading frees the window (no hook of the library is left).
