@@ -269,13 +269,8 @@ void TTamsard::SetDisplayValue(const std::string& s) {
 
 void TTamsard::DoSearch() {
   if (OnBeforeSearch) OnBeforeSearch(this);
-  for (int r = list_->GetFixedRows(); r < list_->GetRowCount(); ++r) {
-    const std::string c = list_->GetCells(1, r);
-    if (AnsiCompareText(searchValue_, c) <= 0) {
-      list_->SetDisplayValue(c);
-      break;
-    }
-  }
+  const int r = list_->FirstRowNotBefore(searchValue_);
+  if (r < list_->GetRowCount()) list_->SetDisplayValue(list_->GetCells(1, r));
   if (OnAfterSearch) OnAfterSearch(this);
 }
 

@@ -89,6 +89,7 @@ std::string TStringGridP::GetCells(int aCol, int aRow) const {
 void TStringGridP::SetCells(int aCol, int aRow, const std::string& value) {
   if (aCol < 0 || aRow < 0) throw EInvalidGridOperation("Grid index out of range");
   if (value.empty()) {
+    if (aCol == 0 && aRow < addHint_) addHint_ = aRow;
     auto c = cells_.find(aCol);
     if (c != cells_.end()) {
       auto r = c->second.find(aRow);
@@ -136,11 +137,18 @@ int TStringGridP::AddRow(std::initializer_list<std::string> values) {
 int TStringGridP::AddRow(const std::vector<std::string>& values) {
   if (values.empty()) return 0;
   const int n = int(values.size());
-  for (int r = 0; r < GetRowCount(); ++r) {
+  // Rows before the hint all hold a value in data column 0, which every AddRow fills: the scan
+  // starts there, so filling a list row by row stays linear.
+  const int rows = GetRowCount();
+  for (int r = std::max(0, addHint_); r < rows; ++r) {
     bool free = true;
     for (int c = 0; c < n && free; ++c) free = GetCells(c, r).empty();
-    if (!free) continue;
+    if (!free) {
+      if (addHint_ == r && !GetCells(0, r).empty()) addHint_ = r + 1;
+      continue;
+    }
     for (int c = 0; c < n; ++c) SetCells(c, r, values[c].empty() ? std::string(" ") : values[c]);
+    if (addHint_ == r) addHint_ = r + 1;
     return r;
   }
   return -1;
@@ -148,6 +156,7 @@ int TStringGridP::AddRow(const std::vector<std::string>& values) {
 
 void TStringGridP::ClearGridData() {
   cells_.clear();
+  addHint_ = 0;
   Invalidate();
 }
 
@@ -231,6 +240,7 @@ void TStringGridP::SortList(int aCol) {
         if (r >= count) moved[r] = cell;
       rows.swap(moved);
     }
+    addHint_ = std::min(addHint_, fixed);
   }
   if (cur >= fixed && cur < GetRowCount()) SetRow(cur);
   Invalidate();
@@ -301,15 +311,39 @@ void TStringGridP::SetValue(const std::string& s) {
   }
 }
 
+int TStringGridP::FirstRowNotBefore(const std::string& s) const {
+  int lo = GetFixedRows(), hi = GetRowCount();
+  if (!isSorted_) {
+    for (; lo < hi; ++lo)
+      if (AnsiCompareText(s, GetCells(1, lo)) <= 0) break;
+    return lo;
+  }
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (AnsiCompareText(s, GetCells(1, mid)) <= 0) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
 void TStringGridP::SetDisplayValue(const std::string& s) {
   if (s == displayValue_ && GetRow() >= GetFixedRows()) return;
   found_ = false;
-  for (int r = GetFixedRows(); r < GetRowCount(); ++r)
-    if (AnsiCompareText(s, GetCells(1, r)) == 0) {
+  if (isSorted_) {
+    // Sorted rows: the first equal row is the first one not ordered before s.
+    const int r = FirstRowNotBefore(s);
+    if (r < GetRowCount() && AnsiCompareText(s, GetCells(1, r)) == 0) {
       SetRow(r);
       found_ = true;
-      break;
     }
+  } else {
+    for (int r = GetFixedRows(); r < GetRowCount(); ++r)
+      if (AnsiCompareText(s, GetCells(1, r)) == 0) {
+        SetRow(r);
+        found_ = true;
+        break;
+      }
+  }
   displayValue_ = s;
   if (!lookupActive_) {
     value_ = displayValue_;

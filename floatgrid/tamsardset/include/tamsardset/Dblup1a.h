@@ -105,6 +105,10 @@ public:
   void SetIsSorted(bool value) { isSorted_ = value; }
   bool GetFound() const { return found_; }
   int GetDataWidth() const { return dataWidth_; }
+  // The first row from FixedRows on whose display text (data column 1) is not ordered before
+  // s (AnsiCompareText(s, text) <= 0), or RowCount when none is: a binary search while the
+  // rows are sorted, else a scan.
+  int FirstRowNotBefore(const std::string& s) const;
   // Clears both current texts (the combo's "clear the display value").
   void ClearValues() { value_.clear(); displayValue_.clear(); }
 
@@ -137,6 +141,7 @@ private:
   bool isSorted_ = false;
   bool found_ = false;
   int dataWidth_ = 0;
+  int addHint_ = 0;  // rows before it hold a value in data column 0
 };
 
 // The drop-down list of a TTamsard: a tool window on the desktop, placed in screen
