@@ -150,6 +150,15 @@ TEST_F(SpellDlgTest, MissingDictionaryIsReportedAndCancels) {
   EXPECT_FALSE(DictionaryExists());
 }
 
+TEST_F(SpellDlgTest, DamagedDictionaryReachesTheCallerAndLeavesNoSetOpen) {
+  std::ofstream(Root() + "/ENGLISH.DCT", std::ios::binary) << std::string(1024, '\x5A');
+  spell_->SetDictionaryPath(Root());
+  TMemo* memo = NewMemo("text");
+  EXPECT_THROW(spell_->SpellCheck(memo), Exception);
+  EXPECT_FALSE(DictionaryExists());
+  EXPECT_EQ(memo->GetText(), "text");
+}
+
 TEST_F(SpellDlgTest, ControlFreedWhileTheDialogWaitsEndsAsCancelled) {
   TForm* other = NewForm();
   other->Show();

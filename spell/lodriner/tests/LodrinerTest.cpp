@@ -234,6 +234,24 @@ TEST_F(LodrinerTest, BinaryFormIsConvertedBothWaysAndReadOnlyFilesStayAsTheyWere
   chmod((dir_ + "/sub/UnitTwo.pas").c_str(), 0644);
 }
 
+TEST_F(LodrinerTest, AMissingUnitIsSkippedAndADamagedFormIsLeftAlone) {
+  std::filesystem::remove(dir_ + "/sub/UnitTwo.pas");
+  WriteFile(dir_ + "/UnitOne.dfm", std::string("TPF0\x07TForm1\x05", 12) + std::string(40, '\xEE'));
+  const std::string damaged = ReadFile(dir_ + "/UnitOne.dfm");
+  user_.replace = {{"Helo", "Hello"}};
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.dfm"), damaged);
+  bool askedToIgnore = false, toldDamaged = false;
+  for (const std::string& m : messages_) {
+    askedToIgnore = askedToIgnore || m == dir_ + "/sub/UnitTwo.pas not found... Ignore file?";
+    toldDamaged = toldDamaged || m.rfind(dir_ + "/UnitOne.DFM: ", 0) == 0;
+  }
+  EXPECT_TRUE(askedToIgnore);
+  EXPECT_TRUE(toldDamaged);
+  EXPECT_EQ(messages_.back(), "Lodrin Checking Complete.");
+  EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
+}
+
 TEST_F(LodrinerTest, OptionsRoundTripThroughTheSettingsFile) {
   TLodrinSettings settings;
   settings.Load();
