@@ -138,6 +138,35 @@ TEST_F(DataAwareTest, AReadOnlyDatasetSwallowsKeys) {
   EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "SE");
 }
 
+// A new text whose OnNewLookupRec stays cancelled reloads the field and writes nothing (not
+// the code of whatever row the search last reached).
+TEST_F(DataAwareTest, ACancelledNewLookupRecWritesNothing) {
+  TDBTamsard* c = NewDBCombo(TTamsardStyle::csIncSrchEdit);
+  c->OnNewLookupRec = {&log_, &TTamsardLog::NewLookup};
+  Focus(form_, c);
+  EXPECT_EQ(c->GetText(), "Sweden");
+  c->SelectAll();
+  D().Type("Atlantis");
+  EXPECT_EQ(customers_->GetState(), dsEdit);
+  other_->SetFocus();
+  D().RunUntilIdle();
+  EXPECT_EQ(log_.newLookups, 1);
+  EXPECT_EQ(c->GetText(), "Sweden");
+  customers_->Post();
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "SE");
+  // Accepted, in lookup mode: the current row's code is written.
+  log_.cancel = false;
+  c->SetFocus();
+  D().RunUntilIdle();
+  c->SelectAll();
+  D().Type("Norw");
+  EXPECT_EQ(c->GetText(), "Norway");
+  other_->SetFocus();
+  D().RunUntilIdle();
+  customers_->Post();
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "NO");
+}
+
 TEST_F(DataAwareTest, RemovingTheDataSourceClearsIt) {
   TDBTamsard* c = NewDBCombo(TTamsardStyle::csDropDownList);
   Focus(form_, c);
