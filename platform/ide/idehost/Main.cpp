@@ -145,6 +145,13 @@ void PrepareInstallation(int ideVersion) {
   }
   TRegistry reg;
   if (reg.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\" + version, true)) reg.WriteString("RootDir", root.string());
+  // The program folder add-in installers copy into, and the machine value they read it from
+  // (recorded only when absent, so an installation recorded elsewhere is kept).
+  std::filesystem::create_directories(root / "BIN", ec);
+  TRegistry machine;
+  machine.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (machine.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\" + version, true) && !machine.ValueExists("RootDir"))
+    machine.WriteString("RootDir", root.string());
 }
 
 class Session {
