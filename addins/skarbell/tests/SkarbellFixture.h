@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,12 @@ protected:
     EXPECT_TRUE(host_->OpenFile(path));
     EXPECT_TRUE(host_->SetBufferText(path, text));
     return path;
+  }
+  // Where the screenshots go (made on first use).
+  static std::string ShotsDir() {
+    std::string dir = std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell";
+    std::filesystem::create_directories(dir);
+    return dir;
   }
   std::string Buffer() const { return host_->BufferText(host_->ActiveFile()); }
 

@@ -236,7 +236,7 @@ TEST_F(SnippetWindowTest, TheSplitterPaneDragsARubberBandAndSizesTheList) {
   for (int step = 1; step <= 4; ++step) driver_->MoveTo(start.x + 15 * step, start.y + 7 * step);  // y is ignored
   driver_->RunUntilIdle();
   auto mid = driver_->CaptureScreen();
-  ASSERT_TRUE(driver_->SaveScreenPng(std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell/splitter-drag.png"));
+  ASSERT_TRUE(driver_->SaveScreenPng(ShotsDir() + "/splitter-drag.png"));
   TPoint top = pane->ClientToScreen(TPoint{0, 0});
   int outlineX = top.x + 60;  // the outline's left edge
   EXPECT_GT(ColumnDifferences(*still, *mid, outlineX, top.y + 2, top.y + pane->GetHeight() - 2), pane->GetHeight() / 3);
@@ -270,7 +270,7 @@ TEST_F(SnippetWindowTest, TheWindowOnAScreenshot) {
   ASSERT_NE(OpenWindow(), nullptr);
   Pick(1);
   driver_->RunUntilIdle();
-  const std::string png = std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell/snippet-window.png";
+  const std::string png = ShotsDir() + "/snippet-window.png";
   ASSERT_TRUE(driver_->SaveWindowPng(form_->GetHandle(), png));
   // Probe: the list's selected row is drawn in the selection colour, unlike the row below.
   auto shot = driver_->CaptureWindow(form_->GetHandle(), true);

@@ -28,8 +28,7 @@ protected:
     SkarbellTest::SetUp();
     Application->OnIdle = TIdleEvent(&idle_, &testing_support::TIdleScripts::Idle);
     ASSERT_TRUE(host_->LoadExpert(kLibrary, "Skarbell"));
-    shots_ = std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell";
-    std::filesystem::create_directories(shots_);
+    shots_ = ShotsDir();
   }
   void TearDown() override {
     Application->OnIdle = nullptr;
