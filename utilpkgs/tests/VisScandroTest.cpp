@@ -3,6 +3,10 @@
 // the Like variant, and the step control driven through its flags while the application
 // runs its loop.
 #include <quorrel/KestoVisScandro.h>
+#include <quorrel/visuals.h>
+#include <vcl/Buttons.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/Notebook.h>
 #include <tessaly/KestoScandro.h>
 
 #include <rtl/Paths.h>
@@ -306,52 +310,110 @@ protected:
 
 TEST_F(VisScandroStepTest, StepRunsOneLineResumeTheRest) {
   auto v = Scanner(true);
-  std::vector<int> seen;
-  WhenIdle([&] { seen.push_back(lines_); gstep = true; });  // Step
-  WhenIdle([&] { seen.push_back(lines_); gstep = true; });  // Step
-  WhenIdle([&] { seen.push_back(lines_); gstep = false; gpaused = false; gresume = true; });  // Resume
+  std::vector<std::string> seen;
+  auto note = [&] { seen.push_back(std::to_string(lines_) + " " + v->GetVisualWindow()->GetStatus()); };
+  WhenIdle([&] { note(); ClickOn(v->GetVisualWindow()->btnstep); });
+  WhenIdle([&] { note(); ClickOn(v->GetVisualWindow()->btnstep); });
+  WhenIdle([&] { note(); ClickOn(v->GetVisualWindow()->btnResume); });
+  WhenIdle([&] {
+    note();
+    EXPECT_FALSE(v->GetVisualWindow()->btnstep->GetEnabled());
+    EXPECT_TRUE(v->GetVisualWindow()->btnReplay->GetEnabled());
+    ClickOn(v->GetVisualWindow()->btnclose);
+  });
   v->Execute();
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 STEP MODE", "2 STEP MODE", "3 STEP MODE", "6 Done"}));
   EXPECT_EQ(lines_, 6);
   EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(v->GetVisualWindow(), nullptr);
+  EXPECT_FALSE(gcreated);
 }
 
 TEST_F(VisScandroStepTest, PauseThenStepThenDoneWhilePaused) {
   auto v = Scanner(false);
-  std::vector<int> seen;
+  std::vector<std::string> seen;
+  auto note = [&] { seen.push_back(std::to_string(lines_) + " " + v->GetVisualWindow()->GetStatus()); };
   v->OnScan = On([&] {
-    ++lines_;
-    if (lines_ == 2) {  // Pause pressed during the free run
-      gpaused = true;
-      gresume = false;
-    }
+    if (++lines_ == 2) v->GetVisualWindow()->btnpause->Click();  // Pause pressed during the free run
   });
-  WhenIdle([&] { seen.push_back(lines_); gstep = true; gpaused = false; gresume = false; });  // Step
-  WhenIdle([&] { seen.push_back(lines_); gaborted = true; gvisualdestroyed = true; gresume = true; gpaused = false; gstep = false; });  // Done
+  WhenIdle([&] { note(); ClickOn(v->GetVisualWindow()->btnstep); });
+  WhenIdle([&] { note(); ClickOn(v->GetVisualWindow()->btnclose); });  // Done while waiting
   v->Execute();
-  EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"2 PAUSED", "3 STEP MODE"}));
   EXPECT_EQ(lines_, 3);
   EXPECT_EQ(ends_, 1);  // OnEnd fires
   EXPECT_EQ(v->GetAction(), 2);
+  EXPECT_EQ(v->GetVisualWindow(), nullptr);
 }
 
-TEST_F(VisScandroStepTest, AWaitEndsWhenTheApplicationTerminatesOrTheFormCloses) {
+TEST_F(VisScandroStepTest, ReplayRerunsInTheSameWindow) {
+  auto v = Scanner(false);
+  TScandroVisuals* first = nullptr;
+  WhenIdle([&] {
+    first = v->GetVisualWindow();
+    EXPECT_EQ(lines_, 6);
+    EXPECT_EQ(first->GetStatus(), "Done");
+    EXPECT_EQ(first->GetCaption(), "TScandro Visuals");
+    D().SaveWindowPng(first->GetHandle(), std::string(TEST_BINARY_DIR) + "/quorrel-input.png");
+    first->notebook->SetPageIndex(1);
+    D().RunUntilIdle();
+    D().SaveWindowPng(first->GetHandle(), std::string(TEST_BINARY_DIR) + "/quorrel-output.png");
+    ClickOn(first->btnReplay);
+  });
+  WhenIdle([&] {
+    EXPECT_EQ(lines_, 12);
+    EXPECT_EQ(v->GetVisualWindow(), first);
+    ClickOn(v->GetVisualWindow()->btnclose);
+  });
+  v->Execute();
+  EXPECT_EQ(ends_, 2);
+}
+
+TEST_F(VisScandroStepTest, ClosingTheWindowEndsTheRun) {
   auto v = Scanner(true);
-  WhenIdle([&] { Application->Terminate(); });
-  v->Execute();  // returns: the application ending ends the run
+  WhenIdle([&] { SendMessage(v->GetVisualWindow()->GetHandle(), WM_CLOSE, 0, 0); });
+  v->Execute();
   EXPECT_EQ(lines_, 1);
   EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(v->GetAction(), 2);
+  EXPECT_EQ(v->GetVisualWindow(), nullptr);
+  EXPECT_FALSE(gcreated);
+}
+
+TEST_F(VisScandroStepTest, AWaitEndsWhenTheApplicationTerminates) {
+  auto v = Scanner(true);
+  WhenIdle([&] { Application->Terminate(); });
+  v->Execute();  // returns: the application ending ends the run and the kept window
+  EXPECT_EQ(lines_, 1);
+  EXPECT_EQ(ends_, 1);
+  EXPECT_EQ(v->GetVisualWindow(), nullptr);
 }
 
 TEST_F(VisScandroStepTest, ASecondExecuteDuringARunIsRefused) {
   auto v = Scanner(true);
   WhenIdle([&] {
     v->Execute();  // refused: nothing runs, nothing is reset
-    gresume = true;
+    ClickOn(v->GetVisualWindow()->btnResume);
   });
+  WhenIdle([&] { ClickOn(v->GetVisualWindow()->btnclose); });
   v->Execute();
   EXPECT_EQ(lines_, 6);
   EXPECT_EQ(ends_, 1);
+}
+
+TEST_F(VisScandroStepTest, WithoutKeepVisualsTheWindowLivesForOneRun) {
+  auto v = Scanner(false);
+  v->SetKeepVisuals(false);
+  std::string status;
+  v->OnScan = On([&] {
+    ++lines_;
+    status = v->GetVisualWindow()->GetStatus();
+    EXPECT_FALSE(v->GetVisualWindow()->btnclose->GetVisible());
+  });
+  v->Execute();
+  EXPECT_EQ(lines_, 6);
+  EXPECT_EQ(status, "Line: 6");
+  EXPECT_EQ(v->GetVisualWindow(), nullptr);
 }
 
 }  // namespace

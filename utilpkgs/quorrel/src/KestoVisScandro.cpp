@@ -10,7 +10,14 @@
 #include <rtl/TextFile.h>
 #include <tessaly/KestoLike.h>
 #include <tessaly/ScandroSplit.h>
+#include <quorrel/visuals.h>
+#include <vcl/Buttons.h>
+#include <vcl/ComCtrls.h>
 #include <vcl/Forms.h>
+#include <vcl/ListBox.h>
+#include <vcl/Notebook.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
 
 #include <sys/stat.h>
 
@@ -92,7 +99,7 @@ TVisScandro::TVisScandro(TComponent* owner) : TComponent(owner) {
   gvisualdestroyed = false;
 }
 
-TVisScandro::~TVisScandro() = default;
+TVisScandro::~TVisScandro() { FreeWindow(); }
 
 void TVisScandro::SetVisuals(bool v) {
   visuals_ = v;
@@ -119,11 +126,13 @@ Integer TVisScandro::GetItemPos(const std::string& token) const {
 bool TVisScandro::Like(const std::string& text, const std::string& pattern) {
   if (!pattern.empty()) pattern_ = pattern;
   const bool upper = convertCase_ != ccLower;
+  if (Shown()) window_->SetStatus("Matching Pattern...");
   return KestoScandro::Like(AsciiCase(text, upper), AsciiCase(pattern_, upper), true);
 }
 
 std::string TVisScandro::Makeoutputrecord() {
   std::string record;
+  if (tokens_.empty()) return record;
   const bool embrace = outputEmbraceChars_.size() >= 2;
   for (size_t i = 0; i < tokens_.size(); ++i) {
     if (embrace) record += outputEmbraceChars_[0];
@@ -131,6 +140,7 @@ std::string TVisScandro::Makeoutputrecord() {
     if (embrace) record += outputEmbraceChars_[1];
     if (i + 1 < tokens_.size()) record += outputSeparator_;
   }
+  if (Shown()) window_->Memo3->GetLines()->Add(record);
   return record;
 }
 
@@ -146,16 +156,122 @@ void TVisScandro::Execute() {
       self->endRequested_ = false;
     }
   } guard{this};
-  endRequested_ = false;
+  do {
+    endRequested_ = false;
+    RunOnce();
+  } while (EndWindow());
+}
+
+void TVisScandro::RunOnce() {
   gaborted = false;
   gvisualdestroyed = false;
   gpaused = false;
   gresume = !stepMode_;
   gstep = stepMode_;
+  if (visuals_) PrepareWindow();
   if (fs_.empty()) fs_ = " \t";
   if (action_ == 0) ParseString();
   else if (action_ == 1) ScanFile(false);
   else if (action_ == 3) ScanFile(true);
+  inQuote_ = false;
+}
+
+void TVisScandro::FreeWindow() {
+  if (!window_) return;
+  TScandroVisuals* w = window_;
+  window_ = nullptr;
+  if (ScandroVisuals == w) ScandroVisuals = nullptr;
+  delete w;
+  gcreated = false;
+}
+
+void TVisScandro::PrepareWindow() {
+  if (!gcreated || !window_) {
+    FreeWindow();
+    window_ = new TScandroVisuals(this);
+    ScandroVisuals = window_;
+    window_->SetLeft(visualLeft_);
+    window_->SetTop(visualTop_);
+    gcreated = true;
+  }
+  TScandroVisuals* w = window_;
+  w->SetStatus("Executing...");
+  w->matchcheck->SetChecked(matchQuotes_);
+  w->filtercheck->SetChecked(filterQuotes_);
+  w->allownilcheck->SetChecked(allowNilTokens_);
+  w->upper->SetChecked(convertCase_ == ccUpper);
+  w->lower->SetChecked(convertCase_ == ccLower);
+  const bool scanning = action_ == 1 || action_ == 3;
+  w->meter->SetVisible(scanning);
+  w->Label6->SetVisible(!outputFile_.empty());
+  w->outsep->SetCaption("Output Separator: [" + outputSeparator_ + "]");
+  w->emb->SetCaption("Output Embracer: " + outputEmbraceChars_);
+  w->SetCaption(visualCaption_);
+  if (action_ == 1) {
+    w->inputlabel->SetCaption("File Input: " + ExtractFileName(filename_));
+    w->outputlabel->SetCaption(outputFile_.empty() ? std::string("File Output: None")
+                                                   : "File Output: " + ExtractFileName(outputFile_));
+  } else {
+    w->inputlabel->SetCaption("File Input: None");
+    w->outputlabel->SetCaption("File Output: None");
+  }
+  w->pat->SetCaption("Pattern: " + pattern_);
+  w->sep->SetCaption("Separator: [" + fs_ + "]");
+  w->btnResume->SetEnabled(stepMode_ && scanning);
+  w->btnstep->SetEnabled(stepMode_ && scanning);
+  w->btnpause->SetEnabled(scanning && !stepMode_);
+  for (TControl* c : std::initializer_list<TControl*>{w->btnclose, w->btnpause, w->btnResume, w->btnstep,
+                                                      w->btnReplay, w->bevel})
+    c->SetVisible(keepVisuals_);
+  const int bevelHeight = w->bevel->GetHeight();
+  w->notebook->SetTop(keepVisuals_ ? bevelHeight : 0);
+  w->SetClientHeight(keepVisuals_ ? 363 : 363 - bevelHeight + 9);
+  w->Show();
+  ProcessPendingMessages();
+}
+
+void TVisScandro::ShowScannedLine() {
+  if (!Shown()) return;
+  TScandroVisuals* w = window_;
+  w->textlabel->SetCaption("Text (length = " + std::to_string(line_.size()) + ")");
+  w->tokenlabel->SetCaption(std::to_string(tokens_.size()) + " Tokens");
+  w->SetStatus("Line: " + std::to_string(lineNumber_));
+  w->meter->SetPosition(percent_);
+  w->outputmeter->SetPosition(percent_);
+}
+
+void TVisScandro::MarkDone() {
+  if (!(visuals_ && keepVisuals_ && window_)) return;
+  window_->SetStatus("Done");
+  window_->btnpause->SetEnabled(false);
+  window_->btnResume->SetEnabled(false);
+  window_->btnstep->SetEnabled(false);
+}
+
+bool TVisScandro::EndWindow() {
+  if (visuals_ && !gvisualdestroyed && !keepVisuals_) {
+    FreeWindow();
+    gvisualdestroyed = true;
+    return false;
+  }
+  if (gvisualdestroyed) {
+    FreeWindow();
+    return false;
+  }
+  if (keepVisuals_ && window_) {
+    window_->btnReplay->SetEnabled(true);
+    WaitUntil([] { return gvisualdestroyed || greplay || gaborted; });
+    if (gaborted || gvisualdestroyed || !window_) {
+      FreeWindow();
+      return false;
+    }
+    if (greplay) {
+      greplay = false;
+      window_->btnReplay->SetEnabled(false);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TVisScandro::ReportError(Integer number) {
@@ -174,6 +290,19 @@ void TVisScandro::ParseString() {
   }
   const KestoScandro::TSplitSettings settings{fs_, quoteChars_, matchQuotes_, filterQuotes_, allowNilTokens_};
   KestoScandro::SplitLine(line_, settings, inQuote_, lastSeparator_, tokens_);
+  if (!Shown()) return;
+  TScandroVisuals* w = window_;
+  w->Memo1->GetLines()->Clear();
+  w->Memo2->GetLines()->Clear();
+  w->Memo3->GetLines()->Clear();
+  w->ListBox1->GetItems()->Clear();
+  if (line_.empty()) return;
+  w->SetStatus("Parsing...");
+  w->Memo1->GetLines()->Add(line_);
+  w->Memo2->GetLines()->Add(line_);
+  for (const std::string& t : tokens_) w->ListBox1->GetItems()->Add(t.empty() && allowNilTokens_ ? "<nil token>" : t);
+  ProcessPendingMessages();
+  if (window_) window_->mainpanel->GetPanels()->GetItem(1)->SetText("Tokens: " + std::to_string(tokens_.size()));
 }
 
 void TVisScandro::WaitUntil(bool (*done)()) {
@@ -188,6 +317,7 @@ void TVisScandro::WaitUntil(bool (*done)()) {
 
 void TVisScandro::StepControl() {
   if (!(gpaused || (gstep && !gresume))) return;
+  if (Shown()) window_->SetStatus(gpaused && !gstep ? "PAUSED" : gstep ? "STEP MODE" : "");
   if (gpaused && !gstep) {
     WaitUntil([] { return !gpaused || gresume; });
   } else if (gstep && !gpaused && !gresume) {
@@ -257,6 +387,7 @@ void TVisScandro::ScanFile(bool patternMode) {
     if (ioError) return failIo();
     if (end) {
       ReportError(2);
+      MarkDone();
       lineNumber_ = 0;
       return;
     }
@@ -282,11 +413,13 @@ void TVisScandro::ScanFile(bool patternMode) {
         if (Like(token, std::string()) && OnPatternMatched) OnPatternMatched();
     ++lineNumber_;
     if (output && !tokens_.empty()) output->WriteLn(Makeoutputrecord());
+    ShowScannedLine();
     if (OnScan) OnScan();
     StepControl();
   }
   reader.Close();
   if (output) output->Close();
+  MarkDone();
   lineNumber_ = 0;
   if (OnEnd) OnEnd();
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class TScandroVisuals;
+
 namespace KestoVisScandro {
 extern volatile bool gpaused;           // pause after the current line
 extern volatile bool gresume;           // run freely: no pausing, no stepping
@@ -106,12 +108,22 @@ public:
   Integer GetPercent() const { return percent_; }
   char GetLastSeparator() const { return lastSeparator_; }
   bool GetInQuote() const { return inQuote_; }
+  // The window while it exists (with Visuals, during and after a kept run).
+  TScandroVisuals* GetVisualWindow() const { return window_; }
 
 private:
   void ParseString();
   void ScanFile(bool patternMode);
   void StepControl();
   void ReportError(Integer number);
+  void RunOnce();
+  void PrepareWindow();
+  void ShowScannedLine();
+  void MarkDone();
+  // Closes, keeps or replays the window; true when the run is to be replayed.
+  bool EndWindow();
+  void FreeWindow();
+  bool Shown() const { return visuals_ && window_; }
   // Processes messages until done() holds, waiting for each message; also ends when the run
   // is asked to end (its form closes) or the application terminates.
   void WaitUntil(bool (*done)());
@@ -145,4 +157,5 @@ private:
   char lastSeparator_ = '\0';
   bool inQuote_ = false;
   bool endRequested_ = false;
+  TScandroVisuals* window_ = nullptr;
 };
