@@ -38,6 +38,7 @@ public:
   std::map<std::string, std::string> replace;
   std::vector<std::string> reported;
   std::string cancelAt;  // a word whose dialog is closed
+  std::string closeEditorAt;  // a word at which the user closes the editor window
   int startMode = 0;     // 0 strings, 1 comments
   bool wholeProject = true;
   bool started = false;
@@ -66,7 +67,10 @@ public:
         const std::string word = d->edtCurWord->GetText();
         reported.push_back(word);
         done = false;
-        if (word == cancelAt) {
+        if (word == closeEditorAt) {
+          for (int k = 0; k < Screen->GetCustomFormCount(); ++k)
+            if (auto* e = dynamic_cast<TIDESpeller*>(Screen->GetCustomForms(k))) e->Close();
+        } else if (word == cancelAt) {
           d->Close();
         } else if (replace.count(word)) {
           d->SetReplacement(replace[word]);
@@ -200,6 +204,17 @@ TEST_F(LodrinerTest, ACancelInUnitTwoStopsThereSilentlyAndTheIdeGetsItsProjectBa
   EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), before_["/sub/UnitTwo.pas"]);
   EXPECT_EQ(ReadFile(dir_ + "/common.inc"), Replaced("/common.inc", {}));  // checked before unit two
   EXPECT_EQ(ReadFile(dir_ + "/UnitOne.dfm"), Replaced("/UnitOne.dfm", {{"Helo there", "Hello there"}}));
+  for (const std::string& m : messages_) EXPECT_NE(m, "Lodrin Checking Complete.");
+  EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
+  EXPECT_TRUE(host_->IsOpen(dir_ + "/UnitOne.pas"));
+}
+
+TEST_F(LodrinerTest, ClosingTheEditorWindowCancelsTheRun) {
+  user_.replace = {{"Helo", "Hello"}};
+  user_.closeEditorAt = "inclde";
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/common.inc"), before_["/common.inc"]);
+  EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), before_["/sub/UnitTwo.pas"]);
   for (const std::string& m : messages_) EXPECT_NE(m, "Lodrin Checking Complete.");
   EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
   EXPECT_TRUE(host_->IsOpen(dir_ + "/UnitOne.pas"));
