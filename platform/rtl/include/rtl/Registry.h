@@ -29,6 +29,7 @@ constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 constexpr HKEY HKEY_USERS = 0x80000003u;
 constexpr HKEY HKEY_PERFORMANCE_DATA = 0x80000004u;  // not backed by the store: opening keys fails
 constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
+constexpr HKEY HKEY_DYN_DATA = 0x80000006u;  // not backed by the store: opening keys fails
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
