@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -211,6 +212,34 @@ TEST_P(ZwSetupTest, ACopyThatFailsNamesTheTargetAndLeavesNoHalfFile) {
   // Only the folder is there: the temporary copy was removed, nothing else was written.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ide_ + "/BIN"), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(ExpertsValue(), "<none>");
+}
+
+// The IDE host records its installation (RootDir, BIN/); the installed add-in loads in it, and
+// a host that has it loaded keeps working while the add-in is installed again.
+TEST_P(ZwSetupTest, ARunningIdeHostKeepsWorkingThroughAReinstall) {
+  std::string host = Bin() + "/idehost";
+  int status = 0;
+  RunCommand("printf 'quit\\n' | COLLECTION_HEADLESS=1 '" + host + "' --ide " + V() + " >/dev/null 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  std::vector<Box> boxes;
+  ASSERT_EQ(Run(Bin() + "/zwinst" + V(), {kOk}, boxes), 0);
+  std::string installed = ExpertsValue();
+  ASSERT_TRUE(std::filesystem::exists(installed)) << installed;
+  std::string go = root_->Path("go"), out = root_->Path("host.out"), loaded = root_->Path("loaded");
+  // The host loads the add-in, waits for the reinstall, then lists its add-ins and menu.
+  std::string script = "( printf 'experts\\n'; touch '" + loaded + "'; while [ ! -f '" + go +
+                       "' ]; do sleep 0.05; done; printf 'addins\\nmenu\\nquit\\n' ) | COLLECTION_HEADLESS=1 '" + host +
+                       "' --ide " + V() + " > '" + out + "' 2>&1; echo $? >> '" + out + ".rc'";
+  std::thread runner([&] { RunCommand(script); });
+  for (int i = 0; i < 400 && !std::filesystem::exists(loaded); ++i) usleep(10000);
+  usleep(300000);  // the host has read "experts" and loaded the library
+  EXPECT_EQ(Run(Bin() + "/zwinst" + V(), {kOk}, boxes), 0);
+  WriteFile(go, "");
+  runner.join();
+  std::string text = ReadFile(out);
+  EXPECT_NE(text.find("Wendrith (OrrickHale.Wendrith)"), std::string::npos) << text;
+  EXPECT_NE(text.find("&Wendrith (WendrithItem) key 32882"), std::string::npos) << text;
+  EXPECT_EQ(ReadFile(out + ".rc"), "0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, ZwSetupTest, ::testing::Values(3, 2),
