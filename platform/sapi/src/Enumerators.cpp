@@ -43,8 +43,10 @@ class TEnumerator : public TRefCounted, public Enum, public Finder {
 public:
   TEnumerator(std::vector<std::shared_ptr<Provider>> providers, const IID& enumIid, const IID& findIid)
       : providers_(std::move(providers)), enumIid_(enumIid), findIid_(findIid) {
-    for (auto& p : providers_)
+    for (auto& p : providers_) {
       for (const Info& m : p->Modes()) modes_.push_back({m, p});
+      if (FAILED(p->EnumError()) && SUCCEEDED(enumError_)) enumError_ = p->EnumError();
+    }
   }
   HRESULT QueryInterface(const IID& iid, void** object) override {
     if (!object) return E_POINTER;
@@ -58,6 +60,10 @@ public:
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
   HRESULT Next(ULONG count, Info* modes, ULONG* fetched) override {
+    if (FAILED(enumError_)) {
+      if (fetched) *fetched = 0;
+      return enumError_;
+    }
     ULONG n = 0;
     while (n < count && pos_ < modes_.size()) modes[n++] = modes_[pos_++].Mode;
     if (fetched) *fetched = n;
@@ -102,6 +108,7 @@ private:
   std::vector<TEntry> modes_;
   std::size_t pos_ = 0;
   IID enumIid_, findIid_;
+  HRESULT enumError_ = S_OK;
 };
 
 using TTTSEnumerator = TEnumerator<TTSMODEINFO, TTSMODEINFORANK, ITTSEnum, ITTSFind, ITTSCentral, TTTSProvider>;

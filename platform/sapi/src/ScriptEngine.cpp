@@ -482,6 +482,7 @@ class TScriptTTSProvider : public TTTSProvider {
 public:
   explicit TScriptTTSProvider(std::shared_ptr<TScript> s) : s_(std::move(s)) {}
   std::vector<TTSMODEINFO> Modes() override { return s_->TTSModes; }
+  HRESULT EnumError() override { return s_->EnumError; }
   HRESULT Select(const GUID&, IUnknown* audio, ITTSCentral** central) override {
     s_->Calls.push_back("Select");
     if (s_->SelectError != S_OK) return s_->SelectError;
@@ -496,6 +497,7 @@ class TScriptSRProvider : public TSRProvider {
 public:
   explicit TScriptSRProvider(std::shared_ptr<TScript> s) : s_(std::move(s)) {}
   std::vector<SRMODEINFO> Modes() override { return s_->SRModes; }
+  HRESULT EnumError() override { return s_->EnumError; }
   HRESULT Select(const GUID&, IUnknown*, ISRCentral** central) override {
     s_->Calls.push_back("Select");
     if (s_->SelectError != S_OK) return s_->SelectError;

@@ -56,6 +56,11 @@ bool sapi::GetWaveDevice(bool output, int device, TWaveDevice& result) {
   result.Formats = static_cast<DWORD>(f.ReadInteger(section, "Formats", 0xFFF));
   result.Channels = static_cast<Word>(std::clamp(f.ReadInteger(section, "Channels", 1), 1, 2));
   result.Fail = f.ReadBool(section, "Fail", false);
+  result.Manufacturer = static_cast<Word>(std::clamp(f.ReadInteger(section, "Manufacturer", 1), 0, 0xFFFF));
+  result.Product = static_cast<Word>(std::clamp(f.ReadInteger(section, "Product", 0), 0, 0xFFFF));
+  result.Version = static_cast<DWORD>(f.ReadInteger(section, "Version", 0x0100));
+  result.Support = static_cast<DWORD>(f.ReadInteger(section, "Support", 0x0C));
+  result.CapsFail = f.ReadBool(section, "CapsFail", false);
   return true;
 }
 
@@ -69,9 +74,11 @@ MMRESULT ReadDeviceCaps(bool output, UINT device, Caps* caps, UINT size) {
   if (!caps || size < sizeof(Caps)) return MMSYSERR_INVALPARAM;
   sapi::TWaveDevice d;
   if (!sapi::GetWaveDevice(output, static_cast<int>(device), d)) return MMSYSERR_BADDEVICEID;
+  if (d.CapsFail) return MMSYSERR_NOTENABLED;
   std::memset(caps, 0, sizeof *caps);
-  caps->wMid = 1;
-  caps->vDriverVersion = 0x0100;
+  caps->wMid = d.Manufacturer;
+  caps->wPid = d.Product;
+  caps->vDriverVersion = d.Version;
   std::strncpy(caps->szPname, d.Name.c_str(), sizeof caps->szPname - 1);
   caps->dwFormats = d.Formats;
   caps->wChannels = d.Channels;
@@ -81,7 +88,11 @@ MMRESULT ReadDeviceCaps(bool output, UINT device, Caps* caps, UINT size) {
 
 MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size) {
   MMRESULT r = ReadDeviceCaps(true, device, caps, size);
-  if (r == MMSYSERR_NOERROR) caps->dwSupport = 0x0C;  // volume and left/right volume
+  if (r == MMSYSERR_NOERROR) {
+    sapi::TWaveDevice d;
+    sapi::GetWaveDevice(true, static_cast<int>(device), d);
+    caps->dwSupport = d.Support;
+  }
   return r;
 }
 

@@ -14,6 +14,8 @@ class TTTSProvider {
 public:
   virtual ~TTTSProvider() = default;
   virtual std::vector<TTSMODEINFO> Modes() = 0;
+  // An error the enumerator's Next answers instead of a record (S_OK: none).
+  virtual HRESULT EnumError() { return S_OK; }
   // Creates the engine of a mode on an audio destination (the IAudioDest of CLSID_MMAudioDest).
   virtual HRESULT Select(const GUID& mode, IUnknown* audio, ITTSCentral** central) = 0;
 };
@@ -21,6 +23,7 @@ class TSRProvider {
 public:
   virtual ~TSRProvider() = default;
   virtual std::vector<SRMODEINFO> Modes() = 0;
+  virtual HRESULT EnumError() { return S_OK; }
   virtual HRESULT Select(const GUID& mode, IUnknown* audio, ISRCentral** central) = 0;
 };
 

@@ -51,6 +51,7 @@ public:
   HRESULT ListQueryResult = S_OK;
   std::map<std::string, std::string> Lists;  // ListGet answers the block stored for the name
   QWORD Position = 0;
+  HRESULT EnumError = S_OK;           // answered by the enumerator's Next when set
 
   // Calls received, one line each ("PitchSet 100", "TextData 0 hello", ...).
   std::vector<std::string> Calls;

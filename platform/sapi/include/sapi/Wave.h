@@ -7,6 +7,9 @@
 //   [Input]             Count=1
 //   [Input0]            Name=Microphone  File=in0.wav
 //
+//   (each device may also give Manufacturer=1  Product=0  Version=0x0100  Support=0x0C, the
+//   ids, driver version and output support bits its capabilities report, and CapsFail=1,
+//   which makes its capabilities query fail)
 // A relative File is relative to the ini's folder. Fail=1 makes opening the device fail.
 // Without the file there is one output device "WAV Output" (output0.wav) and one input
 // device "WAV Input" (input0.wav). Device -1, the wave mapper, is device 0.
@@ -19,6 +22,7 @@ using UINT = unsigned;
 using MMRESULT = unsigned;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+constexpr MMRESULT MMSYSERR_NOTENABLED = 3;
 constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 constexpr UINT WAVE_MAPPER = 0xFFFFFFFFu;
 
@@ -54,6 +58,11 @@ struct TWaveDevice {
   DWORD Formats = 0xFFF;
   Word Channels = 1;
   bool Fail = false;
+  Word Manufacturer = 1;
+  Word Product = 0;
+  DWORD Version = 0x0100;
+  DWORD Support = 0x0C;  // volume and left/right volume
+  bool CapsFail = false;
 };
 // The device's settings; false for a device number that does not exist.
 bool GetWaveDevice(bool output, int device, TWaveDevice& result);
