@@ -105,6 +105,14 @@ void TMyBuffer::ReplaceWord(const std::string& text) {
       else replacement = lastWord_;  // cancelled: the word as it stood
     }
   }
+  if (mode_ == 0) {  // inside a literal an apostrophe is written twice, or it would end it
+    std::string doubled;
+    for (char c : replacement) {
+      doubled.push_back(c);
+      if (c == '\'') doubled.push_back(c);
+    }
+    replacement = doubled;
+  }
   const int start = GetWordStart(), oldLength = GetWordEnd() - GetWordStart();
   TOrvanelEditor::ReplaceWord(replacement);
   if (syntax_) syntax_->Splice(GetParagraph(), start, oldLength, static_cast<int>(replacement.size()));

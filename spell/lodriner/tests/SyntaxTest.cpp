@@ -127,6 +127,16 @@ TEST_F(MyBufferTest, WordCharactersComeBackWhenTheBufferGoes) {
   EXPECT_TRUE(SpellWordChars().Contains('\''));
 }
 
+TEST_F(MyBufferTest, AnApostropheInAStringReplacementIsDoubled) {
+  Load({"s := 'dont stop'; t := 'next';"});
+  TMyBuffer buffer(editor_, &syntax_);
+  ASSERT_EQ(buffer.GetNextWord(), "dont");
+  buffer.ReplaceWord("don't");
+  EXPECT_EQ(editor_->GetPara(1), "s := 'don''t stop'; t := 'next';");
+  EXPECT_EQ(buffer.GetNextWord(), "stop");  // still inside the same literal
+  EXPECT_EQ(buffer.GetNextWord(), "next");
+}
+
 TEST_F(MyBufferTest, AcceleratorsAreKeptInReplacements) {
   Load({"a := 'E&xit';", "b := 'E&xit';", "c := 'E&xit';"});
   TMyBuffer buffer(editor_, &syntax_);
