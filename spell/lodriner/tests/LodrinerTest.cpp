@@ -267,6 +267,17 @@ TEST_F(LodrinerTest, AMissingUnitIsSkippedAndADamagedFormIsLeftAlone) {
   EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
 }
 
+TEST_F(LodrinerTest, AFailedBackupSkipsTheFileWithAMessage) {
+  std::filesystem::create_directories(dir_ + "/UnitOne.~PA");  // no copy can be made there
+  user_.replace = {{"Helo", "Hello"}, {"Anothr", "Another"}};
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.pas"), before_["/UnitOne.pas"]);
+  EXPECT_EQ(ReadFile(dir_ + "/sub/UnitTwo.pas"), Replaced("/sub/UnitTwo.pas", {{"Anothr", "Another"}}));
+  bool told = false;
+  for (const std::string& m : messages_) told = told || m.rfind("The backup copy " + dir_ + "/UnitOne.~PA", 0) == 0;
+  EXPECT_TRUE(told);
+}
+
 TEST_F(LodrinerTest, OptionsRoundTripThroughTheSettingsFile) {
   TLodrinSettings settings;
   settings.Load();
