@@ -642,6 +642,24 @@ void TVarBytesField::SetAsString(const std::string& v) {
 
 IMPLEMENT_CLASS(TBlobField) {}
 TBlobField::TBlobField(TComponent* owner) : TField(owner) { dataType_ = ftBlob; }
+
+namespace {
+std::vector<TBlobField::TAssigner>& BlobAssigners() {
+  static std::vector<TBlobField::TAssigner> list;
+  return list;
+}
+}  // namespace
+
+void TBlobField::AddAssigner(TAssigner assigner) {
+  auto& list = BlobAssigners();
+  if (assigner && std::find(list.begin(), list.end(), assigner) == list.end()) list.push_back(assigner);
+}
+
+void TBlobField::AssignTo(TPersistent* dest) {
+  for (TAssigner assigner : BlobAssigners())
+    if (assigner(this, dest)) return;
+  TField::AssignTo(dest);
+}
 TBlobField::~TBlobField() = default;
 
 std::string TBlobField::GetAsString() const {

@@ -40,6 +40,7 @@ IMPLEMENT_CLASS(TDBImage) {
   Published<&TDBImage::GetDataField, &TDBImage::SetDataField>("DataField");
   Published<&TDBImage::GetDataSource, &TDBImage::SetDataSource>("DataSource");
   Published<&TDBImage::GetReadOnly, &TDBImage::SetReadOnly>("ReadOnly", false);
+  Published<&TDBImage::GetQuickDraw, &TDBImage::SetQuickDraw>("QuickDraw", true);
   Published<&TDBImage::GetStretch, &TDBImage::SetStretch>("Stretch", false);
 }
 
@@ -133,11 +134,35 @@ std::unique_ptr<TBitmap> FieldBitmap(TField* field) {
   TMemoryStream data;
   blob->SaveToStream(&data);
   data.SetPosition(0);
+  if (data.GetSize() >= 8) {
+    Byte header[8];
+    data.ReadBuffer(header, 8);
+    if (!IsGraphicHeader(header, data.GetSize())) data.SetPosition(0);
+  }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->LoadFromStream(&data);
   return bitmap;
 }
+
+// Assigning a blob field to a picture: the field's bitmap, or an empty picture for a null
+// field. Data that is no readable bitmap raises the bitmap's error.
+bool AssignBlobToPicture(TBlobField* field, TPersistent* dest) {
+  auto* picture = dynamic_cast<TPicture*>(dest);
+  if (!picture) return false;
+  std::unique_ptr<TBitmap> bitmap = FieldBitmap(field);
+  picture->SetGraphic(bitmap.get());
+  return true;
+}
+const bool kBlobToPicture = (TBlobField::AddAssigner(&AssignBlobToPicture), true);
 }  // namespace
+
+bool IsGraphicHeader(const Byte header[8], Int64 blobSize) {
+  const unsigned count = header[0] | (header[1] << 8);
+  const unsigned type = header[2] | (header[3] << 8);
+  const std::uint32_t size = std::uint32_t(header[4]) | (std::uint32_t(header[5]) << 8) |
+                             (std::uint32_t(header[6]) << 16) | (std::uint32_t(header[7]) << 24);
+  return count == 1 && type == 0x0100 && blobSize >= 8 && Int64(size) == blobSize - 8;
+}
 
 // ---- TDBEdit --------------------------------------------------------------------------------
 TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), dataLink_(new TFieldDataLink) {
@@ -570,7 +595,10 @@ void TDBImage::LoadPicture() {
   TField* field = dataLink_->GetField();
   if (pictureLoaded_ || !field) return;
   picture_->SetGraphic(nullptr);
-  if (auto bitmap = FieldBitmap(field)) picture_->SetGraphic(bitmap.get());
+  if (auto bitmap = FieldBitmap(field)) {
+    picture_->SetGraphic(bitmap.get());
+    if (auto* own = dynamic_cast<TBitmap*>(picture_->GetGraphic())) own->SetIgnorePalette(quickDraw_);
+  }
   pictureLoaded_ = true;
   Invalidate();
 }
@@ -648,6 +676,7 @@ void TDBImage::Paint() {
     if (autoDisplay_) {
       try {
         copy = FieldBitmap(field);
+        if (copy) copy->SetIgnorePalette(quickDraw_);
       } catch (const Exception&) {
         // No readable picture: the copy shows as empty.
       }

@@ -712,4 +712,77 @@ TEST_F(DbCtrlsTest, DbImageCopiesReadThePictureOfTheActiveRecordForThePaintOnly)
             RGB(255, 0, 0));
 }
 
+TEST_F(DbCtrlsTest, PicturesFromBlobFieldsSkipTheGraphicHeader) {
+  ASSERT_EQ(Sql(file_, "CREATE TABLE Pics(ID INTEGER PRIMARY KEY, Pic GRAPHIC)"), "");
+  TBitmap bitmap;
+  bitmap.SetSize(5, 3);
+  bitmap.GetCanvas()->GetBrush()->SetColor(clLime);
+  bitmap.GetCanvas()->FillRect(TRect{0, 0, 5, 3});
+  TMemoryStream data;
+  bitmap.SaveToStream(&data);
+  const std::string bmp(static_cast<const char*>(data.GetMemory()), std::size_t(data.GetSize()));
+  auto header = [&](unsigned count, unsigned type, std::uint32_t size) {
+    std::string h(8, '\0');
+    h[0] = char(count & 0xFF); h[1] = char(count >> 8);
+    h[2] = char(type & 0xFF); h[3] = char(type >> 8);
+    for (int i = 0; i < 4; ++i) h[4 + i] = char((size >> (8 * i)) & 0xFF);
+    return h;
+  };
+  const std::uint32_t n = std::uint32_t(bmp.size());
+  struct Case {
+    const char* name;
+    std::string blob;
+    bool readable;
+  } cases[] = {
+      {"plain bitmap", bmp, true},
+      {"with the graphic header", header(1, 0x0100, n) + bmp, true},
+      {"header claiming another size", header(1, 0x0100, n + 1) + bmp, false},
+      {"header of another type", header(1, 0x0200, n) + bmp, false},
+      {"header alone", header(1, 0x0100, 0), false},
+  };
+  TTable pics(nullptr);
+  pics.SetDatabaseName(dir_);
+  pics.SetTableName("Pics");
+  pics.Open();
+  for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    pics.Append();
+    pics.FieldByName("ID")->SetAsInteger(int(i) + 1);
+    pics.FieldByName("Pic")->SetAsString(cases[i].blob);
+    pics.Post();
+  }
+  ASSERT_EQ(Sql(file_, "INSERT INTO Pics VALUES(99, NULL);"), "");
+  pics.Close();
+  pics.Open();
+  TDataSource source(nullptr);
+  source.SetDataSet(&pics);
+  TForm* form = NewForm();
+  auto* image = Add<TDBImage>(form, 10, 10, 60, 60);
+  image->SetDataSource(&source);
+  image->SetDataField("Pic");
+  EXPECT_TRUE(image->GetQuickDraw());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGraphic* shown = image->GetPicture()->GetGraphic();
+    EXPECT_EQ(shown && !shown->Empty(), c.readable);
+    if (c.readable) {
+      EXPECT_EQ(shown->GetWidth(), 5);
+      EXPECT_TRUE(static_cast<TBitmap*>(shown)->GetIgnorePalette());
+    }
+    TPicture picture;
+    if (c.readable) {
+      picture.Assign(pics.FieldByName("Pic"));
+      ASSERT_NE(picture.GetGraphic(), nullptr);
+      EXPECT_EQ(picture.GetBitmap()->GetCanvas()->GetPixels(2, 1), clLime);
+    } else {
+      EXPECT_THROW(picture.Assign(pics.FieldByName("Pic")), Exception);
+    }
+    pics.Next();
+  }
+  // A null field assigns an empty picture; a picture still refuses other fields.
+  TPicture picture;
+  picture.Assign(pics.FieldByName("Pic"));
+  EXPECT_TRUE(picture.GetGraphic() == nullptr || picture.GetGraphic()->Empty());
+  EXPECT_THROW(picture.Assign(pics.FieldByName("ID")), Exception);
+}
+
 }  // namespace

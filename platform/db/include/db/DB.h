@@ -547,6 +547,12 @@ public:
   void SetModified(bool v) { modified_ = v; }
   bool GetTransliterate() const { return transliterate_; }
   void SetTransliterate(bool v) { transliterate_ = v; }
+  // A layer above the data layer (the controls' pictures) lets a blob assign itself to a
+  // destination class it knows: the assigner returns false for a destination it does not
+  // handle. Without one that handles it, assigning raises the usual assign error.
+  using TAssigner = bool (*)(TBlobField* field, TPersistent* dest);
+  static void AddAssigner(TAssigner assigner);
+  void AssignTo(TPersistent* dest) override;
 
 protected:
   void GetFieldText(std::string& text, bool displayText) const override;

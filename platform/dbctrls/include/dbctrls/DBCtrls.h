@@ -173,6 +173,12 @@ private:
 // by LoadPicture (double-click or Enter). Assigning a picture edits the field. Painted as a
 // copy (csPaintCopy) it shows the picture of the link's active record, read for that paint
 // only.
+// Whether the first 8 bytes of a graphic blob are the class library's graphic header (a
+// 16-bit count of 1, a 16-bit type of 0x0100, a 32-bit size equal to the blob's size less 8).
+// Pictures read from fields skip such a header; assigning a blob field to a TPicture reads
+// its bitmap that way.
+bool IsGraphicHeader(const Byte header[8], Int64 blobSize);
+
 class TDBImage : public TCustomControl {
   DECLARE_CLASS(TDBImage, TCustomControl)
   DECLARE_MESSAGE_MAP
@@ -198,6 +204,10 @@ public:
   void SetAutoDisplay(bool value);
   TBorderStyle GetBorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle value);
+  // Whether pictures read from the field ignore their palette: a stored flag (the 32-bit
+  // surfaces of this platform draw without palettes).
+  bool GetQuickDraw() const { return quickDraw_; }
+  void SetQuickDraw(bool value) { quickDraw_ = value; }
   void LoadPicture();
   // Where the picture is drawn, in client coordinates.
   TRect DestRect();
@@ -223,5 +233,6 @@ private:
   bool center_ = true;
   bool autoDisplay_ = true;
   bool pictureLoaded_ = false;
+  bool quickDraw_ = true;
   TBorderStyle borderStyle_ = bsSingle;
 };

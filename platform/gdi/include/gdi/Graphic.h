@@ -108,6 +108,10 @@ public:
   void SetTransparentColor(TColor value);
   TTransparentMode GetTransparentMode() const { return transparentMode_; }
   void SetTransparentMode(TTransparentMode value);
+  // Whether drawing may skip realising the bitmap's palette. Kept as a flag only: drawing
+  // onto the 32-bit surfaces of this platform never needs a palette.
+  bool GetIgnorePalette() const { return ignorePalette_; }
+  void SetIgnorePalette(bool value) { ignorePalette_ = value; }
 
   TCanvas* GetCanvas();
   // The bitmap handle (made from the dormant image when needed); null when empty.
@@ -158,6 +162,7 @@ private:
   TBitmapHandleType handleType_ = bmDIB;
   TColor transparentColor_ = clDefault;
   TTransparentMode transparentMode_ = tmAuto;
+  bool ignorePalette_ = false;
   TBitmapCanvas* canvas_ = nullptr;
 };
 
