@@ -36,6 +36,7 @@ const PackageCase kPackages[] = {
     {"Yarvick", "Yarvick mailslot components", {"Mailslot"}, "System",
      {"TMailslotServer", "TMailslotClient", "TMailslotTerminal"}, "MailslotName", "mailbox"},
     {"Quorrel", "Quorrel visual line scanner", {"KestoVisScandro"}, "Pelkin", {"TVisScandro"}, "OutputSeparator", ","},
+    {"Larkspen", "Larkspen property manager", {"Ferrant"}, "System", {"TFerrant"}, "RegistryRoot", "CURRENT_USER"},
     {"Glarrow", "Glarrow eyes", {"Eyes"}, "Samples", {"TEyes"}, "EyeColor", "clWhite"},
     {"Halvorn", "Halvorn auto-scrolling tree view", {"SCTree"}, "Zandel Org.", {"TScrollableTreeView"},
      "AutoScroll", "True"},
