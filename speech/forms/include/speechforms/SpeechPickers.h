@@ -1,0 +1,135 @@
+// The speech pickers: the engine-mode picker (TEngineModeForm, opened by TModeDlg) and the
+// audio-device picker (TAudioDeviceIDDlg, opened by TAuDevDlg). A dialog component is pointed
+// at a TTTS or a TSR with LookAt and opened with Execute; the design-time editors open the
+// same forms.
+#pragma once
+#include <speech/SpeechComponent.h>
+#include <vcl/Forms.h>
+
+#include <vector>
+
+class TListBox;
+class TLabel;
+class TEdit;
+class TButton;
+
+// The upper-case name of a primary language (looked up by the low 8 bits); empty when unknown.
+std::string SpeechLanguageName(Word languageId);
+// The coded texts of the mode picker.
+std::string GenderText(Word gender);
+std::string AgeText(Word age);
+std::string SequencingText(DWORD sequencing);
+std::string GrammarsText(DWORD grammars);
+std::string TTSFeaturesText(DWORD features);
+std::string SRFeaturesText(DWORD features);
+std::string TTSInterfacesText(DWORD interfaces);
+std::string SRInterfacesText(DWORD interfaces);
+// The format and support texts of the audio picker.
+std::string WaveFormatsText(DWORD formats);
+std::string WaveSupportText(DWORD support);
+
+class TEngineModeForm : public TForm {
+  DECLARE_CLASS(TEngineModeForm, TForm)
+public:
+  explicit TEngineModeForm(TComponent* owner);
+  ~TEngineModeForm() override;
+
+  TDlgUse GetKind() const { return kind_; }
+  void SetKind(TDlgUse kind) { kind_ = kind; }
+  void SetTTSModeInfo(const TTSMODEINFO& mode);
+  void SetSRModeInfo(const SRMODEINFO& mode);
+  TTSMODEINFO GetTTSModeInfo();
+  SRMODEINFO GetSRModeInfo();
+
+  void FormCreate(TObject* sender);
+  void FormActivate(TObject* sender);
+  void FormDeactivate(TObject* sender);
+  void ListBox1Click(TObject* sender);
+  void ListBox1DblClick(TObject* sender);
+
+  TListBox* ListBox1 = nullptr;
+  TLabel *lName = nullptr, *lLanguage = nullptr, *lManufacturer = nullptr, *lProduct = nullptr,
+         *lEngineID = nullptr, *lSpeaker = nullptr, *lStyle = nullptr, *lGender = nullptr, *lAge = nullptr,
+         *llFeatures = nullptr, *lInterfaces = nullptr, *lEngineFeatures = nullptr;
+  TLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr;
+  TEdit* eModeID = nullptr;
+
+private:
+  // The current mode, large enough for either kind; allocated zero-filled when first needed.
+  union TModeRecord {
+    TTSMODEINFO tts;
+    SRMODEINFO sr;
+  };
+  TModeRecord* mode_ = nullptr;
+  TModeRecord& Mode();
+  bool filled_ = false;
+  TDlgUse kind_ = duTTS;
+  ComPtr<ITTSEnum> ttsEnum_;
+  ComPtr<ISREnum> srEnum_;
+};
+extern TEngineModeForm* EngineModeForm;
+
+class TModeDlg : public TComponent {
+  DECLARE_CLASS(TModeDlg, TComponent)
+public:
+  explicit TModeDlg(TComponent* owner);
+  ~TModeDlg() override;
+  bool Execute();
+  TSpeechComponent* GetLookAt() const { return lookAt_; }
+  void SetLookAt(TSpeechComponent* value);
+  TDlgUse GetKind() const { return kind_; }
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+private:
+  TSpeechComponent* lookAt_ = nullptr;
+  TDlgUse kind_ = duTTS;
+};
+
+class TAudioDeviceIDDlg : public TForm {
+  DECLARE_CLASS(TAudioDeviceIDDlg, TForm)
+public:
+  explicit TAudioDeviceIDDlg(TComponent* owner);
+
+  TDlgUse GetKind() const { return kind_; }
+  void SetKind(TDlgUse kind) { kind_ = kind; }
+  Integer GetAudioDeviceID();
+  void SetAudioDeviceID(Integer device);
+  // The device number of a list item (-1 for the wave mapper and for no item).
+  Integer DeviceOfItem(int item) const;
+
+  void FormCreate(TObject* sender);
+  void FormActivate(TObject* sender);
+  void ListBox1Click(TObject* sender);
+  void ListBox1DblClick(TObject* sender);
+
+  TListBox* ListBox1 = nullptr;
+  TLabel *lSupports = nullptr, *lDeviceID = nullptr, *lManufacturer = nullptr, *lProduct = nullptr,
+         *lVersion = nullptr, *lFormat = nullptr, *lChannels = nullptr;
+
+private:
+  UINT DeviceCount() const;
+  TDlgUse kind_ = duTTS;
+  Integer device_ = -1;
+  bool filled_ = false;
+  std::vector<Integer> devices_;  // device number of each list item
+};
+extern TAudioDeviceIDDlg* AudioDeviceIDDlg;
+
+class TAuDevDlg : public TComponent {
+  DECLARE_CLASS(TAuDevDlg, TComponent)
+public:
+  explicit TAuDevDlg(TComponent* owner);
+  ~TAuDevDlg() override;
+  bool Execute();
+  TSpeechComponent* GetLookAt() const { return lookAt_; }
+  void SetLookAt(TSpeechComponent* value);
+  TDlgUse GetKind() const { return kind_; }
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+private:
+  TSpeechComponent* lookAt_ = nullptr;
+  TDlgUse kind_ = duTTS;
+};
+
+// Registers the classes the pickers' form resources name (called by the forms themselves).
+void RegisterSpeechFormClasses();
