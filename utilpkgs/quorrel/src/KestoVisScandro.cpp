@@ -9,6 +9,7 @@
 #include <rtl/Strings.h>
 #include <rtl/TextFile.h>
 #include <tessaly/KestoLike.h>
+#include <tessaly/ScanReader.h>
 #include <tessaly/ScandroSplit.h>
 #include <quorrel/visuals.h>
 #include <vcl/Buttons.h>
@@ -18,8 +19,6 @@
 #include <vcl/Notebook.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -335,10 +334,7 @@ void TVisScandro::ScanFile(bool patternMode) {
     ReportError(1);
     return;
   }
-  Int64 fileSize = 0;
-  struct stat st;
-  if (::stat(ToSystemPath(filename_).c_str(), &st) == 0) fileSize = static_cast<Int64>(st.st_size);
-  TTextReader reader(filename_);  // a file that cannot be opened raises EInOutError
+  KestoScandro::TScanReader reader(filename_);  // a file that cannot be opened raises EInOutError
 
   // The output file: a name without a folder goes into the program's folder. Whether it
   // exists is asked of that name, the one that will be written.
@@ -354,27 +350,12 @@ void TVisScandro::ScanFile(bool patternMode) {
     }
   }
 
-  bool ioError = false;
-  Int64 bytesRead = 0;
-  auto atEnd = [&]() -> bool {
-    try {
-      return reader.Eof();
-    } catch (const EInOutError&) {
-      ioError = true;
-      return true;
-    }
-  };
   auto readLine = [&]() -> bool {
-    try {
-      std::string text = reader.ReadLn();
-      bytesRead += static_cast<Int64>(text.size()) + 2;
-      SetLine(text);
-      if (fileSize > 0) percent_ = static_cast<Integer>(bytesRead * 100 / fileSize);
-      return true;
-    } catch (const EInOutError&) {
-      ioError = true;
-      return false;
-    }
+    std::string text;
+    if (!reader.ReadLine(text)) return false;
+    SetLine(text);
+    percent_ = reader.Percent();
+    return true;
   };
   auto failIo = [&] {
     ReportError(3);
@@ -383,8 +364,8 @@ void TVisScandro::ScanFile(bool patternMode) {
 
   for (Integer k = 1; k < startLine_; ++k) {
     if (!readLine()) return failIo();
-    bool end = atEnd();
-    if (ioError) return failIo();
+    bool end = reader.AtEnd();
+    if (reader.IoError()) return failIo();
     if (end) {
       ReportError(2);
       MarkDone();
@@ -395,8 +376,8 @@ void TVisScandro::ScanFile(bool patternMode) {
   }
   if (OnBegin) OnBegin();
   for (;;) {
-    bool end = atEnd();
-    if (ioError) return failIo();
+    bool end = reader.AtEnd();
+    if (reader.IoError()) return failIo();
     if (end) break;
     if (action_ == 2) break;
     if (gaborted) {

@@ -1,5 +1,6 @@
 // TScandro: the line scanner's file scan and line splitting.
 #include <tessaly/KestoScandro.h>
+#include <tessaly/ScanReader.h>
 #include <tessaly/ScandroSplit.h>
 
 #include <classes/Published.h>
@@ -8,8 +9,6 @@
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
 #include <rtl/TextFile.h>
-
-#include <sys/stat.h>
 
 namespace KestoScandro {
 volatile bool gaborted = false;
@@ -122,34 +121,15 @@ void TScandro::ScanFile() {
     ReportError(1);
     return;
   }
-  Int64 fileSize = 0;
-  struct stat st;
-  if (::stat(ToSystemPath(filename_).c_str(), &st) == 0) fileSize = static_cast<Int64>(st.st_size);
-  TTextReader reader(filename_);  // a file that cannot be opened raises EInOutError
+  KestoScandro::TScanReader reader(filename_);  // a file that cannot be opened raises EInOutError
 
   // Reader calls report a read failure as error 3, which ends the scan without OnEnd.
-  bool ioError = false;
-  Int64 bytesRead = 0;
-  auto atEnd = [&]() -> bool {
-    try {
-      return reader.Eof();
-    } catch (const EInOutError&) {
-      ioError = true;
-      return true;
-    }
-  };
   auto readLine = [&]() -> bool {
-    try {
-      std::string text = reader.ReadLn();
-      bytesRead += static_cast<Int64>(text.size()) + 2;
-      SetLine(text);
-      // 64-bit arithmetic: the byte count times 100 passes 2^31 at 21 MB.
-      if (fileSize > 0) percent_ = static_cast<Integer>(bytesRead * 100 / fileSize);
-      return true;
-    } catch (const EInOutError&) {
-      ioError = true;
-      return false;
-    }
+    std::string text;
+    if (!reader.ReadLine(text)) return false;
+    SetLine(text);
+    percent_ = reader.Percent();
+    return true;
   };
   auto failIo = [&] {
     ReportError(3);
@@ -158,8 +138,8 @@ void TScandro::ScanFile() {
 
   for (Integer k = 1; k < startLine_; ++k) {
     if (!readLine()) return failIo();
-    bool end = atEnd();
-    if (ioError) return failIo();
+    bool end = reader.AtEnd();
+    if (reader.IoError()) return failIo();
     if (end) {
       ReportError(2);
       lineNumber_ = 0;
@@ -169,8 +149,8 @@ void TScandro::ScanFile() {
   }
   if (OnBegin) OnBegin();
   for (;;) {
-    bool end = atEnd();
-    if (ioError) return failIo();
+    bool end = reader.AtEnd();
+    if (reader.IoError()) return failIo();
     if (end) break;
     if (action_ == 2) break;
     if (gaborted) {
