@@ -84,6 +84,30 @@ TEST_F(SkarbellTest, ExpertsJoinTheToolsMenuAndLeaveItOnUnload) {
 
 namespace {
 
+TEST_F(SkarbellTest, WithoutTheOptionsItemNothingIsRegisteredAndTheErrorIsReported) {
+  TIdeMainMenu* menu = services_->IdeMenuBar();
+  TIdeMenuItem* options = menu->MenuItemNamed("ToolsOptionsItem");
+  ASSERT_NE(options, nullptr);
+  options->ItemRemove();
+  ReleaseRef(options);
+  ReleaseRef(menu);
+  const auto tools = host_->MenuCaptions("ToolsMenu");
+  host_->ClearErrors();
+  EXPECT_TRUE(host_->LoadExpert(kLibrary, "Skarbell"));
+  EXPECT_EQ(host_->MenuCaptions("ToolsMenu"), tools);
+  ASSERT_EQ(host_->AddIns().size(), 1u);
+  EXPECT_TRUE(host_->AddIns()[0].Experts.empty());
+  auto errors = host_->Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Dellmoor Quick Code Expert: the Tools menu has no item \"ToolsOptionsItem\"");
+  EXPECT_EQ(errors[1], "Dellmoor Property Expert: the Tools menu has no item \"ToolsOptionsItem\"");
+  host_->UnloadExperts();
+}
+
+}  // namespace
+
+namespace {
+
 TEST(SkarbellInIdeHost, TheOlderIdeLoadsSkarbellAndItsSnippetsComeFromTheInstallationFolder) {
   testing_support::TempRoot root("skarbell-idehost");
   const std::string w = root.Work();

@@ -266,6 +266,18 @@ TEST_F(SnippetWindowTest, TheSplitterPaneDragsARubberBandAndSizesTheList) {
   EXPECT_EQ(list->GetWidth(), 4);
 }
 
+TEST_F(SnippetWindowTest, APaneWhoseControlWasFreedDoesNothing) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  TControl* pane = Part<TControl>("mpSplitter");
+  delete Part<TControl>("pnlList");
+  driver_->RunUntilIdle();
+  TPoint start = pane->ClientToScreen(TPoint{2, 10});
+  int left = pane->GetLeft();
+  driver_->Drag(start, TPoint{start.x + 50, start.y});
+  driver_->RunUntilIdle();
+  EXPECT_EQ(pane->GetLeft(), left);
+}
+
 TEST_F(SnippetWindowTest, TheWindowOnAScreenshot) {
   ASSERT_NE(OpenWindow(), nullptr);
   Pick(1);
