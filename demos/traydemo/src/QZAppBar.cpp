@@ -137,6 +137,8 @@ void TQZAppBarForm::WndProc(TMessage& message) {
       return;
     }
     case WM_LBUTTONDOWN:
+      // A press on one of the bar's graphic controls (the speed buttons) is the control's.
+      if (ControlAtPos(TPoint(short(LOWORD(message.LParam)), short(HIWORD(message.LParam))), false)) break;
       dragging_ = true;
       SetCapture(GetHandle());
       return;

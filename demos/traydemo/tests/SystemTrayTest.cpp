@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Icon(const std::string& name) { return std::string(PROJECT_SOURCE_DIR) + "/demos/traydemo/res/" + name; }
+std::string Icon(const std::string& name) { return std::string(PROJECT_SOURCE_DIR) + "/demos/traydemo/icons/" + name; }
 
 // The colours of an icon's opaque pixels drawn on white, row by row (0xRRGGBB; -1 elsewhere).
 std::vector<long> Drawn(HICON icon) {
