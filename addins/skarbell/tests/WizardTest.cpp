@@ -195,6 +195,40 @@ TEST_F(WizardTest, OptionsAreSavedAndTheNextOpeningStartsFromThem) {
   EXPECT_EQ(Buffer(), ReadFile(Data("Shapes.pas")));
 }
 
+TEST_F(WizardTest, ADefaultArrayPropertyNeedsAccessMethods) {
+  const std::string original = ReadFile(Data("Shapes.pas"));
+  Open("Shapes.pas", original);
+  WhenIdle([&] {
+    EXPECT_FALSE(Part<TControl>("chkArray")->GetEnabled());  // no name yet
+    ChooseClass("TFull");
+    TypeInto("edName", "Items");
+    TypeInto("cbType", "string");
+    // Array properties cannot be published: one up from published is public.
+    Part<TComboBox>("cbVisibility")->SetFocus();
+    driver_->Key(VK_UP);
+    driver_->RunUntilIdle();
+    EXPECT_EQ(Part<TComboBox>("cbVisibility")->GetItemIndex(), 2);
+    Press("chkArray");
+    EXPECT_EQ(Part<TEdit>("edIndexes")->GetText(), "i: Integer");
+    Press("chkDefaultArray");
+    Press("btnNext");
+    EXPECT_TRUE(Part<TRadioButton>("rbReadMethod")->GetChecked());
+    EXPECT_FALSE(Part<TControl>("rbReadNone")->GetEnabled());
+    EXPECT_FALSE(Part<TControl>("chkSameField")->GetEnabled());
+    EXPECT_EQ(Part<TEdit>("edReadMethod")->GetText(), "GetItems");
+    Press("btnNext");
+    EXPECT_FALSE(Part<TControl>("chkDefault")->GetEnabled());
+    Press("btnInsert");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_TRUE(idle_.scripts.empty());
+  std::string after = Buffer();
+  EXPECT_NE(after.find("    property Items[i: Integer]: string read GetItems write SetItems; default;\r\n"), std::string::npos)
+      << after;
+  std::string members = CompileMembers(work_ + "/array", after, "TFull");
+  EXPECT_NE(members.find("prop public Items"), std::string::npos) << members;
+}
+
 TEST_F(WizardTest, EnumeratedTypesListTColorOnce) {
   Open("Shapes.pas", ReadFile(Data("Shapes.pas")).replace(ReadFile(Data("Shapes.pas")).find("  TColorKind"), 0,
                                                             "  TColor = (clNone, clAll);\r\n"));
