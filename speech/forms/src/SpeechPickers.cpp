@@ -228,6 +228,21 @@ void TEngineModeForm::FormActivate(TObject*) {
   // switching back, and a second fill would double the entries.
   if (!mode_ || filled_) return;
   filled_ = true;
+  try {
+    FillList();
+  } catch (const EOleSysError&) {
+    failure_ = std::current_exception();
+    SetModalResult(mrCancel);
+  }
+}
+
+TModalResult TEngineModeForm::ShowPicker() {
+  TModalResult r = ShowModal();
+  if (failure_) std::rethrow_exception(failure_);
+  return r;
+}
+
+void TEngineModeForm::FillList() {
   int index = -1;
   if (kind_ == duTTS) {
     SetCaption("Select Text to Speech Engine Mode");
@@ -354,7 +369,7 @@ bool TModeDlg::Execute() {
   form->SetKind(kind_);
   if (kind_ == duTTS) form->SetTTSModeInfo(static_cast<TTTS*>(target)->GetModeInfo());
   else form->SetSRModeInfo(static_cast<TSR*>(target)->GetModeInfo());
-  if (form->ShowModal() != mrOk) return false;
+  if (form->ShowPicker() != mrOk) return false;
   if (kind_ == duTTS) static_cast<TTTS*>(target)->SetModeInfo(form->GetTTSModeInfo());
   else static_cast<TSR*>(target)->SetModeInfo(form->GetSRModeInfo());
   return true;

@@ -6,6 +6,7 @@
 #include <speech/SpeechComponent.h>
 #include <vcl/Forms.h>
 
+#include <exception>
 #include <vector>
 
 class TListBox;
@@ -46,6 +47,9 @@ public:
   void FormDeactivate(TObject* sender);
   void ListBox1Click(TObject* sender);
   void ListBox1DblClick(TObject* sender);
+  // Shows the form modally; an enumerator failure while listing closes it and is raised here,
+  // to the caller, instead of ending in the application's error box.
+  TModalResult ShowPicker();
 
   TListBox* ListBox1 = nullptr;
   TLabel *lName = nullptr, *lLanguage = nullptr, *lManufacturer = nullptr, *lProduct = nullptr,
@@ -62,7 +66,9 @@ private:
   };
   TModeRecord* mode_ = nullptr;
   TModeRecord& Mode();
+  void FillList();
   bool filled_ = false;
+  std::exception_ptr failure_;
   TDlgUse kind_ = duTTS;
   ComPtr<ITTSEnum> ttsEnum_;
   ComPtr<ISREnum> srEnum_;
