@@ -7,6 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef TARVISH_FORM_BENCH
+#include "SrcXpt.h"
+
+#include <rtl/Threads.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/ComboBox.h>
+#include <vcl/StdCtrls.h>
+#endif
 
 namespace {
 
@@ -48,8 +58,41 @@ void Grep(benchmark::State& state, std::string options, std::string pattern) {
   state.counters["lines"] = lines;
 }
 
+#ifdef TARVISH_FORM_BENCH
+// The search form of the add-in: the text and files typed in, Search clicked, timed until the
+// form's end handler has run with the whole result tree filled. "sizeof" gives about 5,000
+// hits; searches with over 100,000 hits (such as "define") take minutes in the result tree,
+// so they are left out until the tree fills faster.
+void FormSearch(benchmark::State& state, std::string pattern, bool autoUpdate) {
+  ::setenv("COLLECTION_HEADLESS", "1", 1);
+  Application->Initialize();
+  auto* form = new TSourceExptForm(Application, nullptr);
+  form->AutoUpdate = autoUpdate;
+  form->SubDirectories->SetChecked(true);
+  form->CaseSensitive->SetChecked(true);
+  int nodes = 0;
+  for (auto _ : state) {
+    form->SearchText->SetText(pattern);
+    form->FileSpec->SetText(std::string(Tree) + "/*.h");
+    form->SearchButton->Click();
+    while (form->Searching()) {
+      Application->ProcessMessages();
+      CheckSynchronize(1);
+    }
+    nodes = form->Results->GetItems()->GetCount();
+  }
+  state.counters["nodes"] = nodes;
+  delete form;
+}
+#endif
+
 }  // namespace
 
+#ifdef TARVISH_FORM_BENCH
+BENCHMARK_CAPTURE(FormSearch, form_sizeof_updates, std::string("sizeof"), true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(FormSearch, form_sizeof_at_end, std::string("sizeof"), false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(Grep, form_sizeof, std::string("-F"), std::string("sizeof"))->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK_CAPTURE(Search, plain, std::string("include"), soCaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Grep, plain, std::string("-F"), std::string("include"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Search, case_ignored, std::string("include"), 0)->Unit(benchmark::kMillisecond)->UseRealTime();
