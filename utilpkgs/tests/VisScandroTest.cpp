@@ -176,6 +176,85 @@ TEST_F(VisScandroTest, PatternScanCountsEqualAwk) {
   }
 }
 
+TEST_F(VisScandroTest, PatternScanCountsEqualAPythonModelOfTheSinglePassMatcher) {
+  // The matcher as stated: one pass, a skip commits to the first occurrence of what follows
+  // it, a trailing skip lets a used-up text keep its result; both sides upper-cased (a-z).
+  const std::string model = R"PY(
+import sys
+def special(c, cls):
+    s = cls.replace(' ', '')
+    if not s: return False
+    neg = len(s) > 1 and s[1] == '!'
+    first = 2 if neg else 1
+    if len(s) < 5:
+        if first >= len(s): return False
+        inside = c == s[first]
+    else:
+        last = first + 2
+        if last >= len(s): return False
+        inside = ord(s[first]) <= ord(c) <= ord(s[last])
+    return not inside if neg else inside
+def like(t, p):
+    if not any(ch in p for ch in '#*?['): return p == t
+    i = j = 0; res = True
+    while True:
+        c = p[i]; have = 0 <= j < len(t)
+        if c == '#':
+            if not have: return False
+            res = t[j].isdigit() and t[j] in '0123456789'
+        elif c == '?': pass
+        elif c == '*':
+            if i == len(p) - 1: return True
+            nxt = p[i + 1]; k = max(j, 0)
+            while k < len(t) and not (t[k] in '0123456789' if nxt == '#' else t[k] == nxt): k += 1
+            if k >= len(t): return False
+            j = k - 1
+        elif c == '[':
+            close = p.find(']', i + 1)
+            if close < 0 or not have: return False
+            if not special(t[j], p[i:close + 1]): return False
+            i = close
+        else:
+            if not have: return False
+            res = c == t[j]
+        i += 1; j += 1
+        if i >= len(p): return res and j >= len(t)
+        if j >= len(t): return i == len(p) - 1 and p[i] == '*' and res
+        if not res: return False
+up = lambda s: ''.join(chr(ord(c) - 32) if 'a' <= c <= 'z' else c for c in s)
+tokens = []
+for raw in open(sys.argv[1], 'rb').read().decode('latin-1').split('\n'):
+    line = raw[:-1] if raw.endswith('\r') else raw
+    if not line: continue
+    parts = line.replace('\t', ' ').split(' ')
+    tokens += [up(x) for x in parts[:-1] if x] + [up(parts[-1])]
+for pattern in sys.argv[2:]:
+    print(sum(1 for x in tokens if like(x, up(pattern))))
+)PY";
+  utiltest::WriteFile(Path("like.py"), model);
+  const char* const patterns[] = {"*/*", "a*", "*#", "[a-m]*", "[!0-9]?*", "#*/tcp", "Europe/*", "s*h", "*-*"};
+  for (const char* file : {kZones, kServices}) {
+    std::string args;
+    for (const char* pattern : patterns) args += " " + utiltest::Quote(pattern);
+    int status = 0;
+    std::istringstream out(utiltest::RunCommand("python3 -S " + Path("like.py") + " " + file + args, &status));
+    ASSERT_EQ(status, 0) << "python3 is needed";
+    for (const char* pattern : patterns) {
+      SCOPED_TRACE(std::string(file) + " " + pattern);
+      TVisScandro v(nullptr);
+      v.SetFilename(file);
+      v.SetAction(3);
+      v.SetPattern(pattern);
+      int matches = 0;
+      v.OnPatternMatched = On([&] { ++matches; });
+      v.Execute();
+      int expected = -1;
+      out >> expected;
+      EXPECT_EQ(matches, expected);
+    }
+  }
+}
+
 TEST_F(VisScandroTest, LikeVariantIgnoresCaseAndLetsATrailingSkipMatchTheEnd) {
   struct Case {
     const char* text;
