@@ -568,8 +568,11 @@ void TGrammar::InsertGUIShow(HWND parent) {
 
 IMPLEMENT_CLASS(TGrammar) {
   Published<&TGrammar::GetAutoPause, &TGrammar::SetAutoPause>("AutoPause", false);
+  Published<&TGrammar::GetEngine, &TGrammar::SetEngine>("Engine");
+  Published<&TGrammar::GetFormat, &TGrammar::SetFormat>("Format", CFG);
   Published<&TGrammar::GetGlobal, &TGrammar::SetGlobal>("Global", true);
   Published<&TGrammar::GetGrammarFile, &TGrammar::SetGrammarFile>("GrammarFile");
+  Published<&TGrammar::GetRules, &TGrammar::SetRules>("Rules");
   Published<&TGrammar::GetActive, &TGrammar::SetActive>("Active", false);
   Published<&TGrammar::OnBookmarkEvent>("OnBookmarkEvent");
   Published<&TGrammar::OnPausedEvent>("OnPausedEvent");

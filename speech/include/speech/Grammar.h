@@ -5,12 +5,14 @@
 #pragma once
 #include <speech/SR.h>
 
+#include <classes/TypInfo.h>
 #include <rtl/StringList.h>
 
 class TGrammar;
 class SRGramNotifySink;
 
 enum TGramFormat { CFG, LimitedDomain, Dictation, CFGNative, LimitedDomainNative, DictationNative };
+ENUM_TYPE_INFO(TGramFormat, CFG, LimitedDomain, Dictation, CFGNative, LimitedDomainNative, DictationNative)
 
 using TBookmarkEvent = TEvent<void(TObject* Sender, Integer BookMarkID)>;
 using TPhraseEvent = TEvent<void(TObject* Sender, Integer dwFlags, Comp qTimeStampBegin, Comp qTimeStampEnd, PSRPHRASE aPSRPhrase, IUnknown* IUnknownResult)>;
