@@ -3,8 +3,12 @@
 
 #include <db/DBTables.h>
 
+#include <algorithm>
+
 TReadOnlyBlobStream::TReadOnlyBlobStream(TBlobField* AField)
     : field_(AField), dataSet_(AField->GetDataSet()), fieldNo_(static_cast<Word>(AField->GetFieldNo())) {
+  // A field of no dataset gives an empty stream, as a record the engine cannot fetch does.
+  if (!dataSet_) return;
   record_.assign(static_cast<std::size_t>(std::max<Integer>(dataSet_->GetRecordSize(), 1)), 0);
   hDBICur cursor = GetDataSetHandle(dataSet_);
   const TDataSetState state = dataSet_->GetState();
