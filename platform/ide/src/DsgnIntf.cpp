@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cxxabi.h>
+#include <vector>
 #include <cstdlib>
 
 EDesignError::~EDesignError() = default;
@@ -93,11 +94,15 @@ bool BitmapSize(HINSTANCE__* module, const std::string& name, int* width, int* h
   return true;
 }
 
+// Registering a class registers its parents too: each one that was not known before is the
+// package's to withdraw again, or a parent living in the unloaded library stays registered.
 void AddClass(TClass cls) {
   auto& r = Regs();
-  bool known = GetClass(cls->ClassName()) == cls;
+  std::vector<TClass> added;
+  for (TClass c = cls; c && c != TPersistent::StaticClass(); c = c->ClassParent())
+    if (GetClass(c->ClassName()) != c) added.push_back(c);
   RegisterClass(cls);
-  if (!known) r.Classes.push_back({cls, r.ScopePackage});
+  for (TClass c : added) r.Classes.push_back({c, r.ScopePackage});
 }
 
 }  // namespace

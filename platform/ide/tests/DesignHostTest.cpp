@@ -125,8 +125,10 @@ TEST_F(DesignHostTest, PaletteListsThePageInOrderWithBitmapsFromThePackage) {
   EXPECT_FALSE(entries[1].HasBitmap);
   // Registered classes are known by name while the package is loaded, and only then.
   EXPECT_NE(GetClass("TTestGauge"), nullptr);
+  EXPECT_NE(GetClass("TTestGaugeBase"), nullptr);  // registered with its descendant
   packages_.UnloadAll();
   EXPECT_EQ(GetClass("TTestGauge"), nullptr);
+  EXPECT_EQ(GetClass("TTestGaugeBase"), nullptr) << "a parent class from the unloaded package stays registered";
   pages = PalettePages();
   EXPECT_EQ(std::find(pages.begin(), pages.end(), "Ide Tests"), pages.end());
 }
