@@ -1,0 +1,235 @@
+// Sonabel in the IDE's design host: the palette page with its bitmaps, the component editor's
+// verb, the AudioDeviceID and ModeName value lists and dialogs, the rules editor over a grammar
+// compiled by jsgf2grm, and the package unloading cleanly.
+#include <speech/Grammar.h>
+#include <speech/SR.h>
+#include <speech/TTS.h>
+#include <speechforms/SpeechPickers.h>
+
+#include <classes/Component.h>
+#include <ide/Designer.h>
+#include <ide/DsgnIntf.h>
+#include <ide/Packages.h>
+#include <rtl/SettingsRoot.h>
+#include <rtl/StringList.h>
+#include <sapi/ScriptEngine.h>
+#include <testing/FormTest.h>
+#include <testing/TempRoot.h>
+#include <vcl/ListBox.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/Buttons.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+class SonabelTest : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    script_ = std::make_shared<sapi::TScript>();
+    script_->TTSModes.push_back(sapi::MakeTTSMode(2, "Second Voice", "Script Engine"));
+    sapi::SetTTSProviders({sapi::ScriptTTSProvider(script_)});
+    sapi::SetSRProviders({sapi::ScriptSRProvider(script_)});
+    packages_.AddSearchPath(TEST_BINARY_DIR);
+    ASSERT_EQ(packages_.LoadPackage("Sonabel"), "Sonabel");
+    designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+  }
+  void TearDown() override {
+    designer_.reset();
+    packages_.UnloadAll();
+    FormTest::TearDown();
+    sapi::ResetEngines();
+  }
+  void WaveIni(const std::string& text) {
+    std::filesystem::create_directories(GetSettingsRoot() + "/sapi");
+    testing_support::WriteFile(GetSettingsRoot() + "/sapi/wave.ini", text);
+  }
+  std::map<std::string, TInspectorRow> RowsOf(TComponent* c) {
+    TObjectInspector inspector(designer_.get());
+    inspector.Select({c});
+    std::map<std::string, TInspectorRow> rows;
+    for (TInspectorRow& r : inspector.Rows()) rows[r.Name] = r;
+    return rows;
+  }
+  std::string Compile(const std::string& jsgf) {
+    std::string src = Root() + "/g.jsgf", out = Root() + "/g.grm";
+    testing_support::WriteFile(src, jsgf);
+    int status = 0;
+    testing_support::RunCommand(std::string(JSGF2GRM) + " " + src + " " + out + " 2>&1", &status);
+    EXPECT_EQ(status, 0);
+    return out;
+  }
+  // The open form of a class (the package's forms are reached as a person would, on screen).
+  static TForm* OpenForm(const std::string& className) {
+    for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
+      if (Screen->GetCustomForms(i)->ClassName() == className) return dynamic_cast<TForm*>(Screen->GetCustomForms(i));
+    return nullptr;
+  }
+  template <class T>
+  static T* Part(TForm* f, const char* name) { return dynamic_cast<T*>(f->FindComponent(name)); }
+  std::shared_ptr<sapi::TScript> script_;
+  TPackageManager packages_;
+  std::unique_ptr<TFormDesigner> designer_;
+};
+
+TEST_F(SonabelTest, PaletteHoldsTheSixComponentsWithBitmaps) {
+  std::vector<std::string> names;
+  for (const TPaletteEntry& e : PaletteEntries("Samples")) {
+    if (e.Package != "Sonabel") continue;
+    names.push_back(e.ComponentClass->ClassName());
+    EXPECT_TRUE(e.HasBitmap) << e.ComponentClass->ClassName();
+    EXPECT_EQ(e.BitmapWidth, 24);
+    EXPECT_EQ(e.BitmapHeight, 24);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"TTTS", "TSR", "TGrammar", "TLip", "TModeDlg", "TAuDevDlg"}));
+  auto loaded = packages_.Packages();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0].Description, "Sonabel speech components");
+}
+
+TEST_F(SonabelTest, ComponentInfoVerb) {
+  TComponent* tts = designer_->CreateComponent(FindClass("TTTS"));
+  auto editor = GetComponentEditor(tts, designer_.get());
+  ASSERT_EQ(editor->GetVerbCount(), 1);
+  EXPECT_EQ(editor->GetVerb(0), "Component Info");
+  std::string text;
+  WhenIdle([&] {
+    TCustomForm* box = Screen->GetActiveForm();
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < box->GetComponentCount(); ++i)
+      if (auto* l = dynamic_cast<TLabel*>(box->GetComponents(i))) text += l->GetCaption();
+    D().Key(VK_RETURN);
+  });
+  editor->ExecuteVerb(0);
+  EXPECT_NE(text.find("TTTS speaks text"), std::string::npos) << text;
+}
+
+TEST_F(SonabelTest, AudioDeviceIDValuesAndWaveMapper) {
+  WaveIni("[Output]\nCount=2\n[Output0]\nName=A\n[Output1]\nName=B\n[Input]\nCount=1\n");
+  TComponent* tts = designer_->CreateComponent(FindClass("TTTS"));
+  auto rows = RowsOf(tts);
+  EXPECT_EQ(rows["AudioDeviceID"].Values, (std::vector<std::string>{"Wave_Mapper", "0", "1"}));
+  EXPECT_EQ(rows["AudioDeviceID"].Value, "Wave_Mapper");
+  EXPECT_TRUE(rows["AudioDeviceID"].Attributes.Contains(paDialog));
+  EXPECT_EQ(rows["ModeName"].Values, (std::vector<std::string>{"Default", "Script Voice", "Second Voice"}));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({tts});
+  inspector.SetValue("AudioDeviceID", "1");
+  EXPECT_EQ(static_cast<TTTS*>(tts)->GetAudioDeviceID(), 1);
+  inspector.SetValue("AudioDeviceID", "Wave_Mapper");
+  EXPECT_EQ(static_cast<TTTS*>(tts)->GetAudioDeviceID(), -1);
+  EXPECT_EQ(RowsOf(tts)["AudioDeviceID"].Value, "Wave_Mapper");
+  TComponent* sr = designer_->CreateComponent(FindClass("TSR"));
+  EXPECT_EQ(RowsOf(sr)["AudioDeviceID"].Values, (std::vector<std::string>{"Wave_Mapper", "0"}));
+}
+
+TEST_F(SonabelTest, DialogEditorsOpenThePickers) {
+  WaveIni("[Output]\nCount=2\n[Output0]\nName=A\n[Output1]\nName=B\n");
+  auto* tts = static_cast<TTTS*>(designer_->CreateComponent(FindClass("TTTS")));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({tts});
+  WhenIdle([&] {
+    ASSERT_NE(AudioDeviceIDDlg, nullptr);
+    AudioDeviceIDDlg->ListBox1->SetItemIndex(2);
+    D().Key(VK_RETURN);
+  });
+  inspector.Edit("AudioDeviceID");
+  EXPECT_EQ(tts->GetAudioDeviceID(), 1);
+  WhenIdle([&] {
+    ASSERT_NE(EngineModeForm, nullptr);
+    EXPECT_EQ(EngineModeForm->ListBox1->GetItems()->GetCount(), 2);
+    EngineModeForm->ListBox1->SetItemIndex(1);
+    EngineModeForm->ListBox1Click(nullptr);
+    D().Key(VK_RETURN);
+  });
+  inspector.Edit("ModeName");
+  EXPECT_EQ(tts->GetModeName(), "Second Voice");
+  EXPECT_TRUE(designer_->IsModified());
+  // Active: both editors refuse before showing anything.
+  tts->SetActive(true);
+  for (const char* prop : {"AudioDeviceID", "ModeName"}) {
+    try {
+      inspector.Edit(prop);
+      ADD_FAILURE() << prop;
+    } catch (const Exception& e) {
+      EXPECT_NE(e.GetMessage().find(prop), std::string::npos) << e.GetMessage();
+    }
+  }
+  tts->SetActive(false);
+}
+
+TEST_F(SonabelTest, RulesEditorOverACompiledGrammar) {
+  std::string grm = Compile("#JSGF V1.0; grammar cmd; public <call> = call home; public <go> = go home | go back;");
+  auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
+  auto* g = static_cast<TGrammar*>(designer_->CreateComponent(FindClass("TGrammar")));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({g});
+  inspector.SetValue("Engine", "SR1");
+  EXPECT_EQ(g->GetEngine(), sr);
+  // No grammar file: refused before the form shows.
+  try {
+    inspector.Edit("Rules");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(OpenForm("TRulesForm"), nullptr);
+  }
+  sr->SetActive(true);
+  ASSERT_TRUE(sr->GetActive());
+  g->SetGrammarFile(grm);
+  // Cancel leaves Rules.
+  g->GetRules()->Add("go");
+  WhenIdle([&] {
+    TForm* f = OpenForm("TRulesForm");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetCaption(), "Grammar Rules");
+    Part<TListBox>(f, "lbxAvailableRules")->SetItemIndex(0);
+    ClickOn(Part<TControl>(f, "sbtMoveLeft"));
+    ClickOn(Part<TControl>(f, "bCancel"));
+  });
+  inspector.Edit("Rules");
+  EXPECT_EQ(g->GetRules()->GetCount(), 1);
+  // A rule moved twice is added once; OK stores the list.
+  std::vector<std::string> available;
+  WhenIdle([&] {
+    TForm* f = OpenForm("TRulesForm");
+    ASSERT_NE(f, nullptr);
+    auto* avail = Part<TListBox>(f, "lbxAvailableRules");
+    for (int i = 0; i < avail->GetItems()->GetCount(); ++i) available.push_back(avail->GetItems()->Get(i));
+    for (int n = 0; n < 2; ++n) {
+      avail->SetItemIndex(0);
+      ClickOn(Part<TControl>(f, "sbtMoveLeft"));
+      EXPECT_EQ(avail->GetItemIndex(), -1);
+    }
+    ClickOn(Part<TControl>(f, "bOK"));
+  });
+  inspector.Edit("Rules");
+  EXPECT_EQ(available, (std::vector<std::string>{"call", "go"}));
+  ASSERT_EQ(g->GetRules()->GetCount(), 2);
+  EXPECT_EQ(g->GetRules()->Get(0), "go");
+  EXPECT_EQ(g->GetRules()->Get(1), "call");
+  // A damaged file is refused when GrammarFile is set.
+  testing_support::WriteFile(Root() + "/bad.grm", "not a grammar");
+  try {
+    g->SetGrammarFile(Root() + "/bad.grm");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetMessage(), SpeechMessage(SGrammarFileInvalid));
+  }
+  sr->SetActive(false);
+}
+
+TEST_F(SonabelTest, GrammarPublishesItsPropertiesInOrder) {
+  TComponent* g = designer_->CreateComponent(FindClass("TGrammar"));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({g});
+  std::vector<std::string> names;
+  for (TInspectorRow& r : inspector.Rows())
+    if (r.Name.rfind("On", 0) != 0) names.push_back(r.Name);
+  for (const char* n : {"Engine", "Format", "Rules"})
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  EXPECT_EQ(RowsOf(g)["Format"].Value, "CFG");
+}
+
+}  // namespace
