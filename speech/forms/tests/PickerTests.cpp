@@ -379,3 +379,42 @@ TEST_F(PickerTest, BadWaveIniAndNoDevices) {
 }
 
 }  // namespace
+
+namespace {
+// ---- Screenshots ----------------------------------------------------------------------------
+TEST_F(PickerTest, ScreenshotsOfBothPickers) {
+  WaveIni(kThreeOutputs);
+  auto* tts = new TTTS(owner_);
+  auto* modes = new TModeDlg(owner_);
+  auto* devices = new TAuDevDlg(owner_);
+  modes->SetLookAt(tts);
+  devices->SetLookAt(tts);
+  const std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(dir);
+  COLORREF selected = 0, field = 0;
+  WhenIdle([&] {
+    TEngineModeForm* f = EngineModeForm;
+    D().RunUntilIdle();
+    EXPECT_TRUE(D().SaveWindowPng(f->GetHandle(), dir + "/speech-engine-mode.png"));
+    // The selected first item is drawn in the highlight colour; the client is 592 x 329.
+    selected = D().ClientPixel(f->ListBox1->GetHandle(), 150, 6);
+    EXPECT_EQ(f->GetClientWidth(), 592);
+    EXPECT_EQ(f->GetClientHeight(), 329);
+    D().Key(VK_ESCAPE);
+  });
+  modes->Execute();
+  EXPECT_EQ(selected, static_cast<COLORREF>(ColorToRGB(clHighlight)));
+  WhenIdle([&] {
+    TAudioDeviceIDDlg* f = AudioDeviceIDDlg;
+    ClickItem(f->ListBox1, 1);
+    D().RunUntilIdle();
+    EXPECT_TRUE(D().SaveWindowPng(f->GetHandle(), dir + "/speech-audio-device.png"));
+    field = D().ClientPixel(f->ListBox1->GetHandle(), 150, f->ListBox1->GetItemHeight() + 6);
+    EXPECT_EQ(f->GetClientWidth(), 432);
+    EXPECT_EQ(f->GetClientHeight(), 302);
+    D().Key(VK_ESCAPE);
+  });
+  devices->Execute();
+  EXPECT_EQ(field, static_cast<COLORREF>(ColorToRGB(clHighlight)));
+}
+}  // namespace

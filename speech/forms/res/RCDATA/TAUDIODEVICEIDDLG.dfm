@@ -25,14 +25,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     Left = 8
     Top = 124
     Width = 169
-    Height = 134
+    Height = 168
     BevelOuter = bvLowered
     TabOrder = 1
     object lSupports: TLabel
       Left = 6
       Top = 6
       Width = 157
-      Height = 122
+      Height = 156
       AutoSize = False
       Caption = ''
       WordWrap = True
@@ -48,12 +48,12 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     object Label1: TLabel
       Left = 6
       Top = 6
-      Width = 88
+      Width = 90
       Height = 13
       Caption = 'Device ID'
     end
     object lDeviceID: TLabel
-      Left = 96
+      Left = 100
       Top = 6
       Width = 137
       Height = 13
@@ -62,14 +62,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     end
     object Label2: TLabel
       Left = 6
-      Top = 25
-      Width = 88
+      Top = 23
+      Width = 90
       Height = 13
       Caption = 'Manufacturer ID'
     end
     object lManufacturer: TLabel
-      Left = 96
-      Top = 25
+      Left = 100
+      Top = 23
       Width = 137
       Height = 13
       AutoSize = False
@@ -77,14 +77,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     end
     object Label3: TLabel
       Left = 6
-      Top = 44
-      Width = 88
+      Top = 40
+      Width = 90
       Height = 13
       Caption = 'Product ID'
     end
     object lProduct: TLabel
-      Left = 96
-      Top = 44
+      Left = 100
+      Top = 40
       Width = 137
       Height = 13
       AutoSize = False
@@ -92,14 +92,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     end
     object Label4: TLabel
       Left = 6
-      Top = 63
-      Width = 88
+      Top = 57
+      Width = 90
       Height = 13
       Caption = 'Version'
     end
     object lVersion: TLabel
-      Left = 96
-      Top = 63
+      Left = 100
+      Top = 57
       Width = 137
       Height = 13
       AutoSize = False
@@ -107,14 +107,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     end
     object Label5: TLabel
       Left = 6
-      Top = 82
-      Width = 88
+      Top = 74
+      Width = 90
       Height = 13
       Caption = 'Formats'
     end
     object lFormat: TLabel
-      Left = 96
-      Top = 82
+      Left = 100
+      Top = 74
       Width = 137
       Height = 158
       AutoSize = False
@@ -123,14 +123,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     end
     object Label6: TLabel
       Left = 6
-      Top = 246
-      Width = 88
+      Top = 234
+      Width = 90
       Height = 13
       Caption = 'Channels'
     end
     object lChannels: TLabel
-      Left = 96
-      Top = 246
+      Left = 100
+      Top = 234
       Width = 137
       Height = 13
       AutoSize = False
