@@ -141,9 +141,12 @@ std::string CodeTemplateFile() {
     std::string file = reg.ReadString("CodeFile");
     if (!file.empty()) return file;
   }
+  // The IDE's installation folder is the machine's value, as its add-in installers read it.
   std::string root;
-  if (reg.OpenKeyReadOnly("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0") && reg.ValueExists("RootDir"))
-    root = reg.ReadString("RootDir");
+  TRegistry machine;
+  machine.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (machine.OpenKeyReadOnly("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0") && machine.ValueExists("RootDir"))
+    root = machine.ReadString("RootDir");
   if (root.empty()) return "LUMBREL32.DCI";
   if (root.back() != '/' && root.back() != '\\') root += "/";
   return root + "LUMBREL32.DCI";

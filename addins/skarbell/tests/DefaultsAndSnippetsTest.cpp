@@ -158,10 +158,12 @@ TEST_F(SkarbellTest, AFailedSaveLeavesTheFileWholeAndReports) {
 }
 
 TEST_F(SkarbellTest, TemplateFileComesFromCodeFileOrTheIdeFolder) {
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0", true));
-  reg.WriteString("RootDir", work_ + "/ide");
+  TRegistry machine;
+  machine.SetRootKey(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0", true));
+  machine.WriteString("RootDir", work_ + "/ide");
   EXPECT_EQ(CodeTemplateFile(), work_ + "/ide/LUMBREL32.DCI");
+  TRegistry reg;
   ASSERT_TRUE(reg.OpenKey(SkarbellKey, true));
   reg.WriteString("CodeFile", work_ + "/mine.dci");
   EXPECT_EQ(CodeTemplateFile(), work_ + "/mine.dci");

@@ -130,6 +130,7 @@ TEST(SkarbellInIdeHost, TheOlderIdeLoadsSkarbellAndItsSnippetsComeFromTheInstall
   EXPECT_NE(out.find("There are no classes in this unit"), std::string::npos) << out;
   // The installation folder holds the template file the quick-code expert reads.
   TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(reg.OpenKeyReadOnly("\\SOFTWARE\\Tevanne\\Lumbrel\\2.0"));
   std::string rootDir = reg.ReadString("RootDir");
   EXPECT_EQ(CodeTemplateFile(), rootDir + "/LUMBREL32.DCI");

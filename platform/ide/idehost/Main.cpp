@@ -143,10 +143,9 @@ void PrepareInstallation(int ideVersion) {
            "[tryf | try finally]\r\ntry\r\n\r\nfinally\r\n\r\nend;\r\n"
            "[whileb | while statement]\r\nwhile  do\r\nbegin\r\n\r\nend;\r\n";
   }
-  TRegistry reg;
-  if (reg.OpenKey("\\SOFTWARE\\Tevanne\\Lumbrel\\" + version, true)) reg.WriteString("RootDir", root.string());
-  // The program folder add-in installers copy into, and the machine value they read it from
-  // (recorded only when absent, so an installation recorded elsewhere is kept).
+  // The program folder add-in installers copy into, and the machine value the installers and
+  // add-ins read the installation folder from (recorded only when absent, so an installation
+  // recorded elsewhere is kept).
   std::filesystem::create_directories(root / "BIN", ec);
   TRegistry machine;
   machine.SetRootKey(HKEY_LOCAL_MACHINE);
