@@ -15,7 +15,12 @@
 #include <win/System.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -416,5 +421,139 @@ TEST_F(PickerTest, ScreenshotsOfBothPickers) {
   });
   devices->Execute();
   EXPECT_EQ(field, static_cast<COLORREF>(ColorToRGB(clHighlight)));
+}
+}  // namespace
+
+namespace {
+// ---- Over espeak-ng -------------------------------------------------------------------------
+struct ToolVoice {
+  std::string language;
+  std::string gender;
+};
+
+// The voices `espeak-ng --voices` prints: name (underscores read as blanks) to language and
+// gender columns.
+std::multimap<std::string, ToolVoice> ToolVoices() {
+  int status = 0;
+  std::string out = testing_support::RunCommand("espeak-ng --voices 2>&1", &status);
+  EXPECT_EQ(status, 0) << "install espeak-ng (scripts/packages.txt)";
+  std::multimap<std::string, ToolVoice> voices;
+  std::istringstream in(out);
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) {
+    std::istringstream cols(line);
+    std::string pty, lang, ageGender, name;
+    if (!(cols >> pty >> lang >> ageGender >> name)) continue;
+    std::replace(name.begin(), name.end(), '_', ' ');
+    char g = ageGender.empty() ? '-' : ageGender.back();
+    voices.insert({name, {lang, g == 'M' ? "Male" : g == 'F' ? "Female" : "Not perceptibly male or female"}});
+  }
+  return voices;
+}
+
+class EspeakPickerTest : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    sapi::ResetEngines();
+  }
+};
+
+TEST_F(EspeakPickerTest, TextToSpeechListHoldsEveryVoiceOfTheTool) {
+  auto voices = ToolVoices();
+  ASSERT_FALSE(voices.empty()) << "install espeak-ng (scripts/packages.txt)";
+  TForm owner(nullptr);
+  auto* tts = new TTTS(&owner);
+  auto* dlg = new TModeDlg(&owner);
+  dlg->SetLookAt(tts);
+  std::vector<std::string> items;
+  std::vector<std::tuple<std::string, std::string, std::string, std::string>> fields;  // name, language, gender, mode id
+  WhenIdle([&] {
+    TEngineModeForm* f = EngineModeForm;
+    for (int i = 0; i < f->ListBox1->GetItems()->GetCount(); ++i) items.push_back(f->ListBox1->GetItems()->Get(i));
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      f->ListBox1->SetItemIndex(i);
+      f->ListBox1Click(f->ListBox1);
+      fields.emplace_back(f->lName->GetCaption(), f->lLanguage->GetCaption(), f->lGender->GetCaption(),
+                          f->eModeID->GetText());
+    }
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_FALSE(dlg->Execute());
+  // The tool prints blanks as underscores, so a name that holds an underscore itself (a voice
+  // file may name one so) is compared with its underscores read as blanks as well.
+  auto blanks = [](std::string n) {
+    std::replace(n.begin(), n.end(), '_', ' ');
+    return n;
+  };
+  std::multiset<std::string> shown, tool;
+  for (const std::string& n : items) shown.insert(blanks(n));
+  for (auto& [name, v] : voices) tool.insert(name);
+  std::vector<std::string> onlyShown, onlyTool;
+  std::set_difference(shown.begin(), shown.end(), tool.begin(), tool.end(), std::back_inserter(onlyShown));
+  std::set_difference(tool.begin(), tool.end(), shown.begin(), shown.end(), std::back_inserter(onlyTool));
+  EXPECT_EQ(onlyShown, std::vector<std::string>{}) << "shown, not printed by the tool";
+  EXPECT_EQ(onlyTool, std::vector<std::string>{}) << "printed by the tool, not shown";
+  // The enumerator's order.
+  {
+    ComPtr<IUnknown> e;
+    OleCheck(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
+    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
+    TTSMODEINFO m{};
+    ULONG got = 0;
+    std::vector<std::string> order;
+    while (en->Next(1, &m, &got) == S_OK && got == 1) order.push_back(m.szModeName);
+    EXPECT_EQ(order, items);
+  }
+  std::string ids;
+  bool sawEnglishUs = false;
+  for (auto& [name, language, gender, id] : fields) {
+    SCOPED_TRACE(name);
+    bool matched = false;
+    auto [from, to] = voices.equal_range(blanks(name));
+    for (auto it = from; it != to; ++it) {
+      std::string dialect = "(" + it->second.language + ")";
+      if (language.size() >= dialect.size() && language.compare(language.size() - dialect.size(), dialect.size(), dialect) == 0 &&
+          gender == it->second.gender)
+        matched = true;
+      if (it->second.language == "en-us") {
+        EXPECT_EQ(language, "ENGLISH (en-us)");
+        sawEnglishUs = true;
+      }
+    }
+    EXPECT_TRUE(matched) << language << " / " << gender;
+    ids += id + "\n";
+  }
+  EXPECT_TRUE(sawEnglishUs);
+  // Every mode id in registry form, read back by python's uuid.
+  testing_support::WriteFile(Root() + "/ids.txt", ids);
+  int status = 0;
+  std::string out = testing_support::RunCommand(
+      "python3 -c \"import sys, uuid\nfor l in open(sys.argv[1]):\n  l = l.strip()\n  u = uuid.UUID(l)\n"
+      "  assert l == '{' + str(u).upper() + '}', l\nprint('ok')\" " + Root() + "/ids.txt 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+}
+
+TEST_F(EspeakPickerTest, RecognitionPickerShowsThePocketsphinxMode) {
+  TForm owner(nullptr);
+  auto* sr = new TSR(&owner);
+  auto* dlg = new TModeDlg(&owner);
+  dlg->SetLookAt(sr);
+  SRMODEINFO mode = sr->GetModeInfo();
+  std::string name, manufacturer, sequencing, caption;
+  WhenIdle([&] {
+    TEngineModeForm* f = EngineModeForm;
+    caption = f->GetCaption();
+    name = f->lName->GetCaption();
+    manufacturer = f->lManufacturer->GetCaption();
+    sequencing = f->lSpeaker->GetCaption();
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(caption, "Select Speech Recognition Engine Mode");
+  EXPECT_EQ(name, std::string(mode.szModeName));
+  EXPECT_EQ(manufacturer, std::string(mode.szMfgName));
+  EXPECT_EQ(sequencing, SequencingText(mode.dwSequencing));
 }
 }  // namespace
