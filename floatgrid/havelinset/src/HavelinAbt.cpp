@@ -17,10 +17,12 @@ THavelinAbout::THavelinAbout(TComponent* owner) : TForm(owner) {
   SetClientHeight(389 * 96 / 120);
 
   Panel = new TGroupBox(this);
+  Panel->SetName("Panel");
   Panel->SetParent(this);
   Panel->SetBounds(8, 8, GetClientWidth() - 16, GetClientHeight() - 56);
 
   ProductName = new TLabel(this);
+  ProductName->SetName("ProductName");
   ProductName->SetParent(Panel);
   ProductName->SetLeft(16);
   ProductName->SetTop(24);
@@ -28,6 +30,7 @@ THavelinAbout::THavelinAbout(TComponent* owner) : TForm(owner) {
   ProductName->SetCaption("Havelin with grid support");
 
   Version = new TLabel(this);
+  Version->SetName("Version");
   Version->SetParent(Panel);
   Version->SetLeft(16);
   Version->SetTop(48);
@@ -35,12 +38,13 @@ THavelinAbout::THavelinAbout(TComponent* owner) : TForm(owner) {
   Version->SetCaption("Version 1.1");
 
   int top = 88;
-  for (const char* text : {"A data-aware image with an enlarged view: THavelin.",
-                           "The view opens on a click, a double click, the focus or",
-                           "when the mouse rests over the image, and shows the",
-                           "picture at its own size, a percentage or a fixed size.",
-                           "Over a data grid it floats in a column through its",
-                           "GridParent and enlarges the picture of any row.",
+  for (const char* text : {"THavelin, a data-aware image with an",
+                           "enlarged view. The view opens on a click,",
+                           "a double click, the focus or when the mouse",
+                           "rests over the image, and shows the picture",
+                           "at its own size, a percentage or a fixed size.",
+                           "Over a data grid it floats in a column and",
+                           "enlarges the picture of any row.",
                            "Plennard components."}) {
     auto* line = new TLabel(this);
     line->SetParent(Panel);
@@ -51,6 +55,7 @@ THavelinAbout::THavelinAbout(TComponent* owner) : TForm(owner) {
   }
 
   OkButton = new TButton(this);
+  OkButton->SetName("OkButton");
   OkButton->SetParent(this);
   OkButton->SetBounds((GetClientWidth() - 75) / 2, GetClientHeight() - 40, 75, 25);
   OkButton->SetCaption("OK");

@@ -20,10 +20,12 @@ TSorrelbyAboutBox::TSorrelbyAboutBox(TComponent* owner) : TForm(owner) {
   SetClientHeight(389 * 96 / 120);
 
   Panel = new TGroupBox(this);
+  Panel->SetName("Panel");
   Panel->SetParent(this);
   Panel->SetBounds(8, 8, GetClientWidth() - 16, GetClientHeight() - 56);
 
   ProgramIcon = new TImage(this);
+  ProgramIcon->SetName("ProgramIcon");
   ProgramIcon->SetParent(Panel);
   ProgramIcon->SetBounds(16, 20, 24, 24);
   try {
@@ -33,6 +35,7 @@ TSorrelbyAboutBox::TSorrelbyAboutBox(TComponent* owner) : TForm(owner) {
   ProgramIcon->SetAutoSize(true);
 
   ProductName = new TLabel(this);
+  ProductName->SetName("ProductName");
   ProductName->SetParent(Panel);
   ProductName->SetLeft(56);
   ProductName->SetTop(24);
@@ -40,12 +43,14 @@ TSorrelbyAboutBox::TSorrelbyAboutBox(TComponent* owner) : TForm(owner) {
   ProductName->SetCaption("Sorrelby with grid support");
 
   Version = new TLabel(this);
+  Version->SetName("Version");
   Version->SetParent(Panel);
   Version->SetLeft(56);
   Version->SetTop(48);
   Version->SetCaption("Version 1.3");
 
   Notes = new TScrollBox(this);
+  Notes->SetName("Notes");
   Notes->SetParent(Panel);
   Notes->SetBounds(16, 80, Panel->GetWidth() - 32, Panel->GetHeight() - 96);
   int top = 4;
@@ -62,6 +67,7 @@ TSorrelbyAboutBox::TSorrelbyAboutBox(TComponent* owner) : TForm(owner) {
   }
 
   OkButton = new TButton(this);
+  OkButton->SetName("OkButton");
   OkButton->SetParent(this);
   OkButton->SetBounds((GetClientWidth() - 75) / 2, GetClientHeight() - 40, 75, 25);
   OkButton->SetCaption("OK");
