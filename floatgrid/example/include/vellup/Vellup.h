@@ -1,0 +1,151 @@
+// The drop-down edit box: an edit with a pop-up no-data list box shown on the parent form next
+// to it (above or below), in a free edit style or a pick-only list style, with configurable
+// click and Enter actions and a veto on the value taken. TVellupDates lists every day of a
+// date range, colouring weekends and (for German users in Germany) nine public holidays.
+#pragma once
+#include <vellup/MainClss.h>
+
+#include <rtl/DateTime.h>
+
+#include <array>
+#include <string>
+
+enum TVellupStyle { vlqDropDown, vlqDropDownList };
+ENUM_TYPE_INFO(TVellupStyle, vlqDropDown, vlqDropDownList)
+enum TVellupAt { vlkAbove, vlkBelow };
+ENUM_TYPE_INFO(TVellupAt, vlkAbove, vlkBelow)
+// Shares doGoAway with TVyxEditAlignDoOnReturnKey (other ordinal): scoped, streamed by name.
+enum class TVellupDoOn { doTakeValue, doShutup, doGoAway };
+ENUM_TYPE_INFO(TVellupDoOn, doTakeValue, doShutup, doGoAway)
+
+using TSetFieldValueEvent = TEvent<void(TObject* Sender, int Index, std::string& Value, bool& Allowed)>;
+
+class TCustomVellup;
+
+// The pop-up list of a drop-down edit box.
+class TVellupLB : public TVyxCustomVListBox {
+  DECLARE_CLASS(TVellupLB, TVyxCustomVListBox)
+public:
+  explicit TVellupLB(TCustomVellup* owner);
+  bool AutoPos = true;
+  TVellupDoOn DoOnClick = TVellupDoOn::doGoAway;
+  TVellupDoOn DoOnReturnKey = TVellupDoOn::doGoAway;
+  TVellupAt PopupAt = vlkBelow;
+  TRect ListRect{0, 0, 0, 100};  // offsets relative to the edit box
+  TNotifyEvent OnAutoPos;
+
+  // Where the list goes (in its parent's client area) for an edit box at editBounds, a parent
+  // client height, the item count and height, the border B and integral height.
+  struct Placement {
+    TRect bounds;
+    TVellupAt side;
+  };
+  static Placement Place(TRect listRect, TRect editBounds, int parentClientHeight, int itemCount,
+                         int itemHeight, int border, bool integral, TVellupAt at, bool overlap);
+  // Places the list next to its edit box and synchronises it (the list is about to show).
+  void PlaceNow();
+  void DrawItemText(int index, TRect rect) override;
+
+private:
+  TCustomVellup* vellup_;
+};
+
+class TCustomVellup : public TVyxCustomEditAlign {
+  DECLARE_CLASS(TCustomVellup, TVyxCustomEditAlign)
+public:
+  explicit TCustomVellup(TComponent* owner);
+
+  TVellupLB* GetListBox() const { return list_; }
+  TVellupStyle GetStyle() const { return style_; }
+  void SetStyle(TVellupStyle value);
+  bool GetIgnoreArrowKeys() const { return ignoreArrowKeys_; }
+  void SetIgnoreArrowKeys(bool value) { ignoreArrowKeys_ = value; }
+  TColor GetColorFocus() const { return colorFocus_; }
+  void SetColorFocus(TColor value) { colorFocus_ = value; }
+  int GetItemIndex() { return list_->GetItemIndex(); }
+  void SetItemIndex(int value) { list_->SetItemIndex(value); }
+  TStrings* GetItems() const { return list_->GetItemList(); }
+  void SetText(const std::string& value);
+
+  TNotifyEvent OnListClick;
+  TMouseMoveEvent OnListMouseMove;
+  TSetFieldValueEvent OnSetFieldValue;
+
+  // The count of leading characters two texts share ignoring case, and whether they are equal.
+  static int MatchPrefix(const std::string& text, const std::string& item, bool& equal);
+  // The first item after `from` whose first character is `letter` (upper case), wrapping to the
+  // top; `from` itself is not examined. −1 when none.
+  int FindItemByLetter(char letter, int from);
+  void MoveSelection(int step);
+
+  virtual void DrawFocusFrame(bool focused);
+  virtual bool TakeValue();
+  virtual void DoOnAction(TVellupDoOn action);
+  virtual void PrepareListItem(int index, TCanvas* canvas);
+  virtual void SyncListToText(TObject* sender);
+
+  void Popup() override;
+  void Shutup() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+  void KeyPress(char& key) override;
+  void CreateWnd() override;
+
+protected:
+  void Change() override;
+  void TakeText(const std::string& s);
+  TVellupLB* list_;
+  TVellupStyle style_ = vlqDropDown;
+  TColor colorFocus_ = clGray;
+  bool ignoreArrowKeys_ = false;
+  bool settingText_ = false;
+};
+
+class TVellup : public TCustomVellup {
+  DECLARE_CLASS(TVellup, TCustomVellup)
+public:
+  explicit TVellup(TComponent* owner) : TCustomVellup(owner) {}
+};
+
+class TVellupDates : public TCustomVellup {
+  DECLARE_CLASS(TVellupDates, TCustomVellup)
+public:
+  explicit TVellupDates(TComponent* owner);
+
+  void SetDateBegin(Word year, Word month, Word day);
+  void SetDateEnd(Word year, Word month, Word day);
+  std::string DateFormatList;
+  TColor ColorSaturday = clNavy;
+  TColor ColorSunday = clRed;
+
+  // EConvertError for an invalid date or a year outside 1–9999.
+  void ComputeRange();
+  TDateTime DateFirst();
+  TDateTime DateLast();
+  int Direction();
+  int DateCount();
+  void DateItemText(int index, std::string& s);
+  bool IsHoliday(TDateTime d);
+  static TDateTime EasterSunday(int year);
+  static std::array<TDateTime, 9> FillHolidays(int year);
+  // Whether the user's language is German as used in Germany (read once).
+  static bool& GermanHolidays();
+  // The colour an item's text gets; false keeps the list's choice.
+  bool ItemColor(int index, TColor& color);
+
+  bool TakeValue() override;
+  void PrepareListItem(int index, TCanvas* canvas) override;
+  void SyncListToText(TObject* sender) override;
+  void Popup() override;
+  void KeyDown(Word& key, TShiftState shift) override;
+
+private:
+  int CountForList();
+  Word begin_[3]{1997, 1, 1};
+  Word end_[3]{1997, 12, 31};
+  TDateTime first_ = 0, last_ = 0;
+  int direction_ = 1;
+  bool computed_ = false;
+  bool rangeBad_ = false;
+  int holidayYear_ = 0;
+  std::array<TDateTime, 9> holidays_{};
+};

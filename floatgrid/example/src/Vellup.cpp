@@ -1,0 +1,496 @@
+#include <vellup/Vellup.h>
+
+#include <rtl/DateFormat.h>
+#include <rtl/FormatSettings.h>
+#include <rtl/Language.h>
+#include <rtl/Strings.h>
+#include <classes/Published.h>
+#include <gdi/Draw.h>
+#include <vcl/Forms.h>
+#include <win/Windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+IMPLEMENT_CLASS(TVellupLB) {}
+IMPLEMENT_CLASS(TCustomVellup) {}
+IMPLEMENT_CLASS(TVellup) {}
+IMPLEMENT_CLASS(TVellupDates) {}
+
+// ---- TVellupLB -------------------------------------------------------------------------------
+
+TVellupLB::TVellupLB(TCustomVellup* owner) : TVyxCustomVListBox(owner), vellup_(owner) {
+  SetVisible(false);
+  SetIntegralHeight(true);
+  SetTabStop(false);
+  SetSelLook(1);
+  SetColor(clMoneyGreen);
+  SetSelColor(TColor(0xF0CAA6));
+  SetSelTextColor(clNavy);
+  ListRect = TRect{0, 0, owner->GetWidth(), 100};
+}
+
+TVellupLB::Placement TVellupLB::Place(TRect r, TRect e, int parentClientHeight, int itemCount, int itemHeight,
+                                      int border, bool integral, TVellupAt at, bool overlap) {
+  // A zero item height (set so, or a failed measurement) counts as one pixel.
+  itemHeight = std::max(1, itemHeight);
+  int h = r.bottom - r.top;
+  if (itemCount == 0)
+    r.bottom = r.top + itemHeight + border;
+  else if (static_cast<long long>(itemCount) * itemHeight + border < h)
+    r.bottom = r.top + itemCount * itemHeight + border;
+  h = r.bottom - r.top;
+  int above = e.top;
+  int below = parentClientHeight - e.bottom - 2;
+  int room = std::max(above, below);
+  if (room < h) r.bottom = r.top + room;
+  h = r.bottom - r.top;
+  if (at == vlkAbove && above < h) at = vlkBelow;
+  else if (at == vlkBelow && below < h) at = vlkAbove;
+  if (integral) r.bottom -= (h % itemHeight) - border;
+  h = r.bottom - r.top;
+  int dy = at == vlkAbove ? e.top - h + (overlap ? 1 : 0) : e.bottom - (overlap ? 1 : 0);
+  OffsetRect(&r, e.left, dy);
+  return {r, at};
+}
+
+void TVellupLB::PlaceNow() {
+  TWinControl* editParent = vellup_->GetParent();
+  TWinControl* listParent = GetParent();
+  if (!editParent || !listParent) return;
+  TRect e = vellup_->GetBoundsRect();
+  POINT tl{e.left, e.top}, br{e.right, e.bottom};
+  if (editParent != listParent) {
+    tl = listParent->ScreenToClient(editParent->ClientToScreen(tl));
+    br = listParent->ScreenToClient(editParent->ClientToScreen(br));
+  }
+  e = TRect{tl.x, tl.y, br.x, br.y};
+  int border = GetBorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CYBORDER) : 0;
+  bool overlap = vellup_->GetBorderStyle() == bsSingle && !vellup_->GetCtl3D();
+  Placement p = Place(ListRect, e, listParent->GetClientHeight(), ItemCount(), GetItemHeight(), border,
+                      GetIntegralHeight(), PopupAt, overlap);
+  SetBounds(p.bounds.left, p.bounds.top, p.bounds.right - p.bounds.left, p.bounds.bottom - p.bounds.top);
+  if (AutoPos && OnAutoPos) OnAutoPos(this);
+}
+
+void TVellupLB::DrawItemText(int index, TRect rect) {
+  vellup_->PrepareListItem(index, GetCanvas());
+  TVyxCustomVListBox::DrawItemText(index, rect);
+}
+
+// ---- TCustomVellup ---------------------------------------------------------------------------
+
+TCustomVellup::TCustomVellup(TComponent* owner) : TVyxCustomEditAlign(owner) {
+  list_ = new TVellupLB(this);
+  list_->OnAutoPos = TNotifyEvent(this, &TCustomVellup::SyncListToText);
+  SetStyle(vlqDropDownList);
+}
+
+void TCustomVellup::SetStyle(TVellupStyle value) {
+  if (style_ == value) return;
+  style_ = value;
+  if (value == vlqDropDownList) {
+    SetCaretAtEnd(false);
+    SetCursor(crArrow);
+    suppressFocusMessage_ = true;
+  } else {
+    SetCursor(crIBeam);
+    suppressFocusMessage_ = false;
+  }
+  if (HandleAllocated())
+    SendMessage(GetHandle(), EM_SETREADONLY, (value == vlqDropDownList || GetReadOnly()) ? 1 : 0, 0);
+}
+
+void TCustomVellup::CreateWnd() {
+  TVyxCustomEditAlign::CreateWnd();
+  SendMessage(GetHandle(), EM_SETREADONLY, (style_ == vlqDropDownList || GetReadOnly()) ? 1 : 0, 0);
+}
+
+void TCustomVellup::SetText(const std::string& value) {
+  settingText_ = true;
+  try {
+    TVyxCustomEditAlign::SetText(value);
+  } catch (...) {
+    settingText_ = false;
+    throw;
+  }
+  settingText_ = false;
+}
+
+void TCustomVellup::Change() {
+  TVyxCustomEditAlign::Change();
+  if (style_ == vlqDropDown && open_ && !settingText_ && list_->HasSelection()) list_->SetItemIndex(-1);
+}
+
+int TCustomVellup::MatchPrefix(const std::string& text, const std::string& item, bool& equal) {
+  size_t n = 0;
+  while (n < text.size() && n < item.size() &&
+         std::toupper(static_cast<unsigned char>(text[n])) == std::toupper(static_cast<unsigned char>(item[n])))
+    ++n;
+  equal = n == text.size() && n == item.size();
+  return static_cast<int>(n);
+}
+
+void TCustomVellup::SyncListToText(TObject*) {
+  if (GetComponentState().Contains(csDesigning)) {
+    list_->SetItemIndex(0);
+    return;
+  }
+  std::string text = GetText();
+  if (text.empty()) {
+    if (!list_->HasSelection()) list_->SetItemIndex(0);
+    return;
+  }
+  int best = -1, bestLen = 0;
+  int n = list_->ItemCount();
+  for (int i = 0; i < n; ++i) {
+    bool equal = false;
+    int len = MatchPrefix(text, list_->GetItemText(i), equal);
+    if (equal) {
+      list_->SetItemIndex(i);
+      return;
+    }
+    if (len > bestLen) {
+      bestLen = len;
+      best = i;
+    }
+  }
+  list_->SetItemIndex(style_ == vlqDropDownList ? best : -1);
+}
+
+void TCustomVellup::TakeText(const std::string& s) {
+  SetText(s);
+  if (style_ == vlqDropDown && HandleAllocated() && Focused()) {
+    if (GetAutoSelect())
+      SelectAll();
+    else if (caretAtEnd_) {
+      SendMessage(GetHandle(), EM_SETSEL, 2147483647, 2147483647);
+      SendMessage(GetHandle(), EM_SCROLLCARET, 0, 0);
+    }
+  }
+}
+
+bool TCustomVellup::TakeValue() {
+  bool allowed = !GetReadOnly();
+  if (!list_->HasSelection()) return false;
+  int index = list_->GetItemIndex();
+  std::string s = list_->GetItemText(index);
+  if (OnSetFieldValue) OnSetFieldValue(this, index, s, allowed);
+  if (allowed) TakeText(s);
+  return allowed;
+}
+
+void TCustomVellup::DoOnAction(TVellupDoOn action) {
+  if (!(style_ == vlqDropDown && !list_->HasSelection()))
+    if (!TakeValue()) return;
+  if (action == TVellupDoOn::doShutup)
+    Shutup();
+  else if (action == TVellupDoOn::doGoAway)
+    GoToNextControl();
+}
+
+void TCustomVellup::PrepareListItem(int, TCanvas*) {}
+
+void TCustomVellup::DrawFocusFrame(bool focused) {
+  if (!HandleAllocated()) return;
+  RECT r = GetClientRect();
+  if (showButton_ != ShowBtnNo) r.right -= buttonWidth_;
+  if (GetBorderStyle() == bsSingle) {
+    if (GetCtl3D())
+      OffsetRect(&r, 2, 2);
+    else {
+      ++r.left;
+      ++r.top;
+      --r.bottom;
+      if (showButton_ == ShowBtnNo) --r.right;
+    }
+  }
+  HDC dc = GetWindowDC(GetHandle());
+  HBRUSH brush = CreateSolidBrush(ColorToRGB(focused ? colorFocus_ : GetColor()));
+  FrameRect(dc, &r, brush);
+  DeleteObject(brush);
+  ReleaseDC(GetHandle(), dc);
+}
+
+void TCustomVellup::MoveSelection(int step) {
+  int target = list_->GetItemIndex() + step;
+  if (target < 0 || target > list_->ItemCount() - 1) return;
+  if (list_->HandleAllocated()) SendMessage(list_->GetHandle(), LB_SETCURSEL, WPARAM(-1), 0);
+  list_->SetItemIndex(target);
+}
+
+int TCustomVellup::FindItemByLetter(char letter, int from) {
+  int n = list_->ItemCount();
+  auto first = [&](int i) {
+    std::string s = list_->GetItemText(i);
+    // Empty items match no letter.
+    return !s.empty() && std::toupper(static_cast<unsigned char>(s[0])) == static_cast<unsigned char>(letter);
+  };
+  for (int i = from + 1; i < n; ++i)
+    if (first(i)) return i;
+  for (int i = 0; i < std::min(from, n); ++i)
+    if (first(i)) return i;
+  return -1;
+}
+
+void TCustomVellup::Popup() {
+  TVyxCustomEditAlign::Popup();
+  if (!list_->HandleAllocated()) {
+    auto* ownerControl = dynamic_cast<TControl*>(GetOwner());
+    TCustomForm* form = ownerControl ? GetParentForm(ownerControl) : GetParentForm(this);
+    if (!form) form = GetParentForm(this);
+    // Without a form to show the list on, the list does not open.
+    if (!form) {
+      open_ = false;
+      UpdateButtonDown();
+      return;
+    }
+    list_->SetParent(form);
+    HandleNeeded();
+  }
+  list_->PlaceNow();
+  list_->SetVisible(true);
+  list_->BringToFront();
+  if (!GetComponentState().Contains(csDesigning) && !Focused() && CanFocus()) {
+    auto saved = dropDownOn_;
+    dropDownOn_.Exclude(DropOnGetFocus);
+    try {
+      SetFocus();
+    } catch (...) {
+      dropDownOn_ = saved;
+      throw;
+    }
+    dropDownOn_ = saved;
+  }
+}
+
+void TCustomVellup::Shutup() {
+  list_->SetVisible(false);
+  TVyxCustomEditAlign::Shutup();
+}
+
+void TCustomVellup::KeyDown(Word& key, TShiftState shift) {
+  TVyxCustomEditAlign::KeyDown(key, shift);
+  if (key < VK_PRIOR || key > VK_DOWN) return;
+  if (open_) {
+    if (style_ == vlqDropDown && (key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_RIGHT)) return;
+    if (list_->HandleAllocated()) SendMessage(list_->GetHandle(), WM_KEYDOWN, key, 0);
+    key = 0;
+    if (style_ == vlqDropDown) TakeValue();
+    return;
+  }
+  if (ignoreArrowKeys_) return;
+  if (style_ == vlqDropDownList) {
+    switch (key) {
+      case VK_PRIOR: case VK_LEFT: case VK_UP: MoveSelection(-1); break;
+      case VK_NEXT: case VK_RIGHT: case VK_DOWN: MoveSelection(1); break;
+      case VK_HOME: list_->SetItemIndex(0); break;
+      case VK_END: list_->SetItemIndex(list_->ItemCount() - 1); break;
+    }
+    TakeValue();
+    key = 0;
+  } else if (key == VK_PRIOR || key == VK_UP || key == VK_NEXT || key == VK_DOWN) {
+    MoveSelection(key == VK_PRIOR || key == VK_UP ? -1 : 1);
+    TakeValue();
+    key = 0;
+  }
+}
+
+void TCustomVellup::KeyPress(char& key) {
+  if (key == '\r' && open_ && GetKeyState(VK_CONTROL) >= 0) {
+    DoOnAction(list_->DoOnReturnKey);
+    key = 0;
+    return;
+  }
+  auto c = static_cast<unsigned char>(key);
+  if (c >= 32 && style_ == vlqDropDownList) {
+    char letter = static_cast<char>(std::toupper(c));
+    int found = FindItemByLetter(letter, list_->GetItemIndex());
+    if (found >= 0) {
+      list_->SetItemIndex(found);
+      if (!open_) TakeValue();
+    }
+  }
+  TVyxCustomEditAlign::KeyPress(key);
+}
+
+// ---- TVellupDates ----------------------------------------------------------------------------
+
+bool& TVellupDates::GermanHolidays() {
+  static bool german = [] {
+    LANGID id = GetUserDefaultLangID();
+    return PRIMARYLANGID(id) == 7 && SUBLANGID(id) == 1;
+  }();
+  return german;
+}
+
+TVellupDates::TVellupDates(TComponent* owner) : TCustomVellup(owner) {
+  list_->ListRect.right = list_->ListRect.left + 170;
+  list_->SetSelTextColor(clBlack);
+  DateFormatList = ShortDateFormat + ", dddd";
+  SetText(FormatDateTime(ShortDateFormat, 2));
+  list_->OnGetCount = TVyxGetCountEvent(this, &TVellupDates::CountForList);
+  list_->OnGetItemText = TVyxGetItemTextEvent(this, &TVellupDates::DateItemText);
+  list_->OnAutoPos = TNotifyEvent(this, &TVellupDates::SyncListToText);
+  GermanHolidays();
+}
+
+void TVellupDates::SetDateBegin(Word year, Word month, Word day) {
+  begin_[0] = year, begin_[1] = month, begin_[2] = day;
+  computed_ = false;
+}
+void TVellupDates::SetDateEnd(Word year, Word month, Word day) {
+  end_[0] = year, end_[1] = month, end_[2] = day;
+  computed_ = false;
+}
+
+void TVellupDates::ComputeRange() {
+  rangeBad_ = true;
+  first_ = EncodeDate(begin_[0], begin_[1], begin_[2]);
+  last_ = EncodeDate(end_[0], end_[1], end_[2]);
+  direction_ = last_ > first_ ? 1 : -1;
+  computed_ = true;
+  rangeBad_ = false;
+}
+
+TDateTime TVellupDates::DateFirst() {
+  if (!computed_) ComputeRange();
+  return first_;
+}
+TDateTime TVellupDates::DateLast() {
+  if (!computed_) ComputeRange();
+  return last_;
+}
+int TVellupDates::Direction() {
+  if (!computed_) ComputeRange();
+  return direction_;
+}
+
+int TVellupDates::DateCount() {
+  return static_cast<int>(std::abs(std::trunc(DateLast()) - std::trunc(DateFirst()))) + 1;
+}
+
+// The list asks for its count while painting: an invalid range raised once on opening or a key
+// paints an empty list instead of an error per paint.
+int TVellupDates::CountForList() {
+  if (!computed_) {
+    try {
+      ComputeRange();
+    } catch (const Exception&) {
+      return 0;
+    }
+  }
+  return DateCount();
+}
+
+void TVellupDates::DateItemText(int index, std::string& s) {
+  if (!computed_ && rangeBad_) {
+    s.clear();
+    return;
+  }
+  s = FormatDateTime(DateFormatList, DateFirst() + index * Direction());
+}
+
+TDateTime TVellupDates::EasterSunday(int year) {
+  int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4, f = (b + 8) / 25;
+  int g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4;
+  int l = (2 * e + 32 + 2 * i - h - k) % 7, m = (a + 11 * h + 22 * l) / 451;
+  int n = h + l - 7 * m + 22;
+  return n <= 31 ? EncodeDate(Word(year), 3, Word(n)) : EncodeDate(Word(year), 4, Word(n - 31));
+}
+
+std::array<TDateTime, 9> TVellupDates::FillHolidays(int year) {
+  TDateTime e = EasterSunday(year);
+  auto y = Word(year);
+  return {EncodeDate(y, 1, 1), e - 2, e + 1, EncodeDate(y, 5, 1), e + 39, e + 50,
+          EncodeDate(y, 10, 3), EncodeDate(y, 12, 25), EncodeDate(y, 12, 26)};
+}
+
+bool TVellupDates::IsHoliday(TDateTime d) {
+  Word y, m, dd;
+  DecodeDate(d, y, m, dd);
+  if (y != holidayYear_) {
+    holidays_ = FillHolidays(y);
+    holidayYear_ = y;
+  }
+  return std::find(holidays_.begin(), holidays_.end(), d) != holidays_.end();
+}
+
+bool TVellupDates::ItemColor(int index, TColor& color) {
+  TDateTime d = DateFirst() + index * Direction();
+  int dow = DayOfWeek(d);
+  if (dow == 1 || (GermanHolidays() && IsHoliday(d)))
+    color = ColorSunday;
+  else if (dow == 7)
+    color = ColorSaturday;
+  else
+    return false;
+  return true;
+}
+
+void TVellupDates::PrepareListItem(int index, TCanvas* canvas) {
+  if (!computed_ && rangeBad_) return;
+  TColor c;
+  if (ItemColor(index, c)) canvas->GetFont()->SetColor(c);
+}
+
+void TVellupDates::SyncListToText(TObject*) {
+  if (GetComponentState().Contains(csDesigning)) {
+    list_->SetItemIndex(0);
+    return;
+  }
+  std::string s = Trim(GetText());
+  if (s.empty()) return;
+  TDateTime d;
+  try {
+    d = StrToDate(s);
+  } catch (const Exception&) {
+    return;
+  }
+  double first = std::trunc(DateFirst()), last = std::trunc(DateLast()), day = std::trunc(d);
+  bool beforeStart = direction_ == 1 ? day < first : day > first;
+  bool afterEnd = direction_ == 1 ? day > last : day < last;
+  if (beforeStart) {
+    list_->SetItemIndex(-1);
+    list_->SetTopIndex(0);
+  } else if (afterEnd) {
+    list_->SetItemIndex(-1);
+    list_->SetTopIndex(DateCount() - 1);
+  } else {
+    list_->SetItemIndex(static_cast<int>(std::abs(day - first)));
+  }
+}
+
+void TVellupDates::Popup() {
+  if (!computed_) ComputeRange();
+  TCustomVellup::Popup();
+  SyncListToText(this);
+}
+
+void TVellupDates::KeyDown(Word& key, TShiftState shift) {
+  if (key == VK_PRIOR || key == VK_NEXT) {
+    if (!computed_) ComputeRange();
+    int step = key == VK_PRIOR ? -7 : 7;
+    if (open_) {
+      MoveSelection(step);
+      if (style_ == vlqDropDown) TakeValue();
+    } else {
+      MoveSelection(step);
+      TakeValue();
+    }
+    key = 0;
+    return;
+  }
+  TCustomVellup::KeyDown(key, shift);
+}
+
+bool TVellupDates::TakeValue() {
+  bool allowed = !GetReadOnly();
+  if (!list_->HasSelection()) return false;
+  int index = list_->GetItemIndex();
+  std::string s = FormatDateTime("c", DateFirst() + index * Direction());
+  if (OnSetFieldValue) OnSetFieldValue(this, index, s, allowed);
+  if (allowed) TakeText(s);
+  return allowed;
+}

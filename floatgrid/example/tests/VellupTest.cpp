@@ -1,0 +1,261 @@
+// The drop-down edit box and the date list: placement, matching, first-letter search, value
+// veto, and the dates, Easter and the holidays.
+#include <gtest/gtest.h>
+
+#include <vellup/Vellup.h>
+
+#include <rtl/DateFormat.h>
+#include <rtl/DateTime.h>
+#include <rtl/Strings.h>
+#include <classes/Published.h>
+#include <vcl/Forms.h>
+#include <win/TestDriver.h>
+
+#include <memory>
+
+namespace {
+
+class VellupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    driver_ = std::make_unique<win::TestDriver>();
+    Application->Initialize();
+    form_ = new TForm(Application);
+    form_->SetBounds(100, 100, 400, 300);
+  }
+  void TearDown() override {
+    while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
+    driver_.reset();
+  }
+  TVellup* NewVellup(std::initializer_list<const char*> items) {
+    auto* v = new TVellup(form_);
+    v->SetParent(form_);
+    v->SetBounds(20, 20, 150, 24);
+    for (const char* s : items) v->GetItems()->Add(s);
+    return v;
+  }
+  std::unique_ptr<win::TestDriver> driver_;
+  TForm* form_ = nullptr;
+};
+
+TEST(VellupPlaceTest, TableOfPlacements) {
+  struct Case {
+    const char* name;
+    TRect list;
+    TRect edit;
+    int parentHeight, count, itemHeight;
+    TVellupAt at;
+    TRect want;
+    TVellupAt side;
+  };
+  const Case cases[] = {
+      {"short list shrinks to its items", {0, 0, 100, 100}, {10, 20, 110, 44}, 300, 3, 20, vlkBelow, {10, 44, 110, 106}, vlkBelow},
+      {"empty list is one item high", {0, 0, 100, 100}, {10, 20, 110, 44}, 300, 0, 20, vlkBelow, {10, 44, 110, 66}, vlkBelow},
+      {"no room below opens above", {0, 0, 100, 100}, {10, 250, 110, 274}, 300, 10, 20, vlkBelow, {10, 148, 110, 250}, vlkAbove},
+      {"no room above opens below", {0, 0, 100, 100}, {10, 20, 110, 44}, 300, 10, 20, vlkAbove, {10, 44, 110, 146}, vlkBelow},
+      {"height cut to the larger room", {0, 0, 100, 250}, {10, 100, 110, 124}, 300, 50, 20, vlkBelow, {10, 124, 110, 286}, vlkBelow},
+      {"item height 0 counts as 1", {0, 0, 100, 50}, {10, 20, 110, 44}, 300, 10, 0, vlkBelow, {10, 44, 110, 56}, vlkBelow},
+  };
+  for (const Case& c : cases) {
+    auto p = TVellupLB::Place(c.list, c.edit, c.parentHeight, c.count, c.itemHeight, 2, true, c.at, false);
+    EXPECT_EQ(p.side, c.side) << c.name;
+    EXPECT_EQ(p.bounds.left, c.want.left) << c.name;
+    EXPECT_EQ(p.bounds.top, c.want.top) << c.name;
+    EXPECT_EQ(p.bounds.right, c.want.right) << c.name;
+    EXPECT_EQ(p.bounds.bottom, c.want.bottom) << c.name;
+  }
+}
+
+TEST(VellupMatchTest, PrefixIgnoringCase) {
+  bool eq = false;
+  EXPECT_EQ(TCustomVellup::MatchPrefix("ber", "Berlin", eq), 3);
+  EXPECT_FALSE(eq);
+  EXPECT_EQ(TCustomVellup::MatchPrefix("BERLIN", "Berlin", eq), 6);
+  EXPECT_TRUE(eq);
+  EXPECT_EQ(TCustomVellup::MatchPrefix("x", "Berlin", eq), 0);
+}
+
+TEST_F(VellupTest, ShowButtonWidthNegativeIsSystemWidth) {
+  auto* v = NewVellup({});
+  v->SetShowButtonWidth(-5);
+  EXPECT_EQ(v->GetShowButtonWidth(), 0);
+  EXPECT_EQ(v->GetButtonWidth(), GetSystemMetrics(SM_CXVSCROLL));
+  v->SetShowButtonWidth(17);
+  EXPECT_EQ(v->GetButtonWidth(), 17);
+}
+
+TEST_F(VellupTest, CaretAtEndClearsAutoSelect) {
+  auto* v = NewVellup({});
+  EXPECT_TRUE(v->GetAutoSelect());
+  v->SetCaretAtEnd(true);
+  EXPECT_FALSE(v->GetAutoSelect());
+}
+
+TEST_F(VellupTest, SetItemIndexOutOfRangeChangesNothing) {
+  auto* v = NewVellup({"a", "b", "c"});
+  v->SetItemIndex(1);
+  v->SetItemIndex(3);
+  EXPECT_EQ(v->GetItemIndex(), 1);
+  v->SetItemIndex(-2);
+  EXPECT_EQ(v->GetItemIndex(), 1);
+  v->SetItemIndex(-1);
+  EXPECT_EQ(v->GetItemIndex(), -1);
+}
+
+TEST_F(VellupTest, SortedInsertKeepsOrder) {
+  auto* v = NewVellup({"Berlin", "Athens", "Oslo"});
+  v->GetListBox()->SetSorted(true);
+  v->GetItems()->Insert(0, "Madrid");
+  ASSERT_EQ(v->GetItems()->GetCount(), 4);
+  EXPECT_EQ(v->GetItems()->Get(0), "Athens");
+  EXPECT_EQ(v->GetItems()->Get(2), "Madrid");
+  EXPECT_EQ(v->GetListBox()->ItemCount(), 4);
+}
+
+TEST_F(VellupTest, FirstLetterSearchWrapsAndSkipsEmptyItems) {
+  auto* v = NewVellup({"Berlin", "", "Athens", "Bern", "Oslo"});
+  v->SetItemIndex(-1);
+  char k = 'b';
+  v->KeyPress(k);
+  EXPECT_EQ(v->GetText(), "Berlin");
+  k = 'b';
+  v->KeyPress(k);
+  EXPECT_EQ(v->GetText(), "Bern");
+  k = 'b';
+  v->KeyPress(k);
+  EXPECT_EQ(v->GetText(), "Berlin");  // wrapped to the top
+  EXPECT_EQ(v->FindItemByLetter(' ', 0), -1);
+}
+
+TEST_F(VellupTest, SyncSelectsEqualOrLongestPrefix) {
+  auto* v = NewVellup({"Athens", "Berlin", "Bern"});
+  v->SetText("berl");
+  v->SyncListToText(nullptr);
+  EXPECT_EQ(v->GetItemIndex(), 1);  // list style: longest prefix
+  v->SetStyle(vlqDropDown);
+  v->SyncListToText(nullptr);
+  EXPECT_EQ(v->GetItemIndex(), -1);  // free edit: only an equal item
+  v->SetText("BERN");
+  v->SyncListToText(nullptr);
+  EXPECT_EQ(v->GetItemIndex(), 2);
+}
+
+class Veto : public TObject {
+public:
+  void Set(TObject*, int, std::string& value, bool& allowed) {
+    if (value == "C   Cuba") allowed = false;
+    else value.resize(3);
+  }
+};
+
+TEST_F(VellupTest, SetFieldValueVetoKeepsTextAndList) {
+  auto* v = NewVellup({"A   Austria", "C   Cuba"});
+  Veto veto;
+  v->OnSetFieldValue = TSetFieldValueEvent(&veto, &Veto::Set);
+  v->SetItemIndex(0);
+  EXPECT_TRUE(v->TakeValue());
+  EXPECT_EQ(v->GetText(), "A  ");
+  v->SetItemIndex(1);
+  EXPECT_FALSE(v->TakeValue());
+  EXPECT_EQ(v->GetText(), "A  ");
+}
+
+TEST_F(VellupTest, KeysMoveSelectionInListStyle) {
+  auto* v = NewVellup({"Athens", "Berlin", "Oslo"});
+  v->SetItemIndex(0);
+  Word key = VK_DOWN;
+  v->KeyDown(key, {});
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(v->GetText(), "Berlin");
+  key = VK_END;
+  v->KeyDown(key, {});
+  EXPECT_EQ(v->GetText(), "Oslo");
+  key = VK_DOWN;
+  v->KeyDown(key, {});
+  EXPECT_EQ(v->GetText(), "Oslo");  // stays at the last item
+}
+
+TEST_F(VellupTest, PopupPlacesListOnFormAndClosesAgain) {
+  auto* v = NewVellup({"Athens", "Berlin", "Oslo"});
+  form_->Show();
+  v->SetText("Berlin");
+  v->Popup();
+  ASSERT_TRUE(v->IsOpen());
+  EXPECT_EQ(v->GetListBox()->GetParent(), form_);
+  EXPECT_TRUE(v->GetListBox()->GetVisible());
+  EXPECT_EQ(v->GetItemIndex(), 1);
+  EXPECT_EQ(v->GetListBox()->GetTop(), v->GetTop() + v->GetHeight());
+  v->Shutup();
+  EXPECT_FALSE(v->GetListBox()->GetVisible());
+}
+
+TEST_F(VellupTest, PopupWithoutFormDoesNotOpen) {
+  auto* v = new TVellup(nullptr);
+  v->GetItems()->Add("x");
+  v->Popup();
+  EXPECT_FALSE(v->IsOpen());
+  delete v;
+}
+
+// ---- dates ----
+
+TEST(VellupDatesEaster, KnownYears) {
+  struct Case { int year; Word month, day; };
+  const Case cases[] = {{1997, 3, 30}, {1998, 4, 12}, {2000, 4, 23}, {1583, 4, 10}, {2024, 3, 31}, {2285, 3, 22}, {2038, 4, 25}};
+  for (const Case& c : cases) EXPECT_EQ(TVellupDates::EasterSunday(c.year), EncodeDate(Word(c.year), c.month, c.day)) << c.year;
+  auto h = TVellupDates::FillHolidays(1997);
+  EXPECT_EQ(h[4], EncodeDate(1997, 5, 8));   // Ascension Day
+  EXPECT_EQ(h[5], EncodeDate(1997, 5, 19));  // Whit Monday
+  EXPECT_EQ(h[1], EncodeDate(1997, 3, 28));  // Good Friday
+}
+
+TEST_F(VellupTest, DateRangeCountsDirectionAndPaging) {
+  auto* d = new TVellupDates(form_);
+  d->SetParent(form_);
+  d->SetDateBegin(1999, 12, 31);
+  d->SetDateEnd(1990, 1, 1);
+  EXPECT_EQ(d->DateCount(), 3652);
+  EXPECT_EQ(d->Direction(), -1);
+  d->GetListBox()->SetItemIndex(-1);
+  Word key = VK_NEXT;
+  d->KeyDown(key, {});
+  EXPECT_EQ(d->GetItemIndex(), 6);
+  EXPECT_EQ(d->GetText(), FormatDateTime("c", EncodeDate(1999, 12, 25)));
+  d->SetDateBegin(2000, 5, 5);
+  d->SetDateEnd(2000, 5, 5);
+  EXPECT_EQ(d->DateCount(), 1);
+  EXPECT_EQ(d->Direction(), -1);
+}
+
+TEST_F(VellupTest, InvalidRangeRaisesOnceAndListIsEmpty) {
+  auto* d = new TVellupDates(form_);
+  d->SetParent(form_);
+  d->SetDateEnd(1997, 2, 31);
+  EXPECT_THROW(d->ComputeRange(), EConvertError);
+  EXPECT_EQ(d->GetListBox()->ItemCount(), 0);  // painting shows an empty list
+  d->SetDateEnd(10000, 1, 1);
+  EXPECT_THROW(d->ComputeRange(), EConvertError);
+  d->SetDateEnd(0, 1, 1);
+  EXPECT_THROW(d->ComputeRange(), EConvertError);
+}
+
+TEST_F(VellupTest, DateColoursSundaySaturdayHoliday) {
+  auto* d = new TVellupDates(form_);
+  d->SetDateBegin(1997, 1, 1);
+  d->SetDateEnd(1997, 12, 31);
+  TColor c;
+  ASSERT_TRUE(d->ItemColor(4, c));  // 5 Jan 1997, a Sunday
+  EXPECT_EQ(c, clRed);
+  ASSERT_TRUE(d->ItemColor(3, c));  // 4 Jan 1997, a Saturday
+  EXPECT_EQ(c, clNavy);
+  EXPECT_FALSE(d->ItemColor(1, c));  // 2 Jan, a Thursday
+  bool saved = TVellupDates::GermanHolidays();
+  TVellupDates::GermanHolidays() = true;
+  ASSERT_TRUE(d->ItemColor(0, c));  // New Year's Day
+  EXPECT_EQ(c, clRed);
+  TVellupDates::GermanHolidays() = false;
+  EXPECT_FALSE(d->ItemColor(0, c));
+  TVellupDates::GermanHolidays() = saved;
+}
+
+}  // namespace
