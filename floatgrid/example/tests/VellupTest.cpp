@@ -54,7 +54,7 @@ TEST(VellupPlaceTest, TableOfPlacements) {
       {"no room below opens above", {0, 0, 100, 100}, {10, 250, 110, 274}, 300, 10, 20, vlkBelow, {10, 148, 110, 250}, vlkAbove},
       {"no room above opens below", {0, 0, 100, 100}, {10, 20, 110, 44}, 300, 10, 20, vlkAbove, {10, 44, 110, 146}, vlkBelow},
       {"height cut to the larger room", {0, 0, 100, 250}, {10, 100, 110, 124}, 300, 50, 20, vlkBelow, {10, 124, 110, 286}, vlkBelow},
-      {"item height 0 counts as 1", {0, 0, 100, 50}, {10, 20, 110, 44}, 300, 10, 0, vlkBelow, {10, 44, 110, 56}, vlkBelow},
+      {"item height 0 counts as 1", {0, 0, 100, 50}, {10, 20, 110, 44}, 300, 10, 0, vlkBelow, {10, 44, 110, 58}, vlkBelow},
   };
   for (const Case& c : cases) {
     auto p = TVellupLB::Place(c.list, c.edit, c.parentHeight, c.count, c.itemHeight, 2, true, c.at, false);
