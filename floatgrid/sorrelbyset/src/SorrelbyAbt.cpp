@@ -47,6 +47,7 @@ TSorrelbyAboutBox::TSorrelbyAboutBox(TComponent* owner) : TForm(owner) {
   Version->SetParent(Panel);
   Version->SetLeft(56);
   Version->SetTop(48);
+  Version->GetFont()->SetStyle(TFontStyles{fsBold});
   Version->SetCaption("Version 1.3");
 
   Notes = new TScrollBox(this);
@@ -54,9 +55,10 @@ TSorrelbyAboutBox::TSorrelbyAboutBox(TComponent* owner) : TForm(owner) {
   Notes->SetParent(Panel);
   Notes->SetBounds(16, 80, Panel->GetWidth() - 32, Panel->GetHeight() - 96);
   int top = 4;
-  for (const char* text : {"A data-aware check box for data grids: TSorrelby.",
-                           "It stands in every row of a Boolean column through its GridParent",
-                           "and toggles in the focused cell when the grid allows editing.",
+  for (const char* text : {"TSorrelby, a data-aware check box",
+                           "for data grids. It stands in every row",
+                           "of a Boolean column and toggles in the",
+                           "focused cell when the grid allows editing.",
                            "Plennard components."}) {
     auto* line = new TLabel(this);
     line->SetParent(Notes);
