@@ -1,8 +1,9 @@
 // Lodriner's source scan: BuildSyntax over every line of the largest Free Pascal unit plus the
 // TMyBuffer walk over its comments, against pygments' Pascal lexer lexing the same file.
 // Goal: at least 10 times the lexer's speed. Not met while the editor pack's stand-in is
-// memo-based: its paragraph access reads the window's text line by line, so the walk over a
-// unit of 100,000 lines grows with the square of its length.
+// memo-based: each paragraph read costs time in proportion to the whole text (about 0.25 ms
+// per line of an 87,000-line unit), so building the attributes and walking the paragraphs
+// grow with the square of the unit's length.
 #include <benchmark/benchmark.h>
 
 #include <orvanel/OvcEditor.h>
