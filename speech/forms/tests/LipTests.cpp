@@ -4,7 +4,12 @@
 
 #include <gdi/Canvas.h>
 #include <gdi/Graphic.h>
+#include <speech/TTS.h>
+
+#include <sapi/Engines.h>
 #include <testing/FormTest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -91,4 +96,80 @@ TEST_F(LipTest, NoControlOwnerDrawsNothing) {
   EXPECT_TRUE(lip->GetPicture()->GetGraphic() == nullptr || lip->GetPicture()->GetWidth() == 0);
 }
 
+}  // namespace
+
+namespace {
+// ---- End to end: a sentence spoken through espeak-ng animates the mouth ----------------------
+struct MouthChecker : TObject {
+  TLip* lip = nullptr;
+  int events = 0, mismatches = 0, leftovers = 0;
+  std::string detail;
+  std::vector<std::string> shots;
+  win::TestDriver* driver = nullptr;
+  TForm* form = nullptr;
+  std::string dir;
+  void Visual(TObject*, Comp, char, char, Integer, const TTSMOUTH& m) {
+    lip->Talk(m.bMouthHeight, m.bMouthWidth);
+    ++events;
+    const int w = lip->GetWidth(), h = lip->GetHeight(), p = lip->GetPenWidth();
+    const int mh = m.bMouthHeight * h / 256, mw = m.bMouthWidth * w / 256;
+    // The ellipse's box, widened by half a pen on each side and cut to the control.
+    const int x1 = (w - (mw + p)) / 2, y1 = (h - (mh + p)) / 2;
+    const int left = std::max(0, x1 - p / 2 - 1), right = std::min(w, w - x1 + p / 2 + 1);
+    const int top = std::max(0, y1 - p / 2 - 1), bottom = std::min(h, h - y1 + p / 2 + 1);
+    TCanvas* c = lip->GetMouthBitmap()->GetCanvas();
+    // A mouth with a size of 0 (a closed mouth, a flat one) is never erased by the next one
+    // (the erase only runs after a mouth with both sizes above 0), so its band across or down
+    // the middle may stay.
+    const int bandTop = h / 2 - p - 1, bandBottom = h / 2 + p + 1;
+    const int bandLeft = w / 2 - p - 1, bandRight = w / 2 + p + 1;
+    int minX = w, maxX = -1, minY = h, maxY = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((c->GetPixels(x, y) & 0xFFFFFF) == 255) {
+          bool outside = x < left || x >= right || y < top || y >= bottom;
+          if (outside && ((y >= bandTop && y < bandBottom) || (x >= bandLeft && x < bandRight))) continue;
+          minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+          if (outside) ++leftovers;  // the previous mouth not erased
+        }
+    if (maxX < 0 || std::abs(minX - left) > 2 || std::abs(maxX + 1 - right) > 2 || std::abs(minY - top) > 2 ||
+        std::abs(maxY + 1 - bottom) > 2) {
+      ++mismatches;
+      detail += "event " + std::to_string(events) + " bytes " + std::to_string(m.bMouthHeight) + "x" +
+                std::to_string(m.bMouthWidth) + " box " + std::to_string(minX) + "," + std::to_string(minY) + "-" +
+                std::to_string(maxX + 1) + "," + std::to_string(maxY + 1) + " expected " + std::to_string(left) + "," +
+                std::to_string(top) + "-" + std::to_string(right) + "," + std::to_string(bottom) + "; ";
+    }
+    if ((events == 3 || events == 12 || events == 25) && driver) {
+      form->Repaint();
+      driver->RunUntilIdle();
+      std::string file = dir + "/speech-lip-" + std::to_string(events) + ".png";
+      if (driver->SaveWindowPng(form->GetHandle(), file, true)) shots.push_back(file);
+    }
+  }
+};
+
+TEST_F(LipTest, SpokenSentenceMovesTheMouth) {
+  sapi::ResetEngines();
+  ASSERT_TRUE(sapi::EspeakProvider()) << "install libespeak-ng-dev and espeak-ng-data";
+  MakeLip(120, 120);
+  form_->Show();
+  auto* tts = new TTTS(form_);
+  tts->SetModeName("English (America)");
+  MouthChecker check;
+  check.lip = lip_;
+  check.driver = &D();
+  check.form = form_;
+  check.dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(check.dir);
+  tts->OnVisualEvent = {&check, &MouthChecker::Visual};
+  tts->SetActive(true);
+  tts->Speak("Open wide and say hello to the whole world.");
+  tts->SetActive(false);
+  sapi::ResetEngines();
+  EXPECT_GT(check.events, 10);
+  EXPECT_EQ(check.mismatches, 0) << check.detail;
+  EXPECT_EQ(check.leftovers, 0);
+  EXPECT_EQ(check.shots.size(), 3u);
+}
 }  // namespace
