@@ -1,0 +1,227 @@
+// xbasedemo driven headless: the screen print's capture saved, copied and printed, cancelled
+// dialogs, F9, the first of two components, a main form without one, and the memo's groups.
+#include <xbasedemo/Main_32.h>
+
+#include <gdi/Dib.h>
+#include <gdi/Graphic.h>
+#include <gdi/Surface.h>
+#include <testing/FormTest.h>
+#include <vcl/Dialogs.h>
+#include <vcl/StdCtrls.h>
+#include <win/Desktop.h>
+#include <win/Messages.h>
+#include <win/System.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testing_support::RunCommand;
+
+namespace {
+
+class Xbasedemo : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    oldDir_ = fs::current_path();
+    fs::current_path(Root());
+    TForm1::RegisterFormClasses();
+    Application->CreateForm(&form);
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    D().RunUntilIdle();
+    vcl::dialogs::SetDialogHook([this](TCustomForm* dialog) {
+      cursors.push_back(Screen->GetCursor());
+      std::string text = dialog->GetCaption();
+      if (auto* message = dynamic_cast<TControl*>(dialog->FindComponent("Message"))) text = message->GetText();
+      dialogs.push_back(text);
+      if (!answers.empty()) {
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        WhenIdle([answer, dialog] { answer(dialog); });
+      }
+    });
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    FormTest::TearDown();
+    fs::current_path(oldDir_);
+  }
+  std::string PdfFolder() const { return std::string(std::getenv("COLLECTION_SETTINGS_ROOT")) + "/printouts"; }
+  std::vector<fs::path> Pdfs() const {
+    std::vector<fs::path> out;
+    if (fs::exists(PdfFolder()))
+      for (auto& e : fs::directory_iterator(PdfFolder())) out.push_back(e.path());
+    return out;
+  }
+  // The screen's pixels as 0xRRGGBB, top row first.
+  static std::vector<unsigned> ScreenPixels(const gdi::Surface& s) {
+    std::vector<unsigned> out;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) out.push_back(s.Row32(y)[x] & 0xFFFFFF);
+    return out;
+  }
+  void Press(int key) {
+    answers.push_back([this, key](TCustomForm*) { D().Key(key); });
+  }
+
+  TForm1* form = nullptr;
+  std::vector<std::string> dialogs;
+  std::vector<TCursor> cursors;
+  std::vector<std::function<void(TCustomForm*)>> answers;
+  fs::path oldDir_;
+};
+
+TEST_F(Xbasedemo, SavedBitmapEqualsTheScreenForTwoOutsideReaders) {
+  auto screen = win::CaptureScreen();
+  Press(VK_RETURN);  // the save dialog: Screen.bmp in the current folder
+  Press(VK_RETURN);  // "Save to Bitmap File complete!"
+  form->SaveClick(nullptr);
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.back(), "Save to Bitmap File complete!");
+  EXPECT_EQ(form->MenuSelection, -1);
+  const std::string bmp = Root() + "/Screen.bmp";
+  ASSERT_TRUE(fs::exists(bmp));
+  // python PIL and netpbm each turn the file into raw RGB.
+  int status = 0;
+  RunCommand("/usr/bin/python3 -c \"from PIL import Image; import sys; "
+             "sys.stdout.buffer.write(Image.open('" + bmp + "').convert('RGB').tobytes())\" > " + Root() + "/pil.rgb",
+             &status);
+  ASSERT_EQ(status, 0) << "python3 PIL is needed (apt-get install python3-pil)";
+  RunCommand("bmptopnm " + bmp + " 2>/dev/null | tail -c " + std::to_string(screen->Width() * screen->Height() * 3) +
+                 " > " + Root() + "/netpbm.rgb",
+             &status);
+  ASSERT_EQ(status, 0) << "bmptopnm is needed (apt-get install netpbm)";
+  const auto expected = ScreenPixels(*screen);
+  for (const char* name : {"/pil.rgb", "/netpbm.rgb"}) {
+    std::ifstream in(Root() + name, std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(raw.size(), expected.size() * 3) << name;
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const unsigned rgb = (unsigned(Byte(raw[3 * i])) << 16) | (unsigned(Byte(raw[3 * i + 1])) << 8) | Byte(raw[3 * i + 2]);
+      if (rgb != expected[i]) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << name;
+  }
+}
+
+TEST_F(Xbasedemo, CancelledSaveWritesNothingAndShowsNoHourglass) {
+  Press(VK_ESCAPE);
+  Press(VK_RETURN);
+  form->SaveClick(nullptr);
+  EXPECT_FALSE(fs::exists(Root() + "/Screen.bmp"));
+  for (TCursor c : cursors) EXPECT_NE(c, crHourGlass);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+}
+
+TEST_F(Xbasedemo, ClipboardHoldsTheScreenAsDib) {
+  auto screen = win::CaptureScreen();
+  Press(VK_RETURN);
+  form->CopyClick(nullptr);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Copy to Windows Clipboard complete!"});
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE dib = GetClipboardData(CF_DIB);
+  ASSERT_NE(dib, nullptr);
+  const auto* info = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib));
+  ASSERT_NE(info, nullptr);
+  ASSERT_GE(GlobalSize(dib), sizeof(BITMAPINFOHEADER));
+  EXPECT_EQ(info->biWidth, screen->Width());
+  EXPECT_EQ(std::abs(info->biHeight), screen->Height());
+  ASSERT_EQ(info->biBitCount, 32);
+  const auto* bits = reinterpret_cast<const Byte*>(info) + info->biSize + (info->biCompression == 3 ? 12 : 0);
+  const int stride = screen->Width() * 4;
+  ASSERT_GE(GlobalSize(dib), info->biSize + size_t(stride) * screen->Height());
+  size_t differing = 0;
+  for (int y = 0; y < screen->Height(); ++y) {
+    const int row = info->biHeight > 0 ? screen->Height() - 1 - y : y;
+    const auto* p = reinterpret_cast<const std::uint32_t*>(bits + size_t(row) * stride);
+    for (int x = 0; x < screen->Width(); ++x)
+      if ((p[x] & 0xFFFFFF) != (screen->Row32(y)[x] & 0xFFFFFF)) ++differing;
+  }
+  EXPECT_EQ(differing, 0u);
+  CloseClipboard();
+}
+
+TEST_F(Xbasedemo, PrintFitsALandscapePageAndF9SkipsTheConfirmation) {
+  // F9 in the program's window prints at once.
+  PostMessage(form->GetHandle(), WM_KEYDOWN, VK_F9, 0);
+  D().RunUntilIdle();
+  EXPECT_TRUE(dialogs.empty());
+  auto pdfs = Pdfs();
+  ASSERT_EQ(pdfs.size(), 1u);
+  int status = 0;
+  const std::string info = RunCommand("pdfinfo '" + pdfs[0].string() + "'", &status);
+  ASSERT_EQ(status, 0) << "pdfinfo is needed (apt-get install poppler-utils)";
+  // A4 landscape: wider than high.
+  double w = 0, h = 0;
+  auto at = info.find("Page size:");
+  ASSERT_NE(at, std::string::npos);
+  std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
+  EXPECT_GT(w, h) << info;
+  // The confirmation's Cancel prints nothing; OK prints.
+  Press(VK_ESCAPE);
+  form->ShowAbortClick(nullptr);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Print this screen to default printer?"});
+  EXPECT_EQ(Pdfs().size(), 1u);
+  Press(VK_RETURN);
+  form->ShowAbortClick(nullptr);
+  EXPECT_EQ(Pdfs().size(), 2u);
+}
+
+TEST_F(Xbasedemo, OnlyTheFirstComponentActsAndAnUnsetOperationDoesNothing) {
+  // A second component after the form's own: the form's handler runs, the second's never.
+  auto* second = new TPrintScreen(form);
+  int secondCalls = 0;
+  struct Counter : TObject {
+    int* calls;
+    void Print(TObject*, TPSOperation&) { ++*calls; }  // leaves the operation unset
+  } counter;
+  counter.calls = &secondCalls;
+  second->OnPrint = TPSProc(&counter, &Counter::Print);
+  Press(VK_ESCAPE);
+  Press(VK_RETURN);
+  form->SaveClick(nullptr);
+  EXPECT_EQ(secondCalls, 0);
+  EXPECT_EQ(dialogs.size(), 2u);
+  // Its own CaptureScreen with a handler that sets nothing: no print, no dialog.
+  second->CaptureScreen();
+  EXPECT_EQ(secondCalls, 1);
+  EXPECT_TRUE(Pdfs().empty());
+  EXPECT_EQ(dialogs.size(), 2u);
+}
+
+TEST_F(Xbasedemo, MainFormWithoutTheComponentDoesNothing) {
+  delete form->PrintScreen1;
+  form->PrintScreen1 = nullptr;
+  form->MenuSelection = 1;
+  PrintScreen();
+  EXPECT_TRUE(Pdfs().empty());
+  EXPECT_TRUE(dialogs.empty());
+}
+
+TEST(XbasedemoMemo, GroupsInOrderAndTodayAsGnuDateSeesIt) {
+  const auto lines = TForm1::DemoLines();
+  std::vector<std::string> groups;
+  for (size_t i = 1; i + 1 < lines.size(); ++i)
+    if (lines[i - 1].empty() && lines[i + 1] == std::string(lines[i].size(), '-')) groups.push_back(lines[i]);
+  EXPECT_EQ(groups, (std::vector<std::string>{"String functions", "Transform", "Numbers in words", "Encrypt and Decrypt",
+                                              "Soundex", "Is functions", "Date functions", "Seconds"}));
+  auto value = [&](const std::string& label) {
+    for (const auto& l : lines)
+      if (l.rfind(label, 0) == 0) return l.substr(l.find(": ") + 2);
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(value("DToS(today)"), RunCommand("date +%Y%m%d"));
+  EXPECT_EQ(value("Year(today)"), RunCommand("date +%Y"));
+  EXPECT_EQ(value("Decrypt"), "This is a demo string for Encrypt/Decrypt");
+  EXPECT_EQ(value("Soundex('Robinson')"), "R152");
+  EXPECT_EQ(lines.back().substr(lines.back().size() - 8), " seconds");
+}
+
+}  // namespace
