@@ -7,6 +7,7 @@
 #include <classes/Published.h>
 #include <gdi/Draw.h>
 #include <vcl/Forms.h>
+#include <vcl/Menus.h>
 #include <win/Windows.h>
 
 #include <algorithm>
@@ -14,9 +15,102 @@
 #include <cmath>
 
 IMPLEMENT_CLASS(TVellupLB) {}
+IMPLEMENT_CLASS(TPopupListValues) {
+  using C = TPopupListValues;
+  Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
+  Published<&C::GetAutoPos, &C::SetAutoPos>("AutoPos", true);
+  Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&C::GetColor, &C::SetColor>("Color", clMoneyGreen).Type(TypeInfo_TColor());
+  Published<&C::GetColorSel, &C::SetColorSel>("ColorSel", clNavy).Type(TypeInfo_TColor());
+  Published<&C::GetColorSelBG, &C::SetColorSelBG>("ColorSelBG", TColor(15780518)).Type(TypeInfo_TColor());
+  Published<&C::GetDoOnClick, &C::SetDoOnClick>("DoOnClick", TVellupDoOn::doGoAway);
+  Published<&C::GetDoOnReturnKey, &C::SetDoOnReturnKey>("DoOnReturnKey", TVellupDoOn::doGoAway);
+  Published<&C::GetFont, &C::SetFont>("Font").Stored<&C::IsFontStored>();
+  Published<&C::GetHeight, &C::SetHeight>("Height");
+  Published<&C::GetHint, &C::SetHint>("Hint");
+  Published<&C::GetItems, &C::SetItems>("Items");
+  Published<&C::GetItemHeight, &C::SetItemHeight>("ItemHeight");
+  Published<&C::GetLeft, &C::SetLeft>("Left", 0);
+  Published<&C::GetParentFont, &C::SetParentFont>("ParentFont", true);
+  Published<&C::GetPopupAt, &C::SetPopupAt>("PopupAt", vlkBelow);
+  Published<&C::GetSel3D, &C::SetSel3D>("Sel3D", true);
+  Published<&C::GetShowHint, &C::SetShowHint>("ShowHint", false);
+  Published<&C::GetSorted, &C::SetSorted>("Sorted", false);
+  Published<&C::GetTop, &C::SetTop>("Top", 0);
+  Published<&C::GetWidth, &C::SetWidth>("Width");
+}
+
 IMPLEMENT_CLASS(TCustomVellup) {}
-IMPLEMENT_CLASS(TVellup) {}
+
+IMPLEMENT_CLASS(TVellup) {
+  using C = TVellup;
+  Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
+  Published<&C::GetAutoSelect, &C::SetAutoSelect>("AutoSelect", true);
+  Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&C::GetCaretAtEnd, &C::SetCaretAtEnd>("CaretAtEnd", false);
+  Published<&C::GetColor, &C::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&C::GetColorFocus, &C::SetColorFocus>("ColorFocus", clGray).Type(TypeInfo_TColor());
+  Published<&C::GetCtl3D, &C::SetCtl3D>("Ctl3D");
+  Published<&C::GetDoOnReturnKey, &C::SetDoOnReturnKey>("DoOnReturnKey", TVyxEditAlignDoOnReturnKey::doDefault);
+  Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);
+  Published<&C::GetFont, &C::SetFont>("Font");
+  Published<&C::GetMaxLength, &C::SetMaxLength>("MaxLength", 0);
+  Published<&C::GetParentColor, &C::SetParentColor>("ParentColor", false);
+  Published<&C::GetParentCtl3D, &C::SetParentCtl3D>("ParentCtl3D", true);
+  Published<&C::GetParentFont, &C::SetParentFont>("ParentFont", true);
+  Published<&C::GetParentShowHint, &C::SetParentShowHint>("ParentShowHint", true);
+  Published<&C::GetPopupMenu, &C::SetPopupMenu>("PopupMenu");
+  Published<&C::GetReadOnly, &C::SetReadOnly>("ReadOnly", false);
+  Published<&C::GetShowButton, &C::SetShowButton>("ShowButton", ShowBtnYes);
+  Published<&C::GetShowButtonWidth, &C::SetShowButtonWidth>("ShowButtonWidth", 0);
+  Published<&C::GetShowHint, &C::SetShowHint>("ShowHint");
+  Published<&C::GetStyle, &C::SetStyle>("Style");
+  Published<&C::GetTabOrder, &C::SetTabOrder>("TabOrder", -1);
+  Published<&C::GetTabStop, &C::SetTabStop>("TabStop", true);
+  Published<&C::GetText, &C::SetText>("Text");
+  Published<&C::GetVisible, &C::SetVisible>("Visible", true);
+  Published<&C::OnChange>("OnChange");
+  Published<&C::OnClick>("OnClick");
+  Published<&C::OnDblClick>("OnDblClick");
+  Published<&C::OnEnter>("OnEnter");
+  Published<&C::OnExit>("OnExit");
+  Published<&C::OnKeyDown>("OnKeyDown");
+  Published<&C::OnKeyPress>("OnKeyPress");
+  Published<&C::OnKeyUp>("OnKeyUp");
+  Published<&C::OnMouseDown>("OnMouseDown");
+  Published<&C::OnMouseMove>("OnMouseMove");
+  Published<&C::OnMouseUp>("OnMouseUp");
+  Published<&C::GetDropDownOn, &C::SetDropDownOn>("DropDownOn", TVyxEditAlignDropDownOn{DropOnGetFocus, DropOnAltArrowKey});
+  Published<&C::GetIgnoreArrowKeys, &C::SetIgnoreArrowKeys>("IgnoreArrowKeys", false);
+  Published<&C::GetList, &C::SetList>("List");
+  Published<&C::OnListClick>("OnListClick");
+  Published<&C::OnListMouseMove>("OnListMouseMove");
+  Published<&C::OnPopup>("OnPopup");
+  Published<&C::OnSetFieldValue>("OnSetFieldValue");
+  Published<&C::OnShutup>("OnShutup");
+}
+
 IMPLEMENT_CLASS(TVellupDates) {}
+
+void TPopupListValues::Assign(TPersistent* source) {
+  auto* s = dynamic_cast<TPopupListValues*>(source);
+  if (!s) {
+    TPersistent::Assign(source);
+    return;
+  }
+  list_->ListRect = s->list_->ListRect;
+  SetItems(s->GetItems());
+}
+
+void TPopupListValues::SetTop(int v) {
+  if (vellup_ && vellup_->GetComponentState().Contains(csReading)) {
+    int h = GetHeight();
+    list_->ListRect.top = v;
+    list_->ListRect.bottom = v + h;
+  } else {
+    list_->ListRect.top = v;
+  }
+}
 
 // ---- TVellupLB -------------------------------------------------------------------------------
 
@@ -83,9 +177,12 @@ void TVellupLB::DrawItemText(int index, TRect rect) {
 
 TCustomVellup::TCustomVellup(TComponent* owner) : TVyxCustomEditAlign(owner) {
   list_ = new TVellupLB(this);
+  listValues_ = new TPopupListValues(this, list_);
   list_->OnAutoPos = TNotifyEvent(this, &TCustomVellup::SyncListToText);
   SetStyle(vlqDropDownList);
 }
+
+TCustomVellup::~TCustomVellup() { delete listValues_; }
 
 void TCustomVellup::SetStyle(TVellupStyle value) {
   if (style_ == value) return;

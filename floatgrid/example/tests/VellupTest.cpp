@@ -8,6 +8,8 @@
 #include <rtl/DateTime.h>
 #include <rtl/Strings.h>
 #include <classes/Published.h>
+#include <classes/Streaming.h>
+#include <rtl/Streams.h>
 #include <vcl/Forms.h>
 #include <win/TestDriver.h>
 
@@ -256,6 +258,44 @@ TEST_F(VellupTest, DateColoursSundaySaturdayHoliday) {
   TVellupDates::GermanHolidays() = false;
   EXPECT_FALSE(d->ItemColor(0, c));
   TVellupDates::GermanHolidays() = saved;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VellupTest, ListHeightAndTopSurviveSavingAndReading) {
+  RegisterClasses({TVellup::StaticClass()});
+  form_->SetName("Form1");
+  auto* v = NewVellup({"Athens", "Berlin"});
+  v->SetName("Vellup1");
+  v->SetStyle(vlqDropDown);
+  v->GetList()->SetHeight(371);
+  v->GetList()->SetTop(-15);
+  v->GetList()->SetLeft(10);
+  v->GetList()->SetDoOnClick(TVellupDoOn::doTakeValue);
+  ASSERT_EQ(v->GetList()->GetHeight(), 371 + 15);  // moving the top edge grows the list
+  int height = v->GetList()->GetHeight();
+  TForm* form = form_;
+  std::string text;
+  for (int round = 0; round < 3; ++round) {
+    TStringStream out;
+    WriteComponent(&out, form);
+    text = ObjectBinaryToText(out.GetDataString());
+    auto* again = new TForm(Application);
+    TStringStream in(ObjectTextToBinary(text));
+    ReadComponent(&in, again);
+    auto* v2 = dynamic_cast<TVellup*>(again->FindComponent("Vellup1"));
+    ASSERT_NE(v2, nullptr) << text;
+    EXPECT_EQ(v2->GetList()->GetHeight(), height) << "round " << round << "\n" << text;
+    EXPECT_EQ(v2->GetList()->GetTop(), -15);
+    EXPECT_EQ(v2->GetItems()->GetCount(), 2);
+    EXPECT_EQ(v2->GetStyle(), vlqDropDown);
+    delete form;
+    form = again;
+  }
+  form_ = form;
+  EXPECT_NE(text.find("DoOnClick = doTakeValue"), std::string::npos) << text;
 }
 
 }  // namespace

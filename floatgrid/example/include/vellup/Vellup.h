@@ -50,12 +50,73 @@ private:
   TCustomVellup* vellup_;
 };
 
+// The published settings of the pop-up list (the nested `List` object of a drop-down edit box).
+class TPopupListValues : public TPersistent {
+  DECLARE_CLASS(TPopupListValues, TPersistent)
+public:
+  TPopupListValues() = default;
+  TPopupListValues(TCustomVellup* vellup, TVellupLB* list) : vellup_(vellup), list_(list) {}
+  void Assign(TPersistent* source) override;
+
+  TAlignment GetAlignment() const { return list_->GetAlignment(); }
+  void SetAlignment(TAlignment v) { list_->SetAlignment(v); }
+  bool GetAutoPos() const { return list_->AutoPos; }
+  void SetAutoPos(bool v) { list_->AutoPos = v; }
+  TBorderStyle GetBorderStyle() const { return list_->GetBorderStyle(); }
+  void SetBorderStyle(TBorderStyle v) { list_->SetBorderStyle(v); }
+  TColor GetColor() const { return list_->GetColor(); }
+  void SetColor(TColor v) { list_->SetColor(v); }
+  TColor GetColorSel() const { return list_->GetSelTextColor(); }
+  void SetColorSel(TColor v) { list_->SetSelTextColor(v); }
+  TColor GetColorSelBG() const { return list_->GetSelColor(); }
+  void SetColorSelBG(TColor v) { list_->SetSelColor(v); }
+  TVellupDoOn GetDoOnClick() const { return list_->DoOnClick; }
+  void SetDoOnClick(TVellupDoOn v) { list_->DoOnClick = v; }
+  TVellupDoOn GetDoOnReturnKey() const { return list_->DoOnReturnKey; }
+  void SetDoOnReturnKey(TVellupDoOn v) { list_->DoOnReturnKey = v; }
+  TFont* GetFont() const { return list_->GetFont(); }
+  void SetFont(TFont* v) { list_->GetFont()->Assign(v); }
+  bool IsFontStored() const { return !list_->GetParentFont(); }
+  int GetHeight() const { return list_->ListRect.bottom - list_->ListRect.top; }
+  void SetHeight(int v) { list_->ListRect.bottom = v + list_->ListRect.top; }
+  std::string GetHint() const { return list_->GetHint(); }
+  void SetHint(const std::string& v) { list_->SetHint(v); }
+  TStrings* GetItems() const { return list_->GetItemList(); }
+  void SetItems(TStrings* v) { list_->GetItemList()->Assign(v); }
+  int GetItemHeight() const { return list_->GetItemHeight(); }
+  void SetItemHeight(int v) { list_->SetItemHeight(v); }
+  int GetLeft() const { return list_->ListRect.left; }
+  void SetLeft(int v) { list_->ListRect.left = v; }
+  bool GetParentFont() const { return list_->GetParentFont(); }
+  void SetParentFont(bool v) { list_->SetParentFont(v); }
+  TVellupAt GetPopupAt() const { return list_->PopupAt; }
+  void SetPopupAt(TVellupAt v) { list_->PopupAt = v; }
+  bool GetSel3D() const { return list_->GetSelLook() == 1; }
+  void SetSel3D(bool v) { list_->SetSelLook(v ? 1 : 2); }
+  bool GetShowHint() const { return list_->GetShowHint(); }
+  void SetShowHint(bool v) { list_->SetShowHint(v); }
+  bool GetSorted() const { return list_->GetSorted(); }
+  void SetSorted(bool v) { list_->SetSorted(v); }
+  int GetTop() const { return list_->ListRect.top; }
+  // Moves the top edge; while a form is read (Height is read first) the height is kept.
+  void SetTop(int v);
+  int GetWidth() const { return list_->ListRect.right - list_->ListRect.left; }
+  void SetWidth(int v) { list_->ListRect.right = v + list_->ListRect.left; }
+
+private:
+  TCustomVellup* vellup_ = nullptr;
+  TVellupLB* list_ = nullptr;
+};
+
 class TCustomVellup : public TVyxCustomEditAlign {
   DECLARE_CLASS(TCustomVellup, TVyxCustomEditAlign)
 public:
   explicit TCustomVellup(TComponent* owner);
 
+  ~TCustomVellup() override;
   TVellupLB* GetListBox() const { return list_; }
+  TPopupListValues* GetList() const { return listValues_; }
+  void SetList(TPopupListValues* value) { listValues_->Assign(value); }
   TVellupStyle GetStyle() const { return style_; }
   void SetStyle(TVellupStyle value);
   bool GetIgnoreArrowKeys() const { return ignoreArrowKeys_; }
@@ -94,6 +155,7 @@ protected:
   void Change() override;
   void TakeText(const std::string& s);
   TVellupLB* list_;
+  TPopupListValues* listValues_;
   TVellupStyle style_ = vlqDropDown;
   TColor colorFocus_ = clGray;
   bool ignoreArrowKeys_ = false;
