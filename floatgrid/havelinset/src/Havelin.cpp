@@ -218,6 +218,7 @@ TPoint THavelin::ScreenOrigin() const {
 
 void THavelin::LoadViewPicture() {
   if (!enlargeImage_) return;
+  flyOverLoadedRecord_ = -1;
   TPicture* picture = enlargeImage_->GetPicture();
   try {
     if (TField* field = GetField()) picture->Assign(field);
@@ -430,22 +431,9 @@ void THavelin::FlyOverTick() {
           }
           flyOverRecord_ = record;
           link->SetActiveRecord(record);
-          if (enlargeImage_) {
-            // A tick at rest over the same row and picture decodes nothing.
-            auto* blob = dynamic_cast<TBlobField*>(GetField());
-            std::string bytes = blob ? blob->GetAsString() : std::string();
-            if (record != flyOverLoadedRecord_ || bytes != flyOverBlob_) {
-              LoadViewPicture();
-              flyOverLoadedRecord_ = record;
-              flyOverBlob_ = std::move(bytes);
-            }
-          }
+          RefreshView(record);
           Enlarge(esFlyOver, at);
-          if (enlargeImage_ && flyOverLoadedRecord_ != record) {
-            // The view was created by this tick with this row's picture.
-            flyOverLoadedRecord_ = record;
-            if (auto* blob = dynamic_cast<TBlobField*>(GetField())) flyOverBlob_ = blob->GetAsString();
-          }
+          RememberView(record);
           flyOverShown_ = true;
         } catch (...) {
           link->SetActiveRecord(saved);
@@ -457,14 +445,37 @@ void THavelin::FlyOverTick() {
     }
   } else if (overForm() && IsFlyOver(this, mouse)) {
     if (!flyOverArmed_) return;
-    if (enlargeImage_) LoadViewPicture();
+    RefreshView(0);
     Enlarge(esFlyOver, ScreenOrigin());
+    RememberView(0);
     flyOverShown_ = true;
     return;
   }
   // The mouse is not over.
   if (flyOverShown_) CloseUp();
   flyOverArmed_ = true;
+}
+
+std::string THavelin::ViewSource() {
+  if (auto* blob = dynamic_cast<TBlobField*>(GetField())) return blob->GetAsString();
+  return std::string();
+}
+
+void THavelin::RefreshView(int Record) {
+  if (!enlargeImage_) return;
+  // A tick at rest over the same row and picture decodes nothing.
+  std::string bytes = ViewSource();
+  if (Record == flyOverLoadedRecord_ && bytes == flyOverBlob_) return;
+  LoadViewPicture();
+  flyOverLoadedRecord_ = Record;
+  flyOverBlob_ = std::move(bytes);
+}
+
+void THavelin::RememberView(int Record) {
+  // A view created by this tick holds this row's picture already.
+  if (!enlargeImage_ || flyOverLoadedRecord_ == Record) return;
+  flyOverLoadedRecord_ = Record;
+  flyOverBlob_ = ViewSource();
 }
 
 void THavelin::ReadCopyPicture(TPicture* Picture) {

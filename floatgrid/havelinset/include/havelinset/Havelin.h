@@ -159,6 +159,11 @@ private:
   // The picture of the field for the active record, for a paint copy: through the read-only
   // blob stream while the dataset inserts. Empty for a blob that holds no readable bitmap.
   void ReadCopyPicture(TPicture* Picture);
+  // The view's picture for the fly-over's row (0 for a plain image): reloaded only when the
+  // row or its blob changed since the last load.
+  void RefreshView(int Record);
+  void RememberView(int Record);
+  std::string ViewSource();
 
   TImgGridParent* gridParent_ = nullptr;
   TEnlargeOptions* enlargeOptions_ = nullptr;
