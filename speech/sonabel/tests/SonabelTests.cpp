@@ -19,6 +19,12 @@
 #include <vcl/StdCtrls.h>
 #include <vcl/Buttons.h>
 
+#include <classes/Streaming.h>
+#include <gdi/Graphic.h>
+#include <rtl/Streams.h>
+#include <vcl/Forms.h>
+
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -232,4 +238,136 @@ TEST_F(SonabelTest, GrammarPublishesItsPropertiesInOrder) {
   EXPECT_EQ(RowsOf(g)["Format"].Value, "CFG");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(SonabelTest, PaletteBitmapsReadBackWithBmptopnm) {
+  for (const TPaletteEntry& e : PaletteEntries("Samples")) {
+    if (e.Package != "Sonabel") continue;
+    std::string name = e.ComponentClass->ClassName();
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    TBitmap bitmap;
+    bitmap.LoadFromResourceName(e.Module, name);
+    const std::string file = Root() + "/" + name + ".bmp";
+    bitmap.SaveToFile(file);
+    int status = 0;
+    std::string header = testing_support::RunCommand("bmptopnm " + file + " 2>/dev/null | head -c 15", &status);
+    EXPECT_EQ(status, 0) << name << ": install netpbm";
+    EXPECT_EQ(header.substr(0, 8), "P6\n24 24") << name;
+  }
+}
+
+TEST_F(SonabelTest, AFormWithAllSixComponentsIsSavedAndReadBack) {
+  script_->SRModes.push_back(sapi::MakeSRMode(2, "Dictation", "Script Engine"));
+  auto* tts = designer_->CreateComponent(FindClass("TTTS"));
+  auto* sr = designer_->CreateComponent(FindClass("TSR"));
+  auto* g = designer_->CreateComponent(FindClass("TGrammar"));
+  designer_->CreateComponent(FindClass("TLip"), "", 40, 40);
+  auto* modes = designer_->CreateComponent(FindClass("TModeDlg"));
+  auto* devices = designer_->CreateComponent(FindClass("TAuDevDlg"));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({tts});
+  inspector.SetValue("ModeName", "Second Voice");
+  inspector.Select({sr});
+  inspector.SetValue("ModeName", "Dictation");
+  inspector.Select({g});
+  inspector.SetValue("Engine", sr->GetName());
+  inspector.SetValue("Format", "Dictation");
+  static_cast<TGrammar*>(g)->GetRules()->Add("call");
+  static_cast<TGrammar*>(g)->GetRules()->Add("go");
+  inspector.Select({modes});
+  inspector.SetValue("LookAt", tts->GetName());
+  inspector.Select({devices});
+  inspector.SetValue("LookAt", sr->GetName());
+  const std::string file = Root() + "/Form1.dfm";
+  designer_->SaveForm(file);
+  std::string text = testing_support::ReadFile(file);
+  for (const char* line : {"ModeName = 'Second Voice'", "Format = Dictation", "LookAt = TTS1", "LookAt = SR1",
+                           "object Lip1: TLip", "Engine = SR1"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  auto* form = new TForm(Application);
+  TStringStream in(ObjectTextToBinary(text));
+  ReadComponent(&in, form);
+  auto* tts2 = dynamic_cast<TTTS*>(form->FindComponent("TTS1"));
+  auto* sr2 = dynamic_cast<TSR*>(form->FindComponent("SR1"));
+  auto* g2 = dynamic_cast<TGrammar*>(form->FindComponent("Grammar1"));
+  auto* modes2 = dynamic_cast<TModeDlg*>(form->FindComponent("ModeDlg1"));
+  auto* devices2 = dynamic_cast<TAuDevDlg*>(form->FindComponent("AuDevDlg1"));
+  ASSERT_TRUE(tts2 && sr2 && g2 && modes2 && devices2 && form->FindComponent("Lip1"));
+  EXPECT_EQ(tts2->GetModeName(), "Second Voice");
+  EXPECT_EQ(sr2->GetModeName(), "Dictation");
+  EXPECT_EQ(g2->GetEngine(), sr2);
+  EXPECT_EQ(g2->GetFormat(), Dictation);
+  ASSERT_EQ(g2->GetRules()->GetCount(), 2);
+  EXPECT_EQ(g2->GetRules()->Get(1), "go");
+  EXPECT_EQ(modes2->GetLookAt(), tts2);
+  EXPECT_EQ(modes2->GetKind(), duTTS);
+  EXPECT_EQ(devices2->GetLookAt(), sr2);
+  EXPECT_EQ(devices2->GetKind(), duSR);
+  delete form;
+}
+
+TEST_F(SonabelTest, RulesErrorsComeBeforeTheForm) {
+  auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
+  auto* g = static_cast<TGrammar*>(designer_->CreateComponent(FindClass("TGrammar")));
+  g->SetEngine(sr);
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({g});
+  auto messageOf = [&] {
+    try {
+      inspector.Edit("Rules");
+    } catch (const Exception& e) {
+      return e.GetMessage();
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(messageOf(), SpeechMessage(SGrammarFileMissing));
+  sr->SetActive(true);
+  g->SetGrammarFile(Compile("#JSGF V1.0; grammar quiet; <hidden> = not exported;"));
+  EXPECT_EQ(messageOf(), SpeechMessage(SNoExportRules));
+  EXPECT_EQ(OpenForm("TRulesForm"), nullptr);
+  sr->SetActive(false);
+}
+
+TEST_F(SonabelTest, FailingEnumeratorReachesTheModeNameEditor) {
+  auto* tts = static_cast<TTTS*>(designer_->CreateComponent(FindClass("TTTS")));
+  std::string before = tts->GetModeName();
+  script_->EnumError = E_FAIL;
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({tts});
+  EXPECT_THROW(inspector.Edit("ModeName"), EOleSysError);
+  EXPECT_EQ(OpenForm("TEngineModeForm"), nullptr);
+  EXPECT_EQ(tts->GetModeName(), before);
+}
+
+TEST_F(SonabelTest, RulesFormScreenshot) {
+  std::string grm = Compile("#JSGF V1.0; grammar cmd; public <call> = call home; public <go> = go home | go back;");
+  auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
+  auto* g = static_cast<TGrammar*>(designer_->CreateComponent(FindClass("TGrammar")));
+  g->SetEngine(sr);
+  sr->SetActive(true);
+  g->SetGrammarFile(grm);
+  g->GetRules()->Add("go");
+  const std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(dir);
+  COLORREF arrow = 0;
+  WhenIdle([&] {
+    TForm* f = OpenForm("TRulesForm");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetClientWidth(), 306);
+    EXPECT_EQ(f->GetClientHeight(), 251);
+    D().RunUntilIdle();
+    EXPECT_TRUE(D().SaveWindowPng(f->GetHandle(), dir + "/speech-rules.png"));
+    // The left arrow glyph is drawn in navy in the middle of its button.
+    auto* left = Part<TControl>(f, "sbtMoveLeft");
+    TPoint c = left->ClientToScreen(TPoint{left->GetWidth() / 2, left->GetHeight() / 2});
+    arrow = D().ScreenPixel(c.x, c.y);
+    ClickOn(Part<TControl>(f, "bCancel"));
+  });
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({g});
+  inspector.Edit("Rules");
+  EXPECT_EQ(arrow, static_cast<COLORREF>(ColorToRGB(clNavy)));
+  sr->SetActive(false);
+}
 }  // namespace
