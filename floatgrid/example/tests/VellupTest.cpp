@@ -14,6 +14,11 @@
 #include <win/TestDriver.h>
 
 #include <memory>
+#include <set>
+#include <sstream>
+#include <testing/Required.h>
+#include <testing/TempRoot.h>
+#include <vector>
 
 namespace {
 
@@ -296,6 +301,54 @@ TEST_F(VellupTest, ListHeightAndTopSurviveSavingAndReading) {
   }
   form_ = form;
   EXPECT_NE(text.find("DoOnClick = doTakeValue"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+std::string FormatYmd(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
+
+// Easter Sunday against python3-dateutil's Gregorian Easter for every year it defines.
+TEST(VellupDatesOracle, EasterAgainstDateutil) {
+  ASSERT_TRUE(testing_support::DataInstalled("/usr/lib/python3/dist-packages/dateutil/easter.py", "python3-dateutil"));
+  int status = 0;
+  std::string out = testing_support::RunCommand(
+      "/usr/bin/python3 -c \"from dateutil.easter import easter\nfor y in range(1583, 4100): print(easter(y))\"", &status);
+  ASSERT_EQ(status, 0) << out;
+  std::istringstream lines(out);
+  std::string line;
+  int year = 1583, mismatches = 0;
+  while (std::getline(lines, line)) {
+    if (FormatYmd(TVellupDates::EasterSunday(year)) != line && ++mismatches < 5) ADD_FAILURE() << year << ": " << line;
+    ++year;
+  }
+  EXPECT_EQ(year, 4100);
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The nine holidays against Debian's python3-holidays (Germany) for 1991–2030: every one of
+// ours is a holiday there; the days it has beyond ours are listed and known.
+TEST(VellupDatesOracle, NineHolidaysAgainstPythonHolidays) {
+  ASSERT_TRUE(testing_support::DataInstalled("/usr/lib/python3/dist-packages/holidays/__init__.py", "python3-holidays"));
+  int status = 0;
+  std::string out = testing_support::RunCommand(
+      "/usr/bin/python3 -c \"import holidays\nfor d in sorted(holidays.Germany(years=range(1991, 2031))): print(d)\"",
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  std::set<std::string> theirs;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) theirs.insert(line);
+  std::set<std::string> ours;
+  for (int y = 1991; y <= 2030; ++y)
+    for (TDateTime d : TVellupDates::FillHolidays(y)) ours.insert(FormatYmd(d));
+  for (const std::string& d : ours) EXPECT_TRUE(theirs.count(d)) << d << " is not a holiday there";
+  std::vector<std::string> extra;
+  for (const std::string& d : theirs)
+    if (!ours.count(d)) extra.push_back(d);
+  // Buß- und Bettag (a national holiday until 1994) and the Reformation Day of 2017.
+  const std::vector<std::string> known = {"1991-11-20", "1992-11-18", "1993-11-17", "1994-11-16", "2017-10-31"};
+  EXPECT_EQ(extra, known);
 }
 
 }  // namespace
