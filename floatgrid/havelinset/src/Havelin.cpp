@@ -170,9 +170,12 @@ THavelin::THavelin(TComponent* AOwner) : TDBImage(AOwner) {
   controlStyle_.Include(csReplicatable);
   gridParent_ = new TImgGridParent(this);
   enlargeOptions_ = new TEnlargeOptions(this);
+  baseDataChange_ = GetDataLink()->OnDataChange;
+  GetDataLink()->OnDataChange = {this, &THavelin::FieldDataChange};
 }
 
 THavelin::~THavelin() {
+  GetDataLink()->OnDataChange = baseDataChange_;
   delete gridParent_;
   gridParent_ = nullptr;
   CloseUp();
@@ -292,7 +295,6 @@ void THavelin::DoCloseUp() {
   TEnlargeImage* view = enlargeImage_;
   enlargeImage_ = nullptr;
   flyOverLoadedRecord_ = -1;
-  flyOverBlob_.clear();
   view->Hide();
   delete view;
 }
@@ -456,26 +458,23 @@ void THavelin::FlyOverTick() {
   flyOverArmed_ = true;
 }
 
-std::string THavelin::ViewSource() {
-  if (auto* blob = dynamic_cast<TBlobField*>(GetField())) return blob->GetAsString();
-  return std::string();
+void THavelin::FieldDataChange(TObject* Sender) {
+  // Any change of the records or of their position: the view's picture is read again.
+  flyOverLoadedRecord_ = -1;
+  if (baseDataChange_) baseDataChange_(Sender);
 }
 
 void THavelin::RefreshView(int Record) {
   if (!enlargeImage_) return;
-  // A tick at rest over the same row and picture decodes nothing.
-  std::string bytes = ViewSource();
-  if (Record == flyOverLoadedRecord_ && bytes == flyOverBlob_) return;
+  // A tick at rest over the same row, with no data change since, decodes nothing.
+  if (Record == flyOverLoadedRecord_) return;
   LoadViewPicture();
   flyOverLoadedRecord_ = Record;
-  flyOverBlob_ = std::move(bytes);
 }
 
 void THavelin::RememberView(int Record) {
   // A view created by this tick holds this row's picture already.
-  if (!enlargeImage_ || flyOverLoadedRecord_ == Record) return;
-  flyOverLoadedRecord_ = Record;
-  flyOverBlob_ = ViewSource();
+  if (enlargeImage_) flyOverLoadedRecord_ = Record;
 }
 
 void THavelin::ReadCopyPicture(TPicture* Picture) {

@@ -163,7 +163,7 @@ private:
   // row or its blob changed since the last load.
   void RefreshView(int Record);
   void RememberView(int Record);
-  std::string ViewSource();
+  void FieldDataChange(TObject* Sender);
 
   TImgGridParent* gridParent_ = nullptr;
   TEnlargeOptions* enlargeOptions_ = nullptr;
@@ -171,7 +171,9 @@ private:
   bool flyOverArmed_ = true;
   bool flyOverShown_ = false;
   int flyOverRecord_ = 0;
-  // The row and blob last loaded into the view by the fly-over: a tick at rest decodes nothing.
-  std::string flyOverBlob_;
+  // The row last loaded into the view by the fly-over (-1: none, or the data changed since):
+  // a tick at rest decodes nothing.
   int flyOverLoadedRecord_ = -1;
+  // The base image's data-change handler, called after the cache is dropped.
+  TNotifyEvent baseDataChange_;
 };
