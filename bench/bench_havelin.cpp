@@ -93,7 +93,6 @@ void BM_RepaintThirtyFlagRows(benchmark::State& state) {
   s.grid = new TDBGrid(s.form);
   s.grid->SetParent(s.form);
   s.grid->SetBounds(0, 0, 680, 700);
-  s.grid->SetHeight(s.grid->GetHeight() * 30 / std::max(1, s.grid->GetVisibleRowCount()));
   s.grid->SetDataSource(s.source);
   s.image = new THavelin(s.form);
   s.image->SetParent(s.form);
@@ -104,6 +103,10 @@ void BM_RepaintThirtyFlagRows(benchmark::State& state) {
   s.image->Loaded();
   s.form->Show();
   s.grid->SetFocus();
+  s.driver.RunUntilIdle();
+  // Thirty rows of records below the titles.
+  const int rowHeight = s.grid->CellRect(1, 1).bottom - s.grid->CellRect(1, 1).top + 1;
+  s.grid->SetHeight(s.grid->CellRect(1, 1).top + 30 * rowHeight + 4);
   s.driver.RunUntilIdle();
   const int rows = s.grid->GetVisibleRowCount();
   for (auto _ : state) {
