@@ -46,13 +46,38 @@ std::string Field(const char (&s)[N]) { return Field(s, N); }
 template <class Info>
 bool SameMode(const Info& a, const Info& b) { return a.gEngineID == b.gEngineID && a.gModeID == b.gModeID; }
 
-TSpeechComponent* CheckedLookAt(TSpeechComponent* lookAt, const char* property) {
-  if (!lookAt) throw Exception("The dialog has no speech component: set LookAt first");
+TSpeechComponent* CheckedActive(TSpeechComponent* lookAt, const char* property) {
   bool active = false;
   if (auto* t = dynamic_cast<TTTS*>(lookAt)) active = t->GetActive();
   else if (auto* s = dynamic_cast<TSR*>(lookAt)) active = s->GetActive();
   if (active) RaiseSpeechError(SActiveMustBeFalse, {property});
   return lookAt;
+}
+
+// A new enumerator object of a kind, as its enumeration interface.
+template <class Enum>
+ComPtr<Enum> OpenEnum(const CLSID& clsid, const IID& iid) {
+  ComPtr<IUnknown> e;
+  OleCheck(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
+  auto en = QueryAs<Enum>(e.Get(), iid);
+  if (!en) OleCheck(E_NOINTERFACE);
+  return en;
+}
+
+// Adds the name of every mode the enumerator lists to names (Reset, then Next one record at a
+// time while one comes); then walks the records again for the one with current's engine and
+// mode GUIDs and answers its index, -1 when the records run out first.
+template <class Enum, class Info>
+int ListModes(Enum* en, const Info& current, TStrings* names) {
+  Info m{};
+  ULONG got = 0;
+  OleCheck(en->Reset());
+  while (OleCheck(en->Next(1, &m, &got)) == S_OK && got == 1) names->Add(Field(m.szModeName));
+  OleCheck(en->Reset());
+  for (int i = 0;; ++i) {
+    if (OleCheck(en->Next(1, &m, &got)) != S_OK || got != 1) return -1;
+    if (SameMode(m, current)) return i;
+  }
 }
 
 template <class Control>
@@ -243,46 +268,23 @@ TModalResult TEngineModeForm::ShowPicker() {
 }
 
 void TEngineModeForm::FillList() {
-  int index = -1;
+  int index;
   if (kind_ == duTTS) {
     SetCaption("Select Text to Speech Engine Mode");
-    ComPtr<IUnknown> e;
-    OleCheck(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
-    ttsEnum_ = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
-    if (!ttsEnum_) OleCheck(E_NOINTERFACE);
-    OleCheck(ttsEnum_->Reset());
-    TTSMODEINFO m{};
-    ULONG got = 0;
-    while (OleCheck(ttsEnum_->Next(1, &m, &got)) == S_OK && got == 1) ListBox1->GetItems()->Add(Field(m.szModeName));
-    OleCheck(ttsEnum_->Reset());
-    for (int i = 0;; ++i) {
-      if (OleCheck(ttsEnum_->Next(1, &m, &got)) != S_OK || got != 1) break;
-      if (SameMode(m, mode_->tts)) {
-        index = i;
-        break;
-      }
-    }
+    ttsEnum_ = OpenEnum<ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSEnum);
+    index = ListModes(ttsEnum_.Get(), mode_->tts, ListBox1->GetItems());
   } else {
     SetCaption("Select Speech Recognition Engine Mode");
-    ComPtr<IUnknown> e;
-    OleCheck(CoCreateInstance(CLSID_SREnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
-    srEnum_ = QueryAs<ISREnum>(e.Get(), IID_ISREnum);
-    if (!srEnum_) OleCheck(E_NOINTERFACE);
-    OleCheck(srEnum_->Reset());
-    SRMODEINFO m{};
-    ULONG got = 0;
-    while (OleCheck(srEnum_->Next(1, &m, &got)) == S_OK && got == 1) ListBox1->GetItems()->Add(Field(m.szModeName));
-    OleCheck(srEnum_->Reset());
-    for (int i = 0;; ++i) {
-      if (OleCheck(srEnum_->Next(1, &m, &got)) != S_OK || got != 1) break;
-      if (SameMode(m, mode_->sr)) {
-        index = i;
-        break;
-      }
-    }
+    srEnum_ = OpenEnum<ISREnum>(CLSID_SREnumerator, IID_ISREnum);
+    index = ListModes(srEnum_.Get(), mode_->sr, ListBox1->GetItems());
   }
   ListBox1->SetItemIndex(index);
   ListBox1Click(ListBox1);
+}
+
+void SpeechModeNames(TDlgUse kind, TStrings* list) {
+  if (kind == duTTS) ListModes(OpenEnum<ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSEnum).Get(), TTSMODEINFO{}, list);
+  else ListModes(OpenEnum<ISREnum>(CLSID_SREnumerator, IID_ISREnum).Get(), SRMODEINFO{}, list);
 }
 
 void TEngineModeForm::ListBox1Click(TObject*) {
@@ -341,13 +343,14 @@ void TEngineModeForm::ListBox1Click(TObject*) {
 
 void TEngineModeForm::ListBox1DblClick(TObject*) { SetModalResult(mrOk); }
 
-// ---- TModeDlg -------------------------------------------------------------------------------
-IMPLEMENT_CLASS(TModeDlg) { Published<&TModeDlg::GetLookAt, &TModeDlg::SetLookAt>("LookAt"); }
+// ---- TSpeechDlg, TModeDlg -------------------------------------------------------------------
+IMPLEMENT_CLASS(TSpeechDlg) { Published<&TSpeechDlg::GetLookAt, &TSpeechDlg::SetLookAt>("LookAt"); }
+IMPLEMENT_CLASS(TModeDlg) {}
 
-TModeDlg::TModeDlg(TComponent* owner) : TComponent(owner) {}
-TModeDlg::~TModeDlg() { SetLookAt(nullptr); }
+TSpeechDlg::TSpeechDlg(TComponent* owner) : TComponent(owner) {}
+TSpeechDlg::~TSpeechDlg() { SetLookAt(nullptr); }
 
-void TModeDlg::SetLookAt(TSpeechComponent* value) {
+void TSpeechDlg::SetLookAt(TSpeechComponent* value) {
   if (dynamic_cast<TTTS*>(value)) kind_ = duTTS;
   else if (dynamic_cast<TSR*>(value)) kind_ = duSR;
   if (lookAt_ == value) return;
@@ -356,21 +359,29 @@ void TModeDlg::SetLookAt(TSpeechComponent* value) {
   if (lookAt_) lookAt_->FreeNotification(this);
 }
 
-void TModeDlg::Notification(TComponent* component, TOperation operation) {
+void TSpeechDlg::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == opRemove && component == lookAt_) lookAt_ = nullptr;
 }
 
+TSpeechComponent* TSpeechDlg::Target() const {
+  if (!lookAt_) throw Exception("The dialog has no speech component: set LookAt first");
+  return lookAt_;
+}
+
+TModeDlg::TModeDlg(TComponent* owner) : TSpeechDlg(owner) {}
+
 bool TModeDlg::Execute() {
   // An active component's engine keeps its mode: refuse before showing anything.
-  TSpeechComponent* target = CheckedLookAt(lookAt_, "ModeName");
+  TSpeechComponent* target = CheckedActive(Target(), "ModeName");
   std::unique_ptr<TEngineModeForm> form(new TEngineModeForm(nullptr));
   EngineModeForm = form.get();
-  form->SetKind(kind_);
-  if (kind_ == duTTS) form->SetTTSModeInfo(static_cast<TTTS*>(target)->GetModeInfo());
+  const TDlgUse kind = GetKind();
+  form->SetKind(kind);
+  if (kind == duTTS) form->SetTTSModeInfo(static_cast<TTTS*>(target)->GetModeInfo());
   else form->SetSRModeInfo(static_cast<TSR*>(target)->GetModeInfo());
   if (form->ShowPicker() != mrOk) return false;
-  if (kind_ == duTTS) static_cast<TTTS*>(target)->SetModeInfo(form->GetTTSModeInfo());
+  if (kind == duTTS) static_cast<TTTS*>(target)->SetModeInfo(form->GetTTSModeInfo());
   else static_cast<TSR*>(target)->SetModeInfo(form->GetSRModeInfo());
   return true;
 }
@@ -481,35 +492,20 @@ void TAudioDeviceIDDlg::ListBox1Click(TObject*) {
 void TAudioDeviceIDDlg::ListBox1DblClick(TObject*) { SetModalResult(mrOk); }
 
 // ---- TAuDevDlg ------------------------------------------------------------------------------
-IMPLEMENT_CLASS(TAuDevDlg) { Published<&TAuDevDlg::GetLookAt, &TAuDevDlg::SetLookAt>("LookAt"); }
+IMPLEMENT_CLASS(TAuDevDlg) {}
 
-TAuDevDlg::TAuDevDlg(TComponent* owner) : TComponent(owner) {}
-TAuDevDlg::~TAuDevDlg() { SetLookAt(nullptr); }
-
-void TAuDevDlg::SetLookAt(TSpeechComponent* value) {
-  if (dynamic_cast<TTTS*>(value)) kind_ = duTTS;
-  else if (dynamic_cast<TSR*>(value)) kind_ = duSR;
-  if (lookAt_ == value) return;
-  if (lookAt_) lookAt_->RemoveFreeNotification(this);
-  lookAt_ = value;
-  if (lookAt_) lookAt_->FreeNotification(this);
-}
-
-void TAuDevDlg::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-  if (operation == opRemove && component == lookAt_) lookAt_ = nullptr;
-}
+TAuDevDlg::TAuDevDlg(TComponent* owner) : TSpeechDlg(owner) {}
 
 bool TAuDevDlg::Execute() {
-  if (!lookAt_) throw Exception("The dialog has no speech component: set LookAt first");
+  TSpeechComponent* target = Target();
   std::unique_ptr<TAudioDeviceIDDlg> form(new TAudioDeviceIDDlg(nullptr));
   AudioDeviceIDDlg = form.get();
   struct TClear {
     ~TClear() { AudioDeviceIDDlg = nullptr; }
   } clear;
-  form->SetKind(kind_);
-  auto* tts = dynamic_cast<TTTS*>(lookAt_);
-  auto* sr = dynamic_cast<TSR*>(lookAt_);
+  form->SetKind(GetKind());
+  auto* tts = dynamic_cast<TTTS*>(target);
+  auto* sr = dynamic_cast<TSR*>(target);
   form->SetAudioDeviceID(tts ? tts->GetAudioDeviceID() : sr ? sr->GetAudioDeviceID() : -1);
   if (form->ShowModal() != mrOk) return false;
   if (tts) tts->SetAudioDeviceID(form->GetAudioDeviceID());

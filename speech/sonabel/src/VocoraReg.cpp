@@ -27,7 +27,6 @@ TSpeechComponent* CheckInactive(TPropertyEditor* editor, const char* property) {
   return dynamic_cast<TSpeechComponent*>(p);
 }
 
-std::string Fixed(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
 }  // namespace
 
 // ---- SpeechComponentEditor ------------------------------------------------------------------
@@ -91,24 +90,8 @@ TPropertyAttributes TModeInfoProperty::GetAttributes() {
 void TModeInfoProperty::GetValueList(TStrings* list) {
   list->Add("Default");
   TPersistent* p = GetComponent(0);
-  ComPtr<IUnknown> e;
-  if (dynamic_cast<TTTS*>(p)) {
-    OleCheck(CoCreateInstance(CLSID_TTSEnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
-    auto en = QueryAs<ITTSEnum>(e.Get(), IID_ITTSEnum);
-    if (!en) OleCheck(E_NOINTERFACE);
-    OleCheck(en->Reset());
-    TTSMODEINFO m{};
-    ULONG got = 0;
-    while (OleCheck(en->Next(1, &m, &got)) == S_OK && got == 1) list->Add(Fixed(m.szModeName, sizeof m.szModeName));
-  } else if (dynamic_cast<TSR*>(p)) {
-    OleCheck(CoCreateInstance(CLSID_SREnumerator, nullptr, CLSCTX_ALL, IID_IUnknown, e.PutVoid()));
-    auto en = QueryAs<ISREnum>(e.Get(), IID_ISREnum);
-    if (!en) OleCheck(E_NOINTERFACE);
-    OleCheck(en->Reset());
-    SRMODEINFO m{};
-    ULONG got = 0;
-    while (OleCheck(en->Next(1, &m, &got)) == S_OK && got == 1) list->Add(Fixed(m.szModeName, sizeof m.szModeName));
-  }
+  if (dynamic_cast<TTTS*>(p)) SpeechModeNames(duTTS, list);
+  else if (dynamic_cast<TSR*>(p)) SpeechModeNames(duSR, list);
 }
 
 void TModeInfoProperty::GetValues(const TGetStrProc& proc) {

@@ -13,6 +13,7 @@ class TListBox;
 class TLabel;
 class TEdit;
 class TButton;
+class TStrings;
 
 // The upper-case name of a primary language (looked up by the low 8 bits); empty when unknown.
 std::string SpeechLanguageName(Word languageId);
@@ -25,6 +26,8 @@ std::string TTSFeaturesText(DWORD features);
 std::string SRFeaturesText(DWORD features);
 std::string TTSInterfacesText(DWORD interfaces);
 std::string SRInterfacesText(DWORD interfaces);
+// The mode names the kind's enumerator lists, in its order.
+void SpeechModeNames(TDlgUse kind, TStrings* list);
 // The format and support texts of the audio picker.
 std::string WaveFormatsText(DWORD formats);
 std::string WaveSupportText(DWORD support);
@@ -75,20 +78,31 @@ private:
 };
 extern TEngineModeForm* EngineModeForm;
 
-class TModeDlg : public TComponent {
-  DECLARE_CLASS(TModeDlg, TComponent)
+// What the two dialog components share: the speech component they look at (forgotten when it
+// is freed, wherever it lives) and the kind derived from it.
+class TSpeechDlg : public TComponent {
+  DECLARE_CLASS(TSpeechDlg, TComponent)
 public:
-  explicit TModeDlg(TComponent* owner);
-  ~TModeDlg() override;
-  bool Execute();
+  explicit TSpeechDlg(TComponent* owner);
+  ~TSpeechDlg() override;
   TSpeechComponent* GetLookAt() const { return lookAt_; }
+  // A TTTS sets the kind to text-to-speech, a TSR to recognition, anything else leaves it.
   void SetLookAt(TSpeechComponent* value);
   TDlgUse GetKind() const { return kind_; }
 protected:
   void Notification(TComponent* component, TOperation operation) override;
+  // LookAt, or an error naming what to do when there is none.
+  TSpeechComponent* Target() const;
 private:
   TSpeechComponent* lookAt_ = nullptr;
   TDlgUse kind_ = duTTS;
+};
+
+class TModeDlg : public TSpeechDlg {
+  DECLARE_CLASS(TModeDlg, TSpeechDlg)
+public:
+  explicit TModeDlg(TComponent* owner);
+  bool Execute();
 };
 
 class TAudioDeviceIDDlg : public TForm {
@@ -121,20 +135,11 @@ private:
 };
 extern TAudioDeviceIDDlg* AudioDeviceIDDlg;
 
-class TAuDevDlg : public TComponent {
-  DECLARE_CLASS(TAuDevDlg, TComponent)
+class TAuDevDlg : public TSpeechDlg {
+  DECLARE_CLASS(TAuDevDlg, TSpeechDlg)
 public:
   explicit TAuDevDlg(TComponent* owner);
-  ~TAuDevDlg() override;
   bool Execute();
-  TSpeechComponent* GetLookAt() const { return lookAt_; }
-  void SetLookAt(TSpeechComponent* value);
-  TDlgUse GetKind() const { return kind_; }
-protected:
-  void Notification(TComponent* component, TOperation operation) override;
-private:
-  TSpeechComponent* lookAt_ = nullptr;
-  TDlgUse kind_ = duTTS;
 };
 
 // Registers the classes the pickers' form resources name (called by the forms themselves).
