@@ -63,7 +63,10 @@ TTreeNode::~TTreeNode() {
   DeleteChildren();
   TCustomTreeView* tree = GetTreeView();
   if (tree) tree->NodeDeleting(this);
+  TTreeNode* parent = parent_;
   if (owner_) owner_->Detach(this);
+  // The rows and scroll range follow once for the deleted branch (not for each node in it).
+  if (tree && !(parent && parent->deleting_)) tree->NodesChanged();
 }
 
 TCustomTreeView* TTreeNode::GetTreeView() const { return owner_ ? owner_->GetOwner() : nullptr; }
@@ -106,7 +109,10 @@ void TTreeNode::Expand(bool recurse) {
   TCustomTreeView* tree = GetTreeView();
   if (!expanded_ && GetHasChildren() && (!tree || tree->CanExpand(this))) {
     expanded_ = true;
-    if (tree) tree->Expand(this);
+    if (tree) {
+      if (tree->visibleRows_ >= 0 && IsVisible()) tree->visibleRows_ += RowsBelow();
+      tree->Expand(this);
+    }
   }
   if (recurse)
     for (TTreeNode* c : std::vector<TTreeNode*>(children_)) c->Expand(true);
@@ -117,9 +123,18 @@ void TTreeNode::Collapse(bool recurse) {
   if (recurse)
     for (TTreeNode* c : std::vector<TTreeNode*>(children_)) c->Collapse(true);
   if (expanded_ && (!tree || tree->CanCollapse(this))) {
+    if (tree && tree->visibleRows_ >= 0 && IsVisible()) tree->visibleRows_ -= RowsBelow();
     expanded_ = false;
     if (tree) tree->Collapse(this);
   }
+}
+
+int TTreeNode::RowsBelow() const {
+  if (!expanded_) return 0;
+  int rows = int(children_.size());
+  for (TTreeNode* c : children_) rows += c->RowsBelow();
+  owner_->walkSteps_ += int(children_.size());
+  return rows;
 }
 
 TTreeNode* TTreeNode::GetItem(int index) const {
@@ -136,7 +151,25 @@ int TTreeNode::GetLevel() const {
 
 int TTreeNode::GetIndex() const {
   const auto& siblings = owner_->SiblingsOf(const_cast<TTreeNode*>(this));
-  return int(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+  const int n = int(siblings.size());
+  if (index_ >= 0 && index_ < n && siblings[index_] == this) return index_;
+  // The remembered place is out of date (a sibling before it went, or the list was changed
+  // elsewhere): the ends first (deleting children from the front), then back from the old
+  // place (the node moves towards the front when siblings before it go), then the rest.
+  int found = -1;
+  long long looked = 2;
+  if (n > 0 && siblings.front() == this) found = 0;
+  else if (n > 0 && siblings.back() == this) found = n - 1;
+  else {
+    const int from = std::min(index_, n - 1);
+    for (int i = from; i >= 0 && found < 0; --i, ++looked)
+      if (siblings[i] == this) found = i;
+    for (int i = std::max(from + 1, 0); i < n && found < 0; ++i, ++looked)
+      if (siblings[i] == this) found = i;
+  }
+  owner_->walkSteps_ += looked;
+  index_ = found < 0 ? n : found;
+  return index_;
 }
 
 int TTreeNode::GetAbsoluteIndex() const {
@@ -304,14 +337,22 @@ void TTreeNodes::Attach(TTreeNode* node, TTreeNode* relative, TNodeAttachMode mo
       break;
   }
   list->insert(list->begin() + std::ptrdiff_t(at), node);
-  if (owner_ && (owner_->sortType_ == stText || owner_->sortType_ == stBoth))
-    owner_->SortSiblings(*list, false, owner_->OnCompare, 0);
+  for (std::size_t i = at; i < list->size(); ++i) (*list)[i]->index_ = int(i);
+  if (owner_) {
+    if (owner_->visibleRows_ >= 0 && node->IsVisible()) owner_->visibleRows_ += 1 + node->RowsBelow();
+    if (owner_->sortType_ == stText || owner_->sortType_ == stBoth) owner_->SortSiblings(*list, false, owner_->OnCompare, 0);
+  }
 }
 
 void TTreeNodes::Detach(TTreeNode* node) {
   auto& list = SiblingsOf(node);
-  list.erase(std::remove(list.begin(), list.end(), node), list.end());
+  const int i = node->GetIndex();
+  if (i < int(list.size())) {
+    if (owner_ && owner_->visibleRows_ >= 0 && node->IsVisible()) owner_->visibleRows_ -= 1 + node->RowsBelow();
+    list.erase(list.begin() + i);
+  }
   node->parent_ = nullptr;
+  node->index_ = -1;
 }
 
 TTreeNode* TTreeNodes::InternalAdd(TTreeNode* relative, TNodeAttachMode mode, const std::string& s, void* data) {
@@ -482,14 +523,37 @@ int TCustomTreeView::VisibleRowCount() { return std::max(0, GetClientRect().bott
 std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() const {
   std::vector<TTreeNode*> rows;
   for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible()) rows.push_back(n);
+  items_->walkSteps_ += (long long)rows.size();
   return rows;
+}
+
+int TCustomTreeView::VisibleRowTotal() const {
+  if (visibleRows_ < 0) {
+    int rows = 0;
+    for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible()) ++rows;
+    items_->walkSteps_ += rows;
+    visibleRows_ = rows;
+  }
+  return visibleRows_;
 }
 
 int TCustomTreeView::RowOf(const TTreeNode* node) const {
   if (!node || !node->IsVisible()) return -1;
-  int row = 0;
-  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible(), ++row)
-    if (n == node) return row;
+  // From the top and from the node down at the same time: the node's row is found from
+  // whichever end is nearer (a node just added at the end costs no walk over the rest).
+  const int total = VisibleRowTotal();
+  int row = 0, after = 0;
+  TTreeNode* top = items_->GetFirstNode();
+  TTreeNode* below = node->GetNextVisible();
+  while (top) {
+    ++items_->walkSteps_;
+    if (top == node) return row;
+    if (!below) return total - 1 - after;
+    top = top->GetNextVisible();
+    below = below->GetNextVisible();
+    ++row;
+    ++after;
+  }
   return -1;
 }
 
@@ -507,7 +571,7 @@ int TCustomTreeView::ImageWidth() const {
 
 void TCustomTreeView::NodesChanged() {
   if (items_->updateCount_ > 0) return;
-  const int rows = int(VisibleNodes().size());
+  const int rows = VisibleRowTotal();
   const int visible = HandleAllocated() ? VisibleRowCount() : 0;
   scrollRow_ = std::clamp(scrollRow_, 0, std::max(0, rows - std::max(visible, 1)));
   topItem_ = nullptr;
@@ -520,7 +584,7 @@ void TCustomTreeView::UpdateScrollBars() {
   SCROLLINFO si;
   si.fMask = SIF_ALL;
   si.nMin = 0;
-  si.nMax = std::max(0, int(VisibleNodes().size()) - 1);
+  si.nMax = std::max(0, VisibleRowTotal() - 1);
   si.nPage = UINT(std::max(1, VisibleRowCount()));
   si.nPos = scrollRow_;
   SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
@@ -535,7 +599,7 @@ void TCustomTreeView::UpdateScrollBars() {
 }
 
 void TCustomTreeView::ScrollTo(int row) {
-  const int rows = int(VisibleNodes().size());
+  const int rows = VisibleRowTotal();
   row = std::clamp(row, 0, std::max(0, rows - std::max(1, VisibleRowCount())));
   if (row == scrollRow_) return;
   scrollRow_ = row;
@@ -754,6 +818,7 @@ void TCustomTreeView::SortSiblings(std::vector<TTreeNode*>& list, bool recurse, 
     else result = AnsiCompareText(a->text_, b->text_);
     return result < 0;
   });
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->index_ = int(i);
   if (recurse)
     for (TTreeNode* n : list) SortSiblings(n->children_, true, compare, data);
 }
@@ -920,12 +985,15 @@ void TCustomTreeView::Paint() {
   c->GetBrush()->SetStyle(bsSolid);
   c->FillRect(client);
   const int h = GetItemHeight();
-  auto rows = VisibleNodes();
+  // Only the rows from the top one down to the bottom edge are walked.
+  TTreeNode* first = items_->GetFirstNode();
+  for (int r = 0; first && r < scrollRow_; ++r) first = first->GetNextVisible();
+  items_->walkSteps_ += scrollRow_;
   const bool focused = HandleAllocated() && GetFocus() == GetHandle();
-  for (int r = scrollRow_; r < int(rows.size()); ++r) {
+  int r = scrollRow_;
+  for (TTreeNode* node = first; node; node = node->GetNextVisible(), ++r) {
     const int y = (r - scrollRow_) * h;
     if (y >= client.bottom) break;
-    TTreeNode* node = rows[r];
     const int indentX = NodeIndentX(node);
     const int midY = y + h / 2;
     const bool hasButtonColumn = node->parent_ || (showRoot_ && (showButtons_ || showLines_));

@@ -415,6 +415,10 @@ private:
   TTreeNodes* owner_;
   TTreeNode* parent_ = nullptr;
   std::vector<TTreeNode*> children_;
+  // Where the node last stood among its siblings: checked before use and searched for again
+  // when a change elsewhere moved it, so sibling walks stay linear.
+  mutable int index_ = -1;
+  int RowsBelow() const;  // rows shown below an expanded node inside its branch
   std::string text_;
   void* data_ = nullptr;
   int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
@@ -450,6 +454,9 @@ public:
   TTreeNode* GetItem(int index) const;
   TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
   void Assign(TPersistent* source) override;
+  // Nodes looked at so far while searching a node's place among its siblings or counting the
+  // tree view's rows: the work the tree view does beyond the nodes' own, for measurements.
+  long long GetWalkSteps() const { return walkSteps_; }
 
 private:
   friend class TTreeNode;
@@ -461,6 +468,7 @@ private:
   TCustomTreeView* owner_;
   std::vector<TTreeNode*> roots_;
   int updateCount_ = 0;
+  long long walkSteps_ = 0;
 };
 
 using TTVChangingEvent = TEvent<void(TObject* Sender, TTreeNode* Node, bool& AllowChange)>;
@@ -568,6 +576,9 @@ protected:
 
   // The rows shown, top to bottom (every node whose parents are expanded).
   std::vector<TTreeNode*> VisibleNodes() const;
+  // The number of those rows, counted again only after a change that can alter it other than
+  // adding a node (adding keeps the count up to date).
+  int VisibleRowTotal() const;
   int RowOf(const TTreeNode* node) const;
   int NodeIndentX(const TTreeNode* node) const;
   int ImageWidth() const;
@@ -589,6 +600,7 @@ protected:
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
   int scrollRow_ = 0, scrollX_ = 0;
+  mutable int visibleRows_ = -1;  // VisibleRowTotal's count, -1 when it must be counted again
   int indent_ = 19;
   bool readOnly_ = false, rightClickSelect_ = false;
   bool showButtons_ = true, showLines_ = true, showRoot_ = true, hideSelection_ = true;
