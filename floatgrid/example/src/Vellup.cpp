@@ -85,6 +85,7 @@ IMPLEMENT_CLASS(TVellup) {
   Published<&C::GetList, &C::SetList>("List");
   Published<&C::OnListClick>("OnListClick");
   Published<&C::OnListMouseMove>("OnListMouseMove");
+  Published<&C::OnDrawListItem>("OnDrawListItem");
   Published<&C::OnPopup>("OnPopup");
   Published<&C::OnSetFieldValue>("OnSetFieldValue");
   Published<&C::OnShutup>("OnShutup");
@@ -166,6 +167,11 @@ void TVellupLB::PlaceNow() {
                       GetIntegralHeight(), PopupAt, overlap);
   SetBounds(p.bounds.left, p.bounds.top, p.bounds.right - p.bounds.left, p.bounds.bottom - p.bounds.top);
   if (AutoPos && OnAutoPos) OnAutoPos(this);
+}
+
+void TVellupLB::DrawItem(int index, TRect rect, TOwnerDrawState state) {
+  OnDrawItem = vellup_->OnDrawListItem;
+  TVyxCustomVListBox::DrawItem(index, rect, state);
 }
 
 void TVellupLB::DrawItemText(int index, TRect rect) {

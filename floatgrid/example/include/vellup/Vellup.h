@@ -45,6 +45,7 @@ public:
   // Places the list next to its edit box and synchronises it (the list is about to show).
   void PlaceNow();
   void DrawItemText(int index, TRect rect) override;
+  void DrawItem(int index, TRect rect, TOwnerDrawState state) override;
 
 private:
   TCustomVellup* vellup_;
@@ -131,6 +132,8 @@ public:
   TNotifyEvent OnListClick;
   TMouseMoveEvent OnListMouseMove;
   TSetFieldValueEvent OnSetFieldValue;
+  // Replaces the list's item text drawing when assigned (Sender = the list box).
+  TDrawItemEvent OnDrawListItem;
 
   // The count of leading characters two texts share ignoring case, and whether they are equal.
   static int MatchPrefix(const std::string& text, const std::string& item, bool& equal);
