@@ -557,3 +557,31 @@ TEST_F(EspeakPickerTest, RecognitionPickerShowsThePocketsphinxMode) {
   EXPECT_EQ(sequencing, SequencingText(mode.dwSequencing));
 }
 }  // namespace
+
+namespace {
+TEST_F(PickerTest, NamesWithoutTheirEndAreReadWithinTheirFields) {
+  TTSMODEINFO m = sapi::MakeTTSMode(2, "", "");
+  std::memset(m.szModeName, 'N', sizeof m.szModeName);
+  std::memset(m.szMfgName, 'M', sizeof m.szMfgName);
+  std::memset(m.language.szDialect, 'd', sizeof m.language.szDialect);
+  script_->TTSModes.push_back(m);
+  auto* tts = new TTTS(owner_);
+  auto* dlg = new TModeDlg(owner_);
+  dlg->SetLookAt(tts);
+  std::string item, name, maker, language;
+  WhenIdle([&] {
+    TEngineModeForm* f = EngineModeForm;
+    item = f->ListBox1->GetItems()->Get(1);
+    ClickItem(f->ListBox1, 1);
+    name = f->lName->GetCaption();
+    maker = f->lManufacturer->GetCaption();
+    language = f->lLanguage->GetCaption();
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(item, std::string(sizeof m.szModeName, 'N'));
+  EXPECT_EQ(name, item);
+  EXPECT_EQ(maker, std::string(sizeof m.szMfgName, 'M'));
+  EXPECT_EQ(language, "ENGLISH (" + std::string(sizeof m.language.szDialect, 'd') + ")");
+}
+}  // namespace
