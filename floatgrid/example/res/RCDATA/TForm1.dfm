@@ -11,7 +11,7 @@ object Form1: TForm1
   Font.Name = 'MS Sans Serif'
   Position = poScreenCenter
   OnCreate = FormCreate
-  PixelsPerInch = 120
+  PixelsPerInch = 96
   TextHeight = 16
   object LHeader: TLabel
     Left = 0
@@ -45,11 +45,19 @@ object Form1: TForm1
         object LInfo1: TLabel
           Left = 80
           Top = 16
+          AutoSize = False
+          Width = 500
+          Height = 40
+          WordWrap = True
           Caption = 'Vellup combines an edit box with a list box and can replace the combo boxes of the IDE.'
         end
         object LInfo2: TLabel
           Left = 80
           Top = 56
+          AutoSize = False
+          Width = 500
+          Height = 40
+          WordWrap = True
           Caption = 'Vellup looks like a ComboBox by default, but you can change look and behavior of the component. You can for instance determine:'
         end
         object LInfo3: TLabel
@@ -60,6 +68,10 @@ object Form1: TForm1
         object LInfo4: TLabel
           Left = 80
           Top = 260
+          AutoSize = False
+          Width = 500
+          Height = 40
+          WordWrap = True
           Caption = 'The next window control can be focused automatically after a list item was selected. But look yourself!'
         end
     end
@@ -68,6 +80,10 @@ object Form1: TForm1
         object LExampl1: TLabel
           Left = 16
           Top = 8
+          AutoSize = False
+          Width = 250
+          Height = 40
+          WordWrap = True
           Caption = 'These 3 fields could be part of an input dialog:'
         end
       object Panel1: TPanel
@@ -161,6 +177,10 @@ object Form1: TForm1
         object LExampl5: TLabel
           Left = 16
           Top = 232
+          AutoSize = False
+          Width = 250
+          Height = 40
+          WordWrap = True
           Caption = 'You can move from field to field by pressing RETURN- or TAB- Key.'
         end
       object GroupBox1: TGroupBox
@@ -172,6 +192,10 @@ object Form1: TForm1
         object LExampl6: TLabel
           Left = 8
           Top = 16
+          AutoSize = False
+          Width = 290
+          Height = 30
+          WordWrap = True
           Caption = 'The handling of Enter and clicks in the list can be changed in the property inspector.'
         end
         object RadiosOnClick: TRadioGroup
