@@ -585,3 +585,25 @@ TEST_F(PickerTest, NamesWithoutTheirEndAreReadWithinTheirFields) {
   EXPECT_EQ(language, "ENGLISH (" + std::string(sizeof m.language.szDialect, 'd') + ")");
 }
 }  // namespace
+
+namespace {
+TEST_F(PickerTest, DeviceGoneBeforeOkIsOutOfRange) {
+  WaveIni(kThreeOutputs);
+  auto* tts = new TTTS(owner_);
+  auto* dlg = new TAuDevDlg(owner_);
+  dlg->SetLookAt(tts);
+  WhenIdle([&] {
+    ClickItem(AudioDeviceIDDlg->ListBox1, 2);  // device 2
+    WaveIni("[Output]\nCount=1\n");          // unplugged while the picker is open
+    ClickOn(Button(AudioDeviceIDDlg, "bOK"));
+  });
+  try {
+    dlg->Execute();
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.GetMessage(), SpeechMessage(SBadAudioDeviceID)) << e.GetMessage();
+  }
+  EXPECT_EQ(tts->GetAudioDeviceID(), -1);
+  EXPECT_EQ(AudioDeviceIDDlg, nullptr);
+}
+}  // namespace
