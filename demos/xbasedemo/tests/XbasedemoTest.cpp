@@ -149,6 +149,9 @@ TEST_F(Xbasedemo, ClipboardHoldsTheScreenAsDib) {
 }
 
 TEST_F(Xbasedemo, PrintFitsALandscapePageAndF9SkipsTheConfirmation) {
+  auto screen = win::CaptureScreen();
+  const int screenW = screen->Width(), screenH = screen->Height();
+  auto screen_pixel = [&](int x, int y) { return screen->Row32(y)[x] & 0xFFFFFF; };
   // F9 in the program's window prints at once.
   PostMessage(form->GetHandle(), WM_KEYDOWN, VK_F9, 0);
   D().RunUntilIdle();
@@ -164,6 +167,38 @@ TEST_F(Xbasedemo, PrintFitsALandscapePageAndF9SkipsTheConfirmation) {
   ASSERT_NE(at, std::string::npos);
   std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h);
   EXPECT_GT(w, h) << info;
+  // pdftoppm's render: the desktop's colour fills the page around the window, whose caption
+  // bar shows above its middle, as on the screen.
+  const std::string ppm = Root() + "/page";
+  RunCommand("pdftoppm -r 30 -f 1 -l 1 '" + pdfs[0].string() + "' " + ppm, &status);
+  ASSERT_EQ(status, 0) << "pdftoppm is needed (apt-get install poppler-utils)";
+  std::string file;
+  for (auto& e : fs::directory_iterator(Root()))
+    if (e.path().filename().string().rfind("page", 0) == 0) file = e.path().string();
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int pw = 0, ph = 0, maxval = 0;
+  in >> magic >> pw >> ph >> maxval;
+  in.get();
+  ASSERT_EQ(magic, "P6");
+  std::string pixels((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(pixels.size(), size_t(pw) * ph * 3);
+  EXPECT_GT(pw, ph);
+  auto pagePixel = [&](double fx, double fy) {
+    const size_t i = (size_t(fy * ph) * pw + size_t(fx * pw)) * 3;
+    return (unsigned(Byte(pixels[i])) << 16) | (unsigned(Byte(pixels[i + 1])) << 8) | Byte(pixels[i + 2]);
+  };
+  auto near = [](unsigned a, unsigned b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) return false;
+    return true;
+  };
+  const unsigned desktop = screen_pixel(5, 5);
+  EXPECT_TRUE(near(pagePixel(0.02, 0.05), desktop)) << std::hex << pagePixel(0.02, 0.05) << " vs " << desktop;
+  const TRect r = form->GetBoundsRect();
+  const unsigned caption = screen_pixel((r.left + r.right) / 2, r.top + 8);
+  EXPECT_TRUE(near(pagePixel((r.left + r.right) / 2.0 / screenW, (r.top + 8.0) / screenH), caption))
+      << std::hex << caption;
   // The confirmation's Cancel prints nothing; OK prints.
   Press(VK_ESCAPE);
   form->ShowAbortClick(nullptr);
