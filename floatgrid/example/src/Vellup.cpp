@@ -337,21 +337,19 @@ int TCustomVellup::FindItemByLetter(char letter, int from) {
   return -1;
 }
 
+// The list is placed, synchronised and shown before OnPopup fires, so that the handler sees
+// the list's selection and can scroll it.
 void TCustomVellup::Popup() {
-  TVyxCustomEditAlign::Popup();
   if (!list_->HandleAllocated()) {
     auto* ownerControl = dynamic_cast<TControl*>(GetOwner());
-    TCustomForm* form = ownerControl ? GetParentForm(ownerControl) : GetParentForm(this);
+    TCustomForm* form = ownerControl ? GetParentForm(ownerControl) : nullptr;
     if (!form) form = GetParentForm(this);
     // Without a form to show the list on, the list does not open.
-    if (!form) {
-      open_ = false;
-      UpdateButtonDown();
-      return;
-    }
+    if (!form) return;
     list_->SetParent(form);
     HandleNeeded();
   }
+  open_ = true;
   list_->PlaceNow();
   list_->SetVisible(true);
   list_->BringToFront();
@@ -366,6 +364,7 @@ void TCustomVellup::Popup() {
     }
     dropDownOn_ = saved;
   }
+  TVyxCustomEditAlign::Popup();
 }
 
 void TCustomVellup::Shutup() {
@@ -567,8 +566,8 @@ void TVellupDates::SyncListToText(TObject*) {
 
 void TVellupDates::Popup() {
   if (!computed_) ComputeRange();
+  // Placing the list synchronises it with the text (OnAutoPos) before OnPopup fires.
   TCustomVellup::Popup();
-  SyncListToText(this);
 }
 
 void TVellupDates::KeyDown(Word& key, TShiftState shift) {

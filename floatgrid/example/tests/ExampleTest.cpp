@@ -1,0 +1,149 @@
+// The Example program's forms driven headless: captions in English and German, the input
+// dialog ring, country lists changed through the menu with a scripted input box, the Cuba veto
+// and codes cut to three characters, and the date list showing the selected day fifth.
+#include <gtest/gtest.h>
+
+#include <vellup/Example.h>
+
+#include <rtl/DateFormat.h>
+#include <rtl/DateTime.h>
+#include <vcl/ComCtrls.h>
+#include <vcl/Dialogs.h>
+#include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
+#include <win/TestDriver.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ExampleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    saved_ = std::getenv("LANG") ? std::getenv("LANG") : "";
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", "C", 1);
+    driver_ = std::make_unique<win::TestDriver>();
+    Application->Initialize();
+    TForm1::RegisterFormClasses();
+    // Message boxes are answered at once and their texts kept; input boxes get `answer`.
+    vcl::dialogs::SetDialogHook([this](TCustomForm* dialog) {
+      auto* label = dynamic_cast<TLabel*>(dialog->FindComponent("Message"));
+      dialogs_.push_back(label ? label->GetCaption() : dialog->GetCaption());
+      for (int i = 0; i < dialog->GetComponentCount(); ++i)
+        if (auto* e = dynamic_cast<TEdit*>(dialog->GetComponents(i))) e->SetText(answer_);
+      dialog->SetModalResult(mrOk);
+    });
+  }
+  void TearDown() override {
+    vcl::dialogs::SetDialogHook(nullptr);
+    while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
+    driver_.reset();
+    setenv("LANG", saved_.c_str(), 1);
+  }
+  std::unique_ptr<win::TestDriver> driver_;
+  std::vector<std::string> dialogs_;
+  std::string answer_;
+  std::string saved_;
+};
+
+TEST_F(ExampleTest, Form1CaptionsEnglishAndGerman) {
+  auto* f = new TForm1(Application);
+  f->FormCreate(f);
+  EXPECT_EQ(f->GetCaption(), "A view of the Vellup Component");
+  EXPECT_EQ(f->LHeader->GetCaption(), "Vellup Component  v3.2");
+  ASSERT_NE(f->Vellup1, nullptr);
+  EXPECT_EQ(f->Vellup1->GetItems()->GetCount(), 21);
+  EXPECT_EQ(f->Vellup1->GetList()->GetHeight(), 102);
+  EXPECT_EQ(f->Vellup1->GetList()->GetDoOnClick(), TVellupDoOn::doTakeValue);
+  auto* b = dynamic_cast<TVellup*>(f->FindComponent("VellupB"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetList()->GetTop(), -15);
+  EXPECT_EQ(b->GetList()->GetHeight(), 371);  // read Height then Top: the height is kept
+  delete f;
+  setenv("LANG", "de_DE.UTF-8", 1);
+  f = new TForm1(Application);
+  f->FormCreate(f);
+  EXPECT_EQ(f->GetCaption(), "Vorstellung der Vellup");
+  EXPECT_EQ(f->LHeader->GetCaption(), "Vellup - Komponente  v3.2");
+  auto* other = dynamic_cast<TButton*>(f->FindComponent("BOther"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->GetCaption(), "Beispiel 2");
+}
+
+TEST_F(ExampleTest, Edit2EnterReturnsToEdit1) {
+  auto* f = new TForm1(Application);
+  f->Show();
+  f->PageControl1->SetActivePage(f->PageControl1->GetPages(1));
+  f->Edit2->SetFocus();
+  char key = '\r';
+  f->Edit2KeyPress(f->Edit2, key);
+  EXPECT_EQ(key, 0);
+  EXPECT_TRUE(f->Edit1->Focused());
+}
+
+TEST_F(ExampleTest, CubaRefusedOthersCutToThree) {
+  auto* f = new TForm2(Application);
+  ASSERT_NE(f->Vellup2, nullptr);
+  int cuba = f->Vellup2->GetItems()->IndexOf("C   Cuba");
+  ASSERT_GE(cuba, 0);
+  f->Vellup2->SetItemIndex(cuba - 1);
+  EXPECT_TRUE(f->Vellup2->TakeValue());
+  std::string before = f->Vellup2->GetText();
+  EXPECT_EQ(before.size(), 3u);
+  f->Vellup2->SetItemIndex(cuba);
+  EXPECT_FALSE(f->Vellup2->TakeValue());
+  EXPECT_EQ(f->Vellup2->GetText(), before);
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0], "You can not select Cuba!!");
+}
+
+TEST_F(ExampleTest, CountriesAddedEditedDeletedByMenuAndKeys) {
+  auto* f = new TForm2(Application);
+  TStrings* items = f->Vellup1->GetItems();
+  int n = items->GetCount();
+  answer_ = "Bhutan";
+  Word key = 'A';
+  f->Vellup1KeyDown(f->Vellup1, key, TShiftState{ssCtrl});
+  ASSERT_EQ(items->GetCount(), n + 1);
+  int i = items->IndexOf("Bhutan");
+  EXPECT_GT(i, 0);
+  EXPECT_EQ(items->Get(i - 1) < "Bhutan", true);  // the sorted list stays sorted
+  EXPECT_EQ(f->Vellup1->GetItemIndex(), i);
+  answer_ = "Zambia";
+  f->MenuEditClick(f);
+  EXPECT_EQ(items->IndexOf("Bhutan"), -1);
+  EXPECT_EQ(items->Get(items->GetCount() - 1), "Zambia");
+  EXPECT_EQ(f->Vellup1->GetItemIndex(), items->GetCount() - 1);  // the edited entry stays selected
+  key = VK_DELETE;
+  f->Vellup1KeyDown(f->Vellup1, key, {});
+  EXPECT_EQ(items->GetCount(), n);
+  EXPECT_EQ(f->Vellup1->GetItemIndex(), n - 1);  // the new last one
+  f->PopupMenu1Popup(f);
+  EXPECT_TRUE(f->MenuDelete->GetEnabled());
+  key = 'L';
+  f->Vellup1KeyDown(f->Vellup1, key, TShiftState{ssCtrl});
+  EXPECT_EQ(items->GetCount(), 0);
+  f->PopupMenu1Popup(f);
+  EXPECT_FALSE(f->MenuInsert->GetEnabled());
+  EXPECT_FALSE(f->MenuEdit->GetEnabled());
+  EXPECT_FALSE(f->MenuDelete->GetEnabled());
+  EXPECT_FALSE(f->MenuDeleteAll->GetEnabled());
+}
+
+TEST_F(ExampleTest, DateListShowsTheSelectedDayFifth) {
+  auto* f = new TForm2(Application);
+  f->Show();
+  f->VellupDates1->SetText(FormatDateTime("c", EncodeDate(1995, 6, 15)));
+  f->VellupDates1->Popup();
+  int sel = f->VellupDates1->GetItemIndex();
+  EXPECT_EQ(sel, static_cast<int>(EncodeDate(1995, 6, 15) - EncodeDate(1990, 1, 1)));
+  EXPECT_EQ(f->VellupDates1->GetListBox()->GetTopIndex(), sel - 4);
+  f->VellupDates1->Shutup();
+}
+
+}  // namespace
