@@ -61,8 +61,8 @@ void Grep(benchmark::State& state, std::string options, std::string pattern) {
 #ifdef TARVISH_FORM_BENCH
 // The search form of the add-in: the text and files typed in, Search clicked, timed until the
 // form's end handler has run with the whole result tree filled. "sizeof" gives about 5,000
-// hits; searches with over 100,000 hits (such as "define") take minutes in the result tree,
-// so they are left out until the tree fills faster.
+// hits, "void" about 110,000 and "define" about 445,000 (each filling the tree node by node
+// with updates during the search, or at the end inside one BeginUpdate/EndUpdate).
 void FormSearch(benchmark::State& state, std::string pattern, bool autoUpdate) {
   ::setenv("COLLECTION_HEADLESS", "1", 1);
   Application->Initialize();
@@ -92,6 +92,12 @@ void FormSearch(benchmark::State& state, std::string pattern, bool autoUpdate) {
 BENCHMARK_CAPTURE(FormSearch, form_sizeof_updates, std::string("sizeof"), true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(FormSearch, form_sizeof_at_end, std::string("sizeof"), false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(Grep, form_sizeof, std::string("-F"), std::string("sizeof"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(FormSearch, form_void_updates, std::string("void"), true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(FormSearch, form_void_at_end, std::string("void"), false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(Grep, form_void, std::string("-F"), std::string("void"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(FormSearch, form_define_updates, std::string("define"), true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(FormSearch, form_define_at_end, std::string("define"), false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(Grep, form_define, std::string("-F"), std::string("define"))->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 BENCHMARK_CAPTURE(Search, plain, std::string("include"), soCaseSensitive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Grep, plain, std::string("-F"), std::string("include"))->Unit(benchmark::kMillisecond)->UseRealTime();
