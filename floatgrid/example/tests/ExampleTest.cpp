@@ -147,3 +147,48 @@ TEST_F(ExampleTest, DateListShowsTheSelectedDayFifth) {
 }
 
 }  // namespace
+
+#include <testing/Required.h>
+#include <testing/TempRoot.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// The maroon pixels of the binary PPM that pngtopnm makes of a PNG (−1 when it cannot be read).
+int MaroonPixels(const std::string& png) {
+  int status = -1;
+  std::string ppm = testing_support::RunCommand("pngtopnm " + png, &status);
+  if (status != 0 || ppm.compare(0, 2, "P6") != 0) return -1;
+  std::istringstream in(ppm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (data.size() < size_t(w) * h * 3) return -1;
+  int n = 0;
+  for (size_t i = 0; i + 2 < size_t(w) * h * 3; i += 3)
+    n += (uint8_t(data[i]) == 0x80 && data[i + 1] == 0 && data[i + 2] == 0) ? 1 : 0;
+  return n;
+}
+
+// The program as started by ./run: headless, it writes its screen when idle and ends; the
+// maroon header is on it in both languages.
+TEST(ExampleProgram, WritesItsScreenshotInEnglishAndGerman) {
+  ASSERT_TRUE(testing_support::ToolInstalled("pngtopnm", "netpbm"));
+  testing_support::TempRoot root("example");
+  for (const char* lang : {"C", "de_DE.UTF-8"}) {
+    std::string png = root.Work() + "/example.png";
+    int status = -1;
+    std::string out = testing_support::RunCommand("cd " + root.Work() + " && LANG=" + lang +
+                                                      " LC_ALL= COLLECTION_HEADLESS=1 COLLECTION_SCREENSHOT=" + png +
+                                                      " " TEST_BINARY_DIR "/Example 2>&1",
+                                                  &status);
+    ASSERT_EQ(status, 0) << lang << ": " << out;
+    EXPECT_GT(MaroonPixels(png), 200) << lang;
+  }
+}
+
+}  // namespace
