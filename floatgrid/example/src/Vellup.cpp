@@ -174,6 +174,65 @@ void TVellupLB::DrawItem(int index, TRect rect, TOwnerDrawState state) {
   TVyxCustomVListBox::DrawItem(index, rect, state);
 }
 
+void TVellupLB::WndProc(TMessage& message) {
+  switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The list's own click handling does not run: the button is captured and a 20 ms timer
+      // follows the pointer until it is released.
+      SetCapture(GetHandle());
+      SetTimer(GetHandle(), 1, 20, nullptr);
+      dragging_ = true;
+      DragTick();
+      return;
+    case WM_TIMER:
+      if (message.WParam == 1) {
+        DragTick();
+        return;
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (dragging_) {
+        dragging_ = false;
+        KillTimer(GetHandle(), 1);
+        ReleaseCapture();
+        if (vellup_->IsOpen()) {
+          if (vellup_->OnListClick) vellup_->OnListClick(this);
+          vellup_->DoOnAction(DoOnClick);
+        }
+        return;
+      }
+      break;
+    case WM_SETFOCUS:
+      if (vellup_->CanFocus()) vellup_->SetFocus();
+      return;
+    default: break;
+  }
+  TVyxCustomVListBox::WndProc(message);
+}
+
+void TVellupLB::DragTick() {
+  POINT p{};
+  GetCursorPos(&p);
+  p = ScreenToClient(p);
+  int index = GetItemIndex();
+  if (p.y < 0) {
+    if (index > 0) SetItemIndex(index - 1);
+  } else if (p.y > GetHeight()) {
+    if (index < ItemCount() - 1) SetItemIndex(index + 1);
+  } else {
+    int at = ItemAtPos(TPoint{1, p.y}, true);
+    if (at >= 0) SetItemIndex(at);
+  }
+}
+
+void TVellupLB::MouseMove(TShiftState shift, int x, int y) {
+  TVyxCustomVListBox::MouseMove(shift, x, y);
+  int at = ItemAtPos(TPoint{x, y}, true);
+  if (at >= 0 && at != GetItemIndex()) SetItemIndex(at);
+  if (vellup_->OnListMouseMove) vellup_->OnListMouseMove(this, shift, x, y);
+}
+
 void TVellupLB::DrawItemText(int index, TRect rect) {
   vellup_->PrepareListItem(index, GetCanvas());
   TVyxCustomVListBox::DrawItemText(index, rect);

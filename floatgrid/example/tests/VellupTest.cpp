@@ -352,3 +352,31 @@ TEST(VellupDatesOracle, NineHolidaysAgainstPythonHolidays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click in the open list takes the item (doTakeValue keeps the list open); holding the
+// button below the list scrolls the selection one item per 20 ms of virtual time.
+TEST_F(VellupTest, ListClickAndDragScrolling) {
+  auto* v = NewVellup({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "a10", "a11", "a12"});
+  v->GetList()->SetItemHeight(20);
+  v->GetList()->SetHeight(82);
+  v->GetList()->SetDoOnClick(TVellupDoOn::doTakeValue);
+  form_->Show();
+  v->Popup();
+  TVellupLB* list = v->GetListBox();
+  ASSERT_TRUE(list->GetVisible());
+  driver_->Click(list->GetHandle(), 5, 25);
+  EXPECT_EQ(v->GetText(), "a2");
+  EXPECT_TRUE(v->IsOpen());
+  driver_->MoveTo(list->GetHandle(), 5, 10);
+  driver_->ButtonDown();
+  driver_->MoveTo(list->GetHandle(), 5, list->GetHeight() + 20);
+  int before = v->GetItemIndex();
+  driver_->Advance(100);  // five ticks
+  EXPECT_EQ(v->GetItemIndex(), before + 5);
+  driver_->ButtonUp();
+  EXPECT_EQ(v->GetText(), list->GetItemText(before + 5));
+}
+
+}  // namespace

@@ -46,9 +46,14 @@ public:
   void PlaceNow();
   void DrawItemText(int index, TRect rect) override;
   void DrawItem(int index, TRect rect, TOwnerDrawState state) override;
+  void WndProc(TMessage& message) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  // One step of drag scrolling (every 20 ms while the left button is held).
+  void DragTick();
 
 private:
   TCustomVellup* vellup_;
+  bool dragging_ = false;
 };
 
 // The published settings of the pop-up list (the nested `List` object of a drop-down edit box).
