@@ -380,3 +380,32 @@ TEST_F(VellupTest, ListClickAndDragScrolling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every item of a descending ten-year range against python3's datetime (ISO date and the
+// English weekday name).
+TEST_F(VellupTest, ItemTextsAgainstPythonDatetime) {
+  auto* d = new TVellupDates(form_);
+  d->SetDateBegin(1999, 12, 31);
+  d->SetDateEnd(1990, 1, 1);
+  d->DateFormatList = "yyyy-mm-dd dddd";
+  int status = 0;
+  std::string out = testing_support::RunCommand(
+      "/usr/bin/python3 -c \"import datetime\nd = datetime.date(1999, 12, 31)\nwhile d >= datetime.date(1990, 1, 1):\n"
+      "    print(d.isoformat(), ['Monday','Tuesday','Wednesday','Thursday','Friday','Saturday','Sunday'][d.weekday()])\n"
+      "    d -= datetime.timedelta(days=1)\"",
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  std::istringstream lines(out);
+  int i = 0, mismatches = 0;
+  for (std::string line; std::getline(lines, line); ++i) {
+    std::string s;
+    d->DateItemText(i, s);
+    if (s != line && ++mismatches < 5) ADD_FAILURE() << i << ": " << s << " != " << line;
+  }
+  EXPECT_EQ(i, d->DateCount());
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
