@@ -184,6 +184,7 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
     case WM_MOUSEMOVE: {
       POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       RECT r;
@@ -197,7 +198,8 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         }
         return 0;
       }
-      if (m != WM_LBUTTONDOWN) return 0;
+      // With CS_DBLCLKS a quick second press on a button arrives as a double click.
+      if (m != WM_LBUTTONDOWN && m != WM_LBUTTONDBLCLK) return 0;
       std::vector<HWND> buttons = TaskbarButtons();
       std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
       for (std::size_t i = 0; i < rects.size(); ++i)
@@ -296,6 +298,7 @@ void EnsureDesktop() {
   if (d.taskbar || d.creatingTaskbar) return;
   d.creatingTaskbar = true;
   WNDCLASS wc;
+  wc.style = CS_DBLCLKS;  // tray icons see double clicks of either button
   wc.lpfnWndProc = WNDPROC(&TaskbarProc);
   wc.hCursor = StockCursor(IDC_ARROW);
   wc.lpszClassName = "Shell_TrayWnd";
