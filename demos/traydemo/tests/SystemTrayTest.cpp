@@ -272,3 +272,34 @@ TEST_F(SystemTrayTest, DesignTimeMakesNoWindowAndNoShellCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real clicks on the icon's cell in the taskbar's tray.
+TEST_F(SystemTrayTest, RealClicksOnTheTrayCell) {
+  Events ev;
+  tray->OnClick = TNotifyEvent(&ev, &Events::Click);
+  tray->OnDblClick = TNotifyEvent(&ev, &Events::Dbl);
+  tray->OnRightDblClick = TNotifyEvent(&ev, &Events::RightDbl);
+  TIcon* icon = new TIcon();
+  icon->LoadFromFile(Icon("ENABLED.ICO"));
+  tray->SetEnabledIcon(icon);
+  delete icon;
+  tray->SetActive(true);
+  RECT cell = win::TrayIconRect(tray->GetWindowHandle(), 1);
+  ASSERT_FALSE(IsRectEmpty(&cell));
+  UINT dbl = GetDoubleClickTime();
+  D().Click(cell.left + 4, cell.top + 4);
+  D().Advance(dbl + 1);
+  EXPECT_EQ(ev.log, (std::vector<std::string>{"click"}));
+  ev.log.clear();
+  D().DoubleClick(cell.left + 4, cell.top + 4);
+  D().Advance(dbl + 1);
+  EXPECT_EQ(ev.log, (std::vector<std::string>{"dbl"}));
+  ev.log.clear();
+  D().DoubleClick(cell.left + 4, cell.top + 4, VK_RBUTTON);
+  D().Advance(dbl + 1);
+  EXPECT_EQ(ev.log, (std::vector<std::string>{"rightdbl"}));
+}
+
+}  // namespace
