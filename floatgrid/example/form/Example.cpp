@@ -52,7 +52,7 @@ IMPLEMENT_CLASS(TForm1) {
 }
 
 void TForm1::RegisterFormClasses() {
-  RegisterClasses({TForm1::StaticClass(), TForm2::StaticClass(), TVellup::StaticClass(), TLabel::StaticClass(),
+  RegisterClasses({TForm1::StaticClass(), TForm2::StaticClass(), TVellup::StaticClass(), TVellupDates::StaticClass(), TLabel::StaticClass(),
                    TEdit::StaticClass(), TPageControl::StaticClass(), TTabSheet::StaticClass(),
                    TImage::StaticClass(), TPanel::StaticClass(), TGroupBox::StaticClass(),
                    TRadioGroup::StaticClass(), TUpDown::StaticClass(), TCheckBox::StaticClass(),
@@ -229,30 +229,15 @@ IMPLEMENT_CLASS(TForm2) {
 }
 
 TForm2::TForm2(TComponent* owner) : TForm(owner) {
-  // The date list lives on the third page; it is made here, its settings are those of the form.
-  VellupDates1 = new TVellupDates(this);
-  VellupDates1->SetName("VellupDates1");
   InitForm();
   Vellup1 = dynamic_cast<TVellup*>(FindComponent("Vellup1"));
   Vellup2 = dynamic_cast<TVellup*>(FindComponent("Vellup2"));
+  VellupDates1 = dynamic_cast<TVellupDates*>(FindComponent("VellupDates1"));
   MenuAdd = dynamic_cast<TMenuItem*>(FindComponent("MenuAdd"));
   MenuInsert = dynamic_cast<TMenuItem*>(FindComponent("MenuInsert"));
   MenuEdit = dynamic_cast<TMenuItem*>(FindComponent("MenuEdit"));
   MenuDelete = dynamic_cast<TMenuItem*>(FindComponent("MenuDelete"));
   MenuDeleteAll = dynamic_cast<TMenuItem*>(FindComponent("MenuDeleteAll"));
-  auto* pages = dynamic_cast<TPageControl*>(FindComponent("PageControl1"));
-  VellupDates1->SetParent(pages ? static_cast<TWinControl*>(pages->GetPages(2)) : this);
-  VellupDates1->SetBounds(16, 60, 150, 24);
-  VellupDates1->SetAlignment(taCenter);
-  VellupDates1->SetDateBegin(1990, 1, 1);
-  VellupDates1->SetDateEnd(1999, 12, 31);
-  VellupDates1->DateFormatList = "c, dddd";
-  VellupDates1->GetList()->SetColorSel(clBlack);
-  VellupDates1->GetList()->SetHeight(227);
-  VellupDates1->GetList()->SetItemHeight(25);
-  VellupDates1->GetList()->SetWidth(215);
-  VellupDates1->OnPopup = TNotifyEvent(this, &TForm2::VellupDates1Popup);
-  VellupDates1->SetText(FormatDateTime("c", Date()));
 }
 
 void TForm2::FormCreate(TObject*) {

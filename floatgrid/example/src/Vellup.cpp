@@ -91,7 +91,48 @@ IMPLEMENT_CLASS(TVellup) {
   Published<&C::OnShutup>("OnShutup");
 }
 
-IMPLEMENT_CLASS(TVellupDates) {}
+IMPLEMENT_CLASS(TVellupDates) {
+  using C = TVellupDates;
+  Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
+  Published<&C::GetAutoSelect, &C::SetAutoSelect>("AutoSelect", true);
+  Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle);
+  Published<&C::GetCaretAtEnd, &C::SetCaretAtEnd>("CaretAtEnd", false);
+  Published<&C::GetColor, &C::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
+  Published<&C::GetColorFocus, &C::SetColorFocus>("ColorFocus", clGray).Type(TypeInfo_TColor());
+  Published<&C::GetCtl3D, &C::SetCtl3D>("Ctl3D");
+  Published<&C::GetDoOnReturnKey, &C::SetDoOnReturnKey>("DoOnReturnKey", TVyxEditAlignDoOnReturnKey::doDefault);
+  Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);
+  Published<&C::GetFont, &C::SetFont>("Font");
+  Published<&C::GetParentColor, &C::SetParentColor>("ParentColor", false);
+  Published<&C::GetParentFont, &C::SetParentFont>("ParentFont", true);
+  Published<&C::GetPopupMenu, &C::SetPopupMenu>("PopupMenu");
+  Published<&C::GetShowButton, &C::SetShowButton>("ShowButton", ShowBtnYes);
+  Published<&C::GetShowButtonWidth, &C::SetShowButtonWidth>("ShowButtonWidth", 0);
+  Published<&C::GetStyle, &C::SetStyle>("Style");
+  Published<&C::GetTabOrder, &C::SetTabOrder>("TabOrder", -1);
+  Published<&C::GetTabStop, &C::SetTabStop>("TabStop", true);
+  Published<&C::GetText, &C::SetText>("Text");
+  Published<&C::GetVisible, &C::SetVisible>("Visible", true);
+  Published<&C::OnChange>("OnChange");
+  Published<&C::OnEnter>("OnEnter");
+  Published<&C::OnExit>("OnExit");
+  Published<&C::OnKeyDown>("OnKeyDown");
+  Published<&C::OnKeyPress>("OnKeyPress");
+  Published<&C::GetColorSaturday, &C::SetColorSaturday>("ColorSaturday", clNavy).Type(TypeInfo_TColor());
+  Published<&C::GetColorSunday, &C::SetColorSunday>("ColorSunday", clRed).Type(TypeInfo_TColor());
+  Published<&C::GetDateBeginDay, &C::SetDateBeginDay>("DateBeginDay");
+  Published<&C::GetDateBeginMonth, &C::SetDateBeginMonth>("DateBeginMonth");
+  Published<&C::GetDateBeginYear, &C::SetDateBeginYear>("DateBeginYear");
+  Published<&C::GetDateEndDay, &C::SetDateEndDay>("DateEndDay");
+  Published<&C::GetDateEndMonth, &C::SetDateEndMonth>("DateEndMonth");
+  Published<&C::GetDateEndYear, &C::SetDateEndYear>("DateEndYear");
+  Published<&C::GetDateFormatList, &C::SetDateFormatList>("DateFormatList");
+  Published<&C::GetDropDownOn, &C::SetDropDownOn>("DropDownOn", TVyxEditAlignDropDownOn{DropOnGetFocus, DropOnAltArrowKey});
+  Published<&C::GetList, &C::SetList>("List");
+  Published<&C::OnPopup>("OnPopup");
+  Published<&C::OnSetFieldValue>("OnSetFieldValue");
+  Published<&C::OnShutup>("OnShutup");
+}
 
 void TPopupListValues::Assign(TPersistent* source) {
   auto* s = dynamic_cast<TPopupListValues*>(source);

@@ -183,6 +183,24 @@ public:
 
   void SetDateBegin(Word year, Word month, Word day);
   void SetDateEnd(Word year, Word month, Word day);
+  Word GetDateBeginDay() const { return begin_[2]; }
+  void SetDateBeginDay(Word v) { SetDateBegin(begin_[0], begin_[1], v); }
+  Word GetDateBeginMonth() const { return begin_[1]; }
+  void SetDateBeginMonth(Word v) { SetDateBegin(begin_[0], v, begin_[2]); }
+  Word GetDateBeginYear() const { return begin_[0]; }
+  void SetDateBeginYear(Word v) { SetDateBegin(v, begin_[1], begin_[2]); }
+  Word GetDateEndDay() const { return end_[2]; }
+  void SetDateEndDay(Word v) { SetDateEnd(end_[0], end_[1], v); }
+  Word GetDateEndMonth() const { return end_[1]; }
+  void SetDateEndMonth(Word v) { SetDateEnd(end_[0], v, end_[2]); }
+  Word GetDateEndYear() const { return end_[0]; }
+  void SetDateEndYear(Word v) { SetDateEnd(v, end_[1], end_[2]); }
+  std::string GetDateFormatList() const { return DateFormatList; }
+  void SetDateFormatList(const std::string& v) { DateFormatList = v; }
+  TColor GetColorSaturday() const { return ColorSaturday; }
+  void SetColorSaturday(TColor v) { ColorSaturday = v; }
+  TColor GetColorSunday() const { return ColorSunday; }
+  void SetColorSunday(TColor v) { ColorSunday = v; }
   std::string DateFormatList;
   TColor ColorSaturday = clNavy;
   TColor ColorSunday = clRed;

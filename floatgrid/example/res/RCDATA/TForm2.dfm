@@ -171,6 +171,27 @@ object Form2: TForm2
         Top = 40
         Caption = 'VellupDates is a descendant of class Vellup.'#10''#10'It''s an example and shows you how to extend Vellup so that it meets your own needs.'
       end
+      object VellupDates1: TVellupDates
+        Left = 16
+        Top = 60
+        Width = 150
+        Height = 24
+        Alignment = taCenter
+        Style = vlqDropDownList
+        DateBeginDay = 1
+        DateBeginMonth = 1
+        DateBeginYear = 1990
+        DateEndDay = 31
+        DateEndMonth = 12
+        DateEndYear = 1999
+        DateFormatList = 'c, dddd'
+        List.ColorSel = clBlack
+        List.Height = 227
+        List.ItemHeight = 25
+        List.Width = 215
+        OnPopup = VellupDates1Popup
+        TabOrder = 0
+      end
       object OKButton: TBitBtn
         Left = 460
         Top = 300
