@@ -192,3 +192,33 @@ TEST(ExampleProgram, WritesItsScreenshotInEnglishAndGerman) {
 }
 
 }  // namespace
+
+namespace {
+
+// The composers' list opens above its edit (PopupAt vlkAbove), drawn by the form's handler;
+// the open list of VellupE is maroon. Probed on the screen; EXAMPLE_SCREENSHOTS=dir keeps it.
+TEST_F(ExampleTest, OtherStylesListsOnScreen) {
+  auto* f = new TForm1(Application);
+  f->Show();
+  f->PageControl1->SetActivePage(f->PageControl1->GetPages(2));
+  auto* g = dynamic_cast<TVellup*>(f->FindComponent("VellupG"));
+  ASSERT_NE(g, nullptr);
+  g->Popup();
+  driver_->Advance(50);
+  TVellupLB* list = g->GetListBox();
+  ASSERT_TRUE(list->GetVisible());
+  EXPECT_LT(list->GetTop(), g->GetTop() + g->GetParent()->GetTop());  // above the edit on the form
+  POINT inside = list->ClientToScreen(POINT{list->GetClientWidth() - 3, list->GetClientHeight() / 2});
+  EXPECT_EQ(driver_->ScreenPixel(inside.x, inside.y), ColorToRGB(clMoneyGreen));
+  g->Shutup();
+  auto* e = dynamic_cast<TVellup*>(f->FindComponent("VellupE"));
+  ASSERT_NE(e, nullptr);
+  e->Popup();
+  driver_->Advance(50);
+  TVellupLB* le = e->GetListBox();
+  POINT p = le->ClientToScreen(POINT{le->GetClientWidth() - 3, le->GetClientHeight() - 6});
+  EXPECT_EQ(driver_->ScreenPixel(p.x, p.y), ColorToRGB(clMaroon));
+  if (const char* dir = std::getenv("EXAMPLE_SCREENSHOTS")) driver_->SaveScreenPng(std::string(dir) + "/other-styles.png");
+}
+
+}  // namespace
