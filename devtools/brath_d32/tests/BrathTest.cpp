@@ -187,7 +187,7 @@ TEST_F(Brath, ScanPublishAndGenerateTheGoldenUnitWhichFreePascalCompiles) {
   ASSERT_TRUE(testing_support::ToolInstalled("fpc", "fp-compiler"));
   fs::create_directories(Root() + "/fpc");
   int status = -1;
-  std::string out = RunCommand("cd '" + Root() + "/fpc' && fpc -s -Mdelphi -Fu" TEST_DATA_DIR "/stubs -FU. '" + fileName +
+  std::string out = RunCommand("cd '" + Root() + "/fpc' && fpc -s -Mobjfpc -Mclassicprocvars -Fu" TEST_DATA_DIR "/stubs -FU. '" + fileName +
                                    "' 2>&1",
                                &status);
   EXPECT_EQ(status, 0) << out;

@@ -104,7 +104,7 @@ TPropForm::TPropForm(TComponent* owner, TComboBox* specBox) : TForm(owner), spec
   AliasList->SetBounds(4, 4, 274, 172);
   AliasList->SetViewStyle(vsReport);
   AliasList->SetDragMode(dmAutomatic);
-  AliasList->SetHint("Short names for file specifications");
+  AliasList->SetHint("Short names for file patterns");
   int w = AliasList->GetClientWidth();
   TListColumn* c = AliasList->GetColumns()->Add();
   c->SetCaption("Alias");
@@ -181,7 +181,7 @@ void TPropForm::OkClick(TObject*) {
     AliasList->SetFocus();
     return;
   }
-  // Enter on the alias list edits the selected row's specification.
+  // Enter on the alias list edits the selected row's file pattern.
   if (AliasList->Focused() && GetKeyState(VK_RETURN) < 0) {
     EditAliasSpec();
     return;

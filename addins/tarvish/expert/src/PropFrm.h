@@ -20,7 +20,7 @@ class TComboBox;
 class TPropForm : public TForm {
   DECLARE_CLASS(TPropForm, TForm)
 public:
-  // specBox: the search form's file specification box (OK on the alias page puts the selected
+  // specBox: the search form's file pattern box (OK on the alias page puts the selected
   // alias's name there); may be null.
   TPropForm(TComponent* owner, TComboBox* specBox);
   ~TPropForm() override;

@@ -46,7 +46,7 @@ bool IsValidShortcut(Word shortcut);
 // list is cut to 8 entries.
 void AddToHistory(std::vector<std::string>& history, const std::string& text);
 
-// The specification of the first alias whose name equals text without regard to case, or text.
+// The file pattern of the first alias whose name equals text without regard to case, or text.
 std::string ResolveAlias(const std::vector<std::string>& names, const std::vector<std::string>& specs,
                          const std::string& text);
 // Why an alias name cannot be stored so that the ini gives it back unchanged (empty, "=",

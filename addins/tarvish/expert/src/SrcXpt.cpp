@@ -90,7 +90,7 @@ TSourceExptForm::TSourceExptForm(TComponent* owner, TIdeServices* services)
   auto* specLabel = new TLabel(this);
   specLabel->SetParent(this);
   specLabel->SetBounds(5, 46, 200, 13);
-  specLabel->SetCaption("&File specification:");
+  specLabel->SetCaption("&File pattern:");
   FileSpec = new TComboBox(this);
   FileSpec->SetName("FileSpec");
   FileSpec->SetParent(this);

@@ -57,7 +57,7 @@ TEST_F(PropFormTest, InsertNamesANewRowAfterTheSelectionAndEnterEditsItsSpec) {
   D().Key(VK_RETURN);
   D().RunUntilIdle();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"src=/work/src", "inc=", "lib=/work/lib", "doc=/work/doc"}));
-  // Enter asks for the specification in an input box.
+  // Enter asks for the file pattern in an input box.
   std::string caption;
   WhenIdle([&] {
     TCustomForm* box = ActiveModal();

@@ -1,7 +1,7 @@
 { A stub of the class library's Classes unit: only what the generated units use. }
 unit Classes;
 
-{$mode delphi}
+{$mode objfpc}{$H+}
 
 interface
 

@@ -1,7 +1,7 @@
 { A stub of the class library's ComCtrls unit: only what the generated units use. }
 unit ComCtrls;
 
-{$mode delphi}
+{$mode objfpc}{$H+}
 
 interface
 

@@ -1,7 +1,7 @@
 { A stub of the class library's Controls unit: only what the generated units use. }
 unit Controls;
 
-{$mode delphi}
+{$mode objfpc}{$H+}
 
 interface
 

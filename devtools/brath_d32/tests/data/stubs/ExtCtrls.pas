@@ -1,7 +1,7 @@
 { A stub of the class library's ExtCtrls unit: only what the generated units use. }
 unit ExtCtrls;
 
-{$mode delphi}
+{$mode objfpc}{$H+}
 
 interface
 

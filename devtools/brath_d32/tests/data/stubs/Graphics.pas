@@ -1,7 +1,7 @@
 { A stub of the class library's Graphics unit: only what the generated units use. }
 unit Graphics;
 
-{$mode delphi}
+{$mode objfpc}{$H+}
 
 interface
 

@@ -1,7 +1,7 @@
 { A stub of the class library's StdCtrls unit: only what the generated units use. }
 unit StdCtrls;
 
-{$mode delphi}
+{$mode objfpc}{$H+}
 
 interface
 
