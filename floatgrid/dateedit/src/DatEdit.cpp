@@ -567,13 +567,9 @@ void TCustomQuennet::CreateParams(TCreateParams& params) {
 }
 
 void TCustomQuennet::RemoveSubclass() {
-  if (!instance_) return;
   // Put back whatever the window had before, parent or not: a window left with a freed
   // instance would call into it, and the edit class would never see its last messages.
-  if (HandleAllocated() && GetWindowProc(GetHandle()) == instance_) SetWindowProc(GetHandle(), oldWndProc_);
-  FreeWndProc(instance_);
-  instance_ = nullptr;
-  oldWndProc_ = nullptr;
+  subclass_.Remove(HandleAllocated() ? GetHandle() : nullptr);
 }
 
 void TCustomQuennet::CreateWnd() {
@@ -581,14 +577,12 @@ void TCustomQuennet::CreateWnd() {
   TPoint margins{};
   GetTextMargins(margins);
   SetEditRect();
-  RemoveSubclass();
-  instance_ = MakeWndProc(this, &TCustomQuennet::SubclassProc);
-  oldWndProc_ = SetWindowProc(GetHandle(), instance_);
+  subclass_.Install(GetHandle(), this, &TCustomQuennet::SubclassProc);
 }
 
 LRESULT TCustomQuennet::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DESTROY) {
-    WNDPROC previous = oldWndProc_;
+    WNDPROC previous = subclass_.Previous();
     RemoveSubclass();
     return CallWindowProc(previous, window, msg, wParam, lParam);
   }
@@ -599,7 +593,7 @@ LRESULT TCustomQuennet::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARA
     SetBkColor(dc, ColorToRGB(canvas_->GetBrush()->GetColor()));
     return LRESULT(canvas_->GetBrush()->GetHandle());
   }
-  return CallWindowProc(oldWndProc_, window, msg, wParam, lParam);
+  return CallWindowProc(subclass_.Previous(), window, msg, wParam, lParam);
 }
 
 // ---- Other notifications ----------------------------------------------------------------------

@@ -303,11 +303,7 @@ void TCustomBrenwick::CreateParams(TCreateParams& params) {
 }
 
 void TCustomBrenwick::RemoveSubclass() {
-  if (!instance_) return;
-  if (HandleAllocated() && GetWindowProc(GetHandle()) == instance_) SetWindowProc(GetHandle(), previousProc_);
-  FreeWndProc(instance_);
-  instance_ = nullptr;
-  previousProc_ = nullptr;
+  subclass_.Remove(HandleAllocated() ? GetHandle() : nullptr);
 }
 
 void TCustomBrenwick::CreateWnd() {
@@ -315,14 +311,12 @@ void TCustomBrenwick::CreateWnd() {
   TPoint margins{};
   GetTextMargins(margins);
   SetEditRect();
-  RemoveSubclass();
-  instance_ = MakeWndProc(this, &TCustomBrenwick::SubclassProc);
-  previousProc_ = SetWindowProc(GetHandle(), instance_);
+  subclass_.Install(GetHandle(), this, &TCustomBrenwick::SubclassProc);
 }
 
 LRESULT TCustomBrenwick::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_DESTROY) {
-    WNDPROC previous = previousProc_;
+    WNDPROC previous = subclass_.Previous();
     RemoveSubclass();
     return CallWindowProc(previous, window, msg, wParam, lParam);
   }
@@ -333,7 +327,7 @@ LRESULT TCustomBrenwick::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPAR
     SetBkColor(dc, ColorToRGB(canvas_->GetBrush()->GetColor()));
     return LRESULT(canvas_->GetBrush()->GetHandle());
   }
-  return CallWindowProc(previousProc_, window, msg, wParam, lParam);
+  return CallWindowProc(subclass_.Previous(), window, msg, wParam, lParam);
 }
 
 // ---- Other handlers --------------------------------------------------------------------------

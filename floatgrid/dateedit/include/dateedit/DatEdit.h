@@ -13,6 +13,7 @@
 #include <gridfloat/GridSrc.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
+#include <win/Subclass.h>
 
 #include <string>
 
@@ -580,8 +581,7 @@ private:
   TRect buttonRect_{};
   TRect editRect_{};
   int textHeight_ = 0;
-  WNDPROC instance_ = nullptr;
-  WNDPROC oldWndProc_ = nullptr;
+  TWindowSubclass subclass_;
 };
 
 // The published date edit.

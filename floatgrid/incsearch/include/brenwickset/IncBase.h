@@ -13,6 +13,7 @@
 #pragma once
 #include <gridfloat/DropDown.h>
 #include <vcl/StdCtrls.h>
+#include <win/Subclass.h>
 
 class TCustomBrenwick;
 class TCustomGrid;
@@ -208,8 +209,7 @@ private:
   int buttonWidth_ = 0;
   bool buttonPressed_ = false;
   bool tracking_ = false;
-  WNDPROC instance_;
-  WNDPROC previousProc_;
+  TWindowSubclass subclass_;
 };
 
 // A guard that clears the search-ready flag and restores it, also when an exception passes.
