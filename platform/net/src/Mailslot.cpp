@@ -1,9 +1,10 @@
 // Mailslots over Unix datagram sockets (this computer) and UDP broadcasts (the domain); see
 // net/Mailslot.h for the model.
 //
-// Handles are numbers in a table of reference-counted objects, so a handle closed on one thread
-// while another thread is inside a call on it stays valid for that call, and a made-up or
-// closed handle fails with ERROR_INVALID_HANDLE instead of touching freed memory.
+// Handles are numbers in the run-time library's table of reference-counted kernel objects, so
+// a handle closed on one thread while another thread is inside a call on it stays valid for
+// that call, and a made-up or closed handle fails with ERROR_INVALID_HANDLE instead of touching
+// freed memory.
 //
 // A server's drain thread is the only reader of its sockets. It appends whole messages to the
 // server's queue (at most kQueueMessages messages and kQueueBytes bytes; further messages are
@@ -127,8 +128,7 @@ void PutU32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-struct Object {
-  virtual ~Object() = default;
+struct Object : rtl::TKernelObject {
 };
 
 struct Server : Object {
@@ -149,6 +149,7 @@ struct Server : Object {
   bool closed = false;
 
   ~Server() override { Stop(); }
+  void Close() override { Stop(); }
 
   void Stop() {
     if (drain.joinable()) {
@@ -250,24 +251,11 @@ struct Client : Object {
   }
 };
 
-std::mutex gTableMutex;
-std::map<std::uintptr_t, std::shared_ptr<Object>> gTable;
-std::uintptr_t gNextHandle = 0x4000;
-
-HANDLE AddHandle(std::shared_ptr<Object> object) {
-  std::lock_guard<std::mutex> lock(gTableMutex);
-  std::uintptr_t h = gNextHandle;
-  gNextHandle += 4;
-  gTable[h] = std::move(object);
-  return reinterpret_cast<HANDLE>(h);
-}
+HANDLE AddHandle(std::shared_ptr<Object> object) { return rtl::AddKernelHandle(std::move(object)); }
 
 template <class T>
 std::shared_ptr<T> Lookup(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(gTableMutex);
-  auto it = gTable.find(reinterpret_cast<std::uintptr_t>(handle));
-  if (it == gTable.end()) return nullptr;
-  return std::dynamic_pointer_cast<T>(it->second);
+  return rtl::KernelObjectOf<T>(handle);
 }
 
 // Listens on the broadcast address the settings name: every domain message is sent there, so
@@ -502,19 +490,6 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD numberOfBytesToRead, DWORD* numbe
   if (numberOfBytesRead) *numberOfBytesRead = static_cast<DWORD>(message.size());
   server->queuedBytes -= message.size();
   server->queue.pop_front();
-  return 1;
-}
-
-BOOL CloseHandle(HANDLE object) {
-  std::shared_ptr<Object> held;
-  {
-    std::lock_guard<std::mutex> lock(gTableMutex);
-    auto it = gTable.find(reinterpret_cast<std::uintptr_t>(object));
-    if (it == gTable.end()) return SetError(ERROR_INVALID_HANDLE);
-    held = std::move(it->second);
-    gTable.erase(it);
-  }
-  if (auto server = std::dynamic_pointer_cast<Server>(held)) server->Stop();
   return 1;
 }
 

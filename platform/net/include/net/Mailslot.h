@@ -27,26 +27,19 @@
 // Handles are this layer's own; the calls set the thread's last error (rtl/SysErrors.h) when
 // they fail.
 #pragma once
+#include <rtl/Handles.h>
 #include <rtl/Types.h>
 
 #include <string>
 
-using HANDLE = void*;
-using BOOL = int;
-
-struct SECURITY_ATTRIBUTES {
-  DWORD nLength = sizeof(SECURITY_ATTRIBUTES);
-  void* lpSecurityDescriptor = nullptr;
-  BOOL bInheritHandle = 0;
-};
+// HANDLE, SECURITY_ATTRIBUTES, INVALID_HANDLE_VALUE and CloseHandle come from the run-time
+// library's one table of kernel-object handles.
 
 // 100-nanosecond intervals since 1601-01-01 (UTC).
 struct FILETIME {
   DWORD dwLowDateTime = 0;
   DWORD dwHighDateTime = 0;
 };
-
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~static_cast<std::uintptr_t>(0));
 
 constexpr DWORD MAILSLOT_WAIT_FOREVER = 0xFFFFFFFFu;
 constexpr DWORD MAILSLOT_NO_MESSAGE = 0xFFFFFFFFu;
@@ -92,7 +85,6 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD numberOfBytesToWrite, DWOR
 // message within the timeout fails with ERROR_SEM_TIMEOUT.
 BOOL ReadFile(HANDLE file, void* buffer, DWORD numberOfBytesToRead, DWORD* numberOfBytesRead,
               void* overlapped);
-BOOL CloseHandle(HANDLE object);
 // A server's creation time (the other two read as the creation time too); settable.
 BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime);
 BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
