@@ -1,21 +1,38 @@
 // The word processor's stand-in: a recording in-process automation server registered as
 // "Word.Application". It answers the members the mail merge uses and appends each call to
 // "wordstub-journal.txt" in the settings root, a JSON line each: member, kind, arguments
-// (named ones by their names).
+// (named ones by their names); the creation of the application object is journalled as
+// "Application" / "create". The running application announces itself in the running-object
+// table, so a client finds it before creating another.
+//
+// OpenDataSource checks what a data source needs: the data file (Name) must exist; the
+// connection "DSN=<alias>" names an alias of the database engine, whose SQLite file is opened
+// read-only; the query must be exactly one statement, which is run to count its rows. Any
+// failure is reported through EXCEPINFO with the server's own text. Visible shows a window on
+// the desktop with the merge type, the data source, the query's columns and its row count.
 #include <ole/Automation.h>
+#include <ole/AutomationClient.h>
 #include <ole/Com.h>
 
 #include <rtl/Exceptions.h>
 #include <rtl/Library.h>
 #include <rtl/Paths.h>
 #include <rtl/Registry.h>
+#include <rtl/StringList.h>
+#include <db/DBTables.h>
+#include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
+
+#include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -61,10 +78,100 @@ void Journal(const std::string& line) {
   std::ofstream(std::string(root) + "/wordstub-journal.txt", std::ios::app) << line << "\n";
 }
 
+// What the running word processor holds: its window and the last data source attached.
+struct TServerState {
+  ~TServerState() { delete window; }
+  int mergeType = -1;
+  std::string dataFile, connection;
+  std::vector<std::string> columns;
+  long rows = -1;
+  TForm* window = nullptr;
+  TMemo* view = nullptr;
+};
+
+// A failure reported to the client with the server's own text.
+HRESULT Fail(EXCEPINFO* e, const std::string& text) {
+  if (e) {
+    ClearExcepInfo(e);
+    e->bstrSource = BstrFromAnsi(kProgId);
+    e->bstrDescription = BstrFromAnsi(text);
+    e->scode = E_FAIL;
+  }
+  return DISP_E_EXCEPTION;
+}
+
+// Counts the rows of one query on the alias's file, opened read-only; the failure's text.
+std::string RunQuery(const std::string& connection, const std::string& query, TServerState& state) {
+  if (connection.size() < 4 || strncasecmp(connection.c_str(), "DSN=", 4) != 0)
+    return "The connection \"" + connection + "\" names no data source.";
+  const std::string alias = connection.substr(4, connection.find(';') == std::string::npos
+                                                      ? std::string::npos
+                                                      : connection.find(';') - 4);
+  if (alias.empty()) return "The connection \"" + connection + "\" names no data source.";
+  if (Session == nullptr || !Session->IsAlias(alias)) return "The data source name \"" + alias + "\" is not defined.";
+  TStringList params;
+  Session->GetAliasParams(alias, &params);
+  std::string file = params.GetValue("PATH");
+  struct stat st{};
+  if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    file += (file.back() == '/' ? "" : "/") + std::string("database.sqlite");
+  sqlite3* db = nullptr;
+  if (file.empty() || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::string why = db ? sqlite3_errmsg(db) : "no file";
+    sqlite3_close(db);
+    return "The data source \"" + alias + "\" could not be opened: " + why + ".";
+  }
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, query.c_str(), int(query.size()), &stmt, &tail) != SQLITE_OK)
+    return std::string("The query could not be run: ") + sqlite3_errmsg(db) + ".";
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(stmt, sqlite3_finalize);
+  if (stmt == nullptr) return "The query is empty.";
+  // Exactly one statement: only blanks and semicolons may follow it.
+  for (const char* c = tail; c && c < query.c_str() + query.size(); ++c)
+    if (!std::isspace(static_cast<unsigned char>(*c)) && *c != ';') return "The query holds more than one statement.";
+  std::vector<std::string> columns;
+  for (int i = 0; i < sqlite3_column_count(stmt); ++i) columns.push_back(sqlite3_column_name(stmt, i));
+  long rows = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) ++rows;
+  if (rc != SQLITE_DONE) return std::string("The query could not be run: ") + sqlite3_errmsg(db) + ".";
+  state.columns = columns;
+  state.rows = rows;
+  return std::string();
+}
+
+// The word processor's window: the merge as the server sees it.
+void ShowWindow(TServerState& state) {
+  if (state.window == nullptr) {
+    state.window = new TForm(nullptr);
+    state.window->SetCaption("Word processor stand-in - Document1");
+    state.window->SetBounds(490, 16, 520, 200);
+    state.view = new TMemo(state.window);
+    state.view->SetParent(state.window);
+    state.view->SetAlign(alClient);
+    state.view->SetReadOnly(true);
+  }
+  std::string columns;
+  for (const auto& c : state.columns) columns += (columns.empty() ? "" : ", ") + c;
+  state.view->SetText("Main document type: " + std::to_string(state.mergeType) + "\r\nData file: " + state.dataFile +
+                      "\r\nData source: " + state.connection + "\r\nColumns: " + columns +
+                      "\r\nRows: " + std::to_string(state.rows));
+  state.window->Show();
+}
+
 class TStubObject : public ole::TRefCounted, public IDispatch {
 public:
-  explicit TStubObject(TKind kind) : kind_(kind) { ++objects; }
-  ~TStubObject() override { --objects; }
+  TStubObject(TKind kind, std::shared_ptr<TServerState> state) : kind_(kind), state_(std::move(state)) {
+    ++objects;
+    // The running application announces itself; it leaves the table before it goes.
+    if (kind_ == kApplication) RegisterActiveObject(static_cast<IDispatch*>(this), CLSID_WordStub, ACTIVEOBJECT_WEAK, &running_);
+  }
+  ~TStubObject() override {
+    if (running_) RevokeActiveObject(running_, nullptr);
+    --objects;
+  }
   OLE_IUNKNOWN_IMPL
   HRESULT GetTypeInfoCount(unsigned* count) override {
     if (count) *count = 0;
@@ -87,16 +194,20 @@ public:
     const auto& list = kMembers[kind_];
     if (id < 1 || size_t(id) > list.size()) return DISP_E_MEMBERNOTFOUND;
     const std::string member = list[id - 1];
-    // The journal line: member, kind and the arguments.
+    // The journal line: member, kind and the arguments; named ones are kept by name.
     std::string kind = flags & DISPATCH_PROPERTYPUT ? "put" : flags & DISPATCH_PROPERTYGET ? "get" : "call";
     std::string args;
-    std::string name;
+    std::vector<std::string> named(kArgNames.size());
+    const VARIANT* value = nullptr;
     for (unsigned i = 0; params && i < params->cArgs; ++i) {
       std::string key = "\"value\"";
       if (i < params->cNamedArgs && params->rgdispidNamedArgs[i] >= kArgBase + 1 &&
           params->rgdispidNamedArgs[i] <= kArgBase + DISPID(kArgNames.size())) {
-        key = JsonText(kArgNames[params->rgdispidNamedArgs[i] - kArgBase - 1]);
-        if (params->rgdispidNamedArgs[i] == kArgBase + 1) ole::ReadString(params->rgvarg[i], name);
+        const int which = params->rgdispidNamedArgs[i] - kArgBase - 1;
+        key = JsonText(kArgNames[which]);
+        ole::ReadString(params->rgvarg[i], named[which]);
+      } else {
+        value = &params->rgvarg[i];
       }
       args = key + ":" + JsonValue(params->rgvarg[i]) + (args.empty() ? "" : ",") + args;
     }
@@ -105,21 +216,31 @@ public:
     auto object = [&](TKind k) {
       if (!result) return;
       result->vt = VT_DISPATCH;
-      result->pdispVal = new TStubObject(k);
+      result->pdispVal = new TStubObject(k, state_);
     };
+    TServerState& state = *state_;
     if (member == "Documents") object(kDocuments);
     else if (member == "ActiveDocument" || member == "Add") object(kDocument);
     else if (member == "MailMerge") object(kMailMerge);
-    else if (member == "OpenDataSource") {
+    else if (member == "MainDocumentType") {
+      std::int32_t type = -1;
+      if (!value || FAILED(ole::ReadI4(*value, type)) || type < 0 || type > 4)
+        return Fail(e, "The main document type must be a number from 0 to 4.");
+      state.mergeType = type;
+    } else if (member == "OpenDataSource") {
+      const std::string& name = named[0];
       struct stat st{};
-      if (name.empty() || ::stat(name.c_str(), &st) != 0) {
-        if (e) {
-          ClearExcepInfo(e);
-          e->bstrSource = BstrFromAnsi("Word.Application");
-          e->bstrDescription = BstrFromAnsi("The data source file \"" + name + "\" could not be found.");
-        }
-        return DISP_E_EXCEPTION;
-      }
+      if (name.empty() || ::stat(name.c_str(), &st) != 0)
+        return Fail(e, "The data source file \"" + name + "\" could not be found.");
+      const std::string failure = RunQuery(named[1], named[2], state);
+      if (!failure.empty()) return Fail(e, failure);
+      state.dataFile = name;
+      state.connection = named[1];
+    } else if (member == "Visible") {
+      bool visible = false;
+      if (value && value->vt == VT_BOOL) visible = value->boolVal != VARIANT_FALSE;
+      if (visible) ShowWindow(state);
+      else if (state.window) state.window->Hide();
     }
     return S_OK;
   }
@@ -130,6 +251,8 @@ private:
     return nullptr;
   }
   TKind kind_;
+  std::shared_ptr<TServerState> state_;
+  DWORD running_ = 0;
 };
 
 class TFactory : public ole::TRefCounted, public IClassFactory {
@@ -139,7 +262,8 @@ public:
     if (!object) return E_POINTER;
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    auto* app = new TStubObject(kApplication);
+    Journal(R"({"member":"Application","kind":"create","args":{}})");
+    auto* app = new TStubObject(kApplication, std::make_shared<TServerState>());
     HRESULT hr = app->QueryInterface(iid, object);
     app->Release();
     return hr;
