@@ -117,6 +117,7 @@ private:
 TOvcCustomEditor::TOvcCustomEditor(TComponent* owner)
     : TCustomControl(owner), lines_(std::make_unique<TOvcEditorLines>(this)) {
   SetBounds(0, 0, 185, 89);
+  SetParentColor(false);
   SetColor(clWindow);
   SetTabStop(true);
   GetFont()->SetName("Courier New");
