@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -252,3 +253,17 @@ HFONT MessageFont();
 namespace win {
 void ResetClipboard();
 }
+namespace win::detail {
+// The pop-up list of the system menu, the task list and tracked menus (SystemMenu.cpp): one
+// open at a time; choosing an item closes the list, then runs its action.
+struct ListItem {
+  std::string text;  // "" = separator
+  bool enabled = true;
+  std::function<void()> action;
+  bool checked = false;
+};
+HWND OpenList(HWND owner, POINT at, std::vector<ListItem> items);
+HWND ListWindow();
+// An item's screen rectangle in the open list.
+bool ListItemRect(int index, RECT* rect);
+}  // namespace win::detail

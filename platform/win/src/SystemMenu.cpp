@@ -27,11 +27,7 @@ void ShowTaskList(HWND window);
 namespace {
 
 // ---- Pop-up lists ---------------------------------------------------------------------------
-struct PopupItem {
-  std::string text;  // "" = separator
-  bool enabled = true;
-  std::function<void()> action;
-};
+using PopupItem = win::detail::ListItem;
 
 constexpr int kItemHeight = 18, kSeparatorHeight = 8, kPopupWidth = 180;
 constexpr const char* kPopupClass = "CollectionSystemPopup";
@@ -152,6 +148,10 @@ LRESULT PopupProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         bool hot = i == gPopup.hot;
         if (hot) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(!item.enabled ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        if (item.checked) {
+          RECT mark{row.left + 2, row.top + 2, row.left + 16, row.bottom - 2};
+          DrawFrameControl(dc, &mark, DFC_MENU, DFCS_MENUCHECK);
+        }
         RECT text{row.left + 18, row.top, row.right - 4, row.bottom};
         auto tab = item.text.find('\t');
         DrawText(dc, item.text.substr(0, tab), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -332,6 +332,21 @@ void ShowTaskList(HWND window) {
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   POINT at{(work.left + work.right - kPopupWidth) / 2, (work.top + work.bottom) / 3};
   OpenPopup(window, at, std::move(items));
+}
+
+HWND OpenList(HWND owner, POINT at, std::vector<ListItem> items) {
+  OpenPopup(owner, at, std::move(items));
+  return gPopup.wnd;
+}
+HWND ListWindow() { return gPopup.wnd; }
+bool ListItemRect(int index, RECT* rect) {
+  if (!gPopup.wnd || !rect || index < 0 || index >= int(gPopup.items.size())) return false;
+  RECT client;
+  GetClientRect(gPopup.wnd, &client);
+  int top = ItemTop(index);
+  *rect = RECT{0, top, client.right, top + (gPopup.items[size_t(index)].text.empty() ? kSeparatorHeight : kItemHeight)};
+  MapWindowPoints(gPopup.wnd, nullptr, reinterpret_cast<POINT*>(rect), 2);
+  return true;
 }
 
 // For tests: the open pop-up's window and item texts.

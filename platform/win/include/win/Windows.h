@@ -3,6 +3,7 @@
 #include <win/Bitmaps.h>
 #include <win/Desktop.h>
 #include <win/Input.h>
+#include <win/Menus.h>
 #include <win/Messages.h>
 #include <win/Paint.h>
 #include <win/System.h>
