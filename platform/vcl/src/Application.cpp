@@ -477,6 +477,19 @@ bool TApplication::HelpJump(const std::string& jumpId) {
   return WinHelp(GetHandle(), helpFile_.c_str(), HELP_COMMAND, std::uintptr_t(command.c_str())) != 0;
 }
 
+TControl* HelpInfoControl(LPARAM helpInfo) {
+  auto* info = reinterpret_cast<const HELPINFO*>(helpInfo);
+  if (!info || info->iContextType != HELPINFO_WINDOW) return nullptr;
+  for (HWND w = static_cast<HWND>(info->hItemHandle); w; w = GetParent(w))
+    if (TWinControl* control = FindControl(w)) return control;
+  return nullptr;
+}
+
+bool ControlPopupHelp(HWND owner, const std::string& helpFile, TControl* control) {
+  if (!control || control->GetHelpContext() <= 0) return false;
+  return WinHelp(owner, helpFile.c_str(), HELP_CONTEXTPOPUP, std::uintptr_t(control->GetHelpContext())) != 0;
+}
+
 // ---- Hints ----------------------------------------------------------------------------------
 void TApplication::SetShowHint(bool value) {
   showHint_ = value;

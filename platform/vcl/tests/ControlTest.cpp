@@ -7,7 +7,10 @@
 #include <classes/Published.h>
 #include <classes/Streaming.h>
 #include <rtl/Streams.h>
+#include <vcl/ComboBox.h>
 #include <vcl/ExtCtrls.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
 #include <win/CtlMessages.h>
 
 namespace {
@@ -330,6 +333,48 @@ TEST_F(ControlTest, HelpRequestsGoToTheHelpViewerWithFileCommandAndData) {
   EXPECT_EQ(HelpRequests()[1].Command, UINT(HELP_CONTENTS));
   EXPECT_EQ(HelpRequests()[2].Command, UINT(HELP_COMMAND));
   EXPECT_EQ(HelpRequests()[2].Text, "JumpID(\"\",\"Topic_1\")");
+}
+
+// A dialog's "What's this?" help: the control asked about (the combo box for the edit inside
+// it, the panel's child through its panel) gets its own context as a pop-up; none without a
+// positive context.
+TEST_F(ControlTest, ControlPopupHelpAsksForTheControlsOwnContext) {
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 300, 200);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  panel->SetBounds(0, 0, 300, 200);
+  panel->SetHelpContext(40);
+  auto* combo = new TComboBox(form);
+  combo->SetParent(panel);
+  combo->SetBounds(10, 10, 120, 21);
+  combo->SetHelpContext(6);
+  auto* plain = new TEdit(form);
+  plain->SetParent(panel);
+  plain->SetBounds(10, 50, 120, 21);
+  form->Show();
+  HWND inner = GetWindow(combo->GetHandle(), GW_CHILD);
+  ASSERT_NE(inner, nullptr);
+  HELPINFO info;
+  info.hItemHandle = inner;
+  EXPECT_EQ(HelpInfoControl(LPARAM(&info)), combo);
+  info.hItemHandle = plain->GetHandle();
+  EXPECT_EQ(HelpInfoControl(LPARAM(&info)), plain);
+  info.iContextType = HELPINFO_MENUITEM;
+  EXPECT_EQ(HelpInfoControl(LPARAM(&info)), nullptr);
+  EXPECT_EQ(HelpInfoControl(0), nullptr);
+
+  HelpRequests().clear();
+  EXPECT_TRUE(ControlPopupHelp(form->GetHandle(), "DLG.HLP", combo));
+  EXPECT_FALSE(ControlPopupHelp(form->GetHandle(), "DLG.HLP", plain));  // 0: not its parent's 40
+  plain->SetHelpContext(-3);
+  EXPECT_FALSE(ControlPopupHelp(form->GetHandle(), "DLG.HLP", plain));
+  EXPECT_FALSE(ControlPopupHelp(form->GetHandle(), "DLG.HLP", nullptr));
+  ASSERT_EQ(HelpRequests().size(), 1u);
+  EXPECT_EQ(HelpRequests()[0].File, "DLG.HLP");
+  EXPECT_EQ(HelpRequests()[0].Command, UINT(HELP_CONTEXTPOPUP));
+  EXPECT_EQ(HelpRequests()[0].Data, 6u);
+  form->Free();
 }
 
 TEST_F(ControlTest, ScreenFollowsTheActiveFormAndControl) {

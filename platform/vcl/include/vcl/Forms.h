@@ -379,6 +379,14 @@ struct THelpRequest {
 // Every request made of the help viewer (WinHelp), oldest first.
 std::vector<THelpRequest>& HelpRequests();
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, std::uintptr_t data);
+// The control a WM_HELP message (its lParam, a HELPINFO) asks about: the control of the
+// window, else of its nearest parent window that has one (the edit inside a combo box gives
+// the combo box); null for a menu item or a window of no control.
+TControl* HelpInfoControl(LPARAM helpInfo);
+// A control's pop-up help: HELP_CONTEXTPOPUP with the control's own HelpContext to helpFile,
+// when that context is positive (a dialog's "What's this?" help). False when nothing was
+// asked.
+bool ControlPopupHelp(HWND owner, const std::string& helpFile, TControl* control);
 
 // ---- TApplication ---------------------------------------------------------------------------
 using TExceptionEvent = TEvent<void(TObject* Sender, Exception* E)>;
