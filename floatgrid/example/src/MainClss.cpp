@@ -16,6 +16,25 @@ IMPLEMENT_CLASS(TVyxCustomEditAlign) {}
 IMPLEMENT_CLASS(TVyxCustomListBox) {}
 IMPLEMENT_CLASS(TVyxCustomVListBox) {}
 
+BEGIN_MESSAGE_MAP(TVyxCustomEditAlign)
+  MESSAGE_HANDLER(WM_SETFOCUS, TWMSetFocus, WMSetFocus)
+  MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
+  MESSAGE_HANDLER(WM_SIZE, TMessage, WMSize)
+  MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
+END_MESSAGE_MAP
+
+BEGIN_MESSAGE_MAP(TVyxCustomListBox)
+  MESSAGE_HANDLER(LB_SETCURSEL, TMessage, LBSetCurSel)
+  MESSAGE_HANDLER(CN_COMMAND, TWMCommand, CNCommand)
+  MESSAGE_HANDLER(CN_DRAWITEM, TMessage, CNDrawItem)
+  MESSAGE_HANDLER(CN_CTLCOLORLISTBOX, TMessage, CNCtlColor)
+  MESSAGE_HANDLER(WM_RBUTTONDOWN, TWMMouse, WMRButtonDown)
+END_MESSAGE_MAP
+
+BEGIN_MESSAGE_MAP(TVyxCustomVListBox)
+  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+END_MESSAGE_MAP
+
 // ---- TVyxSpeedButton -------------------------------------------------------------------------
 
 TVyxSpeedButton::TVyxSpeedButton(TComponent* owner) : TGraphicControl(owner) {
@@ -254,6 +273,35 @@ void TVyxCustomEditAlign::DoExit() {
   }
 }
 
+// In the list style of the drop-down edit box the edit window never hears of the focus: it
+// creates no caret (the control draws a focus frame instead). The control library's own focus
+// handling (the form's active control, OnEnter) has already run in the window procedure.
+void TVyxCustomEditAlign::WMSetFocus(TWMSetFocus& message) {
+  if (!suppressFocusMessage_) INHERITED_MESSAGE(message);
+}
+
+// While the button shows, only the part left of it is filled.
+void TVyxCustomEditAlign::WMEraseBkgnd(TMessage& message) {
+  if (!button_ || !button_->GetVisible() || !HandleAllocated()) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  RECT r{0, 0, GetClientWidth() - buttonWidth_, GetClientHeight()};
+  FillRect(reinterpret_cast<HDC>(message.WParam), &r, GetBrush()->GetHandle());
+  message.Result = 1;
+}
+
+void TVyxCustomEditAlign::WMSize(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  UpdateButton();
+}
+
+void TVyxCustomEditAlign::CMEnabledChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  if (button_) button_->SetEnabled(GetEnabled());
+  Invalidate();
+}
+
 void TVyxCustomEditAlign::InvalidateEditRect(bool erase) {
   if (!HandleAllocated()) return;
   RECT r{};
@@ -283,6 +331,51 @@ void TVyxCustomListBox::ItemChanged(int index) {
 }
 
 std::string TVyxCustomListBox::GetItemText(int index) { return GetItems()->Get(index); }
+
+// A select message or a selection change notification that lands on another item than the
+// last one reports the change.
+void TVyxCustomListBox::LBSetCurSel(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  int index = int(message.WParam);
+  if (index != lastItemIndex_) ItemChanged(index);
+}
+
+void TVyxCustomListBox::CNCommand(TWMCommand& message) {
+  INHERITED_MESSAGE(message);
+  if (message.NotifyCode() != LBN_SELCHANGE) return;
+  int index = TCustomListBox::GetItemIndex();
+  if (index != lastItemIndex_) ItemChanged(index);
+}
+
+// With a selection look of its own the list draws no focus rectangle.
+void TVyxCustomListBox::CNDrawItem(TMessage& message) {
+  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
+  if (selLook_ == 0 || !dis) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  UINT saved = dis->itemState;
+  dis->itemState &= ~UINT(ODS_FOCUS);
+  try {
+    INHERITED_MESSAGE(message);
+  } catch (...) {
+    dis->itemState = saved;
+    throw;
+  }
+  dis->itemState = saved;
+}
+
+void TVyxCustomListBox::CNCtlColor(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  SetBkMode(reinterpret_cast<HDC>(message.WParam), TRANSPARENT);
+}
+
+// A right-button press selects the item under the pointer first.
+void TVyxCustomListBox::WMRButtonDown(TWMMouse& message) {
+  int index = ItemAtPos(TPoint{message.XPos(), message.YPos()}, true);
+  if (index >= 0) TCustomListBox::SetItemIndex(index);
+  INHERITED_MESSAGE(message);
+}
 
 void TVyxCustomListBox::DrawItemText(int index, TRect rect) {
   std::string s = GetItemText(index);
@@ -343,6 +436,19 @@ void TVyxLBStringList::ListChanged(TObject*) {
   if (listBox_) listBox_->CountChanged();
 }
 
+void TVyxLBStringList::Move(Integer curIndex, Integer newIndex) {
+  auto saved = OnChange;
+  OnChange = nullptr;
+  try {
+    TStringList::Move(curIndex, newIndex);
+  } catch (...) {
+    OnChange = saved;
+    throw;
+  }
+  OnChange = saved;
+  if (listBox_ && listBox_->HandleAllocated()) InvalidateRect(listBox_->GetHandle(), nullptr, FALSE);
+}
+
 void TVyxLBStringList::SetUpdateState(bool updating) {
   TStringList::SetUpdateState(updating);
   if (listBox_ && listBox_->HandleAllocated()) {
@@ -353,7 +459,7 @@ void TVyxLBStringList::SetUpdateState(bool updating) {
 
 void TVyxLBStringList::Delete(Integer index) {
   TStringList::Delete(index);
-  if (listBox_ && listBox_->HandleAllocated()) listBox_->Invalidate();
+  if (listBox_ && listBox_->HandleAllocated()) InvalidateRect(listBox_->GetHandle(), nullptr, TRUE);
 }
 
 void TVyxLBStringList::Insert(Integer index, const std::string& s) {
@@ -363,10 +469,16 @@ void TVyxLBStringList::Insert(Integer index, const std::string& s) {
   }
   auto saved = OnChange;
   OnChange = nullptr;
-  SetSorted(false);
-  TStringList::Insert(index, s);
-  SetSorted(true);
+  try {
+    SetSorted(false);
+    TStringList::Insert(index, s);
+    SetSorted(true);
+  } catch (...) {
+    OnChange = saved;
+    throw;
+  }
   OnChange = saved;
+  // The list box's count follows the insertion.
   if (OnChange) OnChange(this);
 }
 
@@ -378,16 +490,29 @@ TVyxCustomVListBox::TVyxCustomVListBox(TComponent* owner) : TVyxCustomListBox(ow
   itemList_->OnChange = [this](TObject* sender) { itemList_->ListChanged(sender); };
   SetStyle(lbVirtual);
   OnData = TLBGetDataEvent(this, &TVyxCustomVListBox::WindowData);
+  DesignItemHeight();
+}
+
+void TVyxCustomVListBox::DesignItemHeight() {
+  if (!GetComponentState().Contains(csDesigning)) return;
+  SetItemHeight(FontTextHeight(GetFont()) + 5);
+}
+
+void TVyxCustomVListBox::CMFontChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  DesignItemHeight();
 }
 
 TVyxCustomVListBox::~TVyxCustomVListBox() { delete itemList_; }
 
 int TVyxCustomVListBox::ItemCount() { return OnGetCount ? OnGetCount() : itemList_->GetCount(); }
 
+// The window's count follows; the whole window is then painted anew without erasing.
 void TVyxCustomVListBox::CountChanged() {
   if (!HandleAllocated()) return;
   SetCount(ItemCount());
-  Invalidate();
+  ValidateRect(GetHandle(), nullptr);
+  InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 
 int TVyxCustomVListBox::GetItemIndex() {
@@ -431,6 +556,15 @@ void TVyxCustomVListBox::CreateWnd() {
   SetCount(ItemCount());
   if (keptIndex_ >= 0 && keptIndex_ < ItemCount()) TCustomListBox::SetItemIndex(keptIndex_);
   TCustomListBox::SetTopIndex(keptTop_);
+}
+
+// The window's rows are cleared before it goes, so that nothing keeps them for a new window
+// (the count is set anew from the items when it is created again).
+void TVyxCustomVListBox::DestroyWnd() {
+  keptIndex_ = TCustomListBox::GetItemIndex();
+  keptTop_ = TCustomListBox::GetTopIndex();
+  SetCount(0);
+  TVyxCustomListBox::DestroyWnd();
 }
 
 int FontTextHeight(TFont* font) {

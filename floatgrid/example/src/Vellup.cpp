@@ -42,6 +42,14 @@ IMPLEMENT_CLASS(TPopupListValues) {
 
 IMPLEMENT_CLASS(TCustomVellup) {}
 
+BEGIN_MESSAGE_MAP(TCustomVellup)
+  MESSAGE_HANDLER(WM_PAINT, TMessage, WMPaint)
+  MESSAGE_HANDLER(WM_SETFOCUS, TWMSetFocus, WMSetFocus)
+  MESSAGE_HANDLER(WM_KILLFOCUS, TWMKillFocus, WMKillFocus)
+  MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
+  MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDown)
+END_MESSAGE_MAP
+
 IMPLEMENT_CLASS(TVellup) {
   using C = TVellup;
   Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
@@ -157,6 +165,7 @@ void TPopupListValues::SetTop(int v) {
 // ---- TVellupLB -------------------------------------------------------------------------------
 
 TVellupLB::TVellupLB(TCustomVellup* owner) : TVyxCustomVListBox(owner), vellup_(owner) {
+  { TControlStyle s = GetControlStyle(); s.Include(csNoDesignVisible); SetControlStyle(s); }
   SetVisible(false);
   SetIntegralHeight(true);
   SetTabStop(false);
@@ -293,14 +302,18 @@ TCustomVellup::~TCustomVellup() { delete listValues_; }
 void TCustomVellup::SetStyle(TVellupStyle value) {
   if (style_ == value) return;
   style_ = value;
+  TControlStyle cs = GetControlStyle();
   if (value == vlqDropDownList) {
     SetCaretAtEnd(false);
     SetCursor(crArrow);
+    cs.Exclude(csDoubleClicks);
     suppressFocusMessage_ = true;
   } else {
     SetCursor(crIBeam);
+    cs.Include(csDoubleClicks);
     suppressFocusMessage_ = false;
   }
+  SetControlStyle(cs);
   if (HandleAllocated())
     SendMessage(GetHandle(), EM_SETREADONLY, (value == vlqDropDownList || GetReadOnly()) ? 1 : 0, 0);
 }
@@ -324,6 +337,87 @@ void TCustomVellup::SetText(const std::string& value) {
 void TCustomVellup::Change() {
   TVyxCustomEditAlign::Change();
   if (style_ == vlqDropDown && open_ && !settingText_ && list_->HasSelection()) list_->SetItemIndex(-1);
+  // Only the text is painted anew, so that the focus frame does not flicker.
+  if (style_ == vlqDropDownList && HandleAllocated() && Focused()) {
+    ValidateRect(GetHandle(), nullptr);
+    InvalidateEditRect(false);
+  }
+}
+
+void TCustomVellup::WMPaint(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  if (style_ == vlqDropDownList && Focused()) DrawFocusFrame(true);
+}
+
+void TCustomVellup::WMSetFocus(TWMSetFocus& message) {
+  INHERITED_MESSAGE(message);
+  if (style_ == vlqDropDownList) DrawFocusFrame(true);
+}
+
+void TCustomVellup::WMKillFocus(TWMKillFocus& message) {
+  INHERITED_MESSAGE(message);
+  if (style_ == vlqDropDownList) {
+    DrawFocusFrame(false);
+    InvalidateEditRect(false);
+  }
+}
+
+// In the list style a click on the text opens or closes the list (or focuses the control);
+// the caret is not placed. A click on the button goes to the button.
+void TCustomVellup::WMLButtonDown(TWMMouse& message) {
+  bool onButton = button_ && button_->GetVisible() && message.XPos() >= button_->GetLeft();
+  if (style_ != vlqDropDownList || onButton || GetComponentState().Contains(csDesigning)) {
+    INHERITED_MESSAGE(message);
+    return;
+  }
+  if (Focused())
+    TogglePopup();
+  else if (CanFocus())
+    SetFocus();
+  MouseDown(mbLeft, KeyboardStateToShiftState(), message.XPos(), message.YPos());
+}
+
+// The design-time preview: a press on the button opens the list for a second.
+void TCustomVellup::WndProc(TMessage& message) {
+  if (GetComponentState().Contains(csDesigning) && HandleAllocated()) {
+    if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) &&
+        GET_X_LPARAM(message.LParam) >= GetClientWidth() - buttonWidth_) {
+      if (!previewRunning_ && SetTimer(GetHandle(), 1, 1000, nullptr)) previewRunning_ = true;
+      if (!open_) Popup();
+      return;
+    }
+    if (message.Msg == WM_TIMER && message.WParam == 1) {
+      try {
+        Shutup();
+      } catch (...) {
+        StopPreview();
+        throw;
+      }
+      StopPreview();
+      return;
+    }
+  }
+  TVyxCustomEditAlign::WndProc(message);
+}
+
+void TCustomVellup::StopPreview() {
+  if (KillTimer(GetHandle(), 1)) previewRunning_ = false;
+  list_->SetParent(nullptr);
+}
+
+void TCustomVellup::ChangeScale(int m, int d) {
+  TVyxCustomEditAlign::ChangeScale(m, d);
+  if (m == d || d == 0) return;
+  if (!list_->GetParent()) {
+    TRect& r = list_->ListRect;
+    int w = MulDiv(r.right - r.left, m, d), h = MulDiv(r.bottom - r.top, m, d);
+    r.left = MulDiv(r.left, m, d);
+    r.top = MulDiv(r.top, m, d);
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    if (!list_->GetParentFont()) list_->GetFont()->SetHeight(MulDiv(list_->GetFont()->GetHeight(), m, d));
+  }
+  list_->SetItemHeight(MulDiv(list_->GetItemHeight(), m, d));
 }
 
 int TCustomVellup::MatchPrefix(const std::string& text, const std::string& item, bool& equal) {
@@ -449,6 +543,7 @@ void TCustomVellup::Popup() {
     list_->SetParent(form);
     HandleNeeded();
   }
+  list_->SetPopupMenu(GetPopupMenu());
   open_ = true;
   list_->PlaceNow();
   list_->SetVisible(true);

@@ -48,6 +48,7 @@ private:
 
 class TVyxCustomEditAlign : public TCustomEdit {
   DECLARE_CLASS(TVyxCustomEditAlign, TCustomEdit)
+  DECLARE_MESSAGE_MAP
 public:
   explicit TVyxCustomEditAlign(TComponent* owner);
 
@@ -67,6 +68,9 @@ public:
   int GetButtonWidth() const { return buttonWidth_; }
   bool IsOpen() const { return open_; }
   TVyxSpeedButton* GetButton() const { return button_; }
+  // Set by the list style of the drop-down edit box: the edit window gets no focus message,
+  // so it shows no caret.
+  bool GetSuppressFocusMessage() const { return suppressFocusMessage_; }
 
   TNotifyEvent OnBtnClick, OnBtnDblClick, OnPopup, OnShutup;
   TMouseEvent OnBtnMouseDown, OnBtnMouseUp;
@@ -90,6 +94,10 @@ public:
   void DoExit() override;
 
 protected:
+  void WMSetFocus(TWMSetFocus& message);
+  void WMEraseBkgnd(TMessage& message);
+  void WMSize(TMessage& message);
+  void CMEnabledChanged(TMessage& message);
   bool ButtonShown();
   void PostToOwnerForm(UINT msg, WPARAM wParam, LPARAM lParam);
   TAlignment alignment_ = taLeftJustify;
@@ -106,6 +114,7 @@ protected:
 
 class TVyxCustomListBox : public TCustomListBox {
   DECLARE_CLASS(TVyxCustomListBox, TCustomListBox)
+  DECLARE_MESSAGE_MAP
 public:
   explicit TVyxCustomListBox(TComponent* owner);
   TAlignment GetAlignment() const { return alignment_; }
@@ -126,6 +135,11 @@ public:
   void DrawItem(int index, TRect rect, TOwnerDrawState state) override;
 
 protected:
+  void LBSetCurSel(TMessage& message);
+  void CNCommand(TWMCommand& message);
+  void CNDrawItem(TMessage& message);
+  void CNCtlColor(TMessage& message);
+  void WMRButtonDown(TWMMouse& message);
   void Repaint();
   int lastItemIndex_ = -1;
   TAlignment alignment_ = taLeftJustify;
@@ -142,6 +156,7 @@ public:
   virtual void ListChanged(TObject* sender);
   void Delete(Integer index) override;
   void Insert(Integer index, const std::string& s) override;
+  void Move(Integer curIndex, Integer newIndex) override;
 
 protected:
   void SetUpdateState(bool updating) override;
@@ -155,6 +170,7 @@ using TVyxGetItemTextEvent = TEvent<void(int index, std::string& s)>;
 
 class TVyxCustomVListBox : public TVyxCustomListBox {
   DECLARE_CLASS(TVyxCustomVListBox, TVyxCustomListBox)
+  DECLARE_MESSAGE_MAP
 public:
   explicit TVyxCustomVListBox(TComponent* owner);
   ~TVyxCustomVListBox() override;
@@ -176,6 +192,12 @@ public:
   TVyxGetItemTextEvent OnGetItemText;
 
   void CreateWnd() override;
+  void DestroyWnd() override;
+
+protected:
+  // At design time the item height follows the font: the height of "W" plus 5.
+  void CMFontChanged(TMessage& message);
+  void DesignItemHeight();
 
 private:
   void WindowData(TWinControl*, int index, std::string& data) { data = GetItemText(index); }

@@ -116,6 +116,7 @@ private:
 
 class TCustomVellup : public TVyxCustomEditAlign {
   DECLARE_CLASS(TCustomVellup, TVyxCustomEditAlign)
+  DECLARE_MESSAGE_MAP
 public:
   explicit TCustomVellup(TComponent* owner);
 
@@ -158,8 +159,18 @@ public:
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void CreateWnd() override;
+  void WndProc(TMessage& message) override;
+  // Scales the list's rectangle (and its font when it has its own) while the list is not on
+  // the form; its item height always.
+  void ChangeScale(int m, int d) override;
+  bool IsPreviewRunning() const { return previewRunning_; }
 
 protected:
+  void WMPaint(TMessage& message);
+  void WMSetFocus(TWMSetFocus& message);
+  void WMKillFocus(TWMKillFocus& message);
+  void WMLButtonDown(TWMMouse& message);
+  void StopPreview();
   void Change() override;
   void TakeText(const std::string& s);
   TVellupLB* list_;
@@ -168,6 +179,7 @@ protected:
   TColor colorFocus_ = clGray;
   bool ignoreArrowKeys_ = false;
   bool settingText_ = false;
+  bool previewRunning_ = false;
 };
 
 class TVellup : public TCustomVellup {
