@@ -4,6 +4,7 @@
 #include <classes/Published.h>
 #include <gdi/Blit.h>
 #include <gdi/Graphic.h>
+#include <vcl/Clipbrd.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Forms.h>
 #include <vcl/PrintDialogs.h>
@@ -28,14 +29,6 @@ struct CursorGuard {
 
 void Hourglass(bool changeCursor) {
   if (changeCursor) Screen->SetCursor(crHourGlass);
-}
-
-// Places the bitmap on the clipboard as CF_BITMAP (the clipboard offers CF_DIB from it too).
-void CopyToClipboard(TBitmap* bitmap) {
-  if (!OpenClipboard(nullptr)) throw Exception("Cannot open the clipboard");
-  EmptyClipboard();
-  SetClipboardData(CF_BITMAP, bitmap->ReleaseHandle());
-  CloseClipboard();
 }
 
 }  // namespace
@@ -87,9 +80,7 @@ void TPrintScreen::CaptureScreen() {
     case psPrint: print(true); break;
     case psClipboard: {
       Hourglass(changeCursor_);
-      TBitmap copy;
-      copy.Assign(bitmap.get());
-      CopyToClipboard(&copy);
+      Clipboard()->Assign(bitmap.get());
       break;
     }
     case psSaveToFile: {
