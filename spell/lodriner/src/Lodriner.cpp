@@ -4,9 +4,11 @@
 #include <classes/Published.h>
 #include <classes/Streaming.h>
 #include <ide/ToolIntf.h>
+#include <orvanel/OvcController.h>
 #include <orvanel/OvcEditor.h>
 #include <rtl/Streams.h>
 #include <rtl/Files.h>
+#include <rtl/Format.h>
 #include <rtl/IniFiles.h>
 #include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
@@ -97,12 +99,20 @@ TIDESpeller::TIDESpeller(TComponent* owner, const TLodrinSettings& settings) : T
   SetCaption("Lodrin");
   SetBounds(210, 119, 430, 300);
   colours_.ReadIdeSettings();
-  editor_ = new TOvcEditor(this);
+  controller_ = new TOvcController(this);  // "Default" active; "WordStar" and "Grid" held
+  editor_ = new TOvcTextFileEditor(this);
   editor_->SetParent(this);
   editor_->SetBounds(0, 0, GetClientWidth(), std::max(0, GetHeight() - 70));
   editor_->GetFont()->SetName(colours_.GetFontName());
   editor_->GetFont()->SetSize(colours_.GetFontSize());
+  editor_->SetController(controller_);
+  editor_->SetBackupExt("BAK");
   editor_->SetHideSelection(false);
+  editor_->SetRightMargin(5);
+  editor_->SetHighlightColor(clHighlight);
+  editor_->SetHighlightTextColor(clHighlightText);
+  editor_->OnDrawLine = TOvcDrawLineEvent(this, &TIDESpeller::DrawLine);
+  editor_->OnTopLineChanged = TOvcTopLineChangedEvent(this, &TIDESpeller::TopLineChanged);
   status_ = new TStatusBar(this);
   status_->SetParent(this);
   status_->SetAlign(alBottom);
@@ -157,9 +167,62 @@ void TIDESpeller::PrepareSource(const std::string& file) {
   syntax_.Clear();
   bool brace = false, paren = false, str = false;
   const int count = editor_->GetParaCount();
-  for (int i = 1; i <= count; ++i) syntax_.Add(BuildSyntax(editor_->GetPara(i), brace, paren, str));
+  const int screen = editor_->GetVisibleLines();
+  for (int i = 1; i <= count; ++i) {
+    syntax_.Add(BuildSyntax(editor_->GetPara(i), brace, paren, str));
+    if (i == screen) {
+      // What the editor shows is coloured at once; the rest follows.
+      syntaxReady_ = true;
+      editor_->Repaint();
+      ProcessPendingMessages();
+    }
+  }
   syntaxReady_ = true;
+  editor_->Invalidate();
   ProcessPendingMessages();
+}
+
+void TIDESpeller::DrawLine(TObject*, TOvcDrawLineArgs& args) {
+  if (!customPaint_ || !syntaxReady_) return;
+  args.Handled = true;
+  TCanvas* canvas = args.Canvas;
+  canvas->GetBrush()->SetColor(colours_.AttrFor('d').background);
+  canvas->FillRect(args.Rect);
+  const int length = static_cast<int>(args.Text.size());
+  // The line's classes (an edited line may be longer than its attributes: plain text), and
+  // what is drawn: the selected columns as the found word, in the style of their class.
+  TSyntaxStr classes = syntax_.LineAttributes(args.Line);
+  classes.resize(std::size_t(length), 'd');
+  TSyntaxStr shown = classes;
+  for (int col = std::max(1, args.SelStart); col < args.SelEnd && col <= length; ++col) shown[std::size_t(col - 1)] = 'h';
+  int x = args.Rect.left;
+  for (int col = args.ScrollColumn + 1; col <= length && x < args.Rect.right;) {
+    const char code = shown[std::size_t(col - 1)];
+    const char cls = classes[std::size_t(col - 1)];
+    int end = col + 1;
+    while (end <= length && shown[std::size_t(end - 1)] == code &&
+           (code != 'h' || colours_.AttrFor(classes[std::size_t(end - 1)]).style == colours_.AttrFor(cls).style))
+      ++end;
+    const TSyntaxAttr& rec = colours_.AttrFor(code);
+    const int style = code == 'h' ? colours_.AttrFor(cls).style : rec.style;
+    TFontStyles styles;
+    if (style & 1) styles.Include(fsBold);
+    if (style & 2) styles.Include(fsItalic);
+    if (style & 4) styles.Include(fsUnderline);
+    canvas->GetFont()->SetStyle(styles);
+    canvas->GetFont()->SetColor(rec.font);
+    canvas->GetBrush()->SetColor(rec.background);
+    const std::string run = args.Text.substr(std::size_t(col - 1), std::size_t(end - col));
+    canvas->TextOut(x, args.Rect.top + 1, run);
+    x += canvas->TextWidth(run);
+    col = end;
+  }
+}
+
+void TIDESpeller::TopLineChanged(TObject*, int) {
+  int line = 0, col = 0;
+  editor_->GetCaretPosition(line, col);
+  status_->GetPanels()->GetItem(0)->SetText(Format("%4d:%4d", {line, col}));
 }
 
 std::string TIDESpeller::EditorText(const std::string& lineEnd) const {

@@ -2,7 +2,12 @@
 #include <spell/LodrinSyntax.h>
 #include <spell/MyBuffer.h>
 
+#include <spell/Lodriner.h>
+
+#include <gdi/Color.h>
+#include <orvanel/OvcController.h>
 #include <orvanel/OvcEditor.h>
+#include <vcl/ComCtrls.h>
 #include <rtl/Registry.h>
 #include <testing/FormTest.h>
 
@@ -157,6 +162,73 @@ TEST_F(MyBufferTest, AcceleratorsAreKeptInReplacements) {
   EXPECT_EQ(editor_->GetPara(2), "b := 'Q&uit';");
   EXPECT_EQ(editor_->GetPara(3), "c := 'E&xit';");
   EXPECT_EQ(asked, (std::vector<std::string>{"Q&uit", "Q&uit"}));
+}
+
+// The editor window paints each line in the colours the IDE's registry gives, the word being
+// checked in the highlight colours, and its status shows the caret's line and column.
+TEST_F(MyBufferTest, EditorWindowPaintsInTheRegistrysColours) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Tevanne\\Lumbrel\\2.0\\Highlight", true));
+    reg.WriteString("String", "0,B,0,0,12,15");         // blue on white, bold
+    reg.WriteString("Comment", "0,I,0,0,2,14");         // green on aqua, italic
+    reg.WriteString("Reserved_word", "0,B,0,0,9,11");   // red on yellow, bold
+  }
+  TLodrinSettings settings;
+  auto* window = new TIDESpeller(Application, settings);
+  window->SetBounds(0, 0, 600, 300);
+  TOvcTextFileEditor* editor = window->Editor();
+  EXPECT_EQ(editor->GetBackupExt(), "BAK");
+  EXPECT_EQ(editor->GetRightMargin(), 5);
+  EXPECT_FALSE(editor->GetHideSelection());
+  EXPECT_EQ(editor->GetController(), window->Controller());
+  EXPECT_TRUE(window->Controller()->GetEntryCommands()->GetTable("Default")->GetIsActive());
+  EXPECT_NE(window->Controller()->GetEntryCommands()->GetTable("WordStar"), nullptr);
+  EXPECT_NE(window->Controller()->GetEntryCommands()->GetTable("Grid"), nullptr);
+  std::string text = "begin { a coment here }\r\n  s := 'some text wrod';\r\nend.\r\n";
+  for (int i = 4; i <= 60; ++i) text += "x" + std::to_string(i) + " := " + std::to_string(i) + ";\r\n";
+  window->LoadSource(text);
+  window->PrepareSource("demo.pas");
+  window->Show();
+  editor->SetSelection(2, 19, 2, 23);  // "wrod", as the check selects it
+  D().RunUntilIdle();
+  ASSERT_TRUE(window->CustomPainting());
+  const char* shots = std::getenv("SPELL_SHOT_DIR");
+  ASSERT_TRUE(D().SaveWindowPng(window->GetHandle(), std::string(shots ? shots : Root().c_str()) + "/lodrin-editor.png"));
+
+  HWND h = editor->GetHandle();
+  const int cw = editor->GetCharWidth(), lh = editor->GetLineHeight();
+  // How many pixels of a run of columns on a line show a colour.
+  auto count = [&](int line, int col1, int col2, TColor colour) {
+    const COLORREF want = ColorToRGB(colour);
+    int n = 0;
+    for (int x = (col1 - 1) * cw; x < (col2 - 1) * cw; ++x)
+      for (int y = (line - 1) * lh + 1; y < line * lh; ++y) n += D().ClientPixel(h, x, y) == want;
+    return n;
+  };
+  EXPECT_GT(count(1, 1, 6, clYellow), 5 * cw);       // "begin": reserved word's background
+  EXPECT_GT(count(1, 1, 6, clRed), 5);               // ... and its letters
+  EXPECT_GT(count(1, 7, 24, clAqua), 10 * cw);       // the comment
+  EXPECT_GT(count(1, 7, 24, clGreen), 10);
+  EXPECT_GT(count(2, 8, 19, clBlue), 10);            // the string's letters
+  EXPECT_GT(count(2, 19, 23, clHighlight), 3 * cw);  // the found word
+  EXPECT_EQ(count(2, 8, 19, clHighlight), 0);
+  EXPECT_EQ(count(2, 19, 23, clBlue), 0);
+  EXPECT_GT(count(3, 1, 4, clYellow), 2 * cw);       // "end" of "end."
+  EXPECT_EQ(count(3, 4, 5, clYellow), 0);            // "." is a symbol
+
+  // Scrolling shows the caret's line and column, each in four places.
+  editor->SetCaretPosition(50, 3);
+  EXPECT_GT(editor->GetTopLine(), 1);
+  EXPECT_EQ(window->StatusBar()->GetPanels()->GetItem(0)->GetText(), "  50:   3");
+
+  // Without syntax colouring the editor draws in its own plain colours.
+  settings.SyntaxHi = false;
+  window->PrepareSource("demo.pas");
+  editor->SetTopLine(1);
+  D().RunUntilIdle();
+  EXPECT_EQ(count(1, 1, 6, clYellow), 0);
+  EXPECT_EQ(count(1, 7, 24, clAqua), 0);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include <vector>
 
 class TIdeServices;
-class TOvcEditor;
+class TOvcController;
+class TOvcTextFileEditor;
+struct TOvcDrawLineArgs;
 class TSpinEdit;
 
 // The settings kept in "Lodrin.INI" (the Windows folder).
@@ -46,12 +48,17 @@ public:
   void PrepareSource(const std::string& file);
   std::string EditorText(const std::string& lineEnd) const;
 
-  TOvcEditor* Editor() const { return editor_; }
+  TOvcTextFileEditor* Editor() const { return editor_; }
+  TOvcController* Controller() const { return controller_; }
   TStatusBar* StatusBar() const { return status_; }
   LodrinDlg* Speller() const { return speller_; }
   TSyntaxList* Syntax() { return syntaxReady_ ? &syntax_ : nullptr; }
   const TSyntaxColours& Colours() const { return colours_; }
   bool CustomPainting() const { return customPaint_; }
+  // The editor's events: a line painted in its syntax colours (while custom painting is on and
+  // the attributes are built), and the caret's line and column in the first status panel.
+  void DrawLine(TObject* sender, TOvcDrawLineArgs& args);
+  void TopLineChanged(TObject* sender, int line);
 
 protected:
   void DoClose(TCloseAction& action) override;
@@ -59,7 +66,8 @@ protected:
 
 private:
   const TLodrinSettings& settings_;
-  TOvcEditor* editor_ = nullptr;
+  TOvcTextFileEditor* editor_ = nullptr;
+  TOvcController* controller_ = nullptr;
   TStatusBar* status_ = nullptr;
   LodrinDlg* speller_ = nullptr;
   TSyntaxList syntax_;
