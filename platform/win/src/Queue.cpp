@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include <rtl/Clock.h>
+#include <rtl/Handles.h>
 #include <rtl/Threads.h>
 
 #include "Internal.h"
@@ -817,7 +819,39 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
-UINT RegisterWindowMessage(LPCSTR name) { return RegisterAtomName(name); }
+namespace {
+// A registered message another process of this user posted (by name: numbers differ per
+// process), run on the main thread: it goes to this process's top-level windows when this
+// process registered that name too, since no window here could know the message otherwise.
+void DeliverNamedPost(const std::string& name, std::uint64_t wParam, std::int64_t lParam) {
+  std::string key = name;
+  for (char& c : key) c = char(std::tolower(Byte(c)));
+  auto it = AtomNames().find(key);
+  if (it == AtomNames().end()) return;
+  PostMessage(HWND_BROADCAST, it->second, WPARAM(wParam), LPARAM(lParam));
+}
+}  // namespace
+
+UINT RegisterWindowMessage(LPCSTR name) {
+  // A process that registers a message may receive it from other processes.
+  static std::once_flag installed;
+  std::call_once(installed, [] { rtl::SetNamedPostHandler(&DeliverNamedPost); });
+  return RegisterAtomName(name);
+}
+
+long BroadcastSystemMessage(DWORD flags, DWORD* recipients, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (recipients && (*recipients & BSM_APPLICATIONS) == 0 && *recipients != BSM_ALLCOMPONENTS) return 1;
+  if (!(flags & BSF_IGNORECURRENTTASK)) {
+    if (flags & BSF_POSTMESSAGE) PostMessage(HWND_BROADCAST, message, wParam, lParam);
+    else SendMessage(HWND_BROADCAST, message, wParam, lParam);
+  }
+  // Other processes know a registered message by its name only; they always get it posted.
+  if (message >= 0xC000) {
+    std::string name = AtomNameOf(message);
+    if (!name.empty()) rtl::PostNamedToOtherProcesses(name, std::uint64_t(wParam), std::int64_t(lParam));
+  }
+  return 1;
+}
 
 BOOL InSendMessage() { return MyQueue()->inSendFromOther > 0; }
 

@@ -160,6 +160,14 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 // A message number in 0xC000..0xFFFF, the same for the same name (case-insensitive).
 UINT RegisterWindowMessage(LPCSTR name);
+// Sends (or, with BSF_POSTMESSAGE, posts) a message to this process's top-level windows unless
+// BSF_IGNORECURRENTTASK, and posts a registered message (0xC000 and above) by name to the
+// other processes of this user that hold a named mutex (rtl/Handles.h); such a process passes
+// it to its top-level windows when it registered the same name. recipients (may be null):
+// BSM_APPLICATIONS or BSM_ALLCOMPONENTS. Returns 1.
+enum : DWORD { BSF_IGNORECURRENTTASK = 0x2, BSF_POSTMESSAGE = 0x10 };
+enum : DWORD { BSM_ALLCOMPONENTS = 0x0, BSM_APPLICATIONS = 0x8 };
+long BroadcastSystemMessage(DWORD flags, DWORD* recipients, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL InSendMessage();
 DWORD InSendMessageEx(void* reserved);
 BOOL ReplyMessage(LRESULT result);
