@@ -6,6 +6,8 @@
 #include <rtl/Strings.h>
 #include <rtl/DateFormat.h>
 #include <vcl/Forms.h>
+#include <win/Input.h>
+#include <win/Window.h>
 
 IMPLEMENT_CLASS(TProjVersion) {}
 IMPLEMENT_CLASS(TProjectInfo) {}
@@ -78,6 +80,9 @@ TProjectInfo::TProjectInfo(TComponent* owner, const std::string& fileName) : TCo
 TProjectInfo::~TProjectInfo() {
   delete version_;
   delete fileInfo_;
+  // Every handle is closed, also the one a further instance opened (it holds nothing).
+  if (mutex_) CloseHandle(mutex_);
+  if (appWindow_.Installed()) appWindow_.Remove(IsWindow(appHandle_) ? appHandle_ : nullptr);
 }
 
 std::string TProjectInfo::VersionText() const {
@@ -117,4 +122,47 @@ void TProjectInfo::LoadProjectInfo() {
     if (version_->vv == 0 && version_->rr == 0 && version_->mm == 0 && version_->pp == 0 && product)
       version_->Assign(product);
   }
+  CheckInstance();
+}
+
+// The single-instance check. The name is a per-user mutex (rtl/Handles.h): only a running
+// program of the same user can hold it, and a crashed holder leaves nothing that blocks later
+// starts.
+void TProjectInfo::CheckInstance() {
+  if (!Application) return;
+  std::string name = ("InstanceCheck_" + Title).substr(0, 254);
+  instanceMessage_ = RegisterWindowMessage(name.c_str());
+  mutex_ = OpenMutex(MUTEX_ALL_ACCESS, 0, name.c_str());
+  if (mutex_) {
+    isFirstInstance_ = false;
+    if (FoundInstance() || Application->GetTerminated()) return;
+  } else {
+    isFirstInstance_ = true;
+    mutex_ = CreateMutex(nullptr, 0, name.c_str());
+    appHandle_ = Application->GetHandle();
+    appWindow_.Install(appHandle_, this, &TProjectInfo::AppWindowProc);
+  }
+}
+
+bool TProjectInfo::FoundInstance() {
+  if (OnFoundInstance) OnFoundInstance(this);
+  if (!InstanceCheck) return false;
+  Application->SetShowMainForm(false);
+  DWORD recipients = BSM_APPLICATIONS;
+  BroadcastSystemMessage(BSF_IGNORECURRENTTASK | BSF_POSTMESSAGE, &recipients, instanceMessage_,
+                         WPARAM(Application->GetHandle()), 0);
+  Application->Terminate();
+  return true;
+}
+
+LRESULT TProjectInfo::AppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == instanceMessage_ && instanceMessage_ != 0) {
+    Application->Restore();
+    if (TForm* main = Application->GetMainForm()) {
+      if (main->GetWindowState() == wsMinimized) main->SetWindowState(wsNormal);
+      SetForegroundWindow(main->GetHandle());
+    }
+    return 0;
+  }
+  return CallWindowProc(appWindow_.Previous(), window, message, wParam, lParam);
 }

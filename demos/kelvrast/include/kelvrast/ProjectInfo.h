@@ -6,7 +6,9 @@
 #include <classes/Events.h>
 #include <classes/Persistent.h>
 #include <rtl/DateTime.h>
+#include <rtl/Handles.h>
 #include <rtl/VersionInfo.h>
+#include <win/Subclass.h>
 
 #include <memory>
 #include <string>
@@ -69,8 +71,15 @@ public:
   TFileInfo* GetFileInfo() const { return fileInfo_; }
   // "vv.rr.mm.pp", or "vv.rr" when mm and pp are 0.
   std::string VersionText() const;
-  // Fills the empty and "(RES)" values from the resource (run once, outside design time).
+  // Fills the empty and "(RES)" values from the resource (run once, outside design time),
+  // then makes the single-instance check.
   virtual void LoadProjectInfo();
+  // Another instance holds the name: fires OnFoundInstance; with InstanceCheck the first
+  // instance is told to come forward and this application to end (true).
+  virtual bool FoundInstance();
+  bool GetIsFirstInstance() const { return isFirstInstance_; }
+  // The registered message that tells the first instance to come forward.
+  UINT InstanceMessage() const { return instanceMessage_; }
 
 protected:
   void Loaded() override;
@@ -79,4 +88,12 @@ private:
   TProjVersion* version_ = nullptr;
   TFileInfo* fileInfo_ = nullptr;
   bool initialised_ = false;
+  bool isFirstInstance_ = false;
+  UINT instanceMessage_ = 0;
+  HANDLE mutex_ = nullptr;
+  // The application window's procedure while this is the first instance.
+  TWindowSubclass appWindow_;
+  HWND appHandle_ = nullptr;
+  void CheckInstance();
+  LRESULT AppWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 };
