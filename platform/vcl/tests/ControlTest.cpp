@@ -9,6 +9,7 @@
 #include <rtl/Streams.h>
 #include <vcl/ComboBox.h>
 #include <vcl/ExtCtrls.h>
+#include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 #include <win/CtlMessages.h>
@@ -374,6 +375,34 @@ TEST_F(ControlTest, ControlPopupHelpAsksForTheControlsOwnContext) {
   EXPECT_EQ(HelpRequests()[0].File, "DLG.HLP");
   EXPECT_EQ(HelpRequests()[0].Command, UINT(HELP_CONTEXTPOPUP));
   EXPECT_EQ(HelpRequests()[0].Data, 6u);
+  form->Free();
+}
+
+// F1 in an edit or a list box asks for help as in any other window: the form answers with
+// the control's context.
+TEST_F(ControlTest, F1InEditsAndListBoxesAsksForTheirHelp) {
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 300, 200);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 120, 21);
+  edit->SetHelpContext(11);
+  auto* list = new TListBox(form);
+  list->SetParent(form);
+  list->SetBounds(10, 50, 120, 60);
+  list->SetHelpContext(12);
+  form->Show();
+  Application->SetHelpFile("APP.HLP");
+  HelpRequests().clear();
+  for (TWinControl* c : {static_cast<TWinControl*>(edit), static_cast<TWinControl*>(list)}) {
+    c->SetFocus();
+    D().Key(VK_F1);
+  }
+  ASSERT_EQ(HelpRequests().size(), 2u);
+  EXPECT_EQ(HelpRequests()[0].Data, 11u);
+  EXPECT_EQ(HelpRequests()[1].Data, 12u);
+  EXPECT_EQ(edit->GetText(), "");
+  Application->SetHelpFile("");
   form->Free();
 }
 

@@ -907,6 +907,8 @@ struct Edit : Control {
         }
         return 0;
       case WM_KEYDOWN:
+        if (wParam == VK_F1)
+          break;  // help for the window: the default handling sends WM_HELP
         KeyDown(wParam);
         return 0;
       case WM_CHAR:

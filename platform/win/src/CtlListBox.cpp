@@ -831,6 +831,8 @@ LRESULT ListBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       Scroll(LOWORD(wParam), msg == WM_VSCROLL);
       return 0;
     case WM_KEYDOWN:
+      if (wParam == VK_F1)
+        break;  // help for the window: the default handling sends WM_HELP
       KeyDown(wParam);
       return 0;
     case WM_CHAR:
