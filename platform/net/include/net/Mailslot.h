@@ -28,6 +28,7 @@
 // they fail.
 #pragma once
 #include <rtl/Handles.h>
+#include <rtl/SysErrors.h>
 #include <rtl/Types.h>
 
 #include <string>
@@ -54,7 +55,6 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 // Error codes these calls use beyond rtl/SysErrors.h.
 constexpr DWORD ERROR_BAD_NETPATH = 53;
 constexpr DWORD ERROR_SEM_TIMEOUT = 121;
-constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_NETWORK_UNREACHABLE = 1231;
 
 // The largest message: a local datagram or one broadcast envelope must hold it.
