@@ -35,7 +35,16 @@ struct DesktopState {
   std::vector<TrayIcon> tray;
   std::unique_ptr<Backend> backend;
   bool creatingTaskbar = false;
+  bool fullScreen = false;  // a window covers the whole screen
+  // The tip of the tray icon under the mouse: its key, shown or waiting for the hover time.
+  HWND tipWindow = nullptr;
+  HWND tipFor = nullptr;
+  UINT tipId = 0;
 };
+
+constexpr UINT_PTR kTipHoverTimer = 0x7101;
+constexpr UINT_PTR kTipWatchTimer = 0x7102;
+constexpr UINT kTipHoverMs = 400;
 
 DesktopState& D() {
   static auto* d = new DesktopState();
@@ -167,6 +176,108 @@ void PaintTaskbar(HWND h, HDC dc) {
   }
 }
 
+// ---- Tray tips: the tip of the icon under the mouse, shown after the hover time in a
+// tooltip-coloured window above the icon, until the mouse leaves the icon or presses.
+const TrayIcon* FindTray(HWND window, UINT id) {
+  for (const TrayIcon& t : D().tray)
+    if (t.window == window && t.id == id) return &t;
+  return nullptr;
+}
+
+bool MouseOverTipIcon() {
+  DesktopState& d = D();
+  if (!d.tipFor) return false;
+  RECT cell = TrayIconRect(d.tipFor, d.tipId);
+  InflateRect(&cell, 2, 2);
+  POINT p;
+  GetCursorPos(&p);
+  return !IsRectEmpty(&cell) && PtInRect(&cell, p);
+}
+
+void HideTrayTip() {
+  DesktopState& d = D();
+  if (d.taskbar) {
+    KillTimer(d.taskbar, kTipHoverTimer);
+    KillTimer(d.taskbar, kTipWatchTimer);
+  }
+  d.tipFor = nullptr;
+  d.tipId = 0;
+  if (d.tipWindow && IsWindowVisible(d.tipWindow))
+    SetWindowPos(d.tipWindow, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void HoverTray(HWND taskbar, const TrayIcon& t) {
+  DesktopState& d = D();
+  if (d.tipFor == t.window && d.tipId == t.id) return;
+  HideTrayTip();
+  if (t.tip.empty()) return;
+  d.tipFor = t.window;
+  d.tipId = t.id;
+  SetTimer(taskbar, kTipHoverTimer, kTipHoverMs, nullptr);
+}
+
+LRESULT TrayTipProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      if (dc) {
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
+        char text[128] = {};
+        GetWindowText(h, text, sizeof text);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+        RECT tr{r.left + 3, r.top + 1, r.right - 2, r.bottom - 1};
+        std::string s = text;
+        DrawText(dc, s, &tr, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+        SelectObject(dc, old);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    }
+    default: return DefWindowProc(h, m, wp, lp);
+  }
+}
+
+void ShowTrayTip() {
+  DesktopState& d = D();
+  const TrayIcon* t = FindTray(d.tipFor, d.tipId);
+  if (!t || t->tip.empty()) return HideTrayTip();
+  if (!d.tipWindow) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = WNDPROC(&TrayTipProc);
+    wc.hCursor = StockCursor(IDC_ARROW);
+    wc.lpszClassName = "TrayTipWnd";
+    RegisterClass(&wc);
+    d.tipWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "TrayTipWnd", "", WS_POPUP | WS_BORDER, 0, 0, 10, 10,
+                                 nullptr, nullptr, nullptr, nullptr);
+    if (!d.tipWindow) return;
+  }
+  SetWindowText(d.tipWindow, t->tip.c_str());
+  SIZE text{};
+  if (HDC dc = GetDC(d.tipWindow)) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextExtentPoint32(dc, t->tip.c_str(), int(t->tip.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(d.tipWindow, dc);
+  }
+  int width = text.cx + 8, height = text.cy + 4;
+  RECT cell = TrayIconRect(t->window, t->id);
+  POINT p;
+  GetCursorPos(&p);
+  SIZE screen = GetScreenSize();
+  int x = std::clamp<int>(p.x, 0, std::max(0, int(screen.cx) - width));
+  int y = std::max(0, int(cell.top) - height - 4);
+  SetWindowPos(d.tipWindow, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetTimer(d.taskbar, kTipWatchTimer, 100, nullptr);
+}
+
 LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
@@ -194,10 +305,15 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         int index = (p.x - tr.left - 4) / 20;
         if (index >= 0 && index < int(D().tray.size())) {
           const TrayIcon& t = D().tray[std::size_t(index)];
+          if (m == WM_MOUSEMOVE) HoverTray(h, t);
+          else HideTrayTip();
           if (t.callbackMessage) PostMessage(t.window, t.callbackMessage, WPARAM(t.id), LPARAM(m));
+        } else {
+          HideTrayTip();
         }
         return 0;
       }
+      HideTrayTip();
       // With CS_DBLCLKS a quick second press on a button arrives as a double click.
       if (m != WM_LBUTTONDOWN && m != WM_LBUTTONDBLCLK) return 0;
       std::vector<HWND> buttons = TaskbarButtons();
@@ -221,6 +337,15 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         }
       return 0;
     }
+    case WM_TIMER:
+      if (wp == kTipHoverTimer) {
+        KillTimer(h, kTipHoverTimer);
+        if (MouseOverTipIcon()) ShowTrayTip();
+        else HideTrayTip();
+      } else if (wp == kTipWatchTimer && !MouseOverTipIcon()) {
+        HideTrayTip();
+      }
+      return 0;
     default: return DefWindowProc(h, m, wp, lp);
   }
 }
@@ -318,9 +443,36 @@ void TaskbarChanged() {
 
 RECT WorkArea() { return WorkAreaWithout(nullptr); }
 
+void CheckFullScreen() {
+  DesktopState& d = D();
+  if (d.appBars.size() <= 1) {  // only the taskbar: nobody to tell
+    d.fullScreen = false;
+    return;
+  }
+  SIZE screen = GetScreenSize();
+  bool full = false;
+  for (Window* w : DesktopWindowObject()->children) {
+    if (w->handle == d.taskbar || !(w->style & WS_VISIBLE) || (w->style & (WS_CHILD | WS_MINIMIZE))) continue;
+    if (w->rect.left <= 0 && w->rect.top <= 0 && w->rect.right >= screen.cx && w->rect.bottom >= screen.cy) {
+      full = true;
+      break;
+    }
+  }
+  if (full == d.fullScreen) return;
+  d.fullScreen = full;
+  for (const AppBar& b : d.appBars)
+    if (b.callback && b.window != d.taskbar) PostMessage(b.window, b.callback, ABN_FULLSCREENAPP, full ? 1 : 0);
+}
+
 void ResetDesktop() {
   DesktopState& d = D();
+  HideTrayTip();
+  if (d.tipWindow && IsWindow(d.tipWindow)) DestroyWindow(d.tipWindow);
+  d.tipWindow = nullptr;
+  for (TrayIcon& t : d.tray)
+    if (t.icon) DestroyIcon(t.icon);
   d.tray.clear();
+  d.fullScreen = false;
   d.appBars.erase(std::remove_if(d.appBars.begin(), d.appBars.end(), [&](const AppBar& b) { return b.window != d.taskbar; }),
                   d.appBars.end());
   d.taskbarVisible = true;
@@ -542,11 +694,15 @@ std::vector<HWND> TaskbarButtons() {
   return result;
 }
 
+// The registry keeps its own copy of each icon, as the shell does: the caller may free its
+// icon at once, and no entry ever holds a dead handle.
 bool TrayAdd(const TrayIcon& icon) {
   for (const TrayIcon& t : D().tray)
     if (t.window == icon.window && t.id == icon.id) return false;
   if (!IsWindow(icon.window)) return false;
-  D().tray.push_back(icon);
+  TrayIcon entry = icon;
+  entry.icon = icon.icon ? CopyIcon(icon.icon) : nullptr;
+  D().tray.push_back(entry);
   TaskbarChanged();
   return true;
 }
@@ -555,8 +711,16 @@ bool TrayModify(const TrayIcon& icon, UINT fields) {
   for (TrayIcon& t : D().tray)
     if (t.window == icon.window && t.id == icon.id) {
       if (fields & TRAY_MESSAGE) t.callbackMessage = icon.callbackMessage;
-      if (fields & TRAY_ICON) t.icon = icon.icon;
-      if (fields & TRAY_TIP) t.tip = icon.tip;
+      if (fields & TRAY_ICON) {
+        HICON copy = icon.icon ? CopyIcon(icon.icon) : nullptr;
+        if (t.icon) DestroyIcon(t.icon);
+        t.icon = copy;
+      }
+      if (fields & TRAY_TIP) {
+        t.tip = icon.tip;
+        if (D().tipFor == t.window && D().tipId == t.id && t.tip.empty()) HideTrayTip();
+        else if (D().tipFor == t.window && D().tipId == t.id && IsWindowVisible(D().tipWindow)) ShowTrayTip();
+      }
       TaskbarChanged();
       return true;
     }
@@ -567,9 +731,16 @@ bool TrayDelete(HWND window, UINT id) {
   auto& tray = D().tray;
   auto it = std::find_if(tray.begin(), tray.end(), [&](const TrayIcon& t) { return t.window == window && t.id == id; });
   if (it == tray.end()) return false;
+  if (D().tipFor == window && D().tipId == id) HideTrayTip();
+  if (it->icon) DestroyIcon(it->icon);
   tray.erase(it);
   TaskbarChanged();
   return true;
+}
+
+HWND TrayTipWindow() {
+  DesktopState& d = D();
+  return d.tipWindow && IsWindowVisible(d.tipWindow) ? d.tipWindow : nullptr;
 }
 
 std::vector<TrayIcon> TrayIcons() { return D().tray; }

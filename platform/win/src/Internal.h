@@ -198,6 +198,9 @@ void ActivateNextAfter(Window* w);
 
 // ---- Desktop (Desktop.cpp) ----
 void TaskbarChanged();
+// After a top-level window moved, was sized, shown or hidden: application bars get
+// ABN_FULLSCREENAPP when a window starts or stops covering the whole screen.
+void CheckFullScreen();
 void EnsureDesktop();
 RECT WorkArea();
 void ResetDesktop();

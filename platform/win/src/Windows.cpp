@@ -1059,6 +1059,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   wp.cy = newRect.bottom - newRect.top;
   SendTo(w, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
   if (IsTopLevel(w) && (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) TaskbarChanged();
+  if (IsTopLevel(w) && (moved || sized || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))) CheckFullScreen();
   return TRUE;
 }
 

@@ -105,12 +105,16 @@ std::vector<HWND> TaskbarButtons();
 
 // ---- Tray icons -----------------------------------------------------------------------------
 // A registry of tray icons keyed by window and id: mouse messages over an icon are posted to
-// its window as callbackMessage with wParam = id and lParam = the mouse message.
+// its window as callbackMessage with wParam = id and lParam = the mouse message. An icon's tip
+// shows in a tooltip-coloured window above it once the mouse rests on it for 400 ms, until
+// the mouse leaves the icon or presses a button. Application bars get ABN_FULLSCREENAPP
+// (lParam 1) when a visible window starts covering the whole screen and (lParam 0) when none
+// does any more.
 struct TrayIcon {
   HWND window = nullptr;
   UINT id = 0;
   UINT callbackMessage = 0;   // 0: none
-  HICON icon = nullptr;       // not owned
+  HICON icon = nullptr;       // the registry's own copy (Add and Modify copy the icon given)
   std::string tip;
 };
 enum : UINT { TRAY_MESSAGE = 0x1, TRAY_ICON = 0x2, TRAY_TIP = 0x4 };
@@ -121,6 +125,8 @@ bool TrayDelete(HWND window, UINT id);
 std::vector<TrayIcon> TrayIcons();
 // The screen rectangle of an icon's cell in the tray (empty when not there).
 RECT TrayIconRect(HWND window, UINT id);
+// The tip window while it shows a tray icon's tip, else null.
+HWND TrayTipWindow();
 
 }  // namespace win
 
