@@ -1,14 +1,32 @@
-// The database engine against raw SQLite on the same file: a full scan of a 100,000-row
-// table (goal: within 2x of a plain sqlite3_step loop) and key positioning (goal: growing
-// logarithmically with the table size), plus opening the table.
+// The database engine against raw SQLite on the same file, on tables made by the sqlite3
+// tool: Items(ID primary key, Name, Qty, Price) of 100,000, 1,000,000 and (for the grid)
+// 10,000,000 rows. Each benchmark prints its figure beside its yardstick:
+//   - open plus a full scan against a plain sqlite3_step loop over the same query
+//     (counter "ratio", goal: at most 1.5);
+//   - open plus the first 30 records shown in a data grid (goal: under 50 ms for 1,000,000
+//     rows, no slower for 10,000,000);
+//   - the memory an open cursor adds, from the process's peak resident size, measured in a
+//     child process (counter "added_MB", goal: under 32 whatever the size);
+//   - key positioning (FindKey, FindNearest) growing logarithmically with the table size,
+//     beside an indexed SELECT ... LIMIT 1 on the same file (counter "ratio");
+//   - the grid scrolled row by row, its scroll bar kept up to date (per-row cost).
 #include <benchmark/benchmark.h>
 
 #include <db/DBTables.h>
+#include <dbctrls/DBGrids.h>
+#include <vcl/Forms.h>
+#include <win/TestDriver.h>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -16,12 +34,16 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
 struct Fixture {
   std::string dir;
   std::string file;
 };
 
-// One database folder per table size, made once: Items(ID primary key, Name, Qty, Price).
+// One database folder per table size, made once by the sqlite3 tool.
 const Fixture& TableOf(int rows) {
   static std::map<int, Fixture> made;
   auto it = made.find(rows);
@@ -39,160 +61,280 @@ const Fixture& TableOf(int rows) {
   f.dir = root + "/rows" + std::to_string(rows);
   std::filesystem::create_directories(f.dir);
   f.file = f.dir + "/database.sqlite";
-  TTable t(nullptr);
-  t.SetDatabaseName(f.dir);
-  t.SetTableName("Items");
-  t.GetFieldDefs()->Add("ID", ftInteger, 0, true);
-  t.GetFieldDefs()->Add("Name", ftString, 30);
-  t.GetFieldDefs()->Add("Qty", ftInteger);
-  t.GetFieldDefs()->Add("Price", ftFloat);
-  t.GetIndexDefs()->Add("", "ID", TIndexOptions{ixPrimary});
-  t.CreateTable();
-  // Filled with SQL in one transaction: the benchmark measures reading.
-  sqlite3* db = nullptr;
-  sqlite3_open(f.file.c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO Items (ID, Name, Qty, Price) VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
-  std::mt19937 rng(1);
-  for (int i = 1; i <= rows; ++i) {
-    std::string name = "Item " + std::to_string(rng() % 1000000);
-    sqlite3_bind_int(ins, 1, i * 2);
-    sqlite3_bind_text(ins, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(ins, 3, static_cast<int>(rng() % 1000));
-    sqlite3_bind_double(ins, 4, (rng() % 100000) / 100.0);
-    sqlite3_step(ins);
-    sqlite3_reset(ins);
+  std::string sql =
+      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+      "CREATE TABLE Items (ID INTEGER, Name VARCHAR(30), Qty INTEGER, Price FLOAT, PRIMARY KEY (ID));"
+      "CREATE TABLE Probe (ID INTEGER PRIMARY KEY); INSERT INTO Probe VALUES (1);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ") "
+      "INSERT INTO Items SELECT i * 2, 'Item ' || abs(random() % 1000000), abs(random() % 1000), "
+      "abs(random() % 100000) / 100.0 FROM n;";
+  std::string cmd = "sqlite3 -batch '" + f.file + "' \"" + sql + "\" >/dev/null";
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "bench_db: the sqlite3 tool is needed (apt-get install sqlite3)\n");
+    std::exit(1);
   }
-  sqlite3_finalize(ins);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
   return made[rows] = f;
 }
 
-constexpr int kRows = 100000;
-
-void BM_RawSqliteScan(benchmark::State& state) {
-  const Fixture& f = TableOf(kRows);
+// The yardstick: every column of every row of the same query, stepped by SQLite alone.
+double RawScanSeconds(const Fixture& f) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(f.file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (auto _ : state) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rowid, ID, Name, Qty, Price FROM Items ORDER BY ID", -1, &s, nullptr);
-    long long sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      sum += sqlite3_column_int(s, 1) + sqlite3_column_int(s, 3) + sqlite3_column_bytes(s, 2);
-      sum += static_cast<long long>(sqlite3_column_double(s, 4));
-      benchmark::DoNotOptimize(sqlite3_column_text(s, 2));
-    }
-    sqlite3_finalize(s);
-    benchmark::DoNotOptimize(sum);
+  auto t0 = Clock::now();
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rowid, ID, Name, Qty, Price FROM Items ORDER BY ID", -1, &s, nullptr);
+  long long sum = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    sum += sqlite3_column_int(s, 1) + sqlite3_column_int(s, 3) + sqlite3_column_bytes(s, 2);
+    sum += static_cast<long long>(sqlite3_column_double(s, 4));
+    benchmark::DoNotOptimize(sqlite3_column_text(s, 2));
   }
+  sqlite3_finalize(s);
+  auto t1 = Clock::now();
   sqlite3_close(db);
-  state.SetItemsProcessed(state.iterations() * kRows);
+  benchmark::DoNotOptimize(sum);
+  return Seconds(t0, t1);
 }
-BENCHMARK(BM_RawSqliteScan)->Unit(benchmark::kMillisecond);
 
-// Open, read every field of every record from first to last, close: what a report or an
-// export does.
-void BM_TableOpenAndScan(benchmark::State& state) {
-  const Fixture& f = TableOf(kRows);
-  TTable t(nullptr);
-  t.SetDatabaseName(f.dir);
-  t.SetTableName("Items");
-  for (auto _ : state) {
-    t.Open();
-    TField* id = t.FieldByName("ID");
-    TField* name = t.FieldByName("Name");
-    TField* qty = t.FieldByName("Qty");
-    TField* price = t.FieldByName("Price");
-    long long sum = 0;
-    for (t.First(); !t.GetEOF(); t.Next()) {
-      sum += id->GetAsInteger() + qty->GetAsInteger() + static_cast<long long>(name->GetAsString().size());
-      sum += static_cast<long long>(price->GetAsFloat());
-    }
-    benchmark::DoNotOptimize(sum);
-    t.Close();
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
-BENCHMARK(BM_TableOpenAndScan)->Unit(benchmark::kMillisecond);
-
-// The scan alone on an open table.
-void BM_TableScan(benchmark::State& state) {
-  const Fixture& f = TableOf(kRows);
-  TTable t(nullptr);
-  t.SetDatabaseName(f.dir);
-  t.SetTableName("Items");
-  t.Open();
+long long ScanTable(TTable& t) {
   TField* id = t.FieldByName("ID");
   TField* name = t.FieldByName("Name");
   TField* qty = t.FieldByName("Qty");
   TField* price = t.FieldByName("Price");
+  long long sum = 0;
+  for (t.First(); !t.GetEOF(); t.Next()) {
+    sum += id->GetAsInteger() + qty->GetAsInteger() + static_cast<long long>(name->GetAsString().size());
+    sum += static_cast<long long>(price->GetAsFloat());
+  }
+  return sum;
+}
+
+void BM_RawSqliteScan(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) state.SetIterationTime(RawScanSeconds(f));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawSqliteScan)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Open, read every field of every record from first to last, close: what a report or an
+// export does. Each iteration also times the raw loop, so the ratio is taken side by side.
+void BM_TableOpenAndScan(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  TTable t(nullptr);
+  t.SetDatabaseName(f.dir);
+  t.SetTableName("Items");
+  double engine = 0, raw = 0;
   for (auto _ : state) {
-    long long sum = 0;
-    for (t.First(); !t.GetEOF(); t.Next()) {
-      sum += id->GetAsInteger() + qty->GetAsInteger() + static_cast<long long>(name->GetAsString().size());
-      sum += static_cast<long long>(price->GetAsFloat());
+    auto t0 = Clock::now();
+    t.Open();
+    benchmark::DoNotOptimize(ScanTable(t));
+    t.Close();
+    double e = Seconds(t0, Clock::now());
+    state.SetIterationTime(e);
+    engine += e;
+    raw += RawScanSeconds(f);
+  }
+  state.counters["raw_ms"] = raw * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = engine / raw;
+  state.counters["goal_ratio"] = 1.5;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TableOpenAndScan)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The scan alone on an open table.
+void BM_TableScan(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  TTable t(nullptr);
+  t.SetDatabaseName(f.dir);
+  t.SetTableName("Items");
+  t.Open();
+  for (auto _ : state) benchmark::DoNotOptimize(ScanTable(t));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TableScan)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- A data grid over the table ------------------------------------------------------------
+
+struct GridBench {
+  std::unique_ptr<win::TestDriver> driver;
+  TForm* form = nullptr;
+  TDBGrid* grid = nullptr;
+  std::unique_ptr<TTable> table;
+  std::unique_ptr<TDataSource> source;
+  GridBench() {
+    driver = std::make_unique<win::TestDriver>(1024, 900);
+    Application->Initialize();
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 700, 800);
+    table = std::make_unique<TTable>(nullptr);
+    table->SetTableName("Items");
+    source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(table.get());
+    grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 680, 31 * grid->GetDefaultRowHeight() + 8);  // the title and 30 rows
+    grid->SetDataSource(source.get());
+    form->Show();
+  }
+  ~GridBench() {
+    delete form;
+    source.reset();
+    table.reset();
+    driver.reset();
+  }
+  void Show(const Fixture& f) {
+    table->Close();
+    table->SetDatabaseName(f.dir);
+    table->Open();
+    grid->Update();
+  }
+};
+
+GridBench& Grid() {
+  static GridBench bench;
+  return bench;
+}
+
+// Open, then the first 30 records read and painted in the grid.
+void BM_GridOpenFirst30(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  GridBench& b = Grid();
+  for (auto _ : state) {
+    b.table->Close();
+    b.table->SetDatabaseName(f.dir);
+    b.table->Open();
+    b.grid->Update();
+  }
+  state.counters["rows_shown"] = b.grid->GetDataLink()->GetRecordCount();
+  state.counters["goal_ms"] = 50;
+  b.table->Close();
+}
+BENCHMARK(BM_GridOpenFirst30)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The grid moved down one row at a time (its scroll bar kept up to date), from the top.
+void BM_GridScrollByRow(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  GridBench& b = Grid();
+  b.Show(f);
+  for (auto _ : state) {
+    b.table->Next();
+    if (b.table->GetEOF()) b.table->First();
+    b.grid->Update();
+  }
+  b.table->Close();
+}
+BENCHMARK(BM_GridScrollByRow)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// ---- Memory ------------------------------------------------------------------------------
+
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  std::size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n + 1);
+  return 0;
+}
+
+// In a child process (its peak resident size starts clean): the session and the database
+// made ready by opening a one-row table, then Items opened, scanned to the end, positioned by
+// key in the middle and at the last record. The figure is the peak minus the resident size
+// before the open.
+void BM_CursorPeakMemory(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  int rows = static_cast<int>(state.range(0));
+  double added = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) state.SkipWithError("pipe");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      {
+        TTable probe(nullptr);
+        probe.SetDatabaseName(f.dir);
+        probe.SetTableName("Probe");
+        probe.Open();
+        probe.Close();
+      }
+      std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+      long before = StatusKb("VmRSS:");
+      TTable t(nullptr);
+      t.SetDatabaseName(f.dir);
+      t.SetTableName("Items");
+      t.Open();
+      benchmark::DoNotOptimize(ScanTable(t));
+      t.FindKey({rows});
+      t.Last();
+      long peak = StatusKb("VmHWM:");
+      long kb = peak - before;
+      (void)!::write(fds[1], &kb, sizeof kb);
+      ::_exit(0);
     }
-    benchmark::DoNotOptimize(sum);
+    ::close(fds[1]);
+    long kb = 0;
+    (void)!::read(fds[0], &kb, sizeof kb);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    added = static_cast<double>(kb) / 1024.0;
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.counters["added_MB"] = added;
+  state.counters["goal_MB"] = 32;
 }
-BENCHMARK(BM_TableScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorPeakMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Key positioning: FindKey (exact) and FindNearest (a key between two stored ones) on
-// tables of growing size, against an indexed SELECT ... LIMIT 1 on the same file.
-void BM_FindKey(benchmark::State& state) {
-  int rows = static_cast<int>(state.range(0));
-  const Fixture& f = TableOf(rows);
-  TTable t(nullptr);
-  t.SetDatabaseName(f.dir);
-  t.SetTableName("Items");
-  t.Open();
-  std::mt19937 rng(2);
-  for (auto _ : state) {
-    int key = static_cast<int>(rng() % static_cast<unsigned>(rows) + 1) * 2;
-    benchmark::DoNotOptimize(t.FindKey({key}));
-  }
-  state.SetComplexityN(rows);
-}
-BENCHMARK(BM_FindKey)->RangeMultiplier(10)->Range(1000, kRows)->Complexity(benchmark::oLogN);
+// ---- Key positioning ---------------------------------------------------------------------
 
-void BM_FindNearest(benchmark::State& state) {
-  int rows = static_cast<int>(state.range(0));
-  const Fixture& f = TableOf(rows);
-  TTable t(nullptr);
-  t.SetDatabaseName(f.dir);
-  t.SetTableName("Items");
-  t.Open();
-  std::mt19937 rng(3);
-  for (auto _ : state) {
-    int key = static_cast<int>(rng() % static_cast<unsigned>(rows)) * 2 + 1;
-    t.FindNearest({key});
-  }
-  state.SetComplexityN(rows);
-}
-BENCHMARK(BM_FindNearest)->RangeMultiplier(10)->Range(1000, kRows)->Complexity(benchmark::oLogN);
-
-void BM_RawSqliteSeek(benchmark::State& state) {
-  int rows = static_cast<int>(state.range(0));
-  const Fixture& f = TableOf(rows);
+// FindKey (exact) and FindNearest (a key between two stored ones) on tables of growing
+// size; the raw yardstick is an indexed SELECT ... LIMIT 1 on the same file.
+double RawSeekSeconds(const Fixture& f, int rows, int count) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(f.file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT rowid, ID, Name, Qty, Price FROM Items WHERE ID >= ? ORDER BY ID LIMIT 1", -1, &s, nullptr);
   std::mt19937 rng(3);
-  for (auto _ : state) {
+  auto t0 = Clock::now();
+  for (int i = 0; i < count; ++i) {
     sqlite3_bind_int(s, 1, static_cast<int>(rng() % static_cast<unsigned>(rows)) * 2 + 1);
     benchmark::DoNotOptimize(sqlite3_step(s));
     sqlite3_reset(s);
   }
+  auto t1 = Clock::now();
   sqlite3_finalize(s);
   sqlite3_close(db);
+  return Seconds(t0, t1) / count;
+}
+
+template <bool Nearest>
+void KeySearch(benchmark::State& state) {
+  int rows = static_cast<int>(state.range(0));
+  const Fixture& f = TableOf(rows);
+  TTable t(nullptr);
+  t.SetDatabaseName(f.dir);
+  t.SetTableName("Items");
+  t.Open();
+  std::mt19937 rng(Nearest ? 3 : 2);
+  auto t0 = Clock::now();
+  for (auto _ : state) {
+    if (Nearest) {
+      t.FindNearest({static_cast<int>(rng() % static_cast<unsigned>(rows)) * 2 + 1});
+    } else {
+      int key = static_cast<int>(rng() % static_cast<unsigned>(rows) + 1) * 2;
+      benchmark::DoNotOptimize(t.FindKey({key}));
+    }
+  }
+  double each = Seconds(t0, Clock::now()) / static_cast<double>(state.iterations());
+  double raw = RawSeekSeconds(f, rows, 20000);
+  state.counters["raw_us"] = raw * 1e6;
+  state.counters["ratio"] = each / raw;
   state.SetComplexityN(rows);
 }
-BENCHMARK(BM_RawSqliteSeek)->RangeMultiplier(10)->Range(1000, kRows)->Complexity(benchmark::oLogN);
+
+void BM_FindKey(benchmark::State& state) { KeySearch<false>(state); }
+BENCHMARK(BM_FindKey)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN);
+
+void BM_FindNearest(benchmark::State& state) { KeySearch<true>(state); }
+BENCHMARK(BM_FindNearest)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN);
 
 }  // namespace
 

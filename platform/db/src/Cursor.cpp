@@ -278,7 +278,7 @@ DBIResult DbiOpenTable(hDBIDb hDb, const char* tableName, const char*, const cha
     if (eShareMode == dbiOPENEXCL) e.second = true;
     c->exclusive = eShareMode == dbiOPENEXCL;
   }
-  if (DBIResult r = LoadRows(c.get())) {
+  if (DBIResult r = PagedOrder(c.get()) ? PagedOpen(c.get()) : LoadRows(c.get())) {
     std::lock_guard<std::mutex> lock(g_openMutex);
     auto& e = g_open[c->lockKey];
     --e.first;
@@ -381,6 +381,47 @@ DBIResult DbiSwitchToIndex(hDBICur* ph, const char* indexName, const char*, Word
   if ((!indexName || !*indexName) && iIndexId > 0) ix = iIndexId - 1 < static_cast<int>(c->indexes.size()) ? iIndexId - 1 : -2;
   else ix = FindIndex(c, indexName);
   if (ix == -2) return Fail(DBIERR_NOSUCHINDEX, std::string("Index: ") + (indexName ? indexName : ""));
+  {
+    // A paged order stays paged or goes to the snapshot (and back) with the index.
+    Row* now = bCurrRec ? CurrentRow(c) : nullptr;
+    std::string rec = now ? std::string(reinterpret_cast<const char*>(now->rec), c->recBufSize) : std::string();
+    const Byte* keep = now ? reinterpret_cast<const Byte*>(rec.data()) : nullptr;
+    Int64 nowId = now ? now->rowid : 0;
+    int oldIndex = c->index;
+    std::vector<int> oldKeys = c->keyFields;
+    c->index = ix;
+    SetKeyFields(c);
+    bool toPaged = PagedOrder(c);
+    c->index = oldIndex;
+    c->keyFields = oldKeys;
+    if (c->paged && toPaged) return PagedSwitchIndex(c, ix, keep, nowId);
+    if (!c->paged && toPaged) {
+      ClearRows(c);
+      c->hasRange = false;
+      c->rangeStart.clear();
+      c->rangeEnd.clear();
+      PagedOpen(c);
+      return PagedSwitchIndex(c, ix, keep, nowId);
+    }
+    if (c->paged) {
+      PagedDrop(c);
+      c->index = ix;
+      SetKeyFields(c);
+      c->hasRange = false;
+      c->rangeStart.clear();
+      c->rangeEnd.clear();
+      if (DBIResult r = LoadRows(c)) return r;
+      Row* found = now ? FindById(c, nowId) : nullptr;
+      if (found) {
+        c->pos = PositionOf(c, found);
+        c->crack = false;
+      } else {
+        c->pos = c->lo;
+        c->crack = true;
+      }
+      return DBIERR_NONE;
+    }
+  }
   Row* cur = (!c->crack && c->pos < c->hi) ? c->order[c->pos] : nullptr;
   if (ix != c->index) {
     // Keep the order being left; take the new index's order when it was built before.
@@ -420,6 +461,7 @@ DBIResult DbiSwitchToIndex(hDBICur* ph, const char* indexName, const char*, Word
 
 DBIResult DbiSetToBegin(hDBICur c) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedSetToBegin(c);
   c->pos = c->lo;
   c->crack = true;
   return DBIERR_NONE;
@@ -427,6 +469,7 @@ DBIResult DbiSetToBegin(hDBICur c) {
 
 DBIResult DbiSetToEnd(hDBICur c) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedSetToEnd(c);
   c->pos = c->hi;
   c->crack = true;
   return DBIERR_NONE;
@@ -434,6 +477,7 @@ DBIResult DbiSetToEnd(hDBICur c) {
 
 DBIResult DbiGetNextRecord(hDBICur c, DBILockType, pBYTE buf, RECProps* props) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedNext(c, buf, props);
   std::size_t i = c->crack ? c->pos : c->pos + 1;
   if (i < c->lo) i = c->lo;
   for (; i < c->hi; ++i) {
@@ -451,6 +495,7 @@ DBIResult DbiGetNextRecord(hDBICur c, DBILockType, pBYTE buf, RECProps* props) {
 
 DBIResult DbiGetPriorRecord(hDBICur c, DBILockType, pBYTE buf, RECProps* props) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedPrior(c, buf, props);
   std::size_t i = std::min(c->pos, c->hi);
   while (i > c->lo) {
     --i;
@@ -468,6 +513,7 @@ DBIResult DbiGetPriorRecord(hDBICur c, DBILockType, pBYTE buf, RECProps* props) 
 
 DBIResult DbiGetRecord(hDBICur c, DBILockType, pBYTE buf, RECProps* props) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedGetRecord(c, buf, props);
   if (c->crack || c->pos >= c->hi || c->pos < c->lo) return DBIERR_NOCURRREC;
   CopyOut(c, c->order[c->pos], buf, props);
   return DBIERR_NONE;
@@ -475,6 +521,7 @@ DBIResult DbiGetRecord(hDBICur c, DBILockType, pBYTE buf, RECProps* props) {
 
 DBIResult DbiGetRecordCount(hDBICur c, LongInt* n) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedRecordCount(c, n);
   if (!HasActiveFilters(c)) {
     *n = static_cast<LongInt>(c->hi - c->lo);
     return DBIERR_NONE;
@@ -488,6 +535,7 @@ DBIResult DbiGetRecordCount(hDBICur c, LongInt* n) {
 
 DBIResult DbiGetSeqNo(hDBICur c, LongInt* seq) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedGetSeqNo(c, seq);
   if (c->crack || c->pos >= c->hi) return DBIERR_NOCURRREC;
   if (!HasActiveFilters(c)) {
     *seq = static_cast<LongInt>(c->pos - c->lo + 1);
@@ -502,6 +550,7 @@ DBIResult DbiGetSeqNo(hDBICur c, LongInt* seq) {
 
 DBIResult DbiSetToSeqNo(hDBICur c, LongInt seq) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) return PagedSetToSeqNo(c, seq);
   if (seq < 1) return Fail(DBIERR_OUTOFRANGE);
   LongInt n = 0;
   for (std::size_t i = c->lo; i < c->hi; ++i) {
@@ -522,8 +571,9 @@ DBIResult DbiSetToSeqNo(hDBICur c, LongInt seq) {
 
 DBIResult DbiGetBookMark(hDBICur c, pBYTE bm) {
   if (DBIResult r = CheckCursor(c)) return r;
-  if (c->crack || c->pos >= c->hi) return DBIERR_NOCURRREC;
-  std::memcpy(bm, &c->order[c->pos]->rowid, 8);
+  Row* cur = CurrentRow(c);
+  if (!cur) return DBIERR_NOCURRREC;
+  std::memcpy(bm, &cur->rowid, 8);
   return DBIERR_NONE;
 }
 
@@ -532,6 +582,7 @@ DBIResult DbiSetToBookMark(hDBICur c, pBYTE bm) {
   if (!bm) return Fail(DBIERR_INVALIDPARAM);
   Int64 id;
   std::memcpy(&id, bm, 8);
+  if (c->paged) return PagedSetToBookMark(c, id);
   Row* found = FindById(c, id);
   if (!found) return Fail(DBIERR_RECNOTFOUND);
   if (c->live && !c->list && !c->table.empty()) {
@@ -555,6 +606,7 @@ DBIResult DbiCompareBookMarks(hDBICur c, pBYTE b1, pBYTE b2, CMPBkMkRslt* result
   std::memcpy(&a, b1, 8);
   std::memcpy(&b, b2, 8);
   if (a == b) { *result = CMPEQL; return DBIERR_NONE; }
+  if (c->paged) return PagedCompareBookMarks(c, a, b, result);
   Row* ra = FindById(c, a);
   Row* rb = FindById(c, b);
   if (!ra || !rb) { *result = a < b ? CMPLESS : CMPGTR; return DBIERR_NONE; }
@@ -572,6 +624,7 @@ DBIResult DbiSetToCursor(hDBICur dest, hDBICur src) {
 DBIResult DbiForceReread(hDBICur c) {
   if (DBIResult r = CheckCursor(c)) return r;
   if (c->list || c->query) return DBIERR_NONE;
+  if (c->paged) return PagedReread(c);
   Int64 cur = (!c->crack && c->pos < c->hi) ? c->order[c->pos]->rowid : 0;
   std::size_t oldPos = c->pos;
   if (DBIResult r = LoadRows(c)) return r;
@@ -593,6 +646,7 @@ DBIResult DbiGetRecordForKey(hDBICur c, bool bDirectKey, Word iFields, Word, pBY
   if (c->keyFields.empty()) return Fail(DBIERR_NOTINDEXED);
   if (bDirectKey || !pKey) return Fail(DBIERR_NOTSUPPORTED);
   int n = iFields == 0 ? static_cast<int>(c->keyFields.size()) : std::min<int>(iFields, static_cast<int>(c->keyFields.size()));
+  if (c->paged) return PagedGetRecordForKey(c, n, pKey, pRecBuf);
   std::size_t i = KeyBound(c, c->lo, c->hi, pKey, n, false);
   for (; i < c->hi; ++i) {
     Row* r = c->order[i];
@@ -612,6 +666,7 @@ DBIResult DbiSetToKey(hDBICur c, DBISearchCond cond, bool bDirectKey, Word iFiel
   if (c->keyFields.empty()) return Fail(DBIERR_NOTINDEXED);
   if (bDirectKey || !pKey) return Fail(DBIERR_NOTSUPPORTED);
   int n = iFields == 0 ? static_cast<int>(c->keyFields.size()) : std::min<int>(iFields, static_cast<int>(c->keyFields.size()));
+  if (c->paged) return PagedSetToKey(c, cond == keySEARCHGT, n, pKey);
   c->pos = KeyBound(c, c->lo, c->hi, pKey, n, cond == keySEARCHGT);
   c->crack = true;
   return DBIERR_NONE;
@@ -628,6 +683,7 @@ DBIResult DbiSetRange(hDBICur c, bool, Word f1, Word, pBYTE k1, bool i1, Word f2
   c->rangeEndFields = f2 == 0 ? all : std::min(f2, all);
   c->rangeStartIncl = i1;
   c->rangeEndIncl = i2;
+  if (c->paged) return PagedRangeChanged(c, nullptr, 0);
   ApplyRange(c);
   c->pos = c->lo;
   c->crack = true;
@@ -636,6 +692,16 @@ DBIResult DbiSetRange(hDBICur c, bool, Word f1, Word, pBYTE k1, bool i1, Word f2
 
 DBIResult DbiResetRange(hDBICur c) {
   if (DBIResult r = CheckCursor(c)) return r;
+  if (c->paged) {
+    Row* now = CurrentRow(c);
+    std::string rec = now ? std::string(reinterpret_cast<const char*>(now->rec), c->recBufSize) : std::string();
+    Int64 id = now ? now->rowid : 0;
+    c->hasRange = false;
+    c->rangeStart.clear();
+    c->rangeEnd.clear();
+    // The current record stays current.
+    return PagedRangeChanged(c, now ? reinterpret_cast<const Byte*>(rec.data()) : nullptr, id);
+  }
   Row* cur = (!c->crack && c->pos < c->hi) ? c->order[c->pos] : nullptr;
   c->hasRange = false;
   c->rangeStart.clear();
@@ -663,6 +729,7 @@ DBIResult DbiAddFilter(hDBICur c, std::uintptr_t clientData, Word priority, bool
   auto at = std::upper_bound(c->filters.begin(), c->filters.end(), priority,
                              [](Word p, const std::unique_ptr<DbiFilterObj>& x) { return p < x->priority; });
   c->filters.insert(at, std::move(f));
+  if (c->paged) PagedFiltersChanged(c);
   return DBIERR_NONE;
 }
 
@@ -680,6 +747,7 @@ DBIResult DbiActivateFilter(hDBICur c, hDBIFilter h) {
   std::size_t i = 0;
   if (DBIResult r = FindFilter(c, h, &i)) return r;
   c->filters[i]->active = true;
+  if (c->paged) PagedFiltersChanged(c);
   return DBIERR_NONE;
 }
 
@@ -687,6 +755,7 @@ DBIResult DbiDeactivateFilter(hDBICur c, hDBIFilter h) {
   std::size_t i = 0;
   if (DBIResult r = FindFilter(c, h, &i)) return r;
   c->filters[i]->active = false;
+  if (c->paged) PagedFiltersChanged(c);
   return DBIERR_NONE;
 }
 
@@ -694,5 +763,6 @@ DBIResult DbiDropFilter(hDBICur c, hDBIFilter h) {
   std::size_t i = 0;
   if (DBIResult r = FindFilter(c, h, &i)) return r;
   c->filters.erase(c->filters.begin() + static_cast<std::ptrdiff_t>(i));
+  if (c->paged) PagedFiltersChanged(c);
   return DBIERR_NONE;
 }

@@ -132,6 +132,26 @@ struct DbiCursorObj {
   std::string lockKey;
   // Blob contents of a query result that is not live (by physical record number).
   std::unordered_map<Int64, std::vector<std::string>> queryBlobs;
+
+  // ---- A paged cursor (Window.cpp) ----
+  // A table cursor whose order SQLite can follow on its own indexes (physical order, or
+  // key fields that are not text) reads its records on demand: a window of consecutive
+  // records of the order, fetched by key from SQLite, instead of the whole snapshot above
+  // (order, rowStore stay empty). winStart / winEnd: no record of the range lies before
+  // win's first / after its last.
+  bool paged = false;
+  enum class At { begin, end, crack, on } at = At::begin;
+  std::size_t wpos = 0;      // on: win[wpos]; crack: before win[wpos] (wpos == win.size(): after the last)
+  std::vector<db::detail::Row> win;
+  std::unique_ptr<Byte[]> winData;
+  bool winStart = false, winEnd = false;
+  std::size_t fetchRows = 0;  // the size of the next sequential fetch (grows while scanning)
+  // The record count and the number of accepted records before the position, asked of SQLite
+  // (or counted) once and kept until a write, a refresh, a new range or filter (-1: unknown).
+  Int64 count = -1;
+  Int64 before = -1;
+  // Prepared statements of this cursor, by their SQL text.
+  std::map<std::string, std::unique_ptr<db::detail::Stmt>> stmts;
 };
 
 namespace db::detail {
@@ -156,4 +176,37 @@ void PublishEngineLocation();
 void TypeFromDecl(const std::string& decl, FLDDesc& f);
 void LayoutFields(DbiCursorObj* c);
 bool IsAsciiText(const void* p, int n);
+// Binds the value of one field of a native record as a statement parameter.
+void BindField(DbiCursorObj* c, sqlite3_stmt* s, int idx, int field, const Byte* rec);
+// The record the cursor is on (null on a crack or at either end).
+Row* CurrentRow(DbiCursorObj* c);
+
+// Paged cursors (Window.cpp). Whether the cursor's current order is read on demand:
+// decided when the table is opened and whenever the index changes.
+bool PagedOrder(const DbiCursorObj* c);
+DBIResult PagedOpen(DbiCursorObj* c);
+void PagedDrop(DbiCursorObj* c);  // forgets the window (back to the snapshot path)
+// To index ix (range dropped), on the record keepRec / keepId when one is given.
+DBIResult PagedSwitchIndex(DbiCursorObj* c, int ix, const Byte* keepRec, Int64 keepId);
+DBIResult PagedSetToBegin(DbiCursorObj* c);
+DBIResult PagedSetToEnd(DbiCursorObj* c);
+DBIResult PagedNext(DbiCursorObj* c, pBYTE buf, RECProps* props);
+DBIResult PagedPrior(DbiCursorObj* c, pBYTE buf, RECProps* props);
+DBIResult PagedGetRecord(DbiCursorObj* c, pBYTE buf, RECProps* props);
+DBIResult PagedRecordCount(DbiCursorObj* c, LongInt* n);
+DBIResult PagedGetSeqNo(DbiCursorObj* c, LongInt* seq);
+DBIResult PagedSetToSeqNo(DbiCursorObj* c, LongInt seq);
+DBIResult PagedSetToBookMark(DbiCursorObj* c, Int64 id);
+DBIResult PagedCompareBookMarks(DbiCursorObj* c, Int64 a, Int64 b, CMPBkMkRslt* result);
+DBIResult PagedReread(DbiCursorObj* c);
+DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBYTE buf);
+DBIResult PagedSetToKey(DbiCursorObj* c, bool greater, int fields, const Byte* key);
+// After a new range: at its start, or on the record keepRec / keepId when it is inside it.
+DBIResult PagedRangeChanged(DbiCursorObj* c, const Byte* keepRec, Int64 keepId);
+void PagedFiltersChanged(DbiCursorObj* c);
+// After this cursor wrote the record id: the cursor goes onto it (a crack where it would
+// be when it falls outside the range).
+DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id);
+// After this cursor deleted the record it was on: a crack where it was.
+void PagedAfterDelete(DbiCursorObj* c);
 }  // namespace db::detail

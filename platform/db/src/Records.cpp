@@ -58,7 +58,9 @@ Blob* BlobOf(DbiCursorObj* c, const Byte* rec, int field) {
   return &c->blobs[h - 1];
 }
 
-void BindField(DbiCursorObj* c, sqlite3_stmt* s, int idx, int field, const Byte* rec) {
+}  // namespace
+
+void db::detail::BindField(DbiCursorObj* c, sqlite3_stmt* s, int idx, int field, const Byte* rec) {
   const FLDDesc& f = c->fields[field];
   const Byte* p = rec + f.iNullOffset;
   if (f.iFldType == fldBLOB) {
@@ -107,6 +109,8 @@ void BindField(DbiCursorObj* c, sqlite3_stmt* s, int idx, int field, const Byte*
     default: sqlite3_bind_null(s, idx);
   }
 }
+
+namespace {
 
 class Savepoint {
 public:
@@ -284,17 +288,22 @@ DBIResult DbiInsertRecord(hDBICur c, DBILockType, pBYTE rec) {
   if (int rc = sp.Commit(); rc != SQLITE_OK) return FailSqlite(db, rc, DBIERR_WRITEERR);
   FreeBlobsOf(c, rec);
   std::memcpy(rec, row->rec, c->recBufSize);
-  PlaceRow(c, row, c->crack ? c->pos : c->pos + 1);
+  if (c->paged) {
+    ClearRows(c);
+    if (DBIResult r = PagedAfterWrite(c, id)) return r;
+  } else {
+    PlaceRow(c, row, c->crack ? c->pos : c->pos + 1);
+  }
   ClearError();
   return DBIERR_NONE;
 }
 
 DBIResult DbiModifyRecord(hDBICur c, pBYTE rec, bool) {
   if (DBIResult r = CheckWritable(c)) return r;
-  if (c->crack || c->pos >= c->hi) return Fail(DBIERR_NOCURRREC);
+  if (!CurrentRow(c)) return Fail(DBIERR_NOCURRREC);
   if (!rec) return Fail(DBIERR_INVALIDPARAM);
   sqlite3* db = c->db->db;
-  Int64 id = c->order[c->pos]->rowid;
+  Int64 id = CurrentRow(c)->rowid;
   std::string sets;
   std::vector<int> bound;
   for (std::size_t i = 0; i < c->fields.size(); ++i) {
@@ -320,6 +329,12 @@ DBIResult DbiModifyRecord(hDBICur c, pBYTE rec, bool) {
   if (int rc = sp.Commit(); rc != SQLITE_OK) return FailSqlite(db, rc, DBIERR_WRITEERR);
   FreeBlobsOf(c, rec);
   std::memcpy(rec, row->rec, c->recBufSize);
+  if (c->paged) {
+    ClearRows(c);
+    if (DBIResult r = PagedAfterWrite(c, id)) return r;
+    ClearError();
+    return DBIERR_NONE;
+  }
   std::size_t old = TakeRow(c, id, nullptr);
   PlaceRow(c, row, old);
   ClearError();
@@ -328,9 +343,9 @@ DBIResult DbiModifyRecord(hDBICur c, pBYTE rec, bool) {
 
 DBIResult DbiDeleteRecord(hDBICur c, pBYTE rec) {
   if (DBIResult r = CheckWritable(c)) return r;
-  if (c->crack || c->pos >= c->hi) return Fail(DBIERR_NOCURRREC);
+  if (!CurrentRow(c)) return Fail(DBIERR_NOCURRREC);
   sqlite3* db = c->db->db;
-  Int64 id = c->order[c->pos]->rowid;
+  Int64 id = CurrentRow(c)->rowid;
   Savepoint sp(db);
   Stmt s;
   if (int rc = s.Prepare(db, "DELETE FROM " + QuoteIdent(c->table) + " WHERE rowid=?"); rc != SQLITE_OK)
@@ -339,6 +354,11 @@ DBIResult DbiDeleteRecord(hDBICur c, pBYTE rec) {
   if (int rc = sqlite3_step(s); rc != SQLITE_DONE) return FailSqlite(db, rc, DBIERR_WRITEERR);
   if (int rc = sp.Commit(); rc != SQLITE_OK) return FailSqlite(db, rc, DBIERR_WRITEERR);
   if (rec) FreeBlobsOf(c, rec);
+  if (c->paged) {
+    PagedAfterDelete(c);
+    ClearError();
+    return DBIERR_NONE;
+  }
   std::size_t at = TakeRow(c, id, nullptr);
   c->pos = std::clamp(at, c->lo, c->hi);
   c->crack = true;
