@@ -1,5 +1,6 @@
 // TCustomComboBox: a combo box over the window layer's "COMBOBOX" class.
 #include <vcl/ComboBox.h>
+#include <vcl/Forms.h>
 
 #include <classes/Published.h>
 #include <gdi/Color.h>
@@ -300,6 +301,12 @@ void TCustomComboBox::CNCommand(TWMCommand& message) {
     case CBN_SELCHANGE:
       Click();
       Change();
+      break;
+    case CBN_SETFOCUS:
+      // The focus went into the combo's edit: the form's focused control is the combo, so the
+      // control that had it gets its exit now.
+      if (TCustomForm* form = GetParentForm(this))
+        if (form->GetActiveControl() != this) form->SetFocusedControl(this);
       break;
   }
 }

@@ -406,6 +406,31 @@ TEST_F(ControlTest, F1InEditsAndListBoxesAsksForTheirHelp) {
   form->Free();
 }
 
+// Clicking into an editable combo box moves the form's focused control to the combo at once:
+// the control left gets its exit before anything is typed.
+TEST_F(ControlTest, FocusIntoAComboBoxsEditExitsTheControlLeft) {
+  struct Exits : TObject {
+    int count = 0;
+    void Exit(TObject*) { ++count; }
+  } exits;
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 300, 200);
+  auto* edit = new TEdit(form);
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 120, 21);
+  edit->OnExit = TNotifyEvent(&exits, &Exits::Exit);
+  auto* combo = new TComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(10, 50, 120, 21);
+  form->Show();
+  edit->SetFocus();
+  POINT p = ScreenOf(combo, 10, 10);
+  D().Click(p.x, p.y);
+  EXPECT_EQ(exits.count, 1);
+  EXPECT_EQ(form->GetActiveControl(), combo);
+  form->Free();
+}
+
 TEST_F(ControlTest, ScreenFollowsTheActiveFormAndControl) {
   struct Changes : TObject {
     int forms = 0, controls = 0;
