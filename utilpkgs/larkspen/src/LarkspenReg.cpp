@@ -1,12 +1,13 @@
 // The package's exports for the IDE's design host: TFerrant goes on the palette page
-// "System".
+// "System", with the Items editor and the component editor that opens it.
 #include <larkspen/Ferrant.h>
+#include <larkspen/IniReg.h>
 
 #include <ide/DsgnIntf.h>
 #include <ide/Packages.h>
 
 namespace {
-const TPackageUnit kUnits[] = {{"Ferrant", nullptr, nullptr}};
+const TPackageUnit kUnits[] = {{"Ferrant", nullptr, nullptr}, {"IniReg", nullptr, nullptr}};
 }  // namespace
 
 extern "C" const TPackageInfo* PackageInfo() {
@@ -15,4 +16,8 @@ extern "C" const TPackageInfo* PackageInfo() {
   return &info;
 }
 
-extern "C" void Register() { RegisterComponents("System", {TFerrant::StaticClass()}); }
+extern "C" void Register() {
+  RegisterComponents("System", {TFerrant::StaticClass()});
+  RegisterPropertyEditor<TIniProperty>(ClassTypeInfo(TStrings::StaticClass()), TFerrant::StaticClass(), "Items");
+  RegisterComponentEditor<TIniMgrCEditor>(TFerrant::StaticClass());
+}

@@ -1,7 +1,7 @@
 // The utility packages loaded into the IDE's design host as libraries: each one's
 // description and units, its components on its palette page, components dropped on a form
 // under design with their published defaults in the inspector, their (default) component
-// editors, and everything withdrawn again when the package unloads.
+// editors (Larkspen's own), and everything withdrawn again when the package unloads.
 #include <classes/Component.h>
 #include <ide/Designer.h>
 #include <ide/DsgnIntf.h>
@@ -25,6 +25,10 @@ struct PackageCase {
   // A published property of the first class and the inspector's text for it on a new component.
   const char* property;
   const char* value;
+  // The palette bitmap and the component editor of the first class.
+  bool hasBitmap = false;
+  const char* editor = "TDefaultEditor";
+  int verbs = 0;
 };
 
 const PackageCase kPackages[] = {
@@ -36,7 +40,8 @@ const PackageCase kPackages[] = {
     {"Yarvick", "Yarvick mailslot components", {"Mailslot"}, "System",
      {"TMailslotServer", "TMailslotClient", "TMailslotTerminal"}, "MailslotName", "mailbox"},
     {"Quorrel", "Quorrel visual line scanner", {"KestoVisScandro"}, "Pelkin", {"TVisScandro"}, "OutputSeparator", ","},
-    {"Larkspen", "Larkspen property manager", {"Ferrant"}, "System", {"TFerrant"}, "RegistryRoot", "CURRENT_USER"},
+    {"Larkspen", "Larkspen property manager", {"Ferrant", "IniReg"}, "System", {"TFerrant"}, "RegistryRoot",
+     "CURRENT_USER", true, "TIniMgrCEditor", 1},
     {"Glarrow", "Glarrow eyes", {"Eyes"}, "Samples", {"TEyes"}, "EyeColor", "clWhite"},
     {"Halvorn", "Halvorn auto-scrolling tree view", {"SCTree"}, "Zandel Org.", {"TScrollableTreeView"},
      "AutoScroll", "True"},
@@ -85,7 +90,7 @@ TEST_P(UtilityPackagesTest, LoadsWithItsUnitsAndPutsItsComponentsOnItsPage) {
     SCOPED_TRACE(c.classes[i]);
     EXPECT_EQ(entries[i].ComponentClass->ClassName(), c.classes[i]);  // in registration order
     EXPECT_EQ(entries[i].Page, c.page);
-    EXPECT_FALSE(entries[i].HasBitmap);  // the packages carry no palette bitmaps
+    EXPECT_EQ(entries[i].HasBitmap, c.hasBitmap);
     EXPECT_NE(GetClass(c.classes[i]), nullptr);
   }
 
@@ -94,7 +99,7 @@ TEST_P(UtilityPackagesTest, LoadsWithItsUnitsAndPutsItsComponentsOnItsPage) {
   for (const std::string& cls : c.classes) EXPECT_EQ(GetClass(cls), nullptr) << cls;
 }
 
-TEST_P(UtilityPackagesTest, ComponentsDropOnAFormWithTheDefaultEditor) {
+TEST_P(UtilityPackagesTest, ComponentsDropOnAFormWithTheirEditor) {
   const PackageCase& c = GetParam();
   packages_.LoadPackage(c.name);
   designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
@@ -105,11 +110,12 @@ TEST_P(UtilityPackagesTest, ComponentsDropOnAFormWithTheDefaultEditor) {
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->GetName(), cls.substr(1) + "1");
     EXPECT_TRUE(component->GetComponentState().Contains(csDesigning));
-    // None of them registers a component editor: the default one, without verbs.
+    // Only Larkspen registers a component editor; the others have the default one, without
+    // verbs.
     auto editor = GetComponentEditor(component, designer_.get());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(EditorClassName(editor.get()), "TDefaultEditor");
-    EXPECT_EQ(editor->GetVerbCount(), 0);
+    EXPECT_EQ(EditorClassName(editor.get()), c.editor);
+    EXPECT_EQ(editor->GetVerbCount(), c.verbs);
     made.push_back(component);
   }
   TObjectInspector inspector(designer_.get());
