@@ -1,8 +1,9 @@
 // The print and printer-setup dialogs, built as forms in code.
 #include <vcl/PrintDialogs.h>
 
+#include <win/Spooler.h>
+
 #include <classes/Published.h>
-#include <rtl/IniFiles.h>
 #include <rtl/StringList.h>
 #include <vcl/ComboBox.h>
 #include <vcl/Printers.h>
@@ -126,16 +127,29 @@ bool TPrinterSetupDialog::Execute() {
   Make<TLabel>(form, "PaperLabel", 140, 42, 50, 16)->SetCaption("Pa&per:");
   auto* paper = Make<TComboBox>(form, "PaperCombo", 190, 38, 110, 22);
   paper->SetStyle(csDropDownList);
-  paper->GetItems()->Add("A4");
-  paper->GetItems()->Add("Letter");
-  paper->SetItemIndex(Printer()->GetPaperName() == "Letter" ? 1 : 0);
+  // The papers the selected printer takes.
+  win::TPrinterSetup setup;
+  const std::string printerName = Printer()->GetPrinterName();
+  win::ReadPrinterSetup(printerName, setup);
+  for (short p : setup.papers) paper->GetItems()->Add(win::PaperName(p));
+  paper->SetItemIndex(paper->GetItems()->IndexOf(Printer()->GetPaperName()));
   AddButtons(form, 115);
   DoShow();
   const bool ok = form->ShowModal() == mrOk;
   if (ok) {
     if (!Printer()->GetPrinting()) Printer()->SetOrientation(landscape->GetChecked() ? poLandscape : poPortrait);
-    TIniFile ini("printers.ini");
-    ini.WriteString("PDF Printer", "Paper", paper->GetItemIndex() == 1 ? "Letter" : "A4");
+    // The chosen paper becomes the printer's default through the spooler.
+    const int chosen = paper->GetItemIndex();
+    HANDLE handle = nullptr;
+    if (chosen >= 0 && chosen < int(setup.papers.size()) && OpenPrinter(printerName.c_str(), &handle, nullptr)) {
+      DEVMODE mode{};
+      mode.dmFields = DM_PAPERSIZE;
+      mode.dmPaperSize = setup.papers[std::size_t(chosen)];
+      PRINTER_INFO_2 info{};
+      info.pDevMode = &mode;
+      SetPrinter(handle, 2, reinterpret_cast<BYTE*>(&info), 0);
+      ClosePrinter(handle);
+    }
   }
   form->Free();
   DoClose();

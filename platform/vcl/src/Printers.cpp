@@ -11,6 +11,7 @@
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
 #include <vcl/PdfWriter.h>
+#include <win/Spooler.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,10 +74,7 @@ public:
 
 // ---- TPrinter -------------------------------------------------------------------------------
 
-TPrinter::TPrinter() {
-  printers_ = new TStringList;
-  printers_->Add(kPrinterName);
-}
+TPrinter::TPrinter() { printers_ = new TStringList; }
 
 TPrinter::~TPrinter() {
   ClearPages();
@@ -85,17 +83,39 @@ TPrinter::~TPrinter() {
   delete fonts_;
 }
 
+std::string TPrinter::GetPrinterName() {
+  if (printerIndex_ >= 0) {
+    GetPrinters();
+    if (printerIndex_ < printers_->GetCount()) return printers_->Get(printerIndex_);
+  }
+  DWORD size = 0;
+  GetDefaultPrinter(nullptr, &size);
+  std::string name(size, '\0');
+  if (size == 0 || !GetDefaultPrinter(name.data(), &size)) return kPrinterName;
+  name.resize(size - 1);
+  return name;
+}
+
+// The selected printer's paper, resolution and folder; its orientation once per selection.
 void TPrinter::ReadSettings() {
-  TIniFile ini("printers.ini");
-  const std::string paper = ini.ReadString(kPrinterName, "Paper", "A4");
-  letter_ = AnsiSameText(paper, "Letter");
-  resolution_ = std::clamp(ini.ReadInteger(kPrinterName, "Resolution", 300), 72, 1200);
+  win::TPrinterSetup setup;
+  if (!win::ReadPrinterSetup(GetPrinterName(), setup)) win::ReadPrinterSetup(win::PrinterNames().front(), setup);
+  resolution_ = setup.resolution;
+  paper_ = setup.paper;
+  if (!win::PaperSize(paper_, paperWidth_, paperHeight_)) {
+    paperWidth_ = 2100;  // a paper without a known size prints on A4
+    paperHeight_ = 2970;
+  }
+  folder_ = setup.folder;
+  if (!orientationRead_) {
+    orientation_ = setup.orientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
+    orientationRead_ = true;
+  }
 }
 
 std::string TPrinter::GetOutputFolder() {
-  TIniFile ini("printers.ini");
-  std::string folder = ini.ReadString(kPrinterName, "Folder", "");
-  if (folder.empty()) folder = (fs::path(GetSettingsRoot()) / "printouts").string();
+  if (!printing_) ReadSettings();
+  const std::string folder = folder_;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec && !fs::is_directory(folder)) throw EPrinter("Cannot make the print folder " + folder + ": " + ec.message());
@@ -109,30 +129,45 @@ int TPrinter::GetResolution() {
 
 std::string TPrinter::GetPaperName() {
   if (!printing_) ReadSettings();
-  return letter_ ? "Letter" : "A4";
+  return win::PaperName(paper_);
 }
 
 int TPrinter::GetPageWidth() {
   const int dpi = GetResolution();
-  // A4 is 210 x 297 mm, Letter 8.5 x 11 inches.
-  const int w = letter_ ? dpi * 85 / 10 : int(210.0 / 25.4 * dpi + 0.5);
-  const int h = letter_ ? dpi * 11 : int(297.0 / 25.4 * dpi + 0.5);
+  const int w = int(paperWidth_ / 254.0 * dpi + 0.5), h = int(paperHeight_ / 254.0 * dpi + 0.5);
   return orientation_ == poPortrait ? w : h;
 }
 
 int TPrinter::GetPageHeight() {
   const int dpi = GetResolution();
-  const int w = letter_ ? dpi * 85 / 10 : int(210.0 / 25.4 * dpi + 0.5);
-  const int h = letter_ ? dpi * 11 : int(297.0 / 25.4 * dpi + 0.5);
+  const int w = int(paperWidth_ / 254.0 * dpi + 0.5), h = int(paperHeight_ / 254.0 * dpi + 0.5);
   return orientation_ == poPortrait ? h : w;
+}
+
+TPrinterOrientation TPrinter::GetOrientation() {
+  if (!orientationRead_ && !printing_) ReadSettings();
+  return orientation_;
 }
 
 void TPrinter::SetOrientation(TPrinterOrientation value) {
   if (printing_) throw EPrinter("Cannot change orientation while printing");
+  if (!orientationRead_) ReadSettings();
   orientation_ = value;
 }
 
-TStrings* TPrinter::GetPrinters() { return printers_; }
+TStrings* TPrinter::GetPrinters() {
+  // The spooler's list, read again while no job runs (another program may change it).
+  if (!printing_) {
+    const auto names = win::PrinterNames();
+    bool same = int(names.size()) == printers_->GetCount();
+    for (std::size_t i = 0; same && i < names.size(); ++i) same = printers_->Get(int(i)) == names[i];
+    if (!same) {
+      printers_->Clear();
+      for (const auto& n : names) printers_->Add(n);
+    }
+  }
+  return printers_;
+}
 
 TStrings* TPrinter::GetFonts() {
   // The PDF writer draws with the scalable DejaVu families standing in for these faces; the
@@ -145,8 +180,16 @@ TStrings* TPrinter::GetFonts() {
 }
 
 void TPrinter::SetPrinterIndex(int value) {
-  if (value < -1 || value >= printers_->GetCount()) throw EPrinter("Printer selected is not valid");
+  if (value < -1 || value >= GetPrinters()->GetCount()) throw EPrinter("Printer selected is not valid");
+  if (printing_) throw EPrinter("Printing in progress");
   printerIndex_ = value;
+  orientationRead_ = false;
+}
+
+int TPrinter::GetPrinterIndex() {
+  if (printerIndex_ >= 0) return printerIndex_;
+  const int index = GetPrinters()->IndexOf(GetPrinterName());
+  return index < 0 ? 0 : index;
 }
 
 TCanvas* TPrinter::GetCanvas() {

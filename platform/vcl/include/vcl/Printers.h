@@ -1,15 +1,17 @@
 // The printer: a canvas whose pages are recorded as metafiles and written, when the job ends,
-// as one PDF file into the print folder.
+// as one PDF file into the selected printer's folder.
 //
-// The system has one printer, "PDF Printer". Its settings are in "printers.ini" (the Windows
-// folder below the settings root), section [PDF Printer]:
+// The printers are the spooler's emulated printers (win/Spooler.h): the sections of
+// "printers.ini" in the Windows folder below the settings root, or the one "PDF Printer" when
+// the file names none. The selected printer's settings give:
 //   Folder=      where jobs are written (default: <settings root>/printouts)
-//   Paper=       A4 (default) or Letter
+//   Paper=       the paper (a DMPAPER number, or "A4" / "Letter"; default the printer's first)
+//   Orientation= the orientation a newly selected printer starts with (1 portrait, 2 landscape)
 //   Resolution=  dots per inch of the canvas (default 300, 72..1200)
 // Each job becomes "<Title>.pdf" in that folder ("Document" for an empty title; characters that
 // cannot stand in a file name become "_"; an existing file is never overwritten: " (2)", " (3)"
 // ... are added). Text drawn on the canvas is real PDF text; lines, shapes and fills are vector
-// paths; pictures are embedded images.
+// paths; pictures are embedded images. A landscape page is written wider than high.
 #pragma once
 #include <rtl/Exceptions.h>
 #include <rtl/Object.h>
@@ -56,23 +58,27 @@ public:
   void SetCopies(int value) { copies_ = value < 1 ? 1 : value; }
 
   // ---- The paper
-  TPrinterOrientation GetOrientation() const { return orientation_; }
+  // The selected printer's orientation until one is set.
+  TPrinterOrientation GetOrientation();
   // EPrinter "Cannot change orientation while printing" during a job.
   void SetOrientation(TPrinterOrientation value);
   // The page in canvas pixels at the resolution.
   int GetPageWidth();
   int GetPageHeight();
   int GetResolution();
-  // "A4" or "Letter".
+  // The platform's name of the paper ("A4", "Letter", "Legal", ...).
   std::string GetPaperName();
 
   // ---- The printers
   TStrings* GetPrinters();
   // The font faces the printer draws (the PDF printer's scalable faces), sorted.
   TStrings* GetFonts();
-  // -1 selects the default printer. EPrinter "Printer selected is not valid" out of range.
-  int GetPrinterIndex() const { return printerIndex_ < 0 ? 0 : printerIndex_; }
+  // -1 selects the spooler's default printer. Selecting a printer takes its orientation.
+  // EPrinter "Printer selected is not valid" out of range.
+  int GetPrinterIndex();
   void SetPrinterIndex(int value);
+  // The name of the selected printer.
+  std::string GetPrinterName();
   // The folder jobs are written to (made when missing).
   std::string GetOutputFolder();
   // The file the last job was written to ("" before the first).
@@ -97,7 +103,10 @@ private:
   int copies_ = 1;
   int printerIndex_ = -1;
   int resolution_ = 300;
-  bool letter_ = false;
+  short paper_ = 9;  // DMPAPER_A4
+  int paperWidth_ = 2100, paperHeight_ = 2970;  // tenths of a millimetre, portrait
+  std::string folder_;
+  bool orientationRead_ = false;
   TPrinterOrientation orientation_ = poPortrait;
   bool printing_ = false;
   bool aborted_ = false;
