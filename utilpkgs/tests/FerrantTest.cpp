@@ -2,6 +2,7 @@
 // an ini written by python loaded back, the property texts' edge cases, registry values read
 // raw and decoded with python's struct, and the faults of a missing owner or file name.
 #include <larkspen/Ferrant.h>
+#include <larkspen/IniReg.h>
 
 #include <classes/Published.h>
 #include <rtl/Files.h>
@@ -325,6 +326,33 @@ TEST_F(FerrantTest, RegistryRoundTripDefaultsAndTypedValuesDecodedByPython) {
   // The dynamic-data root never opens a key.
   ferrant_->SetRegistryRoot(DYN_DATA);
   EXPECT_EQ(ferrant_->ReadStringReg("Anything", "x", "def"), "def");
+}
+
+// The item editor's field replacement: by separator count from the first character.
+TEST(IniRegReplace, FieldsBySeparatorCount) {
+  struct Case {
+    const char* item;
+    int index;
+    const char* value;
+    bool result;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"<Unknown>;;;;;0;0", 0, "Edit1", true, "Edit1;;;;;0;0"},
+      {"Edit1;;;;;0;0", 1, "Text", true, "Edit1;Text;;;;0;0"},   // into an empty field
+      {"a;b;c;d;e;0;0", 6, "1", true, "a;b;c;d;e;0;1"},           // the last field
+      {"a;b;c;d;e;0;0", 2, "", true, "a;b;;d;e;0;0"},
+      {"a;b;c;d;e;0", 6, "1", false, "a;b;c;d;e;0"},              // no sixth separator
+      {"a;b;c;d;e;0;", 6, "1", true, "a;b;c;d;e;0;1"},
+      {"", 0, "x", true, "x"},
+      {"", 1, "x", false, ""},
+      {"a;b", -1, "x", false, "a;b"},
+  };
+  for (const Case& c : cases) {
+    std::string item = c.item;
+    EXPECT_EQ(IniReg::Replace(item, c.index, c.value), c.result) << c.item << " " << c.index;
+    EXPECT_EQ(item, c.after) << c.item << " " << c.index;
+  }
 }
 
 }  // namespace
