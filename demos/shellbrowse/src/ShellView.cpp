@@ -41,11 +41,13 @@ void TShellTreeView::Rebuild() {
   if (FAILED(SHGetSpecialFolderLocation(HandleAllocated() ? GetHandle() : nullptr, CSIDL_DESKTOP, &desktopList_)))
     return;
   if (!images_) {
-    // The system list is shared, never freed here.
-    SHFILEINFO info;
-    images_ = reinterpret_cast<TImageList*>(
-        SHGetFileInfo(desktopList_, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    // The list shows the shell's system icons and never frees them.
+    images_ = new TImageList(this);
+    images_->SetShareImages(true);
     SetImages(images_);
+    SHFILEINFO info;
+    images_->SetHandle(reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfo(desktopList_, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON)));
   }
   if (IShellFolder* desktop = Desktop()) AddChildren(desktop, desktopList_, nullptr);
 }

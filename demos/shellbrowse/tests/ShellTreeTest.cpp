@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <gdi/ImageList.h>
 #include <ole/Com.h>
+#include <shell/ShellObj.h>
 #include <shellbrowse/ShellTest.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
@@ -101,6 +103,41 @@ TEST_F(ShellTreeTest, NodesListTheFoldersFindListsAndNothingElse) {
   ASSERT_NE(q, nullptr);
   EXPECT_NO_THROW(q->Expand(false));
   EXPECT_EQ(q->GetCount(), 0);
+}
+
+TEST_F(ShellTreeTest, TheTreeShowsTheShellsIconsAndNeverFreesThem) {
+  auto* form = new TForm1(Application);
+  form->Show();
+  TShellTreeView* tree = form->Tree;
+  SHFILEINFO info;
+  LPITEMIDLIST desktop = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop), S_OK);
+  auto system = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfo(desktop, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  CoTaskMemFree(desktop);
+  ASSERT_TRUE(gdi::IsLiveImageList(system));
+  ASSERT_NE(tree->GetImages(), nullptr);
+  EXPECT_EQ(tree->GetImages()->GetHandle(), system) << "one set of images, the shell's";
+  EXPECT_TRUE(tree->GetImages()->GetShareImages());
+  EXPECT_EQ(tree->GetImages()->GetCount(), ImageList_GetImageCount(system));
+
+  // The Home node's icon is drawn left of its caption (red, as the shell draws Home).
+  TTreeNode* homeNode = Top(tree, "Home");
+  ASSERT_NE(homeNode, nullptr);
+  D().RunUntilIdle();
+  TRect r = homeNode->DisplayRect(true);
+  int red = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = std::max(0, int(r.left) - 20); x < r.left; ++x) {
+      COLORREF c = D().ClientPixel(tree->GetHandle(), x, y);
+      red += GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+    }
+  EXPECT_GT(red, 20) << "the node's image is drawn";
+  if (const char* dir = std::getenv("SHELLBROWSE_SCREENSHOTS")) D().SaveWindowPng(form->GetHandle(), std::string(dir) + "/shelltree.png");
+
+  delete form;
+  EXPECT_TRUE(gdi::IsLiveImageList(system)) << "the tree frees none of the shell's images";
+  EXPECT_EQ(ImageList_GetImageCount(system), 4);
 }
 
 TEST_F(ShellTreeTest, ReloadFiresOnChangeOnceAndFreesTheRecords) {

@@ -8,6 +8,55 @@
 #include <gdi/ImageList.h>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+
+namespace {
+std::mutex& LiveMutex() {
+  static auto* m = new std::mutex();
+  return *m;
+}
+std::set<HIMAGELIST>& Live() {
+  static auto* s = new std::set<HIMAGELIST>();
+  return *s;
+}
+}  // namespace
+
+HIMAGELIST ImageList_Create(int cx, int cy, UINT, int, int) {
+  auto* list = new _IMAGELIST;
+  list->width = std::clamp(cx, 1, 32768);
+  list->height = std::clamp(cy, 1, 32768);
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  Live().insert(list);
+  return list;
+}
+
+BOOL ImageList_Destroy(HIMAGELIST list) {
+  {
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    if (!list || Live().erase(list) == 0) return 0;
+  }
+  delete list;
+  return 1;
+}
+
+int ImageList_GetImageCount(HIMAGELIST list) {
+  return gdi::IsLiveImageList(list) ? static_cast<int>(list->images.size()) : 0;
+}
+
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
+  if (!gdi::IsLiveImageList(list)) return 0;
+  if (cx) *cx = list->width;
+  if (cy) *cy = list->height;
+  return 1;
+}
+
+namespace gdi {
+bool IsLiveImageList(HIMAGELIST list) {
+  std::lock_guard<std::mutex> lock(LiveMutex());
+  return list && Live().count(list) != 0;
+}
+}  // namespace gdi
 
 IMPLEMENT_CLASS(TImageList) {
   Published<&TImageList::GetAllocBy, &TImageList::SetAllocBy>("AllocBy", 4);
@@ -29,7 +78,35 @@ TImageList::TImageList(TComponent* owner, int width, int height) : TComponent(ow
   height_ = std::clamp(height, 1, 32768);
 }
 
-TImageList::~TImageList() = default;
+TImageList::~TImageList() { FreeHandle(); }
+
+// A handle this list made is always its own; one given to it is freed unless ShareImages.
+void TImageList::FreeHandle() {
+  if (handle_ && (madeHandle_ || !shareImages_)) ImageList_Destroy(handle_);
+  handle_ = nullptr;
+  madeHandle_ = false;
+}
+
+HIMAGELIST TImageList::GetHandle() {
+  if (!handle_) {
+    handle_ = ImageList_Create(width_, height_, ILC_MASK, allocBy_, allocBy_);
+    madeHandle_ = true;
+  }
+  return handle_;
+}
+
+std::vector<TImageList::Image>& TImageList::Images() { return GetHandle()->images; }
+
+void TImageList::SetHandle(HIMAGELIST value) {
+  if (value == handle_) return;
+  FreeHandle();
+  if (value && gdi::IsLiveImageList(value)) {
+    handle_ = value;
+    width_ = value->width;
+    height_ = value->height;
+  }
+  Change();
+}
 
 void TImageList::Change() {
   if (OnChange) OnChange(this);
@@ -47,7 +124,12 @@ void TImageList::Assign(TPersistent* source) {
     masked_ = l->masked_;
     shareImages_ = l->shareImages_;
     allocBy_ = l->allocBy_;
-    images_ = l->images_;
+    if (l->handle_) Images() = l->handle_->images;
+    else if (handle_) handle_->images.clear();
+    if (handle_) {
+      handle_->width = width_;
+      handle_->height = height_;
+    }
     Change();
     return;
   }
@@ -58,7 +140,10 @@ void TImageList::SetWidth(int value) {
   value = std::clamp(value, 1, 32768);
   if (value == width_) return;
   width_ = value;
-  images_.clear();
+  if (handle_) {
+    handle_->width = value;
+    handle_->images.clear();
+  }
   Change();
 }
 
@@ -66,7 +151,10 @@ void TImageList::SetHeight(int value) {
   value = std::clamp(value, 1, 32768);
   if (value == height_) return;
   height_ = value;
-  images_.clear();
+  if (handle_) {
+    handle_->height = value;
+    handle_->images.clear();
+  }
   Change();
 }
 
@@ -102,7 +190,7 @@ int TImageList::AddImages(TBitmap* image, TBitmap* mask, bool useKey, TColor key
   const COLORREF key = ColorToRGB(keyColor & 0xFFFFFF);
   const int first = GetCount();
   const int slices = std::max(1, image->GetWidth() / width_);
-  for (int s = 0; s < slices; ++s) images_.push_back(Slice(src, msk, useKey, key, s * width_));
+  for (int s = 0; s < slices; ++s) Images().push_back(Slice(src, msk, useKey, key, s * width_));
   Change();
   return first;
 }
@@ -119,27 +207,28 @@ void TImageList::Replace(int index, TBitmap* image, TBitmap* mask) {
   if (!image || image->Empty()) return;
   gdi::Surface* src = gdi::SurfaceOf(image->GetHandle());
   gdi::Surface* msk = mask && !mask->Empty() ? gdi::SurfaceOf(mask->GetHandle()) : nullptr;
-  images_[static_cast<std::size_t>(index)] = Slice(src, msk, false, 0, 0);
+  Images()[static_cast<std::size_t>(index)] = Slice(src, msk, false, 0, 0);
   Change();
 }
 
 void TImageList::Delete(int index) {
   Check(index);
-  images_.erase(images_.begin() + index);
+  Images().erase(Images().begin() + index);
   Change();
 }
 
 void TImageList::Clear() {
-  images_.clear();
+  if (handle_) handle_->images.clear();
   Change();
 }
 
 void TImageList::Move(int curIndex, int newIndex) {
   Check(curIndex);
   Check(newIndex);
-  Image im = std::move(images_[static_cast<std::size_t>(curIndex)]);
-  images_.erase(images_.begin() + curIndex);
-  images_.insert(images_.begin() + newIndex, std::move(im));
+  std::vector<Image>& images = Images();
+  Image im = std::move(images[static_cast<std::size_t>(curIndex)]);
+  images.erase(images.begin() + curIndex);
+  images.insert(images.begin() + newIndex, std::move(im));
   Change();
 }
 
@@ -159,7 +248,7 @@ void TImageList::DrawStyled(TCanvas* canvas, int x, int y, int index, TDrawingSt
                             bool enabled) {
   Check(index);
   if (!canvas) return;
-  const Image& im = images_[static_cast<std::size_t>(index)];
+  const Image& im = Images()[static_cast<std::size_t>(index)];
   HDC dc = canvas->GetHandle();
   const bool transparent = style == dsTransparent || bkColor_ == clNone || !masked_;
   const bool useMask = masked_ && transparent;
@@ -207,7 +296,7 @@ void TImageList::GetBitmap(int index, TBitmap* image) {
   image->SetPixelFormat(pf32bit);
   image->SetSize(width_, height_);
   gdi::Surface* s = gdi::SurfaceOf(image->GetHandle());
-  const Image& im = images_[static_cast<std::size_t>(index)];
+  const Image& im = Images()[static_cast<std::size_t>(index)];
   const COLORREF bk = ColorToRGB(bkColor_ == clNone ? clWhite : bkColor_);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x) {
@@ -224,7 +313,7 @@ void TImageList::GetMask(int index, TBitmap* mask) {
   mask->SetPixelFormat(pf1bit);
   mask->SetSize(width_, height_);
   gdi::Surface* s = gdi::SurfaceOf(mask->GetHandle());
-  const Image& im = images_[static_cast<std::size_t>(index)];
+  const Image& im = Images()[static_cast<std::size_t>(index)];
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x)
       s->SetValue(x, y, s->ValueOf(im.mask[static_cast<std::size_t>(y) * width_ + x] ? RGB(255, 255, 255) : RGB(0, 0, 0)));

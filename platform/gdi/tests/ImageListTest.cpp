@@ -108,3 +108,51 @@ TEST(ImageList, MasksCopiesAndEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageList, AHandleSharesItsImagesAndOnlyTheOwnerFreesIt) {
+  auto* owner = new TImageList(nullptr, 16, 16);
+  TBitmap strip;
+  Strip(strip);
+  owner->AddMasked(&strip, clWhite);
+  HIMAGELIST handle = owner->GetHandle();
+  EXPECT_EQ(ImageList_GetImageCount(handle), 2);
+
+  // A sharing list shows the same images, sees later additions and frees nothing.
+  {
+    TImageList shown(nullptr, 32, 32);
+    shown.SetShareImages(true);
+    shown.SetHandle(handle);
+    EXPECT_EQ(shown.GetWidth(), 16) << "the size comes from the handle";
+    EXPECT_EQ(shown.GetCount(), 2);
+    owner->AddMasked(&strip, clWhite);
+    EXPECT_EQ(shown.GetCount(), 4);
+    Board board;
+    shown.Draw(board.bmp.GetCanvas(), 2, 2, 3);
+    EXPECT_EQ(board.At(10, 10), clBlue);
+  }
+  EXPECT_TRUE(gdi::IsLiveImageList(handle)) << "ShareImages leaves the handle alone";
+
+  // Without ShareImages a list takes the handle over and frees it.
+  HIMAGELIST given = ImageList_Create(16, 16, ILC_MASK, 4, 4);
+  {
+    TImageList taker(nullptr);
+    taker.SetHandle(given);
+    EXPECT_EQ(taker.GetHandle(), given);
+  }
+  EXPECT_FALSE(gdi::IsLiveImageList(given));
+  EXPECT_FALSE(ImageList_Destroy(given)) << "a freed handle is refused, not freed twice";
+
+  // The handle a list made itself goes when it is given another, ShareImages or not.
+  TImageList later(nullptr);
+  HIMAGELIST made = later.GetHandle();
+  later.SetShareImages(true);
+  later.SetHandle(handle);
+  EXPECT_FALSE(gdi::IsLiveImageList(made));
+  delete owner;
+  EXPECT_FALSE(gdi::IsLiveImageList(handle));
+  EXPECT_EQ(ImageList_GetImageCount(handle), 0);
+}
+
+}  // namespace

@@ -482,5 +482,5 @@ DWORD_PTR SHGetFileInfo(LPCITEMIDLIST item, DWORD, SHFILEINFO* info, UINT, UINT 
     info->iIcon = index;
   }
   // The list object itself stands for its handle.
-  return reinterpret_cast<DWORD_PTR>(SystemSmallIcons());
+  return reinterpret_cast<DWORD_PTR>(SystemSmallIcons()->GetHandle());
 }

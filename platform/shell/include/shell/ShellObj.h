@@ -105,7 +105,8 @@ struct SHFILEINFO {
 };
 // With SHGFI_PIDL | SHGFI_SYSICONINDEX (| SHGFI_SMALLICON, | SHGFI_OPENICON) for an absolute
 // identifier list: iIcon is the item's index in the system small-icon list, whose handle
-// (an HIMAGELIST) is returned; 0 for other requests.
+// (an HIMAGELIST, owned by the shell: a list shows it with SetHandle and ShareImages) is
+// returned; 0 for other requests.
 DWORD_PTR SHGetFileInfo(LPCITEMIDLIST path, DWORD attributes, SHFILEINFO* info, UINT size, UINT flags);
 // The folder path of an absolute identifier list (UTF-8; empty for the desktop, Computer).
 std::string ShellPathOf(LPCITEMIDLIST absolute);
