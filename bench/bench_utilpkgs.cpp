@@ -1,7 +1,12 @@
 // Utility packages: the line scanner over a generated 100 MB comma-delimited file against
-// `awk -F,`, and the directory statistics over /usr against `du -s`.
+// `awk -F,`, and the directory statistics over /usr against `du -s`. The visual line scanner
+// (Quorrel) on the same file: without its window against the line scanner, writing its output
+// file against an awk command that writes the same records, and with its window shown
+// (headless) in lines per second.
 #include <orlamby/kestofinfo.h>
+#include <quorrel/KestoVisScandro.h>
 #include <tessaly/KestoScandro.h>
+#include <vcl/Forms.h>
 
 #include <rtl/Object.h>
 
@@ -113,6 +118,109 @@ void BM_AwkFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AwkFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+class VisTokenCounter : public TObject {
+public:
+  TVisScandro* s = nullptr;
+  long long tokens = 0, lines = 0;
+  void Scan() {
+    tokens += s->GetTokenCount();
+    ++lines;
+  }
+};
+
+// The visual line scanner without its window, as the line scanner is run above.
+void BM_QuorrelFile(benchmark::State& state) {
+  std::string file = DataFile();
+  long long tokens = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    TVisScandro s(nullptr);
+    VisTokenCounter counter;
+    counter.s = &s;
+    s.OnScan = TScandroEventtype(&counter, &VisTokenCounter::Scan);
+    s.SetFilename(file);
+    s.SetFS(",");
+    s.SetAllowNilTokens(true);
+    s.SetAction(1);
+    s.Execute();
+    tokens = counter.tokens;
+  }
+  Record(state, "quorrel", start);
+  state.counters["tokens"] = static_cast<double>(tokens);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_QuorrelFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The output file: every line's tokens enclosed in quotes and joined by ";", lines ending
+// CR LF (the records of the awk command below, byte for byte: the tests compare them).
+void BM_QuorrelOutputFile(benchmark::State& state) {
+  std::string file = DataFile();
+  std::string out = (TempFolder() / "quorrel-out.txt").string();
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    TVisScandro s(nullptr);
+    s.SetFilename(file);
+    s.SetFS(",");
+    s.SetAction(1);
+    s.SetOutputFile(out);
+    s.SetOutputOverwrite(true);
+    s.SetOutputSeparator(";");
+    s.SetOutputEmbraceChars("\"\"");
+    s.Execute();
+  }
+  Record(state, "quorrel-out", start);
+  state.counters["MiB out"] = static_cast<double>(std::filesystem::file_size(out)) / (1 << 20);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_QuorrelOutputFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_AwkOutputFile(benchmark::State& state) {
+  std::string file = DataFile();
+  std::string out = (TempFolder() / "awk-out.txt").string();
+  const std::string program =
+      "BEGIN { FS = \"[,]\"; ORS = \"\\r\\n\" } length($0) > 0 { out = \"\"; first = 1;"
+      " for (i = 1; i <= NF; i++) if ($i != \"\" || i == NF) { if (!first) out = out \";\";"
+      " out = out \"\\\"\" $i \"\\\"\"; first = 0 } print out }";
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    RunCount("awk '" + program + "' '" + file + "' > '" + out + "'; echo 0");
+  Record(state, "awk-out", start);
+  state.counters["MiB out"] = static_cast<double>(std::filesystem::file_size(out)) / (1 << 20);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_AwkOutputFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// With the window shown (on the headless desktop) the scanner shows every line, its tokens
+// and the progress: the first 20,000 lines, in lines per second.
+void BM_QuorrelWindowLines(benchmark::State& state) {
+  std::string file = DataFile();
+  constexpr int kLines = 20000;
+  long long lines = 0;
+  Application->Initialize();
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    TVisScandro s(nullptr);
+    VisTokenCounter counter;
+    counter.s = &s;
+    s.OnScan = TScandroEventtype(&counter, &VisTokenCounter::Scan);
+    s.SetFilename(file);
+    s.SetFS(",");
+    s.SetAction(1);
+    s.SetEndLine(kLines);
+    s.SetVisuals(true);
+    s.Execute();
+    lines = counter.lines;
+  }
+  Record(state, "quorrel-window", start);
+  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QuorrelWindowLines)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 void BM_DirectoryStatsUsr(benchmark::State& state) {
   TempFolder();
   Int64 bytes = 0;
@@ -139,6 +247,7 @@ BENCHMARK(BM_DuUsr)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("COLLECTION_HEADLESS", "1", 1);  // the scanner's window on the headless desktop
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -148,6 +257,15 @@ int main(int argc, char** argv) {
   };
   ratio("scanner", "awk", "line scanner over 100 MB vs awk -F,");
   ratio("stats", "du", "directory statistics over /usr vs du -s");
+  ratio("quorrel", "scanner", "visual line scanner without window vs the line scanner");
+  ratio("quorrel-out", "awk-out", "visual line scanner writing its output file vs the awk command");
+  if (secondsPerRun.count("quorrel-window") && secondsPerRun["quorrel-window"] > 0)
+    std::printf("visual line scanner with its window: %.0f lines/s\n", 20000 / secondsPerRun["quorrel-window"]);
+  const auto ours = TempFolder() / "quorrel-out.txt", theirs = TempFolder() / "awk-out.txt";
+  if (std::filesystem::exists(ours) && std::filesystem::exists(theirs))
+    std::printf("output file equals the awk command's: %s\n",
+                RunCount("cmp -s '" + ours.string() + "' '" + theirs.string() + "' && echo 1 || echo 0") == 1 ? "yes"
+                                                                                                          : "NO");
   std::error_code ec;
   std::filesystem::remove_all(TempFolder(), ec);
   return 0;
