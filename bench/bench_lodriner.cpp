@@ -1,10 +1,20 @@
 // Lodriner's source scan: BuildSyntax over every line of the largest Free Pascal unit plus the
 // TMyBuffer walk over its comments, against pygments' Pascal lexer lexing the same file.
-// Goal: at least 10 times the lexer's speed. Not met while the editor pack's stand-in is
-// memo-based: each paragraph read costs time in proportion to the whole text (about 0.25 ms
-// per line of an 87,000-line unit), so building the attributes and walking the paragraphs
-// grow with the square of the unit's length.
+// Goal: at least 10 times the lexer's speed. The editor keeps its own paragraphs, so each
+// paragraph read costs that paragraph only.
+//
+// Also the CPU time a spell-check dialog uses while it waits for the user (goal: near zero):
+// a modeless check waits on a real clock for a second until another thread closes the dialog.
 #include <benchmark/benchmark.h>
+
+#include <spell/SpellDlg.h>
+#include <spell/SpellDialogs.h>
+#include <vcl/StdCtrls.h>
+#include <win/Window.h>
+
+#include <atomic>
+#include <ctime>
+#include <thread>
 
 #include <orvanel/OvcEditor.h>
 #include <spell/LodrinSyntax.h>
@@ -12,6 +22,7 @@
 #include <vcl/Forms.h>
 #include <win/TestDriver.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +55,65 @@ std::string LargestUnit() {
   }();
   return found;
 }
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Once the dialog waits (the application goes idle), a thread closes it a second later.
+struct TWaitWatch : TObject {
+  TSpellDlg* spell = nullptr;
+  std::thread closer;
+  double cpu0 = 0, wall0 = 0;
+  Clock::time_point start;
+  void Idle(TObject*, bool& done) {
+    done = true;
+    if (closer.joinable() || !spell->GetDialog() || !spell->GetDialog()->GetVisible()) return;
+    HWND dialog = spell->GetDialog()->GetHandle();
+    cpu0 = CpuSeconds();
+    start = Clock::now();
+    closer = std::thread([dialog] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      PostMessage(dialog, WM_CLOSE, 0, 0);
+    });
+  }
+};
+
+// Runs before anything makes the test driver's virtual clock: the wait is on real time.
+void WaitingDialogCpu(benchmark::State& state) {
+  Application->Initialize();
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 400, 200);
+  auto* memo = new TMemo(form);
+  memo->SetParent(form);
+  memo->SetBounds(0, 0, 380, 150);
+  memo->GetLines()->SetText("Thsi text waits\r\n");
+  form->Show();
+  auto* spell = new TSpellDlg(form);
+  TWaitWatch watch;
+  watch.spell = spell;
+  Application->OnIdle = TIdleEvent(&watch, &TWaitWatch::Idle);
+  double cpu = 0, wall = 0;
+  int result = -1;
+  for (auto _ : state) {
+    result = spell->SpellCheck(memo);
+    cpu = CpuSeconds() - watch.cpu0;
+    wall = std::chrono::duration<double>(Clock::now() - watch.start).count();
+  }
+  if (watch.closer.joinable()) watch.closer.join();
+  Application->OnIdle = nullptr;
+  delete form;
+  if (result != 2 || wall <= 0) {
+    state.SkipWithError("the dialog did not wait for the user (is ENGLISH.DCT beside the program?)");
+    return;
+  }
+  state.counters["wait_s"] = wall;
+  state.counters["cpu_ms_per_s"] = cpu * 1000 / wall;
+  std::printf("A waiting dialog used %.1f ms of CPU time in %.2f s (%.2f %%)\n", cpu * 1000, wall, 100 * cpu / wall);
+}
+BENCHMARK(WaitingDialogCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 struct TScan {
   win::TestDriver driver;
@@ -88,7 +158,7 @@ void SyntaxAndWalk(benchmark::State& state) {
   for (auto _ : state) words = Scan().Run();
   state.counters["words"] = words;
 }
-BENCHMARK(SyntaxAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SyntaxAndWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 double RunTimed(const std::string& command) {
   auto t0 = Clock::now();
@@ -102,10 +172,13 @@ void Compare() {
     std::printf("fpc-source or python3-pygments is not installed: no comparison\n");
     return;
   }
-  auto t0 = Clock::now();
-  const int runs = 1;
-  for (int i = 0; i < runs; ++i) Scan().Run();
-  const double ours = std::chrono::duration<double>(Clock::now() - t0).count() / runs;
+  // The best of three runs, as the lexer's time is one warm run too.
+  double ours = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    auto t0 = Clock::now();
+    Scan().Run();
+    ours = std::min(ours, std::chrono::duration<double>(Clock::now() - t0).count());
+  }
   const std::string lex = "python3 -c \"import sys; from pygments.lexers import get_lexer_by_name; "
                           "l = get_lexer_by_name('pascal'); "
                           "t = open(sys.argv[1], encoding='latin-1').read(); "

@@ -34,8 +34,12 @@ std::string TMyBuffer::GetNextWord() {
     int pos = GetPosition();
     const int length = static_cast<int>(text.size());
     auto at = [&](int p) { return p >= 1 && p <= length ? static_cast<unsigned char>(text[p - 1]) : 0; };
+    if (pos <= 1) sincePump_ = kPumpEvery;  // a paragraph's start
     while (pos <= length && !(chars.Contains(at(pos)) && inside_)) {
-      ProcessPendingMessages();
+      if (++sincePump_ >= kPumpEvery) {
+        sincePump_ = 0;
+        ProcessPendingMessages();
+      }
       const unsigned char c = at(pos);
       if (mode_ == 0) {
         if (c == '\'') {

@@ -36,6 +36,11 @@ private:
   TSyntaxList* syntax_;
   int mode_ = 0;
   bool inside_ = false;
+  // Characters scanned since messages last ran: the scan lets them run every kPumpEvery
+  // characters and at every paragraph's start, so the window stays responsive while a pump
+  // (a fraction of a microsecond) does not cost more than the scan of the character itself.
+  static constexpr unsigned kPumpEvery = 64;
+  unsigned sincePump_ = 0;
   int accelPos_ = 0;
   char accelLetter_ = 0;
   std::string lastWord_;
