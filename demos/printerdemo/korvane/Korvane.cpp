@@ -1,8 +1,7 @@
-// korvane over the emulated printers of printers.ini.
+// korvane over the spooler's emulated printers.
 #include <printerdemo/Korvane.h>
 
-#include <rtl/IniFiles.h>
-#include <rtl/StringList.h>
+#include <win/Spooler.h>
 #include <win/System.h>
 
 #include <cstdlib>
@@ -15,20 +14,16 @@
 
 namespace {
 
-constexpr const char* kIniFile = "printers.ini";
-
-struct Object {
-  TIniFile ini{kIniFile};
-};
+// Objects are plain handles: the settings live in the spooler.
+struct Object {};
 
 std::mutex objectsLock;
 std::map<std::int32_t, std::unique_ptr<Object>> objects;
 std::int32_t nextHandle = 1;
 
-Object* Find(std::int32_t handle) {
+bool Valid(std::int32_t handle) {
   std::lock_guard<std::mutex> lock(objectsLock);
-  auto it = objects.find(handle);
-  return it == objects.end() ? nullptr : it->second.get();
+  return objects.count(handle) != 0;
 }
 
 // Copies text with its NUL when it fits in size bytes; otherwise the empty text and failure.
@@ -42,96 +37,71 @@ std::int32_t Fill(char* buffer, int size, const std::string& text) {
   return 1;
 }
 
-std::vector<std::string> Printers(const TIniFile& ini) {
-  TStringList sections;
-  ini.ReadSections(&sections);
-  std::vector<std::string> out;
-  for (int i = 0; i < sections.GetCount(); ++i) {
-    std::string s = sections.Get(i);
-    std::string lower = s;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower != "default") out.push_back(s);
+// The spooler's default printer; "" when it has none.
+std::string DefaultPrinter() {
+  DWORD size = 0;
+  GetDefaultPrinter(nullptr, &size);
+  if (size == 0) return std::string();
+  std::vector<char> name(size);
+  if (!GetDefaultPrinter(name.data(), &size)) return std::string();
+  return std::string(name.data(), strnlen(name.data(), name.size()));
+}
+
+// The default printer's level-2 record, copied out of the spooler's buffer.
+struct TInfo {
+  std::string name, port, driver;
+  DEVMODE mode{};
+};
+bool DefaultInfo(TInfo& info) {
+  info.name = DefaultPrinter();
+  HANDLE h = nullptr;
+  if (info.name.empty() || !OpenPrinter(info.name.c_str(), &h, nullptr)) return false;
+  DWORD needed = 0;
+  GetPrinter(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed);
+  const bool ok = needed >= sizeof(PRINTER_INFO_2) && GetPrinter(h, 2, buffer.data(), needed, &needed);
+  ClosePrinter(h);
+  if (!ok) return false;
+  const auto* p = reinterpret_cast<const PRINTER_INFO_2*>(buffer.data());
+  info.port = p->pPortName ? p->pPortName : "";
+  info.driver = p->pDriverName ? p->pDriverName : "";
+  if (p->pDevMode) info.mode = *p->pDevMode;
+  return true;
+}
+
+// Sets fields of the default printer's settings record through the spooler.
+std::int32_t Change(DWORD fields, short orientation, short paper, short bin) {
+  const std::string name = DefaultPrinter();
+  HANDLE h = nullptr;
+  if (name.empty() || !OpenPrinter(name.c_str(), &h, nullptr)) return 0;
+  DEVMODE mode{};
+  mode.dmFields = fields;
+  mode.dmOrientation = orientation;
+  mode.dmPaperSize = paper;
+  mode.dmDefaultSource = bin;
+  PRINTER_INFO_2 info{};
+  info.pDevMode = &mode;
+  const BOOL ok = SetPrinter(h, 2, reinterpret_cast<BYTE*>(&info), 0);
+  ClosePrinter(h);
+  return ok ? 1 : 0;
+}
+
+// A capability of the default printer: the numbers, and the names in slots of `width` bytes.
+bool Capability(WORD numbers, WORD names, int width, std::vector<WORD>& values, std::vector<std::string>& texts) {
+  const std::string printer = DefaultPrinter();
+  if (printer.empty()) return false;
+  const int count = DeviceCapabilities(printer.c_str(), nullptr, numbers, nullptr, nullptr);
+  if (count < 0 || DeviceCapabilities(printer.c_str(), nullptr, names, nullptr, nullptr) != count) return false;
+  values.assign(static_cast<size_t>(count), 0);
+  std::vector<char> slots(static_cast<size_t>(count) * width + 1, '\0');
+  DeviceCapabilities(printer.c_str(), nullptr, numbers, reinterpret_cast<char*>(values.data()), nullptr);
+  DeviceCapabilities(printer.c_str(), nullptr, names, slots.data(), nullptr);
+  texts.clear();
+  for (int i = 0; i < count; ++i) {
+    const char* slot = slots.data() + static_cast<size_t>(i) * width;
+    texts.emplace_back(slot, strnlen(slot, static_cast<size_t>(width)));
   }
-  return out;
-}
-
-// The default printer: [Default] Printer= when that section exists, else the first printer.
-std::string DefaultPrinter(const TIniFile& ini) {
-  const auto printers = Printers(ini);
-  const std::string named = ini.ReadString("Default", "Printer", "");
-  for (const auto& p : printers)
-    if (strcasecmp(p.c_str(), named.c_str()) == 0) return p;
-  return printers.empty() ? std::string() : printers.front();
-}
-
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = text.find(',', start);
-    std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    while (!piece.empty() && piece.front() == ' ') piece.erase(piece.begin());
-    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-    if (!piece.empty()) out.push_back(piece);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return out;
-}
-
-bool ParseNumber(const std::string& text, long& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  value = std::strtol(text.c_str(), &end, 10);
-  return *end == '\0';
-}
-
-// The platform's names of the paper and bin numbers.
-std::string PaperName(long number) {
-  static const std::map<long, const char*> names = {
-      {1, "Letter"}, {3, "Tabloid"}, {5, "Legal"}, {7, "Executive"}, {8, "A3"}, {9, "A4"}, {11, "A5"}, {13, "B5"},
-      {20, "Envelope #10"}, {27, "Envelope DL"}};
-  auto it = names.find(number);
-  return it == names.end() ? "Paper " + std::to_string(number) : it->second;
-}
-
-std::string BinName(long number) {
-  static const std::map<long, const char*> names = {{1, "Upper"}, {2, "Lower"}, {3, "Middle"}, {4, "Manual"},
-                                                    {5, "Envelope"}, {6, "Envelope Manual"}, {7, "Auto"},
-                                                    {8, "Tractor"}, {9, "Small Format"}, {10, "Large Format"},
-                                                    {11, "Large Capacity"}, {14, "Cassette"}, {15, "Form Source"}};
-  auto it = names.find(number);
-  return it == names.end() ? "Bin " + std::to_string(number) : it->second;
-}
-
-// The bins of a printer: number and its own name.
-std::vector<std::pair<long, std::string>> Bins(const TIniFile& ini, const std::string& printer) {
-  std::vector<std::pair<long, std::string>> out;
-  for (const auto& entry : Split(ini.ReadString(printer, "Bins", ""))) {
-    const size_t colon = entry.find(':');
-    long number = 0;
-    if (!ParseNumber(entry.substr(0, colon), number)) continue;
-    out.emplace_back(number, colon == std::string::npos ? BinName(number) : entry.substr(colon + 1));
-  }
-  return out;
-}
-
-std::vector<long> Papers(const TIniFile& ini, const std::string& printer) {
-  std::vector<long> out;
-  for (const auto& entry : Split(ini.ReadString(printer, "Papers", ""))) {
-    long number = 0;
-    if (ParseNumber(entry, number)) out.push_back(number);
-  }
-  return out;
-}
-
-std::int32_t GetText(std::int32_t handle, char* buffer, const char* key) {
-  Object* o = Find(handle);
-  if (o == nullptr) return Fill(buffer, kKorvaneNameSize, "");
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return Fill(buffer, kKorvaneNameSize, ""), 0;
-  std::string value = key == nullptr ? printer : o->ini.ReadString(printer, key, "");
-  return Fill(buffer, kKorvaneNameSize, value);
+  return true;
 }
 
 }  // namespace
@@ -148,126 +118,109 @@ std::int32_t CWin32Prn_CPP_DESTRUCTOR(std::int32_t object) {
   return objects.erase(object) ? 1 : 0;
 }
 
-std::int32_t dwGetDefaultPrinterName(std::int32_t object, char* buffer) { return GetText(object, buffer, nullptr); }
-std::int32_t dwGetDefaultPrinterPort(std::int32_t object, char* buffer) { return GetText(object, buffer, "Port"); }
-std::int32_t dwGetDefaultPrinterDriver(std::int32_t object, char* buffer) { return GetText(object, buffer, "Driver"); }
+std::int32_t dwGetDefaultPrinterName(std::int32_t object, char* buffer) {
+  if (!Valid(object)) return Fill(buffer, kKorvaneNameSize, ""), 0;
+  return Fill(buffer, kKorvaneNameSize, DefaultPrinter());
+}
+
+std::int32_t dwGetDefaultPrinterPort(std::int32_t object, char* buffer) {
+  TInfo info;
+  if (!Valid(object) || !DefaultInfo(info)) return Fill(buffer, kKorvaneNameSize, ""), 0;
+  return Fill(buffer, kKorvaneNameSize, info.port);
+}
+
+std::int32_t dwGetDefaultPrinterDriver(std::int32_t object, char* buffer) {
+  TInfo info;
+  if (!Valid(object) || !DefaultInfo(info)) return Fill(buffer, kKorvaneNameSize, ""), 0;
+  return Fill(buffer, kKorvaneNameSize, info.driver);
+}
 
 std::int32_t dwGetPrinterOrientation(std::int32_t object, std::int16_t* code) {
-  Object* o = Find(object);
-  if (o == nullptr || code == nullptr) return 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return 0;
-  const int value = o->ini.ReadInteger(printer, "Orientation", 1);
-  *code = static_cast<std::int16_t>(value == 1 || value == 2 ? value : 3);
+  TInfo info;
+  if (!Valid(object) || code == nullptr || !DefaultInfo(info)) return 0;
+  const short value = info.mode.dmOrientation;
+  *code = static_cast<std::int16_t>(value == DMORIENT_PORTRAIT || value == DMORIENT_LANDSCAPE ? value : 3);
   return 1;
 }
 
 std::int32_t dwSetPrinterOrientation(std::int32_t object, std::int16_t code) {
-  Object* o = Find(object);
-  if (o == nullptr || (code != 1 && code != 2)) return 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return 0;
-  o->ini.WriteInteger(printer, "Orientation", code);
-  return 1;
+  if (!Valid(object) || (code != 1 && code != 2)) return 0;
+  return Change(DM_ORIENTATION, code, 0, 0);
 }
 
 std::int32_t dwGetPrinterList(std::int32_t object, char* buffer) {
-  Object* o = Find(object);
-  if (o == nullptr) return Fill(buffer, kKorvaneListSize, ""), 0;
+  if (!Valid(object)) return Fill(buffer, kKorvaneListSize, ""), 0;
+  DWORD needed = 0, count = 0;
+  EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
+  std::vector<BYTE> records(needed);
+  if (needed == 0 || !EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 4, records.data(), needed, &needed, &count))
+    return Fill(buffer, kKorvaneListSize, ""), 0;
   std::string text;
-  for (const auto& p : Printers(o->ini)) text += p + ";";
+  const auto* p = reinterpret_cast<const PRINTER_INFO_4*>(records.data());
+  for (DWORD i = 0; i < count; ++i) text += std::string(p[i].pPrinterName) + ";";
   return Fill(buffer, kKorvaneListSize, text);
 }
 
 std::int32_t dwSetDefaultPrinter(std::int32_t object, const char* name) {
-  Object* o = Find(object);
-  if (o == nullptr || name == nullptr) return 0;
+  if (!Valid(object) || name == nullptr) return 0;
   // A printer name has at most 259 bytes: longer texts are refused unread beyond that.
   const size_t length = strnlen(name, kKorvaneNameSize);
   if (length == 0 || length >= static_cast<size_t>(kKorvaneNameSize)) return 0;
-  const std::string wanted(name, length);
-  for (const auto& p : Printers(o->ini))
-    if (strcasecmp(p.c_str(), wanted.c_str()) == 0) {
-      o->ini.WriteString("Default", "Printer", p);
-      return 1;
-    }
-  return 0;
+  return SetDefaultPrinter(std::string(name, length).c_str()) ? 1 : 0;
 }
 
 std::int32_t dwGetPaperBinList(std::int32_t object, char* buffer) {
-  Object* o = Find(object);
-  if (o == nullptr) return Fill(buffer, kKorvaneListSize, ""), 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return Fill(buffer, kKorvaneListSize, ""), 0;
+  std::vector<WORD> bins;
+  std::vector<std::string> names;
+  if (!Valid(object) || !Capability(DC_BINS, DC_BINNAMES, 24, bins, names)) return Fill(buffer, kKorvaneListSize, ""), 0;
+  // The plain list names the bins as the platform does.
   std::string text;
-  for (const auto& [number, name] : Bins(o->ini, printer)) text += std::to_string(number) + " " + BinName(number) + ";";
+  for (WORD b : bins) text += std::to_string(b) + " " + win::BinName(static_cast<short>(b)) + ";";
   return Fill(buffer, kKorvaneListSize, text);
 }
 
 std::int32_t dwGetNamedPaperBinList(std::int32_t object, char* buffer) {
-  Object* o = Find(object);
-  if (o == nullptr) return Fill(buffer, kKorvaneNamedListSize, ""), 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return Fill(buffer, kKorvaneNamedListSize, ""), 0;
+  std::vector<WORD> bins;
+  std::vector<std::string> names;
+  if (!Valid(object) || !Capability(DC_BINS, DC_BINNAMES, 24, bins, names))
+    return Fill(buffer, kKorvaneNamedListSize, ""), 0;
   std::string text;
-  for (const auto& [number, name] : Bins(o->ini, printer)) text += std::to_string(number) + " " + name + ";";
+  for (size_t i = 0; i < bins.size(); ++i) text += std::to_string(bins[i]) + " " + names[i] + ";";
   return Fill(buffer, kKorvaneNamedListSize, text);
 }
 
 std::int32_t dwGetSupportedPaperSizeList(std::int32_t object, char* buffer) {
-  Object* o = Find(object);
-  if (o == nullptr) return Fill(buffer, kKorvaneListSize, ""), 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return Fill(buffer, kKorvaneListSize, ""), 0;
+  std::vector<WORD> papers;
+  std::vector<std::string> names;
+  if (!Valid(object) || !Capability(DC_PAPERS, DC_PAPERNAMES, 64, papers, names))
+    return Fill(buffer, kKorvaneListSize, ""), 0;
   std::string text;
-  for (long number : Papers(o->ini, printer)) text += std::to_string(number) + " " + PaperName(number) + ";";
+  for (size_t i = 0; i < papers.size(); ++i) text += std::to_string(papers[i]) + " " + names[i] + ";";
   return Fill(buffer, kKorvaneListSize, text);
 }
 
 std::int32_t dwGetDefaultSource(std::int32_t object, std::int32_t* bin) {
-  Object* o = Find(object);
-  if (o == nullptr || bin == nullptr) return 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  const int value = printer.empty() ? 0 : o->ini.ReadInteger(printer, "Bin", 0);
-  if (value <= 0) return 0;
-  *bin = value;
+  TInfo info;
+  if (!Valid(object) || bin == nullptr || !DefaultInfo(info) || info.mode.dmDefaultSource <= 0) return 0;
+  *bin = info.mode.dmDefaultSource;
   return 1;
 }
 
 std::int32_t dwSetDefaultSource(std::int32_t object, std::int32_t bin) {
-  Object* o = Find(object);
-  if (o == nullptr) return 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return 0;
-  for (const auto& b : Bins(o->ini, printer))
-    if (b.first == bin) {
-      o->ini.WriteInteger(printer, "Bin", bin);
-      return 1;
-    }
-  return 0;
+  if (!Valid(object) || bin < 1 || bin > 32767) return 0;
+  return Change(DM_DEFAULTSOURCE, 0, 0, static_cast<short>(bin));
 }
 
 std::int32_t dwGetPaperSize(std::int32_t object, std::int32_t* paper) {
-  Object* o = Find(object);
-  if (o == nullptr || paper == nullptr) return 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  const int value = printer.empty() ? 0 : o->ini.ReadInteger(printer, "Paper", 0);
-  if (value <= 0) return 0;
-  *paper = value;
+  TInfo info;
+  if (!Valid(object) || paper == nullptr || !DefaultInfo(info) || info.mode.dmPaperSize <= 0) return 0;
+  *paper = info.mode.dmPaperSize;
   return 1;
 }
 
 std::int32_t dwSetPaperSize(std::int32_t object, std::int32_t paper) {
-  Object* o = Find(object);
-  if (o == nullptr) return 0;
-  const std::string printer = DefaultPrinter(o->ini);
-  if (printer.empty()) return 0;
-  for (long p : Papers(o->ini, printer))
-    if (p == paper) {
-      o->ini.WriteInteger(printer, "Paper", paper);
-      return 1;
-    }
-  return 0;
+  if (!Valid(object) || paper < 1 || paper > 32767) return 0;
+  return Change(DM_PAPERSIZE, 0, static_cast<short>(paper), 0);
 }
 
 std::int32_t dwAbout() {

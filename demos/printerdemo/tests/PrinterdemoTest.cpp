@@ -6,6 +6,7 @@
 
 #include <testing/FormTest.h>
 #include <vcl/ListBox.h>
+#include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
 #include <win/System.h>
 
@@ -152,14 +153,15 @@ TEST_F(Printerdemo, DoubleClickSetsTheDefaultAndTheSetsReport) {
   form->PortraitButton->Click();
   EXPECT_EQ(form->OrientationLabel->GetCaption(), "Portrait");
 
-  EXPECT_EQ(Report(form->GetBinButton), "Could not fetch default paper source");
+  // A printer without a default bin or paper starts with its first.
+  EXPECT_EQ(Report(form->GetBinButton), "Default Paper Source :10");
   EXPECT_EQ(Report(form->SetBinButton), "No Paper Bin to choose from !");
   form->GetBinsButton->Click();
   form->BinListBox->SetItemIndex(1);
   EXPECT_EQ(Report(form->SetBinButton), "Set default Source succeeded");
   EXPECT_EQ(Report(form->GetBinButton), "Default Paper Source :11");
 
-  EXPECT_EQ(Report(form->GetSizeButton), "Could not fetch default paper size. Is your printer online ?");
+  EXPECT_EQ(Report(form->GetSizeButton), "Default Paper Size :8");
   EXPECT_EQ(Report(form->SetSizeButton), "No Paper Size to choose from !");
   form->GetSizesButton->Click();
   form->SizeListBox->SetItemIndex(0);
@@ -170,12 +172,62 @@ TEST_F(Printerdemo, DoubleClickSetsTheDefaultAndTheSetsReport) {
   // A bin or paper the printer lacks is refused.
   EXPECT_FALSE(PrintSettingsIntf::SetDefaultSource(1));
   EXPECT_FALSE(PrintSettingsIntf::SetPaperSize(1));
+  EXPECT_EQ(ConfigParser("print(c['Plotter Room 3']['Paper'], c['Plotter Room 3']['Bin'])"), "8 11");
+
+  // Every call of a library object that is gone fails, and the form says so.
+  PrintSettingsIntf::FreePrinterObject();
+  EXPECT_EQ(Report(form->GetBinButton), "Could not fetch default paper source");
+  EXPECT_EQ(Report(form->SetBinButton), "Set default Source failed");
+  EXPECT_EQ(Report(form->GetSizeButton), "Could not fetch default paper size. Is your printer online ?");
+  EXPECT_EQ(Report(form->SetSizeButton), "Set Paper Size failed");
+  EXPECT_EQ(PrintSettingsIntf::OrientationText(), "Unable to Fetch Orientation");
+  PrintSettingsIntf::CreatePrinterObject();
+}
+
+// What the dialog sets is what the control library's printer prints with: the default printer,
+// its orientation, bin and paper, read back from the PDF by pdfinfo.
+TEST_F(Printerdemo, SettingsChosenHereShapeThePagesTheControlLibraryPrints) {
+  auto printPage = [&](const std::string& title) {
+    delete SetPrinter(new TPrinter);  // a program started afterwards
+    TPrinter* p = Printer();
+    p->SetTitle(title);
+    p->BeginDoc();
+    p->GetCanvas()->TextOut(100, 100, title);
+    p->EndDoc();
+    EXPECT_EQ(p->GetPrinterName(), "Plotter Room 3");
+    int status = 0;
+    const std::string info = RunCommand("pdfinfo '" + p->GetFileName() + "'", &status);
+    EXPECT_EQ(status, 0) << "pdfinfo (poppler-utils) is needed";
+    std::string size, rotation;
+    for (const auto& line : Lines(info)) {
+      if (line.rfind("Page size:", 0) == 0) size = line.substr(line.find_first_not_of(' ', 10));
+      if (line.rfind("Page rot:", 0) == 0) rotation = line.substr(line.find_first_not_of(' ', 9));
+    }
+    return size + " / " + rotation;
+  };
+  form->GetPrintersButton->Click();
+  form->PrinterListBox->SetItemIndex(3);  // Plotter Room 3: A3 and A4
+  form->PrinterDblClick(form->PrinterListBox);
+  form->LandscapeButton->Click();
+  form->GetBinsButton->Click();
+  form->BinListBox->SetItemIndex(1);
+  EXPECT_EQ(Report(form->SetBinButton), "Set default Source succeeded");
+  form->GetSizesButton->Click();
+  form->SizeListBox->SetItemIndex(0);  // 8 A3
+  EXPECT_EQ(Report(form->SetSizeButton), "Set Paper Size succeeded");
+  EXPECT_EQ(printPage("a3 landscape"), "1190.64 x 841.92 pts (A3) / 0");  // A3 in whole pixels at 300 dpi
+
+  form->PortraitButton->Click();
+  form->SizeListBox->SetItemIndex(1);  // 9 A4
+  EXPECT_EQ(Report(form->SetSizeButton), "Set Paper Size succeeded");
+  EXPECT_EQ(printPage("a4 portrait"), "595.2 x 841.92 pts (A4) / 0");
+  delete SetPrinter(new TPrinter);
 }
 
 TEST_F(Printerdemo, OverlongListsAreFailuresThatWriteNothingPastTheBuffers) {
   std::string papers, bins;
   for (int i = 0; i < 600; ++i) {
-    papers += (i ? "," : "") + std::to_string(9);
+    papers += (i ? "," : "") + std::to_string(i + 1);
     bins += (i ? "," : "") + std::to_string(i + 1) + ":Tray number " + std::to_string(i);
   }
   WriteIni("[Big]\nPort=LPT2:\nDriver=Big\nPapers=" + papers + "\nBins=" + bins + "\n");

@@ -1,8 +1,9 @@
 // korvane: the printer-settings library the printerdemo program is linked with. It reads and
-// changes the emulated printers of "printers.ini" (the Windows folder below the settings
-// root): a section per printer with Port=, Driver=, Papers= (paper numbers, comma separated),
-// Bins= (number:name entries, comma separated), Orientation= (1 portrait, 2 landscape),
-// Paper= and Bin= (the defaults); [Default] Printer= names the default printer.
+// changes the default printer's settings through the spooler (win/Spooler.h), whose emulated
+// printers are the sections of "printers.ini": port, driver, papers (DMPAPER numbers), bins
+// (DMBIN numbers with the printer's own names), orientation, default paper and bin, and
+// [Default] Printer= for the default printer. The plain bin list names bins as the platform
+// does; the named list uses the printer's own names.
 //
 // Every function takes the object handle first (except the constructor and dwAbout) and
 // returns 0 or below on failure. A buffer is filled only when the whole text and its NUL fit
