@@ -31,6 +31,18 @@ void WriteFile(const std::string& name, const std::string& data) {
   std::ofstream(name, std::ios::binary) << data;
 }
 
+// Runs a shell command; its output, and its exit status in rc.
+std::string RunCommand(const std::string& command, int* rc = nullptr) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  if (rc) *rc = status;
+  return out;
+}
+
 // Acts as the user whenever the application idles: starts the run from the main form, and
 // answers the check dialog from a table (replace) or skips the word for good.
 class TUser : public TObject {
@@ -265,6 +277,35 @@ TEST_F(LodrinerTest, AMissingUnitIsSkippedAndADamagedFormIsLeftAlone) {
   EXPECT_TRUE(toldDamaged);
   EXPECT_EQ(messages_.back(), "Lodrin Checking Complete.");
   EXPECT_EQ(host_->ProjectName(), dir_ + "/Proj.dpr");
+}
+
+// The binary form is written by Free Pascal's own converter, and read back by it after the run.
+TEST_F(LodrinerTest, FreePascalsBinaryFormIsCheckedAndReadBackByFreePascal) {
+  ASSERT_FALSE(RunCommand("command -v fpc").empty()) << "fpc is missing: install fp-compiler (scripts/packages.txt)";
+  const std::string tools = Root() + "/fpc";
+  WriteFile(tools + "/formconv.pas",
+            "program formconv;\n{$mode objfpc}{$H+}\nuses Classes, SysUtils;\nvar Src, Dst: TFileStream;\nbegin\n"
+            "  Src := TFileStream.Create(ParamStr(2), fmOpenRead);\n  Dst := TFileStream.Create(ParamStr(3), fmCreate);\n"
+            "  try\n    if ParamStr(1) = 'tobin' then ObjectTextToResource(Src, Dst)\n"
+            "    else ObjectResourceToText(Src, Dst);\n  finally\n    Dst.Free;\n    Src.Free;\n  end;\nend.\n");
+  int rc = -1;
+  const std::string built = RunCommand("cd '" + tools + "' && fpc -vew formconv.pas 2>&1", &rc);
+  ASSERT_EQ(rc, 0) << built;
+  const std::string conv = tools + "/formconv";
+  ASSERT_EQ(std::system((conv + " tobin '" + dir_ + "/UnitOne.dfm' '" + tools + "/form.bin'").c_str()), 0);
+  std::filesystem::copy_file(tools + "/form.bin", dir_ + "/UnitOne.dfm", std::filesystem::copy_options::overwrite_existing);
+  const std::string original = ReadFile(dir_ + "/UnitOne.dfm");
+  ASSERT_EQ(static_cast<unsigned char>(original.at(0)), 0xFF);
+
+  user_.replace = {{"Helo", "Hello"}};
+  EXPECT_EQ(Check(), 1);
+  // The old binary form is the backup; Free Pascal reads the new caption from the new one.
+  EXPECT_EQ(ReadFile(dir_ + "/UnitOne.~DF"), original);
+  ASSERT_EQ(std::system((conv + " totext '" + dir_ + "/UnitOne.dfm' '" + tools + "/back.txt'").c_str()), 0);
+  const std::string back = ReadFile(tools + "/back.txt");
+  EXPECT_NE(back.find("Caption = 'Hello there'"), std::string::npos) << back;
+  EXPECT_NE(back.find("Left = 10"), std::string::npos) << back;
+  EXPECT_EQ(back.find("Helo"), std::string::npos) << back;
 }
 
 TEST_F(LodrinerTest, AFailedBackupSkipsTheFileWithAMessage) {
