@@ -285,29 +285,33 @@ void TFerrant::SaveToRegistry() {
   }
 }
 
+namespace {
+// One write to the ini file, kept at once.
+template <class Write>
+void UpdateIni(const std::string& fileName, Write write) {
+  TIniFile ini(fileName);
+  write(ini);
+  ini.UpdateFile();
+}
+}  // namespace
+
 std::string TFerrant::ReadStringIni(const std::string& s, const std::string& i, const std::string& def) {
   return TIniFile(fileName_).ReadString(s, i, def);
 }
 void TFerrant::WriteStringIni(const std::string& s, const std::string& i, const std::string& v) {
-  TIniFile ini(fileName_);
-  ini.WriteString(s, i, v);
-  ini.UpdateFile();
+  UpdateIni(fileName_, [&](TIniFile& ini) { ini.WriteString(s, i, v); });
 }
 Integer TFerrant::ReadIntegerIni(const std::string& s, const std::string& i, Integer def) {
   return TIniFile(fileName_).ReadInteger(s, i, def);
 }
 void TFerrant::WriteIntegerIni(const std::string& s, const std::string& i, Integer v) {
-  TIniFile ini(fileName_);
-  ini.WriteInteger(s, i, v);
-  ini.UpdateFile();
+  UpdateIni(fileName_, [&](TIniFile& ini) { ini.WriteInteger(s, i, v); });
 }
 bool TFerrant::ReadBoolIni(const std::string& s, const std::string& i, bool def) {
   return TIniFile(fileName_).ReadBool(s, i, def);
 }
 void TFerrant::WriteBoolIni(const std::string& s, const std::string& i, bool v) {
-  TIniFile ini(fileName_);
-  ini.WriteBool(s, i, v);
-  ini.UpdateFile();
+  UpdateIni(fileName_, [&](TIniFile& ini) { ini.WriteBool(s, i, v); });
 }
 
 bool TFerrant::SetupKey(TRegistry& registry, const std::string& key) {

@@ -513,12 +513,15 @@ bool TIniDialog::RefuseSeparators(TWinControl* control) {
   return true;
 }
 
-void TIniDialog::edtDefaultChange(TObject*) {
+void TIniDialog::FieldTyped(TWinControl* control, int field) {
   if (stripping_) return;
   stripping_ = true;
-  RefuseSeparators(edtDefault);
+  RefuseSeparators(control);
   stripping_ = false;
+  if (field >= 0) SetField(field, control->GetText());
 }
+
+void TIniDialog::edtDefaultChange(TObject*) { FieldTyped(edtDefault, -1); }
 
 void TIniDialog::edtDefaultExit(TObject*) {
   RefuseSeparators(edtDefault);
@@ -530,21 +533,9 @@ void TIniDialog::cmbDefaultExit(TObject*) {
   SetField(2, cmbDefault->GetText());
 }
 
-void TIniDialog::cmbSectionChange(TObject*) {
-  if (stripping_) return;
-  stripping_ = true;
-  RefuseSeparators(cmbSection);
-  stripping_ = false;
-  SetField(3, cmbSection->GetText());
-}
+void TIniDialog::cmbSectionChange(TObject*) { FieldTyped(cmbSection, 3); }
 
-void TIniDialog::cmbIdentifierChange(TObject*) {
-  if (stripping_) return;
-  stripping_ = true;
-  RefuseSeparators(cmbIdentifier);
-  stripping_ = false;
-  SetField(4, cmbIdentifier->GetText());
-}
+void TIniDialog::cmbIdentifierChange(TObject*) { FieldTyped(cmbIdentifier, 4); }
 
 void TIniDialog::TakeIntoList(TComboBox* combo) {
   const std::string text = Trim(combo->GetText());

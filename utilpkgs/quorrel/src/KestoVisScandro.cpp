@@ -36,15 +36,6 @@ using namespace KestoVisScandro;
 
 namespace {
 
-const char* ErrorText(Integer number) {
-  switch (number) {
-    case 1: return "File Does not exist";
-    case 2: return "Invalid Starting Line Number";
-    case 3: return "File I/O Error";
-    default: return "";
-  }
-}
-
 // Letters a to z and A to Z only, as the pattern test compares them.
 std::string AsciiCase(std::string s, bool upper) {
   for (char& c : s) {
@@ -105,22 +96,11 @@ void TVisScandro::SetVisuals(bool v) {
   if (!v) keepVisuals_ = stepMode_ = false;
 }
 
-void TVisScandro::SetLine(const std::string& v) {
-  size_t n = v.find('\0');
-  if (n == std::string::npos) n = v.size();
-  line_.assign(v, 0, std::min(n, KestoScandro::MaxLineLength));
-}
+void TVisScandro::SetLine(const std::string& v) { line_ = KestoScandro::LineBufferText(v); }
 
-std::string TVisScandro::GetToken(Integer index) const {
-  if (index < 0 || index >= GetTokenCount()) return {};
-  return tokens_[static_cast<size_t>(index)];
-}
+std::string TVisScandro::GetToken(Integer index) const { return KestoScandro::TokenAt(tokens_, index); }
 
-Integer TVisScandro::GetItemPos(const std::string& token) const {
-  for (size_t i = 0; i < tokens_.size(); ++i)
-    if (AnsiSameText(tokens_[i], token)) return static_cast<Integer>(i);
-  return -1;
-}
+Integer TVisScandro::GetItemPos(const std::string& token) const { return KestoScandro::TokenPos(tokens_, token); }
 
 bool TVisScandro::Like(const std::string& text, const std::string& pattern) {
   if (!pattern.empty()) pattern_ = pattern;
@@ -274,21 +254,12 @@ bool TVisScandro::EndWindow() {
 }
 
 void TVisScandro::ReportError(Integer number) {
-  if (OnError) OnError(number, ErrorText(number));
+  if (OnError) OnError(number, KestoScandro::ScanErrorText(number));
 }
 
 void TVisScandro::ParseString() {
-  ProcessPendingMessages();
-  if (OnParse) OnParse();
-  if (convertCase_ == ccUpper) {
-    if (OnConvertCase) OnConvertCase();
-    line_ = AnsiUpperCase(line_);
-  } else if (convertCase_ == ccLower) {
-    if (OnConvertCase) OnConvertCase();
-    line_ = AnsiLowerCase(line_);
-  }
   const KestoScandro::TSplitSettings settings{fs_, quoteChars_, matchQuotes_, filterQuotes_, allowNilTokens_};
-  KestoScandro::SplitLine(line_, settings, inQuote_, lastSeparator_, tokens_);
+  KestoScandro::ParseLine(line_, convertCase_, OnParse, OnConvertCase, settings, inQuote_, lastSeparator_, tokens_);
   if (!Shown()) return;
   TScandroVisuals* w = window_;
   w->Memo1->GetLines()->Clear();
@@ -362,31 +333,21 @@ void TVisScandro::ScanFile(bool patternMode) {
     lineNumber_ = 0;
   };
 
-  for (Integer k = 1; k < startLine_; ++k) {
-    if (!readLine()) return failIo();
-    bool end = reader.AtEnd();
-    if (reader.IoError()) return failIo();
-    if (end) {
+  using KestoScandro::TScanStep;
+  switch (KestoScandro::SkipToStart(reader, startLine_, lineNumber_, readLine)) {
+    case TScanStep::IoError: return failIo();
+    case TScanStep::PastEnd:
       ReportError(2);
       MarkDone();
       lineNumber_ = 0;
       return;
-    }
-    ++lineNumber_;
+    default: break;
   }
   if (OnBegin) OnBegin();
   for (;;) {
-    bool end = reader.AtEnd();
-    if (reader.IoError()) return failIo();
-    if (end) break;
-    if (action_ == 2) break;
-    if (gaborted) {
-      gaborted = false;
-      action_ = 2;
-      break;
-    }
-    if (endRequested_) break;
-    if (!readLine()) return failIo();
+    const TScanStep step = KestoScandro::NextLine(reader, action_, gaborted, endRequested_, readLine);
+    if (step == TScanStep::IoError) return failIo();
+    if (step != TScanStep::Next) break;
     if (endLine_ != 0 && lineNumber_ + 1 > endLine_) break;
     ParseString();
     if (patternMode)

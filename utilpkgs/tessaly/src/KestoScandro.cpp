@@ -16,19 +16,6 @@ volatile bool gaborted = false;
 
 using KestoScandro::gaborted;
 
-namespace {
-
-const char* ErrorText(Integer number) {
-  switch (number) {
-    case 1: return "File Does not exist";
-    case 2: return "Invalid Starting Line Number";
-    case 3: return "File I/O Error";
-    default: return "";
-  }
-}
-
-}  // namespace
-
 IMPLEMENT_CLASS(TScandro) {
   Published<&TScandro::GetAllowNilTokens, &TScandro::SetAllowNilTokens>("AllowNilTokens").NoDefault();
   Published<&TScandro::GetVersion, &TScandro::SetVersion>("Version");
@@ -54,22 +41,11 @@ TScandro::TScandro(TComponent* owner) : TComponent(owner) { gaborted = false; }
 
 TScandro::~TScandro() = default;
 
-void TScandro::SetLine(const std::string& v) {
-  size_t n = v.find('\0');
-  if (n == std::string::npos) n = v.size();
-  line_.assign(v, 0, std::min(n, KestoScandro::MaxLineLength));
-}
+void TScandro::SetLine(const std::string& v) { line_ = KestoScandro::LineBufferText(v); }
 
-std::string TScandro::GetToken(Integer index) const {
-  if (index < 0 || index >= GetTokenCount()) return {};
-  return tokens_[static_cast<size_t>(index)];
-}
+std::string TScandro::GetToken(Integer index) const { return KestoScandro::TokenAt(tokens_, index); }
 
-Integer TScandro::GetItemPos(const std::string& token) const {
-  for (size_t i = 0; i < tokens_.size(); ++i)
-    if (AnsiSameText(tokens_[i], token)) return static_cast<Integer>(i);
-  return -1;
-}
+Integer TScandro::GetItemPos(const std::string& token) const { return KestoScandro::TokenPos(tokens_, token); }
 
 void TScandro::Execute() {
   // A handler that calls Execute while a scan or split is under way would reset the state the
@@ -92,24 +68,15 @@ void TScandro::Execute() {
 
 void TScandro::ReportError(Integer number) {
   errNum_ = number;
-  errText_ = ErrorText(number);
+  errText_ = KestoScandro::ScanErrorText(number);
   if (OnError) OnError(errNum_, errText_);
   errNum_ = 0;
   errText_.clear();
 }
 
 void TScandro::ParseString() {
-  ProcessPendingMessages();
-  if (OnParse) OnParse();
-  if (convertCase_ == ccUpper) {
-    if (OnConvertCase) OnConvertCase();
-    line_ = AnsiUpperCase(line_);
-  } else if (convertCase_ == ccLower) {
-    if (OnConvertCase) OnConvertCase();
-    line_ = AnsiLowerCase(line_);
-  }
   const KestoScandro::TSplitSettings settings{fs_, quoteChars_, matchQuotes_, filterQuotes_, allowNilTokens_};
-  KestoScandro::SplitLine(line_, settings, inQuote_, lastSeparator_, tokens_);
+  KestoScandro::ParseLine(line_, convertCase_, OnParse, OnConvertCase, settings, inQuote_, lastSeparator_, tokens_);
 }
 
 void TScandro::ScanFile() {
@@ -136,30 +103,20 @@ void TScandro::ScanFile() {
     lineNumber_ = 0;
   };
 
-  for (Integer k = 1; k < startLine_; ++k) {
-    if (!readLine()) return failIo();
-    bool end = reader.AtEnd();
-    if (reader.IoError()) return failIo();
-    if (end) {
+  using KestoScandro::TScanStep;
+  switch (KestoScandro::SkipToStart(reader, startLine_, lineNumber_, readLine)) {
+    case TScanStep::IoError: return failIo();
+    case TScanStep::PastEnd:
       ReportError(2);
       lineNumber_ = 0;
       return;
-    }
-    ++lineNumber_;
+    default: break;
   }
   if (OnBegin) OnBegin();
   for (;;) {
-    bool end = reader.AtEnd();
-    if (reader.IoError()) return failIo();
-    if (end) break;
-    if (action_ == 2) break;
-    if (gaborted) {
-      gaborted = false;
-      action_ = 2;
-      break;
-    }
-    if (endRequested_) break;
-    if (!readLine()) return failIo();
+    const TScanStep step = KestoScandro::NextLine(reader, action_, gaborted, endRequested_, readLine);
+    if (step == TScanStep::IoError) return failIo();
+    if (step != TScanStep::Next) break;
     ++lineNumber_;
     if (endLine_ != 0 && lineNumber_ > endLine_) break;
     ParseString();

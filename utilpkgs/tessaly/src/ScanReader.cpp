@@ -37,4 +37,39 @@ bool TScanReader::ReadLine(std::string& line) {
   }
 }
 
+const char* ScanErrorText(Integer number) {
+  switch (number) {
+    case 1: return "File Does not exist";
+    case 2: return "Invalid Starting Line Number";
+    case 3: return "File I/O Error";
+    default: return "";
+  }
+}
+
+TScanStep SkipToStart(TScanReader& reader, Integer startLine, Integer& lineNumber,
+                      const std::function<bool()>& readLine) {
+  for (Integer k = 1; k < startLine; ++k) {
+    if (!readLine()) return TScanStep::IoError;
+    const bool end = reader.AtEnd();
+    if (reader.IoError()) return TScanStep::IoError;
+    if (end) return TScanStep::PastEnd;
+    ++lineNumber;
+  }
+  return TScanStep::Next;
+}
+
+TScanStep NextLine(TScanReader& reader, Integer& action, volatile bool& aborted, bool endRequested,
+                   const std::function<bool()>& readLine) {
+  const bool end = reader.AtEnd();
+  if (reader.IoError()) return TScanStep::IoError;
+  if (end || action == 2) return TScanStep::Stop;
+  if (aborted) {
+    aborted = false;
+    action = 2;
+    return TScanStep::Stop;
+  }
+  if (endRequested) return TScanStep::Stop;
+  return readLine() ? TScanStep::Next : TScanStep::IoError;
+}
+
 }  // namespace KestoScandro

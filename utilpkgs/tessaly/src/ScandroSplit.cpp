@@ -1,6 +1,11 @@
 // The line splitting shared by the line scanners.
 #include <tessaly/ScandroSplit.h>
 
+#include <rtl/MessagePump.h>
+#include <rtl/Strings.h>
+
+#include <algorithm>
+
 namespace KestoScandro {
 
 void SplitLine(const std::string& line, const TSplitSettings& s, bool& inQuote, char& lastSeparator,
@@ -45,6 +50,38 @@ void SplitLine(const std::string& line, const TSplitSettings& s, bool& inQuote, 
   }
   // The end of the line closes the last token, even an empty one.
   tokens.push_back(std::move(token));
+}
+
+void ParseLine(std::string& line, TScandroconvert convertCase, const TScandroEventtype& onParse,
+               const TScandroEventtype& onConvertCase, const TSplitSettings& settings, bool& inQuote,
+               char& lastSeparator, std::vector<std::string>& tokens) {
+  ProcessPendingMessages();
+  if (onParse) onParse();
+  if (convertCase == ccUpper) {
+    if (onConvertCase) onConvertCase();
+    line = AnsiUpperCase(line);
+  } else if (convertCase == ccLower) {
+    if (onConvertCase) onConvertCase();
+    line = AnsiLowerCase(line);
+  }
+  SplitLine(line, settings, inQuote, lastSeparator, tokens);
+}
+
+std::string LineBufferText(const std::string& text) {
+  size_t n = text.find('\0');
+  if (n == std::string::npos) n = text.size();
+  return text.substr(0, std::min(n, MaxLineLength));
+}
+
+std::string TokenAt(const std::vector<std::string>& tokens, Integer index) {
+  if (index < 0 || static_cast<size_t>(index) >= tokens.size()) return {};
+  return tokens[static_cast<size_t>(index)];
+}
+
+Integer TokenPos(const std::vector<std::string>& tokens, const std::string& token) {
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (AnsiSameText(tokens[i], token)) return static_cast<Integer>(i);
+  return -1;
 }
 
 }  // namespace KestoScandro

@@ -135,6 +135,9 @@ private:
   void TakeIntoList(TComboBox* combo);
   // Drops every ";" from the control's text (a field cannot hold one).
   static bool RefuseSeparators(TWinControl* control);
+  // Text typed into the default, section or identifier: ";" refused, then stored into field
+  // (none for -1: the default is stored when the edit is left).
+  void FieldTyped(TWinControl* control, int field);
 
   TPropertyEditor* editor_ = nullptr;
   TBitmap* marks_ = nullptr;

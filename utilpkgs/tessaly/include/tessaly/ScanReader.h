@@ -5,6 +5,7 @@
 #include <rtl/TextFile.h>
 #include <rtl/Types.h>
 
+#include <functional>
 #include <string>
 
 namespace KestoScandro {
@@ -29,5 +30,22 @@ private:
   Int64 bytesRead_ = 0;
   bool ioError_ = false;
 };
+
+// The scanners' error texts: 1 "File Does not exist", 2 "Invalid Starting Line Number",
+// 3 "File I/O Error"; empty for any other number.
+const char* ScanErrorText(Integer number);
+
+// The steps of a file scan that the scanners share. readLine reads the next line into the
+// scanner (its Line and Percent); false on a read failure.
+enum class TScanStep { Next, Stop, IoError, PastEnd };
+// Skips the lines before startLine, counting them in lineNumber: IoError on a read failure,
+// PastEnd when the file ends before the start line, else Next.
+TScanStep SkipToStart(TScanReader& reader, Integer startLine, Integer& lineNumber,
+                      const std::function<bool()>& readLine);
+// Before each line, in this order: IoError on a read failure, Stop at the end of the file,
+// with Action 2, on a stop request (which is cleared and turns Action into 2) or when the run
+// is to end; else the line is read (IoError when that fails) and the result is Next.
+TScanStep NextLine(TScanReader& reader, Integer& action, volatile bool& aborted, bool endRequested,
+                   const std::function<bool()>& readLine);
 
 }  // namespace KestoScandro
