@@ -1,6 +1,8 @@
 #include "DrennicTestSupport.h"
 
 #include <rtl/Registry.h>
+#include <vcl/Dialogs.h>
+#include <vcl/StdCtrls.h>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -409,6 +411,12 @@ TEST_F(DrennicTest, FileNameSetterByModeAndHasFile) {
   const Case cases[] = {{true, "+", WM_COMMAND, quillet::QC_OPEN},   {false, "+", 0, 0},
                         {true, "", WM_COMMAND, quillet::QC_NEW},     {false, "", WM_CLEAR, 1},
                         {false, "/no/such.txt", quillet::QM_LOADFILE, 0}};
+  // "+" with a file shows the edit window's open-file dialog (cancelled here).
+  std::vector<std::string> dialogs;
+  vcl::dialogs::SetDialogHook([&](TCustomForm* form) {
+    dialogs.push_back(form->GetCaption());
+    if (auto* cancel = dynamic_cast<TButton*>(form->FindComponent("CancelButton"))) cancel->Click();
+  });
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + (k.hasFile ? " with a file" : ""));
     // At creation with InitializeType 1 the stored name goes through the setter.
@@ -429,5 +437,7 @@ TEST_F(DrennicTest, FileNameSetterByModeAndHasFile) {
     }
     EXPECT_EQ(Sink(sinks_.size() - 1).Count(EVENT_TimeToLoadText), 0u);
   }
+  vcl::dialogs::SetDialogHook(nullptr);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Open"});
 }
 }  // namespace

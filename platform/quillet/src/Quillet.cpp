@@ -1,6 +1,8 @@
 // The Quillet32 edit window and its group window.
 #include <quillet/Quillet.h>
 
+#include "QuilletDialogs.h"
+
 #include <gdi/Blit.h>
 #include <gdi/Color.h>
 #include <gdi/DeviceContext.h>
@@ -8,15 +10,19 @@
 #include <gdi/Draw.h>
 #include <gdi/Objects.h>
 #include <gdi/Text.h>
+#include <rtl/Paths.h>
 #include <win/CtlMessages.h>
 #include <win/Input.h>
+#include <win/Menus.h>
 #include <win/Messages.h>
 #include <win/Paint.h>
 #include <win/System.h>
 #include <win/Window.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <new>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +60,14 @@ struct TEdit {
   std::string fileMask, find, replace;
   std::vector<std::pair<Byte, Byte>> syntax;
   long bookmarks[16] = {};
+  // Bookmark colours: set flags and the colours.
+  bool hasBack[16] = {}, hasFore[16] = {};
+  COLORREF back[16] = {}, fore[16] = {};
   std::size_t firstLine = 0;
+  int lineHeight = 16;
+  HFONT font = nullptr;
+  bool ownFont = false;  // made by the font dialog (freed by the window)
+  HMENU popup = nullptr, bar = nullptr;
 };
 
 constexpr int kMaxUndo = 909;
@@ -175,6 +188,36 @@ std::string SelText(TEdit* e) {
   return r;
 }
 
+std::size_t TextSize(const TDoc& d) {
+  std::size_t n = 0;
+  for (const auto& l : d.lines) n += l.size() + 2;
+  return n - 2;
+}
+
+// Whether replacing the selection with text stays within the text and line limits; raises
+// notification 1280 or 1281 when not.
+bool Fits(TEdit* e, const std::string& text) {
+  std::size_t l1, p1, l2, p2;
+  SelRange(e, l1, p1, l2, p2);
+  if (TextSize(*e->doc) - SelText(e).size() + text.size() > kMaxText) {
+    Notify(e, QN_NOMEMORY);
+    return false;
+  }
+  const auto& lines = e->doc->lines;
+  std::vector<std::string> parts = SplitLines(text);
+  std::size_t longest = 0;
+  for (std::size_t i = 1; i + 1 < parts.size(); ++i) longest = std::max(longest, parts[i].size());
+  std::size_t tail = lines[l2].size() - p2;
+  if (parts.size() == 1) longest = std::max(longest, p1 + parts[0].size() + tail);
+  else longest = std::max({longest, p1 + parts[0].size(), parts.back().size() + tail});
+  // A line already past the limit (loaded whole from a file) may shrink, not grow.
+  if (longest > kMaxLine && longest > lines[l1].size()) {
+    Notify(e, QN_LONGLINE);
+    return false;
+  }
+  return true;
+}
+
 // Replaces the selection with text (which may hold line ends); the caret ends after it.
 void ReplaceSel(TEdit* e, const std::string& text) {
   std::size_t l1, p1, l2, p2;
@@ -193,16 +236,24 @@ void ReplaceSel(TEdit* e, const std::string& text) {
   e->anchorPos = e->curPos;
 }
 
-bool LoadFile(TEdit* e, const std::string& name) {
+// A file that cannot be read is a file error; one too large for the text is refused with
+// notification 1280 (and the text kept).
+enum TLoad { kLoaded, kFileError, kRefused };
+TLoad LoadFile(TEdit* e, const std::string& name) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) return false;
-  std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in) return false;
+  std::string path = ToSystemPath(name);  // the platform's names: '\', drive letters, any case
+  if (!std::filesystem::is_regular_file(path, ec)) return kFileError;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return kFileError;
   std::streamoff size = in.tellg();
-  if (size < 0) return false;
+  if (size < 0) return kFileError;
+  if (std::uintmax_t(size) > kMaxText) {
+    Notify(e, QN_NOMEMORY);
+    return kRefused;
+  }
   std::unique_ptr<char[]> content(new char[std::size_t(size) + 1]);  // not cleared: read over
   in.seekg(0);
-  if (size > 0 && !in.read(content.get(), size)) return false;
+  if (size > 0 && !in.read(content.get(), size)) return kFileError;
   TDoc& d = *e->doc;
   d.lines = SplitLines(content.get(), std::size_t(size));
   // A final line end does not start another line.
@@ -212,13 +263,19 @@ bool LoadFile(TEdit* e, const std::string& name) {
   d.undo.clear();
   d.redo.clear();
   e->curLine = e->curPos = e->anchorLine = e->anchorPos = 0;
+  e->firstLine = 0;
   InvalidateRect(e->hwnd, nullptr, TRUE);
-  return true;
+  for (const auto& l : d.lines)
+    if (l.size() > kMaxLine) {
+      Notify(e, QN_LONGLINE);  // loaded whole; positions past the limit cannot be addressed
+      break;
+    }
+  return kLoaded;
 }
 
 bool SaveFile(TEdit* e, const std::string& name) {
   const char* eol = (e->options & QO_UNIXSAVE) ? "\n" : (e->options & QO_MACSAVE) ? "\r" : "\r\n";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(ToSystemPath(name), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   const auto& lines = e->doc->lines;
   for (const auto& l : lines) out << l << eol;
@@ -234,22 +291,29 @@ char Fold(char c, bool matchCase) {
   return matchCase ? c : char(std::tolower(static_cast<unsigned char>(c)));
 }
 
+bool MatchAt(TEdit* e, const std::string& s, std::size_t p, const std::string& needle) {
+  bool matchCase = e->searchFlags & 0x100, whole = e->searchFlags & 0x10;
+  if (p + needle.size() > s.size()) return false;
+  for (std::size_t k = 0; k < needle.size(); ++k)
+    if (Fold(s[p + k], matchCase) != needle[k]) return false;
+  std::size_t end = p + needle.size();
+  return !whole || !((p > 0 && IsWordChar(s[p - 1])) || (end < s.size() && IsWordChar(s[end])));
+}
+std::string Needle(TEdit* e) {
+  std::string needle = e->find;
+  for (auto& c : needle) c = Fold(c, e->searchFlags & 0x100);
+  return needle;
+}
+
 // The next match at or after (line, pos); false when none.
 bool FindFrom(TEdit* e, std::size_t& line, std::size_t& pos) {
   if (e->find.empty()) return false;
-  bool matchCase = e->searchFlags & 0x100, whole = e->searchFlags & 0x10;
   const auto& lines = e->doc->lines;
-  std::string needle = e->find;
-  for (auto& c : needle) c = Fold(c, matchCase);
+  std::string needle = Needle(e);
   for (std::size_t l = line; l < lines.size(); ++l) {
     const std::string& s = lines[l];
     for (std::size_t p = (l == line ? pos : 0); p + needle.size() <= s.size(); ++p) {
-      std::size_t k = 0;
-      while (k < needle.size() && Fold(s[p + k], matchCase) == needle[k]) ++k;
-      if (k < needle.size()) continue;
-      if (whole && ((p > 0 && IsWordChar(s[p - 1])) ||
-                    (p + k < s.size() && IsWordChar(s[p + k]))))
-        continue;
+      if (!MatchAt(e, s, p, needle)) continue;
       line = l;
       pos = p;
       return true;
@@ -258,9 +322,31 @@ bool FindFrom(TEdit* e, std::size_t& line, std::size_t& pos) {
   return false;
 }
 
+// The last match that starts before (line, pos); false when none.
+bool FindBefore(TEdit* e, std::size_t& line, std::size_t& pos) {
+  if (e->find.empty()) return false;
+  const auto& lines = e->doc->lines;
+  std::string needle = Needle(e);
+  for (std::size_t l = std::min(line, lines.size() - 1) + 1; l-- > 0;) {
+    const std::string& s = lines[l];
+    std::size_t limit = l == line ? std::min(pos, s.size()) : s.size();
+    for (std::size_t p = limit; p-- > 0;) {
+      if (!MatchAt(e, s, p, needle)) continue;
+      line = l;
+      pos = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+void EnsureVisible(TEdit* e);
+
+// 0x446: 0 find the next match (down, up, or down then from the top by the flags' low bits)
+// and select it; 1 replace the selected match, then find the next; 2 replace every match.
 LRESULT FindCommand(TEdit* e, WPARAM what) {
   if (what == 2) {
-    if (e->find.empty()) return 0;
+    if (e->find.empty() || e->readOnly) return 0;
     Remember(e);
     long count = 0;
     std::size_t line = 0, pos = 0;
@@ -274,26 +360,33 @@ LRESULT FindCommand(TEdit* e, WPARAM what) {
     else Forget(e);
     return count;
   }
-  std::size_t line = e->curLine, pos = e->curPos;
-  if (what == 1) {  // replace the current match, if the selection is one, then find the next
-    if (SelText(e).size() == e->find.size() && !e->find.empty()) {
-      std::size_t l1, p1, l2, p2;
-      SelRange(e, l1, p1, l2, p2);
-      std::size_t ml = l1, mp = p1;
-      if (FindFrom(e, ml, mp) && ml == l1 && mp == p1) {
-        RememberSel(e);
-        ReplaceSel(e, e->replace);
-        Changed(e);
-      }
+  if (what == 1 && !e->readOnly) {  // replace the current match, if the selection is one
+    std::size_t l1, p1, l2, p2;
+    SelRange(e, l1, p1, l2, p2);
+    if (!e->find.empty() && l1 == l2 && p2 - p1 == e->find.size() &&
+        MatchAt(e, e->doc->lines[l1], p1, Needle(e)) && Fits(e, e->replace)) {
+      RememberSel(e);
+      ReplaceSel(e, e->replace);
+      Changed(e);
     }
-    line = e->curLine, pos = e->curPos;
   }
-  if ((e->searchFlags & 3) == 2 && !FindFrom(e, line, pos)) line = 0, pos = 0;
-  if (!FindFrom(e, line, pos)) return 0;
+  std::size_t l1, p1, l2, p2;
+  SelRange(e, l1, p1, l2, p2);
+  std::size_t line = l2, pos = p2;
+  bool found;
+  if ((e->searchFlags & 3) == 1) {
+    line = l1, pos = p1;
+    found = FindBefore(e, line, pos);
+  } else {
+    found = FindFrom(e, line, pos);
+    if (!found && (e->searchFlags & 3) == 2) line = 0, pos = 0, found = FindFrom(e, line, pos);
+  }
+  if (!found) return 0;
   e->anchorLine = line;
   e->anchorPos = pos;
   e->curLine = line;
   e->curPos = pos + e->find.size();
+  EnsureVisible(e);
   InvalidateRect(e->hwnd, nullptr, TRUE);
   return 1;
 }
@@ -327,77 +420,210 @@ void WriteSel(LPARAM record, std::size_t l1, std::size_t p1, std::size_t l2, std
   std::memcpy(r + 8, &el, 4);
 }
 
+// ---- Painting ----------------------------------------------------------------------------
+// A run of a line: [begin, end) with its word code (0: not a word, drawn as it is) and value.
+struct TRun {
+  std::size_t begin, end;
+  std::int16_t code;
+  std::int32_t value;
+};
+
+// The item pair a character opens (its index), or -1; comment pairs (c, 0) are separate.
+int ItemOpened(const TEdit* e, char c) {
+  for (std::size_t i = 0; i < e->syntax.size(); ++i) {
+    auto [c1, c2] = e->syntax[i];
+    if (c2 != 0 && c1 != 1 && Byte(c) == c1) return int(i);
+  }
+  return -1;
+}
+bool OpensComment(const TEdit* e, char c) {
+  for (auto [c1, c2] : e->syntax)
+    if (c2 == 0 && c1 != 0 && Byte(c) == c1) return true;
+  return false;
+}
+bool NumbersAreItems(const TEdit* e) {
+  return std::find(e->syntax.begin(), e->syntax.end(), std::pair<Byte, Byte>(1, 1)) != e->syntax.end();
+}
+
+// The runs of a line; `open` is the item left open by the lines before (-1 for none) and
+// becomes the one this line leaves open (only with multi-line items).
+std::vector<TRun> Runs(const TEdit* e, const std::string& s, int& open) {
+  std::vector<TRun> runs;
+  bool multiline = e->options & QO_MULTILINE;
+  std::size_t p = 0, n = s.size();
+  auto item = [&](std::size_t from, std::size_t search, int index) {
+    Byte close = e->syntax[std::size_t(index)].second;
+    std::size_t at = s.find(char(close), search);
+    if (at == std::string::npos) {
+      runs.push_back({from, n, kWordItem, index});
+      open = multiline ? index : -1;
+      p = n;
+    } else {
+      runs.push_back({from, at + 1, kWordItem, index});
+      open = -1;
+      p = at + 1;
+    }
+  };
+  if (open >= 0) item(0, 0, open);
+  bool numbers = NumbersAreItems(e);
+  while (p < n) {
+    char c = s[p];
+    if (OpensComment(e, c)) {
+      runs.push_back({p, n, kWordComment, 0});
+      break;
+    }
+    int index = ItemOpened(e, c);
+    if (index >= 0) {
+      item(p, p + 1, index);
+      continue;
+    }
+    if (IsWordChar(c)) {
+      std::size_t q = p;
+      while (q < n && IsWordChar(s[q])) ++q;
+      bool number = numbers && std::isdigit(static_cast<unsigned char>(c));
+      runs.push_back({p, q, number ? kWordNumber : kWordPlain, 0});
+      p = q;
+      continue;
+    }
+    std::size_t q = p;
+    while (q < n && !IsWordChar(s[q]) && !OpensComment(e, s[q]) && ItemOpened(e, s[q]) < 0) ++q;
+    runs.push_back({p, q, 0, 0});
+    p = q;
+  }
+  return runs;
+}
+
+// The item open at the start of a line (multi-line items: read from the top).
+int OpenAt(const TEdit* e, std::size_t line) {
+  int open = -1;
+  if (!(e->options & QO_MULTILINE)) return open;
+  if (e->options & QO_STARTINCOMMENTS)
+    for (std::size_t i = 0; i < e->syntax.size() && open < 0; ++i)
+      if (e->syntax[i].second != 0 && e->syntax[i].first != 1) open = int(i);
+  for (std::size_t l = 0; l < line; ++l) Runs(e, e->doc->lines[l], open);
+  return open;
+}
+
+int BookmarkOf(const TEdit* e, std::size_t line) {
+  for (int b = 0; b < 16; ++b)
+    if (e->bookmarks[b] == long(line + 1) && (e->hasBack[b] || e->hasFore[b])) return b;
+  return -1;
+}
+
+void PaintText(TEdit* e, HDC dc, const RECT& rc) {
+  HGDIOBJ oldFont = e->font ? SelectObject(dc, e->font) : nullptr;
+  SetBkMode(dc, OPAQUE);
+  SIZE ch{8, 16};
+  GetTextExtentPoint32(dc, "M", 1, &ch);
+  if (ch.cy <= 0) ch.cy = 16;
+  e->lineHeight = ch.cy;
+  std::size_t l1, p1, l2, p2;
+  SelRange(e, l1, p1, l2, p2);
+  bool hasSel = !(l1 == l2 && p1 == p2);
+  const auto& lines = e->doc->lines;
+  bool highlight = e->highlight;
+  int open = highlight ? OpenAt(e, e->firstLine) : -1;
+  HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(dc, &rc, window);
+  DeleteObject(window);
+  for (std::size_t i = e->firstLine, y = 0; i < lines.size() && int(y) < rc.bottom; ++i, y += std::size_t(ch.cy)) {
+    const std::string& s = lines[i];
+    COLORREF back = GetSysColor(COLOR_WINDOW), fore = GetSysColor(COLOR_WINDOWTEXT);
+    int mark = BookmarkOf(e, i);
+    if (mark >= 0) {
+      if (e->hasBack[mark]) back = e->back[mark];
+      if (e->hasFore[mark]) fore = e->fore[mark];
+      HBRUSH b = CreateSolidBrush(back);
+      RECT row{0, int(y), rc.right, int(y) + ch.cy};
+      FillRect(dc, &row, b);
+      DeleteObject(b);
+    }
+    std::vector<TRun> runs = highlight ? Runs(e, s, open) : std::vector<TRun>{{0, s.size(), 0, 0}};
+    // The selected part of the line, split off the runs.
+    std::size_t sa = s.size() + 1, sb = s.size() + 1;
+    if (hasSel && i >= l1 && i <= l2) sa = i == l1 ? p1 : 0, sb = i == l2 ? p2 : s.size();
+    int x = 2;
+    for (const TRun& r : runs) {
+      std::size_t cuts[4] = {r.begin, std::clamp(sa, r.begin, r.end), std::clamp(sb, r.begin, r.end), r.end};
+      for (int k = 0; k < 3; ++k) {
+        std::size_t a = cuts[k], b = cuts[k + 1];
+        if (a >= b) continue;
+        SetBkColor(dc, back);
+        SetTextColor(dc, fore);
+        if (k == 1) {
+          if (e->notify) SendMessage(e->notify, QR_SELCOLORS, WPARAM(dc), 0);
+          else SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT)), SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        } else if (r.code != 0 && e->notify) {
+          Byte record[1036] = {};
+          std::string text = s.substr(r.begin, std::min<std::size_t>(r.end - r.begin, 1025));
+          std::memcpy(record + 4, &r.code, 2);
+          std::memcpy(record + 6, &r.value, 4);
+          std::memcpy(record + 10, text.c_str(), text.size() + 1);
+          SendMessage(e->notify, QR_HIGHLIGHT, WPARAM(dc), LPARAM(record));
+        }
+        std::string part = s.substr(a, b - a);
+        TextOut(dc, x, int(y), part);
+        SIZE size{};
+        GetTextExtentPoint32(dc, part.c_str(), int(part.size()), &size);
+        x += size.cx;
+      }
+    }
+  }
+  if (oldFont) SelectObject(dc, oldFont);
+}
+
 void Paint(TEdit* e) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(e->hwnd, &ps);
   RECT rc;
   GetClientRect(e->hwnd, &rc);
-  HDC target = dc;
-  HBITMAP own = nullptr;
-  HDC mem = nullptr;
+  if (!(e->style & QS_DESIGN)) PaintText(e, dc, rc);
   if ((e->style & QS_PAINTEVENTS) && e->notify) {
-    // The control may hand back a bitmap of its painting (memory-context paint mode); it is ours.
+    // The control paints after the text: on the window's context (answer 0), or into a bitmap
+    // it hands back (memory-context paint mode), which then covers the client area and is ours.
     LRESULT bmp = SendMessage(e->notify, QR_PAINT, WPARAM(dc), 0);
     if (bmp) {
-      own = reinterpret_cast<HBITMAP>(bmp);
-      mem = CreateCompatibleDC(dc);
+      auto own = reinterpret_cast<HBITMAP>(bmp);
+      HDC mem = CreateCompatibleDC(dc);
       HGDIOBJ old = SelectObject(mem, own);
       BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
       SelectObject(mem, old);
       DeleteDC(mem);
       DeleteObject(own);
-      EndPaint(e->hwnd, &ps);
-      return;
     }
-  }
-  if (e->style & QS_DESIGN) {
-    EndPaint(e->hwnd, &ps);
-    return;
-  }
-  HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-  FillRect(target, &rc, back);
-  DeleteObject(back);
-  SetBkMode(target, OPAQUE);
-  SIZE ch{8, 16};
-  GetTextExtentPoint32(target, "M", 1, &ch);
-  if (ch.cy <= 0) ch.cy = 16;
-  std::size_t l1, p1, l2, p2;
-  SelRange(e, l1, p1, l2, p2);
-  const auto& lines = e->doc->lines;
-  for (std::size_t i = e->firstLine, y = 0; i < lines.size() && int(y) < rc.bottom; ++i, y += std::size_t(ch.cy)) {
-    const std::string& s = lines[i];
-    bool inSel = (i > l1 || (i == l1 && p1 < s.size())) && i <= l2 && !(l1 == l2 && p1 == p2);
-    SetBkColor(target, GetSysColor(COLOR_WINDOW));
-    SetTextColor(target, GetSysColor(COLOR_WINDOWTEXT));
-    if (!inSel) {
-      TextOut(target, 2, int(y), s);
-      continue;
-    }
-    std::size_t a = i == l1 ? p1 : 0, b = i == l2 ? p2 : s.size();
-    TextOut(target, 2, int(y), s.substr(0, a));
-    SIZE pre{};
-    GetTextExtentPoint32(target, s.c_str(), int(a), &pre);
-    if (e->notify) SendMessage(e->notify, QR_SELCOLORS, WPARAM(target), 0);
-    else SetBkColor(target, GetSysColor(COLOR_HIGHLIGHT)), SetTextColor(target, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    std::string mid = s.substr(a, b - a);
-    TextOut(target, 2 + pre.cx, int(y), mid);
-    SIZE midSize{};
-    GetTextExtentPoint32(target, mid.c_str(), int(mid.size()), &midSize);
-    SetBkColor(target, GetSysColor(COLOR_WINDOW));
-    SetTextColor(target, GetSysColor(COLOR_WINDOWTEXT));
-    TextOut(target, 2 + pre.cx + midSize.cx, int(y), s.substr(b));
   }
   EndPaint(e->hwnd, &ps);
 }
 
+void EnsureVisible(TEdit* e) {
+  RECT rc{};
+  GetClientRect(e->hwnd, &rc);
+  std::size_t visible = std::max<std::size_t>(1, std::size_t(rc.bottom / std::max(1, e->lineHeight)));
+  std::size_t first = e->firstLine;
+  if (e->curLine < first) first = e->curLine;
+  else if (e->curLine >= first + visible) first = e->curLine + 1 - visible;
+  if (first == e->firstLine) return;
+  e->firstLine = first;
+  InvalidateRect(e->hwnd, nullptr, TRUE);
+  Notify(e, QN_VSCROLL);
+}
+
+bool HasSelection(TEdit* e) {
+  std::size_t l1, p1, l2, p2;
+  SelRange(e, l1, p1, l2, p2);
+  return !(l1 == l2 && p1 == p2);
+}
+
 void TypeChar(TEdit* e, char c) {
   if (e->readOnly) return;
-  RememberSel(e);
   ClampCaret(e);
   std::string& s = e->doc->lines[e->curLine];
-  if (!e->insert && e->curPos < s.size() && e->anchorLine == e->curLine && e->anchorPos == e->curPos)
+  bool overwrite = !e->insert && e->curPos < s.size() && !HasSelection(e);
+  if (!overwrite && !Fits(e, std::string(1, c))) return;
+  RememberSel(e);
+  if (overwrite)
     s[e->curPos] = c, ++e->curPos;
-  else if (e->anchorLine != e->curLine || e->anchorPos != e->curPos)
+  else if (HasSelection(e))
     ReplaceSel(e, std::string(1, c));
   else
     s.insert(e->curPos++, 1, c);
@@ -406,9 +632,19 @@ void TypeChar(TEdit* e, char c) {
   Changed(e);
 }
 
+// Replaces the selection with text as an edit of its own (paste, 0x412); false when read-only
+// or past the limits.
+bool InsertText(TEdit* e, const std::string& text) {
+  if (e->readOnly || !Fits(e, text)) return false;
+  RememberSel(e);
+  ReplaceSel(e, text);
+  Changed(e);
+  EnsureVisible(e);
+  return true;
+}
+
 void NewLine(TEdit* e) {
   if (e->readOnly) return;
-  RememberSel(e);
   ClampCaret(e);
   std::string indent;
   if (e->options & QO_AUTOINDENT) {
@@ -418,8 +654,229 @@ void NewLine(TEdit* e) {
       indent.push_back(c);
     }
   }
-  ReplaceSel(e, "\n" + indent);
+  InsertText(e, "\n" + indent);
+}
+
+// ---- Clipboard ----------------------------------------------------------------------------
+bool CopySelection(TEdit* e) {
+  std::string text = SelText(e);
+  if (text.empty()) return true;
+  if (!win::SetClipboardText(text)) {
+    Notify(e, QN_CLIPBOARDERROR);
+    return false;
+  }
+  return true;
+}
+
+void DeleteSelection(TEdit* e) {
+  if (e->readOnly || !HasSelection(e)) return;
+  RememberSel(e);
+  ReplaceSel(e, "");
   Changed(e);
+}
+
+void Paste(TEdit* e) {
+  if (e->readOnly) return;
+  if (!OpenClipboard(e->hwnd)) {
+    Notify(e, QN_CLIPBOARDERROR);
+    return;
+  }
+  std::string text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      text.assign(p, strnlen(p, GlobalSize(h)));
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  if (!text.empty()) InsertText(e, text);
+}
+
+// ---- Bookmarks and braces -------------------------------------------------------------------
+void ToggleBookmark(TEdit* e) {
+  ClampCaret(e);
+  long line = long(e->curLine + 1);
+  for (long& b : e->bookmarks)
+    if (b == line) {
+      b = 0;
+      InvalidateRect(e->hwnd, nullptr, TRUE);
+      return;
+    }
+  for (long& b : e->bookmarks)
+    if (b == 0) {
+      b = line;
+      InvalidateRect(e->hwnd, nullptr, TRUE);
+      return;
+    }
+}
+
+void NextBookmark(TEdit* e) {
+  long here = long(e->curLine + 1), best = 0, first = 0;
+  for (long b : e->bookmarks) {
+    if (b <= 0 || std::size_t(b) > e->doc->lines.size()) continue;
+    if (b > here && (!best || b < best)) best = b;
+    if (!first || b < first) first = b;
+  }
+  if (!best) best = first;  // after the last one: from the top
+  if (!best) return;
+  e->curLine = e->anchorLine = std::size_t(best - 1);
+  e->curPos = e->anchorPos = 0;
+  EnsureVisible(e);
+  InvalidateRect(e->hwnd, nullptr, TRUE);
+}
+
+// Moves the caret to the bracket matching the one at (or just before) the caret. The control
+// is asked first (request 0x430 with the bracket as the code, the line as the value and the
+// line's text); a non-zero answer means it has done the moving.
+void MatchBrace(TEdit* e) {
+  static const std::string kOpen = "([{", kClose = ")]}";
+  ClampCaret(e);
+  auto& lines = e->doc->lines;
+  std::size_t line = e->curLine, pos = e->curPos;
+  auto isBrace = [&](std::size_t p) {
+    return p < lines[line].size() && (kOpen + kClose).find(lines[line][p]) != std::string::npos;
+  };
+  if (!isBrace(pos) && pos > 0 && isBrace(pos - 1)) --pos;
+  if (!isBrace(pos)) return;
+  char c = lines[line][pos];
+  if (e->notify) {
+    Byte record[1036] = {};
+    std::int16_t code = std::int16_t(Byte(c));
+    std::int32_t value = std::int32_t(line + 1);
+    std::string text = lines[line].substr(0, 1025);
+    std::memcpy(record + 4, &code, 2);
+    std::memcpy(record + 6, &value, 4);
+    std::memcpy(record + 10, text.c_str(), text.size() + 1);
+    if (SendMessage(e->notify, QR_FINDBRACE, 0, LPARAM(record)) != 0) return;
+  }
+  bool forward = kOpen.find(c) != std::string::npos;
+  char mate = forward ? kClose[kOpen.find(c)] : kOpen[kClose.find(c)];
+  long depth = 0;
+  std::size_t l = line, p = pos;
+  for (;;) {
+    char here = lines[l][p];
+    if (here == c) ++depth;
+    else if (here == mate && --depth == 0) break;
+    // The next position in the direction, across lines.
+    if (forward) {
+      while (++p >= lines[l].size()) {
+        if (++l >= lines.size()) return;
+        p = std::size_t(-1);
+      }
+    } else {
+      while (p == 0) {
+        if (l == 0) return;
+        p = lines[--l].size();
+      }
+      --p;
+    }
+  }
+  e->curLine = e->anchorLine = l;
+  e->curPos = e->anchorPos = p;
+  EnsureVisible(e);
+  InvalidateRect(e->hwnd, nullptr, TRUE);
+}
+
+// ---- Menus --------------------------------------------------------------------------------
+HMENU FileMenu() {
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, QC_NEW, "&New");
+  AppendMenu(m, MF_STRING, QC_OPEN, "&Open...");
+  AppendMenu(m, MF_STRING, QC_RELOAD, "Re&load");
+  AppendMenu(m, MF_STRING, QC_SAVE, "&Save");
+  AppendMenu(m, MF_STRING, QC_SAVEAS, "Save &As...");
+  return m;
+}
+void AddEditItems(HMENU m) {
+  AppendMenu(m, MF_STRING, QC_UNDO, "&Undo");
+  AppendMenu(m, MF_STRING, QC_REDO, "&Redo");
+  AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(m, MF_STRING, QC_CUT, "Cu&t");
+  AppendMenu(m, MF_STRING, QC_COPY, "&Copy");
+  AppendMenu(m, MF_STRING, QC_PASTE, "&Paste");
+  AppendMenu(m, MF_STRING, QC_DELETE, "&Delete");
+  AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(m, MF_STRING, QC_SELECTALL, "Select &All");
+}
+void AddSearchItems(HMENU m) {
+  AppendMenu(m, MF_STRING, QC_FIND, "&Find...");
+  AppendMenu(m, MF_STRING, QC_FINDNEXT, "Find &Next");
+  AppendMenu(m, MF_STRING, QC_REPLACE, "R&eplace...");
+  AppendMenu(m, MF_STRING, QC_GOTOLINE, "&Go to Line...");
+}
+
+void MakeMenus(TEdit* e) {
+  e->popup = CreatePopupMenu();
+  AddEditItems(e->popup);
+  AppendMenu(e->popup, MF_SEPARATOR, 0, nullptr);
+  AddSearchItems(e->popup);
+  AppendMenu(e->popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(e->popup, MF_STRING, QC_FONT, "F&ont...");
+  AppendMenu(e->popup, MF_POPUP, UINT_PTR(FileMenu()), "F&ile");
+  e->bar = CreateMenu();
+  AppendMenu(e->bar, MF_POPUP, UINT_PTR(FileMenu()), "&File");
+  HMENU edit = CreatePopupMenu();
+  AddEditItems(edit);
+  AppendMenu(edit, MF_STRING, QC_DUPLICATE, "D&uplicate Line");
+  AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(edit, MF_STRING, QC_FONT, "F&ont...");
+  AppendMenu(e->bar, MF_POPUP, UINT_PTR(edit), "&Edit");
+  HMENU search = CreatePopupMenu();
+  AddSearchItems(search);
+  AppendMenu(search, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(search, MF_STRING, QC_FINDBRACE, "Matching &Brace");
+  AppendMenu(search, MF_STRING, QC_SETBOOKMARK, "Toggle Boo&kmark");
+  AppendMenu(search, MF_STRING, QC_FINDBOOKMARK, "Next Bookm&ark");
+  AppendMenu(e->bar, MF_POPUP, UINT_PTR(search), "&Search");
+}
+
+// Items enabled as the text, the selection, the clipboard and the style bits allow.
+void UpdateMenu(TEdit* e, HMENU m) {
+  bool sel = HasSelection(e), ro = e->readOnly, hasFile = e->style & QS_HASFILE;
+  bool changeFile = hasFile && (e->style & QS_CANCHANGEFILE);
+  auto enable = [m](UINT id, bool on) { EnableMenuItem(m, id, on ? MF_ENABLED : MF_GRAYED); };
+  enable(QC_UNDO, !e->doc->undo.empty() && !ro);
+  enable(QC_REDO, !e->doc->redo.empty() && !ro);
+  enable(QC_CUT, sel && !ro);
+  enable(QC_COPY, sel);
+  enable(QC_PASTE, !ro && IsClipboardFormatAvailable(CF_TEXT));
+  enable(QC_DELETE, sel && !ro);
+  enable(QC_DUPLICATE, !ro);
+  enable(QC_FINDNEXT, !e->find.empty());
+  enable(QC_REPLACE, !ro);
+  enable(QC_FONT, e->style & QS_CANCHANGEFONT);
+  enable(QC_NEW, changeFile);
+  enable(QC_OPEN, changeFile);
+  enable(QC_RELOAD, hasFile && !e->doc->fileName.empty());
+  enable(QC_SAVE, hasFile && !e->doc->fileName.empty() && !ro);
+  enable(QC_SAVEAS, hasFile);
+}
+
+LRESULT Undo(TEdit* e, bool redo);
+
+void ChooseFont(TEdit* e) {
+  LOGFONT lf{};
+  if (!e->font || !GetObject(e->font, sizeof lf, &lf)) {
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_NORMAL;
+    std::strcpy(lf.lfFaceName, "Courier New");
+  }
+  if (!dialogs::AskFont(e->hwnd, lf)) return;
+  HFONT font = CreateFontIndirect(&lf);
+  if (!font) return;
+  if (e->ownFont && e->font) DeleteObject(e->font);
+  e->font = font;
+  e->ownFont = true;
+  InvalidateRect(e->hwnd, nullptr, TRUE);
+  Notify(e, QN_NEWFONT);
+}
+
+void Load(TEdit* e, const std::string& name) {
+  switch (LoadFile(e, name)) {
+    case kLoaded: Notify(e, QN_NEWFILE); break;
+    case kFileError: Notify(e, QN_FILEERROR); break;
+    case kRefused: break;
+  }
 }
 
 LRESULT Command(TEdit* e, unsigned cmd) {
@@ -428,16 +885,38 @@ LRESULT Command(TEdit* e, unsigned cmd) {
       e->doc->lines = {std::string()};
       e->doc->fileName.clear();
       e->doc->modified = false;
+      e->curLine = e->curPos = e->anchorLine = e->anchorPos = e->firstLine = 0;
       Notify(e, QN_NEWFILE);
       InvalidateRect(e->hwnd, nullptr, TRUE);
       return 0;
+    case QC_OPEN: {
+      std::string name;
+      if (dialogs::AskFileName(e->hwnd, false, e->fileMask, e->doc->fileName, name)) Load(e, name);
+      return 0;
+    }
     case QC_RELOAD:
-      if (!e->doc->fileName.empty() && !LoadFile(e, e->doc->fileName)) Notify(e, QN_FILEERROR);
+      if (!e->doc->fileName.empty()) Load(e, e->doc->fileName);
       return 0;
     case QC_SAVE:
       if (!e->doc->fileName.empty() && !SaveFile(e, e->doc->fileName)) Notify(e, QN_FILEERROR);
       return 0;
+    case QC_SAVEAS: {
+      std::string name;
+      if (!dialogs::AskFileName(e->hwnd, true, e->fileMask, e->doc->fileName, name)) return 0;
+      if (!SaveFile(e, name)) Notify(e, QN_FILEERROR);
+      else Notify(e, QN_NEWFILE);  // the text has a new file name
+      return 0;
+    }
+    case QC_UNDO: Undo(e, false); return 0;
+    case QC_REDO: Undo(e, true); return 0;
+    case QC_CUT:
+      if (!e->readOnly && CopySelection(e)) DeleteSelection(e);
+      return 0;
+    case QC_COPY: CopySelection(e); return 0;
+    case QC_PASTE: Paste(e); return 0;
+    case QC_DELETE: DeleteSelection(e); return 0;
     case QC_DUPLICATE: {
+      if (e->readOnly) return 0;
       ClampCaret(e);
       RememberRange(e, e->curLine, 1);
       auto& lines = e->doc->lines;
@@ -445,7 +924,22 @@ LRESULT Command(TEdit* e, unsigned cmd) {
       Changed(e);
       return 0;
     }
+    case QC_FIND: dialogs::ShowSearch(e->hwnd, false); return 0;
+    case QC_REPLACE: dialogs::ShowSearch(e->hwnd, true); return 0;
     case QC_FINDNEXT: return FindCommand(e, 0);
+    case QC_FINDBRACE: MatchBrace(e); return 0;
+    case QC_GOTOLINE: {
+      long line = 0;
+      if (!dialogs::AskLine(e->hwnd, long(e->curLine + 1), long(e->doc->lines.size()), line)) return 0;
+      e->curLine = e->anchorLine = std::size_t(line - 1);
+      e->curPos = e->anchorPos = 0;
+      EnsureVisible(e);
+      InvalidateRect(e->hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case QC_FINDBOOKMARK: NextBookmark(e); return 0;
+    case QC_SETBOOKMARK: ToggleBookmark(e); return 0;
+    case QC_FONT: ChooseFont(e); return 0;
     case QC_SELECTALL:
       e->anchorLine = e->anchorPos = 0;
       e->curLine = e->doc->lines.size() - 1;
@@ -453,9 +947,33 @@ LRESULT Command(TEdit* e, unsigned cmd) {
       InvalidateRect(e->hwnd, nullptr, TRUE);
       return 0;
     default:
-      return 0;  // dialogs (open, save as, find, replace, go to line, font) are not shown headless
+      return 0;
   }
 }
+
+LRESULT Undo(TEdit* e, bool redo) {
+  TDoc& doc = *e->doc;
+  auto& from = redo ? doc.redo : doc.undo;
+  auto& to = redo ? doc.undo : doc.redo;
+  if (from.empty()) return 0;
+  TDoc::TUndo u = std::move(from.back());
+  from.pop_back();
+  TDoc::TUndo inverse;
+  inverse.first = u.first;
+  inverse.count = u.lines.size();
+  inverse.open = false;
+  auto begin = doc.lines.begin() + std::ptrdiff_t(u.first);
+  inverse.lines.assign(begin, begin + std::ptrdiff_t(u.count));
+  doc.lines.erase(begin, begin + std::ptrdiff_t(u.count));
+  doc.lines.insert(doc.lines.begin() + std::ptrdiff_t(u.first), u.lines.begin(), u.lines.end());
+  if (doc.lines.empty()) doc.lines.emplace_back();
+  to.push_back(std::move(inverse));
+  ClampCaret(e);
+  Changed(e);
+  return 1;
+}
+
+LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   TEdit* e = Edit(w);
@@ -464,16 +982,31 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     ne->hwnd = w;
     ne->style = std::uint32_t(reinterpret_cast<CREATESTRUCT*>(lp)->style);
     ne->highlight = ne->style & QS_HIGHLIGHT;
+    MakeMenus(ne);
     SetWindowLongPtr(w, GWLP_USERDATA, LONG_PTR(ne));
     return DefWindowProc(w, msg, wp, lp);
   }
   if (!e) return DefWindowProc(w, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtr(w, GWLP_USERDATA, 0);
+    dialogs::Forget(w);
+    DestroyMenu(e->popup);
+    DestroyMenu(e->bar);
+    if (e->ownFont && e->font) DeleteObject(e->font);
+    delete e;
+    return DefWindowProc(w, msg, wp, lp);
+  }
+  try {
+    return Handle(e, w, msg, wp, lp);
+  } catch (const std::bad_alloc&) {
+    Notify(e, QN_NOMEMORY);  // the text is as it was before the edit that failed
+    return 1;
+  }
+}
+
+LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   auto& doc = *e->doc;
   switch (msg) {
-    case WM_NCDESTROY:
-      SetWindowLongPtr(w, GWLP_USERDATA, 0);
-      delete e;
-      return DefWindowProc(w, msg, wp, lp);
     case WM_PAINT: Paint(e); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_CHAR:
@@ -523,6 +1056,24 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_HSCROLL: Notify(e, QN_HSCROLL); return 0;
     case WM_COMMAND: return Command(e, LOWORD(wp));
+    case WM_RBUTTONDOWN: {
+      if (e->style & QS_DESIGN) return 0;
+      POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      ClientToScreen(w, &p);
+      TrackPopupMenu(e->popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, p.x, p.y, 0, w, nullptr);
+      return 0;
+    }
+    case WM_INITMENUPOPUP:
+      UpdateMenu(e, e->popup);
+      UpdateMenu(e, e->bar);
+      return 0;
+    case WM_SETFONT:
+      if (e->ownFont && e->font) DeleteObject(e->font);
+      e->font = reinterpret_cast<HFONT>(wp);
+      e->ownFont = false;
+      if (lp) InvalidateRect(w, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return LRESULT(e->font);
     case WM_CLEAR:
       if (e->readOnly) return 0;
       if (wp == 1) Remember(e);
@@ -535,7 +1086,9 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       Changed(e);
       return 0;
-    case WM_COPY: case WM_CUT: case WM_PASTE: return 0;
+    case WM_COPY: Command(e, QC_COPY); return 0;
+    case WM_CUT: Command(e, QC_CUT); return 0;
+    case WM_PASTE: Command(e, QC_PASTE); return 0;
     case EM_GETFIRSTVISIBLELINE: return LRESULT(e->firstLine);
     case QM_GETSEL: {
       if (!lp) return 1;
@@ -560,10 +1113,9 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case QM_GETSELTEXT: return FillBuffer(lp, SelText(e), RoomOf(lp));
     case QM_LOADFILE: {
       const char* name = reinterpret_cast<const char*>(lp);
-      if (!name || !LoadFile(e, name)) {
-        Notify(e, QN_FILEERROR);
-        return 1;
-      }
+      TLoad r = name ? LoadFile(e, name) : kFileError;
+      if (r == kFileError) Notify(e, QN_FILEERROR);
+      if (r != kLoaded) return 1;
       Notify(e, QN_NEWFILE);
       return 0;
     }
@@ -581,19 +1133,14 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case QM_CLEARMODIFY: doc.modified = lp != 0; return 0;
     case QM_GETLINECOUNT: return LRESULT(doc.lines.size());
     case QM_SETNOTIFY: e->notifyId = int(wp), e->notify = reinterpret_cast<HWND>(lp); return 0;
-    case QM_GETMENU: return 0;
+    case QM_GETMENU: return LRESULT(wp == 2 ? e->bar : e->popup);
     case QM_GETFIRSTPOS: return 0;
     case QM_GETFILENAME: return FillBuffer(lp, doc.fileName, RoomOf(lp));
     case QM_GETLINELENGTH: {
       std::size_t l = std::size_t(lp);
       return l >= 1 && l <= doc.lines.size() ? LRESULT(doc.lines[l - 1].size()) : -1;
     }
-    case QM_REPLACESEL:
-      if (e->readOnly) return 1;
-      RememberSel(e);
-      ReplaceSel(e, lp ? reinterpret_cast<const char*>(lp) : "");
-      Changed(e);
-      return 0;
+    case QM_REPLACESEL: return InsertText(e, lp ? reinterpret_cast<const char*>(lp) : "") ? 0 : 1;
     case QM_GETLINE: {
       if (!lp) return 0;
       std::uint32_t line, room;
@@ -606,26 +1153,7 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return LRESULT(s.size() + 1);  // non-zero: the line exists (even when empty)
     }
     case QM_CANUNDO: return wp ? !doc.redo.empty() : !doc.undo.empty();
-    case QM_UNDO: {
-      auto& from = wp ? doc.redo : doc.undo;
-      auto& to = wp ? doc.undo : doc.redo;
-      if (from.empty()) return 0;
-      TDoc::TUndo u = std::move(from.back());
-      from.pop_back();
-      TDoc::TUndo inverse;
-      inverse.first = u.first;
-      inverse.count = u.lines.size();
-      inverse.open = false;
-      auto begin = doc.lines.begin() + std::ptrdiff_t(u.first);
-      inverse.lines.assign(begin, begin + std::ptrdiff_t(u.count));
-      doc.lines.erase(begin, begin + std::ptrdiff_t(u.count));
-      doc.lines.insert(doc.lines.begin() + std::ptrdiff_t(u.first), u.lines.begin(), u.lines.end());
-      if (doc.lines.empty()) doc.lines.emplace_back();
-      to.push_back(std::move(inverse));
-      ClampCaret(e);
-      Changed(e);
-      return 1;
-    }
+    case QM_UNDO: return Undo(e, wp != 0);
     case QM_CANFINDNEXT: return e->find.empty() ? 0 : 1;
     case QM_GETUNITS: return MAKELONG(8, 16);
     case QM_SETTABSIZE: e->tabSize = int(wp); return 0;
@@ -667,7 +1195,18 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       e->bookmarks[wp] = long(lp);
       return 0;
     case QM_GETBOOKMARK: return wp < 16 ? e->bookmarks[wp] : 0;
-    case QM_BOOKMARKCOLOR: return 0;
+    case QM_BOOKMARKCOLOR: {
+      unsigned n = unsigned(wp) & 15;
+      switch (unsigned(wp) & ~15u) {
+        case 0x500: e->hasBack[n] = true, e->back[n] = COLORREF(lp); break;
+        case 0x1200: e->hasFore[n] = true, e->fore[n] = COLORREF(lp); break;
+        case 0x800: e->hasBack[n] = false; break;
+        case 0x2000: e->hasFore[n] = false; break;
+        default: return 1;
+      }
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
+    }
     case QM_SETFORMAT: e->format = std::uint32_t(wp); InvalidateRect(w, nullptr, TRUE); return 0;
     case QM_GETFORMAT: return LRESULT(e->format);
     case QM_SETHIGHLIGHT: e->highlight = wp != 0; InvalidateRect(w, nullptr, TRUE); return 0;
@@ -682,18 +1221,20 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case QM_SETSEARCHFLAGS: e->searchFlags = std::uint32_t(wp); return 0;
     case QM_GETSEARCHFLAGS: return LRESULT(e->searchFlags);
     case QM_FIND: return FindCommand(e, wp);
-    case QM_SETTEXT:
+    case QM_SETTEXT: {
+      const char* text = lp ? reinterpret_cast<const char*>(lp) : "";
+      if (std::strlen(text) > kMaxText) {
+        Notify(e, QN_NOMEMORY);
+        return 1;
+      }
       Remember(e);
-      doc.lines = SplitLines(lp ? reinterpret_cast<const char*>(lp) : "");
-      e->curLine = e->curPos = e->anchorLine = e->anchorPos = 0;
+      doc.lines = SplitLines(text);
+      e->curLine = e->curPos = e->anchorLine = e->anchorPos = e->firstLine = 0;
       Changed(e);
       return 0;
-    case QM_GETTEXT: return FillBuffer(lp, Joined(doc), RoomOf(lp));
-    case QM_GETTEXTLENGTH: {
-      std::size_t n = 0;
-      for (const auto& l : doc.lines) n += l.size() + 2;
-      return LRESULT(n - 2);
     }
+    case QM_GETTEXT: return FillBuffer(lp, Joined(doc), RoomOf(lp));
+    case QM_GETTEXTLENGTH: return LRESULT(TextSize(doc));
     default: return DefWindowProc(w, msg, wp, lp);
   }
 }
