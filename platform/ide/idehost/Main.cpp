@@ -41,6 +41,10 @@
 //   call <library> <entry>       load a single-entry library and call the entry with the
 //                                host's tool-services object; prints its result
 //   tool <caption> <library> <entry>  a Tools menu item that makes that call
+//   onform <caption> <button> [times]  whenever the program idles while a form with that
+//                                caption shows, click its button of that name (at most
+//                                `times` times, once by default): the user of the forms a
+//                                called entry runs; prints "pressed <button> on <caption>"
 //   menu [item]                  print the menu (or the named item's children)
 //   click <item>                 click a menu item
 //   unloadexperts                unload every add-in
@@ -153,10 +157,38 @@ void PrepareInstallation(int ideVersion) {
     machine.WriteString("RootDir", root.string());
 }
 
+// The scripted user of forms that run modally inside a command (a called entry's forms, their
+// message dialogs): on idle, the first action whose form shows clicks its button.
+class TFormScript : public TObject {
+public:
+  struct Action {
+    std::string caption, button;
+    int times;
+  };
+  std::vector<Action> actions;
+  void Idle(TObject*, bool& done) {
+    for (Action& a : actions) {
+      if (a.times <= 0) continue;
+      for (int i = 0; i < Screen->GetCustomFormCount(); ++i) {
+        TCustomForm* form = Screen->GetCustomForms(i);
+        if (!form->GetVisible() || form->GetCaption() != a.caption) continue;
+        auto* button = dynamic_cast<TButton*>(form->FindComponent(a.button));
+        if (!button || !button->GetVisible() || !button->GetEnabled()) continue;
+        --a.times;
+        std::cout << "pressed " << a.button << " on " << a.caption << "\n";
+        button->Click();
+        done = false;
+        return;
+      }
+    }
+  }
+};
+
 class Session {
 public:
   explicit Session(int ideVersion) : host_(ideVersion) {
     PrepareInstallation(ideVersion);
+    Application->OnIdle = TIdleEvent(&formScript_, &TFormScript::Idle);
     host_.OnError = [](const std::string& m) { std::cout << "reported: " << m << "\n"; };
     std::string self = GetModuleFileName(GetMainInstance());
     if (!self.empty()) packages_.AddSearchPath(std::filesystem::path(self).parent_path().string());
@@ -174,6 +206,7 @@ public:
     palette_->SetReadOnly(true);
   }
   ~Session() {
+    Application->OnIdle = nullptr;
     host_.UnloadExperts();
     host_.BindMainMenu(nullptr);
     delete window_;
@@ -371,6 +404,11 @@ public:
       need(3);
       AddTool(a[1], a[2], a[3]);
       std::cout << "added " << a[1] << " to the Tools menu\n";
+    } else if (cmd == "onform") {
+      need(2);
+      const int times = a.size() > 3 ? StrToInt(a[3]) : 1;
+      formScript_.actions.push_back({a[1], a[2], times});
+      std::cout << "on " << a[1] << " press " << a[2] << "\n";
     } else if (cmd == "addins") {
       for (const TIdeAddIn& ai : host_.AddIns())
         std::cout << ai.FileName << " " << ai.Entry << " version " << ai.Version << ": " << Join(ai.Experts, ", ")
@@ -430,6 +468,7 @@ private:
   TMemo* palette_ = nullptr;
   std::unique_ptr<TFormDesigner> designer_;
   std::vector<std::unique_ptr<TToolCall>> tools_;
+  TFormScript formScript_;
 };
 
 }  // namespace
