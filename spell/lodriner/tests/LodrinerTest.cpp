@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,17 +33,7 @@ void WriteFile(const std::string& name, const std::string& data) {
   std::ofstream(name, std::ios::binary) << data;
 }
 
-// Runs a shell command; its output, and its exit status in rc.
-std::string RunCommand(const std::string& command, int* rc = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  if (rc) *rc = status;
-  return out;
-}
+using testing_support::RunCommand;
 
 // Acts as the user whenever the application idles: starts the run from the main form, and
 // answers the check dialog from a table (replace) or skips the word for good.
@@ -306,6 +298,51 @@ TEST_F(LodrinerTest, FreePascalsBinaryFormIsCheckedAndReadBackByFreePascal) {
   EXPECT_NE(back.find("Caption = 'Hello there'"), std::string::npos) << back;
   EXPECT_NE(back.find("Left = 10"), std::string::npos) << back;
   EXPECT_EQ(back.find("Helo"), std::string::npos) << back;
+}
+
+// The IDE host program runs the add-in as a developer would: opens the project, calls the
+// library's entry, and a scripted user presses the buttons of the forms it shows.
+TEST_F(LodrinerTest, IdeHostProgramCallsTheAddInEndToEnd) {
+  const std::string bin = TEST_BINARY_DIR;
+  const std::string w = Root();
+  WriteFile(w + "/script.txt",
+            "project " + dir_ + "/Proj.dpr\n"
+            "open " + dir_ + "/UnitOne.pas\n"
+            "onform \"Lodrin Checking Expert\" btnOptions\n"
+            "onform \"Lodrin Options\" btnOk\n"
+            "onform \"Lodrin Checking Expert\" btnStrings\n"
+            "onform \"Object Inspector\" btnReplace 1\n"
+            "onform \"Object Inspector\" btnSkipAll 20\n"
+            "onform Information OK 5\n"
+            "call LODRINER.DLL LODRINCHECK\n"
+            "buffers\n");
+  int status = -1;
+  const std::string out = RunCommand("cd '" + w + "' && '" + bin + "/idehost' script.txt 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  for (const char* line : {"pressed btnOptions on Lodrin Checking Expert\npressed btnOk on Lodrin Options\n"
+                           "pressed btnStrings on Lodrin Checking Expert\npressed btnReplace on Object Inspector\n",
+                           "pressed OK on Information\nresult 1\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+  // The host has the project and the file open again.
+  EXPECT_NE(out.find("* " + dir_ + "/UnitOne.pas", out.find("result 1")), std::string::npos) << out;
+  // The first word the check reports is the project's unit file name "UnitOne" ('UnitOne.pas'):
+  // it took the dialog's first suggestion, and nothing else changed in any file.
+  const std::string project = ReadFile(dir_ + "/Proj.dpr");
+  const std::string& old = before_["/Proj.dpr"];
+  const size_t at = old.find("UnitOne.pas'");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(project.substr(0, at), old.substr(0, at));
+  const size_t end = project.find(".pas'", at);
+  ASSERT_NE(end, std::string::npos) << project;
+  EXPECT_NE(project.substr(at, end - at), "UnitOne");
+  EXPECT_EQ(project.substr(end), old.substr(at + 7));
+  EXPECT_EQ(ReadFile(dir_ + "/Proj.~DP"), old);
+  for (const char* f : {"/UnitOne.pas", "/sub/UnitTwo.pas", "/common.inc", "/UnitOne.dfm"})
+    EXPECT_EQ(ReadFile(dir_ + f), before_[f]) << f;
+  // The options were stored with the project that was open.
+  TIniFile ini("Lodrin.INI");
+  EXPECT_EQ(ini.ReadString("Project", "ProjectFile", ""), dir_ + "/Proj.dpr");
+  EXPECT_EQ(ini.ReadString("Project", "CurrentFile", ""), dir_ + "/UnitOne.pas");
 }
 
 TEST_F(LodrinerTest, AFailedBackupSkipsTheFileWithAMessage) {
