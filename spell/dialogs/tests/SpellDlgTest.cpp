@@ -268,6 +268,47 @@ TEST_F(SpellDlgTest, CheckAsYouTypeCorrectsTheWordBeforeTheCaret) {
   spell_->CloseDictionary();
 }
 
+// A component whose unknown-word hook records what it is told.
+class TRecordingSpellDlg : public TSpellDlg {
+public:
+  using TSpellDlg::TSpellDlg;
+  std::vector<std::pair<std::string, int>> typed;
+  void UnknownWordTyped(TCustomEdit*, const std::string& word, int position) override {
+    typed.emplace_back(word, position);
+  }
+};
+
+TEST_F(SpellDlgTest, CheckAsYouTypeReportsUnknownWordsToItsHook) {
+  std::ofstream(Root() + "/auto.txt") << "adn=and\n";
+  auto* spell = new TRecordingSpellDlg(form_);
+  spell->SetUserDictionary(Root() + "/custom.dic");
+  spell->SetAutoCorrectList(Root() + "/auto.txt");
+  auto* edit = Add<TEdit>(form_, 10, 10, 200, 21);
+  struct Case {
+    const char* text;
+    int caret;
+    bool autoCorrect;
+    Word key;
+    std::vector<std::pair<std::string, int>> typed;  // the word and where it starts
+  } cases[] = {
+      {"the wrnog ", 9, false, 32, {{"wrnog", 4}}},
+      {"the wrnog", 9, false, 13, {{"wrnog", 4}}},
+      {"the house", 9, false, 32, {}},            // a known word
+      {"the wrnog", 9, false, 65, {}},            // not a word's end
+      {"the house", 9, true, 32, {{"house", 4}}}, // auto-correcting: any word not in the list
+      {"cats adn", 8, true, 32, {}},              // corrected instead
+  };
+  for (const Case& c : cases) {
+    spell->typed.clear();
+    edit->SetText(c.text);
+    edit->SetSelStart(c.caret);
+    spell->CheckAsYouType(edit, c.autoCorrect, c.key);
+    EXPECT_EQ(spell->typed, c.typed) << c.text << " key " << c.key;
+  }
+  EXPECT_EQ(edit->GetText(), "cats and");
+  spell->CloseDictionary();
+}
+
 TEST_F(SpellDlgTest, MissingAutoCorrectFileAndBadSuggestionCount) {
   spell_->SetAutoCorrectList("NOSUCH.TXT");
   ASSERT_TRUE(spell_->OpenDictionary());
