@@ -7,7 +7,9 @@
 #include <gdi/Text.h>
 #include <gdi/TextFlags.h>
 
-IMPLEMENT_CLASS(TLabelEllipsis) {}
+IMPLEMENT_CLASS(TLabelEllipsis) {
+  Published<&TLabelEllipsis::GetEllipsis, &TLabelEllipsis::SetEllipsis>("Ellipsis", elNone);
+}
 
 TLabelEllipsis::TLabelEllipsis(TComponent* owner) : TLabel(owner) {
   // Only left justification and no word wrap.

@@ -9,8 +9,21 @@
 #include <win/Input.h>
 #include <win/Window.h>
 
-IMPLEMENT_CLASS(TProjVersion) {}
-IMPLEMENT_CLASS(TProjectInfo) {}
+IMPLEMENT_CLASS(TProjVersion) {
+  Published<&TProjVersion::vv>("vv", Byte(0));
+  Published<&TProjVersion::rr>("rr", Byte(0));
+  Published<&TProjVersion::mm>("mm", Byte(0));
+  Published<&TProjVersion::pp>("pp", Byte(0));
+}
+IMPLEMENT_CLASS(TProjectInfo) {
+  Published<&TProjectInfo::Company>("Company");
+  Published<&TProjectInfo::Title>("Title");
+  Published<&TProjectInfo::ReleaseStatus>("ReleaseStatus");
+  Published<&TProjectInfo::Copyright>("Copyright");
+  Published<&TProjectInfo::GetVersion, &TProjectInfo::SetVersion>("Version");
+  Published<&TProjectInfo::InstanceCheck>("InstanceCheck", true);
+  Published<&TProjectInfo::OnFoundInstance>("OnFoundInstance");
+}
 
 namespace {
 const char* const kFromResource = "(RES)";

@@ -4,7 +4,7 @@
 #include <gdi/ImageList.h>
 #include <vcl/Forms.h>
 
-IMPLEMENT_CLASS(TShellTreeView) {}
+IMPLEMENT_CLASS(TShellTreeView) { Published<&TShellTreeView::OnChange>("OnChange"); }
 
 TShellTreeView::TShellTreeView(TComponent* owner) : TCustomTreeView(owner) {}
 

@@ -6,7 +6,21 @@
 #include <win/Windows.h>
 
 IMPLEMENT_CLASS(TQZAppBarForm) {}
-IMPLEMENT_CLASS(TQZAppBar) {}
+IMPLEMENT_CLASS(TQZAppBar) {
+  Published<&TQZAppBar::GetOrientation, &TQZAppBar::SetOrientation>("Orientation", aboBottom);
+  Published<&TQZAppBar::GetActive, &TQZAppBar::SetActive>("Active", false);
+  Published<&TQZAppBar::GetSpacing, &TQZAppBar::SetSpacing>("Spacing", SmallInt(2));
+  Published<&TQZAppBar::GetBarHeight, &TQZAppBar::SetBarHeight>("BarHeight", SmallInt(32));
+  Published<&TQZAppBar::GetBarWidth, &TQZAppBar::SetBarWidth>("BarWidth", SmallInt(32));
+  Published<&TQZAppBar::GetPopupMenu, &TQZAppBar::SetPopupMenu>("PopupMenu").Stored<&TQZAppBar::IsPopupMenuStored>();
+  Published<&TQZAppBar::OnAppBarPaint>("OnAppBarPaint");
+  Published<&TQZAppBar::OnOrientationChange>("OnOrientationChange");
+  Published<&TQZAppBar::OnRightClick>("OnRightClick");
+  Published<&TQZAppBar::OnRightDblClick>("OnRightDblClick");
+  Published<&TQZAppBar::OnSpaceControl>("OnSpaceControl");
+}
+
+bool TQZAppBar::IsPopupMenuStored() const { return popupMenu_ && popupMenu_->GetOwner() != this; }
 
 namespace {
 constexpr UINT_PTR kClickTimer = 1;

@@ -11,7 +11,27 @@
 #include <vcl/UtilityWindow.h>
 #include <win/Windows.h>
 
-IMPLEMENT_CLASS(TQZSystemTray) {}
+IMPLEMENT_CLASS(TQZSystemTray) {
+  Published<&TQZSystemTray::GetActive, &TQZSystemTray::SetActive>("Active", false);
+  Published<&TQZSystemTray::GetState, &TQZSystemTray::SetState>("State", tsEnabled);
+  Published<&TQZSystemTray::GetShowHint, &TQZSystemTray::SetShowHint>("ShowHint", false);
+  Published<&TQZSystemTray::GetHint, &TQZSystemTray::SetHint>("Hint");
+  Published<&TQZSystemTray::GetEnabledIcon, &TQZSystemTray::SetEnabledIcon>("EnabledIcon");
+  Published<&TQZSystemTray::GetDisabledIcon, &TQZSystemTray::SetDisabledIcon>("DisabledIcon");
+  Published<&TQZSystemTray::GetAnimationDelay, &TQZSystemTray::SetAnimationDelay>("AnimationDelay", Word(500));
+  Published<&TQZSystemTray::GetIconList, &TQZSystemTray::SetIconList>("IconList");
+  Published<&TQZSystemTray::GetIconIndex, &TQZSystemTray::SetIconIndex>("IconIndex", Word(0));
+  Published<&TQZSystemTray::GetPopupMenu, &TQZSystemTray::SetPopupMenu>("PopupMenu")
+      .Stored<&TQZSystemTray::IsPopupMenuStored>();
+  Published<&TQZSystemTray::OnClick>("OnClick");
+  Published<&TQZSystemTray::OnDblClick>("OnDblClick");
+  Published<&TQZSystemTray::OnRightClick>("OnRightClick");
+  Published<&TQZSystemTray::OnRightDblClick>("OnRightDblClick");
+  Published<&TQZSystemTray::OnStateChange>("OnStateChange");
+  Published<&TQZSystemTray::OnAnimation>("OnAnimation");
+}
+
+bool TQZSystemTray::IsPopupMenuStored() const { return popupMenu_ && popupMenu_->GetOwner() != this; }
 
 namespace {
 constexpr UINT_PTR kClickTimer = 1;

@@ -81,7 +81,10 @@ bool ReadFolder(const std::string& path, bool folders, bool files, bool hidden, 
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (!hidden && name[0] == '.') continue;
-    bool isDir = IsDir(path + "/" + name);
+    // The entry's type from the listing where the file system gives it; links and unknown
+    // types are followed.
+    bool isDir = e->d_type == DT_DIR ||
+                 ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && IsDir(path + "/" + name));
     if ((isDir && folders) || (!isDir && files)) out.push_back(name);
   }
   ::closedir(dir);

@@ -4,6 +4,7 @@
 #include <vcl/StdCtrls.h>
 
 enum TEllipsisStyle : Byte { elNone, elPath, elEnd };
+ENUM_TYPE_INFO(TEllipsisStyle, elNone, elPath, elEnd)
 
 class TLabelEllipsis : public TLabel {
   DECLARE_CLASS(TLabelEllipsis, TLabel)

@@ -4,6 +4,7 @@
 #pragma once
 #include <classes/Component.h>
 #include <classes/Events.h>
+#include <classes/TypInfo.h>
 #include <vcl/Forms.h>
 #include <shell/ShellApi.h>
 
@@ -13,6 +14,7 @@ class TControl;
 class TQZAppBar;
 
 enum TAppBarOrientation : Byte { aboBottom, aboLeft, aboRight, aboTop };
+ENUM_TYPE_INFO(TAppBarOrientation, aboBottom, aboLeft, aboRight, aboTop)
 
 using TAppBarPaintEvent = TEvent<void(TQZAppBar* Sender, TCanvas* Canvas)>;
 using TSpaceControlEvent = TEvent<void(TQZAppBar* Sender, TControl* Control, int& X, int& Y)>;
@@ -70,6 +72,8 @@ public:
   void SetBarWidth(SmallInt value);
   TPopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* value) { popupMenu_ = value; }
+  // The component's own menu is not written to form files, only another one.
+  bool IsPopupMenuStored() const;
   TQZAppBarForm* GetForm() const { return form_; }
 
   // Moves the control onto the bar window (which then frees it) and lines the controls up.

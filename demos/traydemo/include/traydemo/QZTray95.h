@@ -4,6 +4,7 @@
 #pragma once
 #include <classes/Component.h>
 #include <classes/Events.h>
+#include <classes/TypInfo.h>
 #include <rtl/Exceptions.h>
 #include <shell/ShellApi.h>
 
@@ -18,6 +19,7 @@ class TPopupMenu;
 struct TMessage;
 
 enum TTrayState : Byte { tsEnabled, tsDisabled, tsAnimated };
+ENUM_TYPE_INFO(TTrayState, tsEnabled, tsDisabled, tsAnimated)
 
 class ESystemTrayError : public Exception {
 public:
@@ -53,6 +55,8 @@ public:
   void SetIconIndex(Word value);
   TPopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenu* value) { popupMenu_ = value; }
+  // The component's own menu is not written to form files, only another one.
+  bool IsPopupMenuStored() const;
 
   TNotifyEvent OnClick, OnDblClick, OnRightClick, OnRightDblClick, OnStateChange, OnAnimation;
 

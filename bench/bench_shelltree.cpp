@@ -1,0 +1,106 @@
+// The shell namespace tree view of Shellbrowse: expanding /usr/share two levels deep (the
+// drive node and each of its folders) and a made folder of 20,000 sub-folders, each timed from
+// a fresh Reload, against `find DIR -mindepth 1 -maxdepth 2 -type d` (goal: within 2x).
+#include <shellbrowse/ShellTest.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& MadeFolder() {
+  static const std::string dir = [] {
+    std::string d = std::filesystem::temp_directory_path().string() + "/bench_shelltree_" + std::to_string(::getpid());
+    for (int i = 0; i < 20000; ++i) std::filesystem::create_directories(d + "/folder" + std::to_string(i));
+    return d;
+  }();
+  return dir;
+}
+
+struct Cleanup {
+  ~Cleanup() {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path().string() + "/bench_shelltree_" +
+                                    std::to_string(::getpid()),
+                                ec);
+  }
+} cleanup;
+
+TForm1* Form() {
+  static TForm1* form = [] {
+    ::setenv("COLLECTION_HEADLESS", "1", 1);
+    ::setenv("COLLECTION_DRIVE_U", "/usr/share", 1);
+    Application->Initialize();
+    auto* f = new TForm1(Application);
+    f->Show();
+    return f;
+  }();
+  return form;
+}
+
+TTreeNode* Named(TTreeNode* first, const std::string& name) {
+  for (TTreeNode* n = first; n; n = n->GetNextSibling())
+    if (n->GetText() == name) return n;
+  return nullptr;
+}
+
+// Reload, open Computer, then expand the drive and (deep) each of its folders.
+void Expand(benchmark::State& state, std::string drive, bool deep) {
+  TForm1* form = Form();
+  if (drive == "V:") ::setenv("COLLECTION_DRIVE_V", MadeFolder().c_str(), 1);
+  int nodes = 0;
+  for (auto _ : state) {
+    form->Tree->Reload();
+    TTreeNode* computer = Named(form->Tree->GetItems()->GetFirstNode(), "Computer");
+    if (!computer) {
+      state.SkipWithError("no Computer node");
+      break;
+    }
+    computer->Expand(false);
+    TTreeNode* node = Named(computer->GetFirstChild(), drive);
+    if (!node) {
+      state.SkipWithError("no drive node");
+      break;
+    }
+    node->Expand(false);
+    if (deep)
+      for (TTreeNode* c = node->GetFirstChild(); c; c = c->GetNextSibling()) c->Expand(false);
+    Application->ProcessMessages();
+    nodes = form->Tree->GetItems()->GetCount();
+  }
+  state.counters["nodes"] = nodes;
+}
+
+void Find(benchmark::State& state, std::string dir) {
+  if (dir.empty()) dir = MadeFolder();
+  std::string command = "find '" + dir + "' -mindepth 1 -maxdepth 2 -type d 2>/dev/null";
+  static char buffer[1 << 16];
+  int lines = 0;
+  for (auto _ : state) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+      state.SkipWithError("cannot run find");
+      break;
+    }
+    lines = 0;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      for (size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+    ::pclose(pipe);
+  }
+  state.counters["folders"] = lines;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Expand, usr_share_two_levels, std::string("U:"), true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Find, usr_share, std::string("/usr/share"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Expand, folders_20000, std::string("V:"), false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Find, folders_20000, std::string())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
