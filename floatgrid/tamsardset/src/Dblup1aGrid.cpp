@@ -11,7 +11,8 @@
 #include <win/Windows.h>
 
 #include <algorithm>
-#include <set>
+#include <map>
+#include <vector>
 
 IMPLEMENT_CLASS(TStringGridP) {}
 IMPLEMENT_CLASS(TPopupGrid) {}
@@ -191,7 +192,9 @@ void TStringGridP::DrawCell(int aCol, int aRow, TRect rect, TGridDrawState state
 // The order is exactly that of the ascending selection sort that repeatedly takes, among rows
 // FixedRows .. Last, the first row holding the greatest text and swaps it with row Last (ties
 // therefore end in the order that sort gives them). The same moves are replayed in n log n: the
-// texts are ranked once, and an ordered set of (rank, position) finds each step's row.
+// texts are ranked once, and a tournament tree over the positions finds each step's row (the
+// greatest rank, the first position among equals). The cells then move to their new rows as
+// they are (map nodes re-keyed, nothing copied).
 void TStringGridP::SortList(int aCol) {
   int cur = GetRow();
   const int fixed = GetFixedRows();
@@ -199,45 +202,66 @@ void TStringGridP::SortList(int aCol) {
   int last = count - 1;
   if (fixed < last) {
     // Rank the texts: equal ranks for texts that compare equal.
-    std::vector<std::string> keys(count);
-    for (int r = 0; r < count; ++r) keys[r] = GetCells(aCol, r);
+    static const std::string kEmpty;
+    std::vector<const std::string*> keys(std::size_t(count), &kEmpty);
+    if (auto c = cells_.find(aCol); c != cells_.end())
+      for (auto& [r, cell] : c->second)
+        if (r >= 0 && r < count) keys[std::size_t(r)] = &cell.text;
     std::vector<int> order;
+    order.reserve(std::size_t(count - fixed));
     for (int r = fixed; r < count; ++r) order.push_back(r);
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return AnsiCompareText(keys[a], keys[b]) < 0; });
-    std::vector<int> rank(count, 0);
+                     [&](int a, int b) { return AnsiCompareText(*keys[std::size_t(a)], *keys[std::size_t(b)]) < 0; });
+    std::vector<int> rank(std::size_t(count), 0);
     for (std::size_t i = 0; i < order.size(); ++i)
-      rank[order[i]] = (i > 0 && AnsiCompareText(keys[order[i - 1]], keys[order[i]]) == 0) ? rank[order[i - 1]] : int(i);
+      rank[std::size_t(order[i])] =
+          (i > 0 && AnsiCompareText(*keys[std::size_t(order[i - 1])], *keys[std::size_t(order[i])]) == 0)
+              ? rank[std::size_t(order[i - 1])]
+              : int(i);
     // at[p]: the original row now at position p.
-    std::vector<int> at(count);
-    for (int r = 0; r < count; ++r) at[r] = r;
-    auto cmp = [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-      return a.first != b.first ? a.first > b.first : a.second < b.second;  // greatest, then first
+    std::vector<int> at(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) at[std::size_t(r)] = r;
+    // Tournament tree over positions fixed..last; a leaf is −1 once its position is settled.
+    const int n = count - fixed;
+    int size = 1;
+    while (size < n) size *= 2;
+    std::vector<int> tree(std::size_t(2 * size), -1);
+    auto better = [&](int a, int b) {
+      if (a < 0) return b;
+      if (b < 0) return a;
+      const int ra = rank[std::size_t(at[std::size_t(a)])], rb = rank[std::size_t(at[std::size_t(b)])];
+      if (ra != rb) return ra > rb ? a : b;
+      return a < b ? a : b;
     };
-    std::set<std::pair<int, int>, decltype(cmp)> live(cmp);
-    for (int r = fixed; r <= last; ++r) live.insert({rank[r], r});
+    for (int i = 0; i < n; ++i) tree[std::size_t(size + i)] = fixed + i;
+    for (int i = size - 1; i >= 1; --i) tree[std::size_t(i)] = better(tree[std::size_t(2 * i)], tree[std::size_t(2 * i + 1)]);
+    auto update = [&](int position, bool settled) {
+      int i = size + (position - fixed);
+      tree[std::size_t(i)] = settled ? -1 : position;
+      for (i /= 2; i >= 1; i /= 2) tree[std::size_t(i)] = better(tree[std::size_t(2 * i)], tree[std::size_t(2 * i + 1)]);
+    };
     while (fixed < last) {
-      const int m = live.begin()->second;
-      live.erase({rank[at[m]], m});
+      const int m = tree[1];
       if (m != last) {
-        live.erase({rank[at[last]], last});
-        std::swap(at[m], at[last]);
-        live.insert({rank[at[m]], m});
+        std::swap(at[std::size_t(m)], at[std::size_t(last)]);
+        update(m, false);
       }
+      update(last, true);
       if (m == cur) cur = last;
       else if (last == cur) cur = m;
       --last;
     }
     for (auto& [col, rows] : cells_) {
       std::map<int, Cell> moved;
-      for (auto& [r, cell] : rows)
-        if (r < fixed) moved[r] = cell;
+      while (!rows.empty() && rows.begin()->first < fixed) moved.insert(moved.end(), rows.extract(rows.begin()));
       for (int p = fixed; p < count; ++p) {
-        auto it = rows.find(at[p]);
-        if (it != rows.end()) moved[p] = it->second;
+        auto it = rows.find(at[std::size_t(p)]);
+        if (it == rows.end()) continue;
+        auto node = rows.extract(it);
+        node.key() = p;
+        moved.insert(moved.end(), std::move(node));
       }
-      for (auto& [r, cell] : rows)
-        if (r >= count) moved[r] = cell;
+      while (!rows.empty()) moved.insert(moved.end(), rows.extract(rows.begin()));
       rows.swap(moved);
     }
     addHint_ = std::min(addHint_, fixed);
