@@ -3,6 +3,7 @@
 
 #include <classes/Published.h>
 #include <db/DBTables.h>
+#include <halvern/FileNameEdit.h>
 #include <ole/AutomationClient.h>
 #include <vcl/ComboBox.h>
 #include <vcl/StdCtrls.h>
@@ -19,10 +20,10 @@ void ReleaseMailMergeServer() { wordApp.Clear(); }
 TfrmMailvane::TfrmMailvane(TComponent* owner) : TForm(owner) {
   InitForm();
   DocTypeCombo = dynamic_cast<TComboBox*>(FindComponent("DocTypeCombo"));
-  DatabaseEdit = dynamic_cast<TEdit*>(FindComponent("DatabaseEdit"));
+  DatabaseEdit = dynamic_cast<TFileNameEdit*>(FindComponent("DatabaseEdit"));
   QueryMemo = dynamic_cast<TMemo*>(FindComponent("QueryMemo"));
   AliasCombo = dynamic_cast<TComboBox*>(FindComponent("AliasCombo"));
-  TemplateEdit = dynamic_cast<TEdit*>(FindComponent("TemplateEdit"));
+  TemplateEdit = dynamic_cast<TFileNameEdit*>(FindComponent("TemplateEdit"));
   MergeButton = dynamic_cast<TButton*>(FindComponent("MergeButton"));
   CloseButton = dynamic_cast<TButton*>(FindComponent("CloseButton"));
   DocTypeCombo->SetStyle(csDropDownList);
@@ -41,7 +42,7 @@ TfrmMailvane::TfrmMailvane(TComponent* owner) : TForm(owner) {
 
 void TfrmMailvane::RegisterFormClasses() {
   RegisterClasses({TfrmMailvane::StaticClass(), TLabel::StaticClass(), TButton::StaticClass(), TMemo::StaticClass(),
-                   TEdit::StaticClass(), TComboBox::StaticClass()});
+                   TFileNameEdit::StaticClass(), TComboBox::StaticClass()});
 }
 
 std::string TfrmMailvane::QueryText() const {

@@ -5,11 +5,15 @@
 #include <mailvane/UnitMain.h>
 
 #include <db/DBTables.h>
+#include <halvern/FileNameEdit.h>
+#include <vcl/Dialogs.h>
+#include <win/CtlMessages.h>
 #include <ole/AutomationClient.h>
 
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <testing/FormTest.h>
@@ -63,6 +67,38 @@ TEST_F(Mailvane, StartsWithFormLetterAndTheQueryTemplate) {
   EXPECT_EQ(form->DocTypeCombo->GetItemIndex(), 2);
   EXPECT_EQ(form->QueryText(), "SELECT *\r\nFROM <TABLENAME>\r\nWHERE <FIELDNAME>=[VALUE]");
   EXPECT_FALSE(form->TemplateEdit->GetEnabled());
+}
+
+// The data file is browsed for with the file-name edit: the Part's title and filters; the
+// template edit is disabled with its button.
+TEST_F(Mailvane, TheDataFileIsChosenThroughTheFileNameEdit) {
+  const std::string dir = Root() + "/merge";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/orders.db") << "x";
+  std::ofstream(dir + "/letter.doc") << "x";
+  std::vector<std::string> captions, filters;
+  vcl::dialogs::SetDialogHook([&](TCustomForm* f) {
+    captions.push_back(f->GetCaption());
+    auto* combo = dynamic_cast<TWinControl*>(f->FindComponent("FilterCombo"));
+    const int n = int(SendMessage(combo->GetHandle(), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char text[256] = {};
+      SendMessage(combo->GetHandle(), CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+      filters.push_back(text);
+    }
+    D().Type(dir + "/orders.db\n");
+  });
+  const auto cwd = std::filesystem::current_path();  // the dialog changes folder as it confirms
+  ClickOn(form->DatabaseEdit->GetButton());
+  D().RunUntilIdle();
+  vcl::dialogs::SetDialogHook(nullptr);
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(captions, std::vector<std::string>{"Get DataSource"});
+  EXPECT_EQ(filters, (std::vector<std::string>{"Data Files (*.db, *.dbf)", "Office Document (*.doc, *.xls)", "All Files "}));
+  EXPECT_EQ(form->DatabaseEdit->GetText(), dir + "/orders.db");
+  EXPECT_TRUE(form->DatabaseEdit->GetDialogOptions().Contains(ofHideReadOnly));
+  EXPECT_FALSE(form->TemplateEdit->GetEnabled());
+  EXPECT_FALSE(form->TemplateEdit->GetButton()->GetEnabled());
 }
 
 // As on a machine without the word processor: its ProgID is unknown.

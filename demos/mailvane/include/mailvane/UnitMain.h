@@ -7,7 +7,7 @@
 #include <string>
 
 class TComboBox;
-class TEdit;
+class TFileNameEdit;
 class TMemo;
 class TButton;
 
@@ -18,10 +18,10 @@ public:
   static void RegisterFormClasses();
 
   TComboBox* DocTypeCombo = nullptr;
-  TEdit* DatabaseEdit = nullptr;
+  TFileNameEdit* DatabaseEdit = nullptr;
   TMemo* QueryMemo = nullptr;
   TComboBox* AliasCombo = nullptr;
-  TEdit* TemplateEdit = nullptr;
+  TFileNameEdit* TemplateEdit = nullptr;
   TButton* MergeButton = nullptr;
   TButton* CloseButton = nullptr;
 

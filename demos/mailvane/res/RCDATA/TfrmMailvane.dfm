@@ -28,12 +28,14 @@ object frmMailvane: TfrmMailvane
     Height = 13
     Caption = 'Database Filename'
   end
-  object DatabaseEdit: TEdit
+  object DatabaseEdit: TFileNameEdit
     Left = 8
     Top = 70
     Width = 444
     Height = 21
     TabOrder = 1
+    DialogTitle = 'Get DataSource'
+    Filter = 'Data Files (*.db, *.dbf)|*.db; *.dbf|Office Document (*.doc, *.xls)|*.doc;*.xls|All Files |*.*'
   end
   object QueryLabel: TLabel
     Left = 8
@@ -71,12 +73,15 @@ object frmMailvane: TfrmMailvane
     Height = 13
     Caption = 'Document Template'
   end
-  object TemplateEdit: TEdit
+  object TemplateEdit: TFileNameEdit
     Left = 8
     Top = 276
     Width = 444
     Height = 21
+    Enabled = False
     TabOrder = 4
+    DialogTitle = 'Document Template'
+    Filter = 'Document Templates (*.dot)|*.dot|Documents (*.doc)|*.doc|All Files |*.*'
   end
   object MergeButton: TButton
     Left = 250
