@@ -6,6 +6,9 @@
 #include <rtl/IniFiles.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
+#include <gdi/Canvas.h>
+#include <gdi/Graphic.h>
+#include <gdi/ImageList.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/ComboBox.h>
 #include <vcl/Dialogs.h>
@@ -62,6 +65,50 @@ std::vector<std::string> GetHistory(TComboBox* box) {
 }
 
 bool EditWindowExists() { return FindWindow("TEditWindow", nullptr) != nullptr; }
+
+// The result tree's images, 16 x 16 on fuchsia (transparent): an open file (a page with a
+// yellow band), a closed file (a page with grey lines) and a found line (a blue arrow).
+TImageList* MakeResultImages(TComponent* owner) {
+  auto* list = new TImageList(owner, 16, 16);
+  list->SetName("ResultImages");
+  auto page = [](TCanvas* c) {
+    c->GetPen()->SetColor(clNavy);
+    c->GetBrush()->SetColor(clWhite);
+    c->Rectangle(2, 1, 13, 15);
+  };
+  auto add = [list](auto draw) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    TCanvas* c = b.GetCanvas();
+    c->GetBrush()->SetColor(clFuchsia);
+    c->FillRect(TRect{0, 0, 16, 16});
+    draw(c);
+    list->AddMasked(&b, clFuchsia);
+  };
+  add([&](TCanvas* c) {  // kImageOpen
+    page(c);
+    c->GetBrush()->SetColor(clYellow);
+    c->FillRect(TRect{4, 4, 11, 12});
+  });
+  add([&](TCanvas* c) {  // kImageClosed
+    page(c);
+    c->GetPen()->SetColor(clGray);
+    for (int y = 4; y < 13; y += 3) {
+      c->MoveTo(4, y);
+      c->LineTo(11, y);
+    }
+  });
+  add([](TCanvas* c) {  // kImageLine
+    c->GetBrush()->SetColor(clBlue);
+    c->FillRect(TRect{2, 6, 9, 10});
+    c->GetPen()->SetColor(clBlue);
+    for (int i = 0; i < 5; ++i) {
+      c->MoveTo(9 + i, 3 + i);
+      c->LineTo(9 + i, 13 - i);
+    }
+  });
+  return list;
+}
 
 }  // namespace
 
@@ -152,6 +199,8 @@ TSourceExptForm::TSourceExptForm(TComponent* owner, TIdeServices* services)
   Results->OnKeyPress = {this, &TSourceExptForm::TreeKeyPress};
   Results->OnExpanded = {this, &TSourceExptForm::TreeImages};
   Results->OnCollapsed = {this, &TSourceExptForm::TreeImages};
+  images_ = MakeResultImages(this);
+  Results->SetImages(images_);
 
   Status = new TPanel(this);
   Status->SetName("Status");

@@ -377,6 +377,31 @@ TEST_P(AddInTest, ScreensOfTheFormAndThePreferences) {
   EXPECT_GT(dark, 50);
   EXPECT_EQ(Find<TPanel>(form, "Status")->GetCaption().rfind("3 matches in 2 files for \"needle\"", 0), 0u);
 
+  // Each row's image left of its text: an expanded file's yellow band, a line's blue arrow,
+  // and a collapsed file's page without the band.
+  auto imagePixels = [&](TTreeNode* node, auto wanted) {
+    TRect r = node->DisplayRect(true);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = std::max(0, int(r.left) - 20); x < r.left; ++x) n += wanted(D().ClientPixel(tree->GetHandle(), x, y));
+    return n;
+  };
+  auto yellow = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 60; };
+  auto blue = [](COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) > 200; };
+  TTreeNode* first = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(first, nullptr);
+  ASSERT_GT(first->GetCount(), 0);
+  EXPECT_GT(imagePixels(first, yellow), 20) << "an expanded file";
+  EXPECT_GT(imagePixels(first->GetItem(0), blue), 20) << "a line";
+  EXPECT_EQ(imagePixels(first->GetItem(0), yellow), 0);
+  first->Collapse(false);
+  D().RunUntilIdle();
+  EXPECT_EQ(first->GetImageIndex(), 1);
+  EXPECT_EQ(imagePixels(first, yellow), 0) << "a collapsed file";
+  EXPECT_GT(imagePixels(first, [](COLORREF c) { return c == RGB(255, 255, 255); }), 20) << "its page";
+  if (shots) D().SaveWindowPng(form->GetHandle(), std::string(shots) + "/search-collapsed.png");
+  first->Expand(false);
+
   TCustomForm* prefs = nullptr;
   for (int i = 0; i < Application->GetComponentCount(); ++i)
     if (Application->GetComponents(i)->ClassName() == "TPropForm") prefs = static_cast<TCustomForm*>(Application->GetComponents(i));
