@@ -222,6 +222,21 @@ BOOL GetMenuItemRect(HWND, HMENU menu, UINT position, RECT* rect) {
 }
 
 namespace win {
+int FindMenuItem(HMENU menu, const std::string& text) {
+  std::lock_guard lock(T().mutex);
+  Menu* m = Find(menu);
+  for (std::size_t i = 0; m && i < m->items.size(); ++i) {
+    std::string t = m->items[i].text.substr(0, m->items[i].text.find('\t'));
+    std::string plain;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      if (t[k] == '&' && k + 1 < t.size()) ++k;  // "&&" is a literal '&'
+      plain += t[k];
+    }
+    if (!(m->items[i].state & MF_SEPARATOR) && plain == text) return int(i);
+  }
+  return -1;
+}
+
 HWND TrackedMenuWindow() {
   std::lock_guard lock(T().mutex);
   HWND open = win::detail::ListWindow();

@@ -52,6 +52,9 @@ TEST_F(MenusTest, ItemsStatesAndHandles) {
   ASSERT_TRUE(IsMenu(more));
   EXPECT_EQ(GetMenuString(m, 20, MF_BYCOMMAND), "&Delta");  // found in the submenu
   EXPECT_EQ(GetMenuString(m, 3, MF_BYPOSITION), "Ga&mma");
+  EXPECT_EQ(win::FindMenuItem(m, "Gamma"), 3);
+  EXPECT_EQ(win::FindMenuItem(m, "More"), 4);
+  EXPECT_EQ(win::FindMenuItem(m, "Delta"), -1);  // not searched in submenus
   EXPECT_EQ(GetMenuState(m, 1, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
   EXPECT_EQ(EnableMenuItem(m, 11, MF_ENABLED), DWORD(MF_GRAYED));
   EXPECT_EQ(GetMenuState(m, 11, MF_BYCOMMAND) & MF_GRAYED, 0u);

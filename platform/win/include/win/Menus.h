@@ -49,6 +49,9 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL GetMenuItemRect(HWND window, HMENU menu, UINT position, RECT* rect);
 
 namespace win {
+// The position of the item whose text, without its '&' marks and any "\t..." shortcut part,
+// is text; -1 when none.
+int FindMenuItem(HMENU menu, const std::string& text);
 // The list window of the menu being tracked now, and its menu; null when none is open.
 HWND TrackedMenuWindow();
 HMENU TrackedMenu();
