@@ -205,3 +205,78 @@ TEST_F(DrennicScreenTest, OutOfRangeNumbersRefusedOnApply) {
   EXPECT_EQ(GetI4(d.Get(), "TabStopSize"), 12);
 }
 }  // namespace
+
+#include <win/Input.h>
+#include <win/Menus.h>
+#include <win/System.h>
+
+namespace {
+// Clicks the item of the menu shown now.
+void Pick(win::TestDriver& driver, const std::string& text) {
+  HMENU m = win::TrackedMenu();
+  ASSERT_NE(m, nullptr) << "no menu is shown";
+  int i = win::FindMenuItem(m, text);
+  RECT r{};
+  ASSERT_TRUE(GetMenuItemRect(nullptr, m, UINT(i), &r)) << text;
+  driver.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST_F(DrennicScreenTest, RightClickShowsTheEditMenuWithHasMenuBitZero) {
+  for (int hasMenu : {0, 1}) {
+    SCOPED_TRACE(hasMenu);
+    ComPtr<IDispatch> d = Create([&](IDispatch* c) { Put(c, "HasMenu", ole::MakeI4(hasMenu)); });
+    Put(d.Get(), "Text", ole::MakeBstr("first line\r\nsecond"));
+    HWND w = WindowOf(d.Get());
+    driver_.Click(w, 60, 60, VK_RBUTTON);
+    if (!hasMenu) {
+      EXPECT_EQ(win::TrackedMenu(), nullptr);
+      DestroyWindow(w);  // the next control takes its place
+      continue;
+    }
+    ASSERT_NE(win::TrackedMenu(), nullptr);
+    Save(GetDesktopWindow(), "drennic-popup.png");
+    Pick(driver_, "Select All");
+    EXPECT_EQ(GetI4(d.Get(), "SelLength"), 18);
+    driver_.Click(w, 60, 60, VK_RBUTTON);
+    Pick(driver_, "Cut");
+    EXPECT_EQ(GetStr(d.Get(), "Text"), "");
+    EXPECT_EQ(win::GetClipboardText(), "first line\r\nsecond");
+    EXPECT_GT(Sink(sinks_.size() - 1).Count(EVENT_Change), 0u);
+    driver_.Click(w, 60, 60, VK_RBUTTON);
+    Pick(driver_, "Undo");
+    EXPECT_EQ(GetStr(d.Get(), "Text"), "first line\r\nsecond");
+  }
+}
+
+TEST_F(DrennicScreenTest, MergedMenuOfferedWithHasMenuBitOneWorksForTheWindow) {
+  ComPtr<IDispatch> d = Create([&](IDispatch* c) { Put(c, "HasMenu", ole::MakeI4(2)); });
+  Put(d.Get(), "Text", ole::MakeBstr("alpha\r\nbeta"));
+  ASSERT_EQ(site_->mergeOffers, 1);
+  auto menu = static_cast<HMENU>(site_->mergedMenu);
+  ASSERT_TRUE(IsMenu(menu));
+  // The same menu as MenuHandle, whose 32-bit number is the handle.
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(menu), std::uintptr_t(std::uint32_t(GetI4(d.Get(), "MenuHandle"))));
+  ASSERT_EQ(GetMenuItemCount(menu), 3);
+  // The container shows the Edit drop-down for the control's window; its commands work.
+  HWND w = WindowOf(d.Get());
+  HMENU edit = GetSubMenu(menu, 1);
+  ASSERT_TRUE(TrackPopupMenu(edit, 0, 20, 20, 0, w, nullptr));
+  Pick(driver_, "Duplicate Line");
+  EXPECT_EQ(GetStr(d.Get(), "Text"), "alpha\r\nalpha\r\nbeta");
+  EXPECT_GT(Sink().Count(EVENT_Change), 0u);
+  // A right click shows no pop-up menu (bit 0 clear).
+  driver_.Click(w, 60, 60, VK_RBUTTON);
+  EXPECT_EQ(win::TrackedMenu(), nullptr);
+}
+
+TEST_F(DrennicScreenTest, ArrowCursorInDesignModeOnly) {
+  for (bool user : {false, true}) {
+    SCOPED_TRACE(user);
+    ComPtr<IDispatch> d = Create(nullptr, user);
+    HWND w = WindowOf(d.Get());
+    driver_.MoveTo(w, user ? 60 : 40, 40);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, user ? IDC_IBEAM : IDC_ARROW));
+    DestroyWindow(w);  // the next control takes its place
+  }
+}
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <gdi/Objects.h>
 #include <win/Input.h>
+#include <win/System.h>
 #include <win/Paint.h>
 
 #include <cstring>
@@ -259,5 +260,35 @@ TEST_F(DrennicTest, PaintModeTwoHandsTheWindowABitmap) {
     }
     ReleaseDC(w, dc);
   }
+}
+}  // namespace
+
+namespace {
+// The window's error notifications become the stock Error event with their codes.
+TEST_F(DrennicTest, WindowErrorsBecomeErrorEvents) {
+  ComPtr<IDispatch> d = Create();
+  HWND w = WindowOf(d.Get());
+  // A line at the limit takes no more characters: "Too long line".
+  Put(d.Get(), "Text", ole::MakeBstr(std::string(quillet::kMaxLine, 'x')));
+  SendMessage(w, WM_CHAR, 'y', 0);
+  // A file larger than a text may be: "Out of memory for text"; the text stays.
+  std::string huge = root_.Path("huge.txt");
+  testing_support::WriteFile(huge, "x");
+  std::filesystem::resize_file(huge, std::uintmax_t(quillet::kMaxText) + 1);
+  EXPECT_NE(CallI4(d.Get(), "LoadFromFile", {ole::MakeBstr(huge)}), 0);
+  EXPECT_EQ(GetI4(d.Get(), "TextLength"), std::int32_t(quillet::kMaxLine));
+  // The clipboard held open by another window: "Clipboard Error".
+  Call(d.Get(), "SelectAll");
+  ASSERT_TRUE(OpenClipboard(site_->container));
+  Call(d.Get(), "CopyToClipboard");
+  CloseClipboard();
+  EXPECT_EQ(Sink().errors, (std::vector<std::int32_t>{std::int32_t(0x800A000E), std::int32_t(0x800A0007),
+                                                      std::int32_t(0x800A01CC)}));
+  // With the clipboard free, copy and paste go through it.
+  Call(d.Get(), "CopyToClipboard");
+  Put(d.Get(), "Text", ole::MakeBstr(""));
+  Call(d.Get(), "PasteFromClipboard");
+  EXPECT_EQ(GetI4(d.Get(), "TextLength"), std::int32_t(quillet::kMaxLine));
+  EXPECT_EQ(Sink().errors.size(), 3u);
 }
 }  // namespace

@@ -132,15 +132,7 @@ protected:
     std::memcpy(&line, r + 8, 4);
     return line;
   }
-  // The position of an item in a menu (its text without '&'), -1 when none.
-  static int Position(HMENU m, const std::string& text) {
-    for (int i = 0; i < GetMenuItemCount(m); ++i) {
-      std::string t = GetMenuString(m, UINT(i), MF_BYPOSITION);
-      t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
-      if (t == text) return i;
-    }
-    return -1;
-  }
+  static int Position(HMENU m, const std::string& text) { return win::FindMenuItem(m, text); }
   // Clicks the item of the menu shown now.
   void Pick(const std::string& text) {
     HMENU m = win::TrackedMenu();
