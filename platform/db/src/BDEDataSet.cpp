@@ -224,6 +224,12 @@ Integer TBDEDataSet::GetRecordCount() const {
   return n;
 }
 
+bool TBDEDataSet::IsSequenced() const {
+  if (!handle_) return true;
+  CURProps props;
+  return DbiGetCursorProps(handle_, &props) != DBIERR_NONE || props.iSeqNums > 0;
+}
+
 Integer TBDEDataSet::GetRecNo() const {
   CheckActive();
   if (GetState() == dsInsert || IsEmpty()) return -1;

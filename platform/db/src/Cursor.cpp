@@ -327,7 +327,7 @@ DBIResult DbiGetCursorProps(hDBICur c, CURProps* p) {
   p->bIndexed = c->index >= 0;
   p->bReadOnly = c->readOnly || !c->live;
   p->bExclusive = c->exclusive;
-  p->iSeqNums = 1;
+  p->iSeqNums = c->paged && !PagedSequenced(c) ? 0 : 1;
   return DBIERR_NONE;
 }
 

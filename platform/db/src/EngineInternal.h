@@ -143,13 +143,16 @@ struct DbiCursorObj {
   enum class At { begin, end, crack, on } at = At::begin;
   std::size_t wpos = 0;      // on: win[wpos]; crack: before win[wpos] (wpos == win.size(): after the last)
   std::vector<db::detail::Row> win;
-  std::unique_ptr<Byte[]> winData;
+  std::unique_ptr<Byte[]> winData, spareData;  // the window's records; the last one's, reused
+  std::size_t winCap = 0, spareCap = 0;        // their sizes in bytes
   bool winStart = false, winEnd = false;
   std::size_t fetchRows = 0;  // the size of the next sequential fetch (grows while scanning)
   // The record count and the number of accepted records before the position, asked of SQLite
   // (or counted) once and kept until a write, a refresh, a new range or filter (-1: unknown).
   Int64 count = -1;
   Int64 before = -1;
+  Int64 span = -1;  // max(rowid) - min(rowid) of the table, an upper bound of its size
+  int small = -1;   // 1: the table fits in one window (read whole), 0: not, -1: not asked yet
   // Prepared statements of this cursor, by their SQL text.
   std::map<std::string, std::unique_ptr<db::detail::Stmt>> stmts;
 };
@@ -204,6 +207,10 @@ DBIResult PagedSetToKey(DbiCursorObj* c, bool greater, int fields, const Byte* k
 // After a new range: at its start, or on the record keepRec / keepId when it is inside it.
 DBIResult PagedRangeChanged(DbiCursorObj* c, const Byte* keepRec, Int64 keepId);
 void PagedFiltersChanged(DbiCursorObj* c);
+// Whether record numbers are cheap: the count is known or small enough to ask of SQLite
+// (the table's size is bounded by its span of physical record numbers). A large table is
+// not sequenced, so that controls (the grid's scroll bar) do not count it.
+bool PagedSequenced(DbiCursorObj* c);
 // After this cursor wrote the record id: the cursor goes onto it (a crack where it would
 // be when it falls outside the range).
 DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id);

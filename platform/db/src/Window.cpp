@@ -257,9 +257,32 @@ DBIResult Fetch(DbiCursorObj* c, const Bound* b, bool forward, bool orEqual, std
   return DBIERR_NONE;
 }
 
-void SetWindow(DbiCursorObj* c, std::vector<Row>&& rows, std::unique_ptr<Byte[]> data, bool start, bool end) {
+// Record storage for a fetch: the cursor's spare block when it is large enough (a scan
+// alternates between two blocks instead of allocating one per window).
+struct Block {
+  std::unique_ptr<Byte[]> p;
+  std::size_t cap = 0;
+  Byte* get() const { return p.get(); }
+};
+
+Block NewData(DbiCursorObj* c, std::size_t rows) {
+  std::size_t need = std::max<std::size_t>(rows, 1) * c->recBufSize;
+  if (c->spareData && c->spareCap >= need) {
+    Block b{std::move(c->spareData), c->spareCap};
+    c->spareCap = 0;
+    return b;
+  }
+  return Block{std::unique_ptr<Byte[]>(new Byte[need]), need};  // each record is cleared as it is read
+}
+
+void SetWindow(DbiCursorObj* c, std::vector<Row>&& rows, Block data, bool start, bool end) {
   c->win = std::move(rows);
-  c->winData = std::move(data);
+  if (c->winData && c->winCap > c->spareCap) {
+    c->spareData = std::move(c->winData);
+    c->spareCap = c->winCap;
+  }
+  c->winData = std::move(data.p);
+  c->winCap = data.cap;
   c->winStart = start;
   c->winEnd = end;
 }
@@ -267,12 +290,10 @@ void SetWindow(DbiCursorObj* c, std::vector<Row>&& rows, std::unique_ptr<Byte[]>
 void ClearWindow(DbiCursorObj* c) {
   c->win.clear();
   c->winData.reset();
+  c->spareData.reset();
+  c->winCap = c->spareCap = 0;
   c->winStart = c->winEnd = false;
   c->fetchRows = 0;
-}
-
-std::unique_ptr<Byte[]> NewData(const DbiCursorObj* c, std::size_t rows) {
-  return std::make_unique<Byte[]>(std::max<std::size_t>(rows, 1) * c->recBufSize);
 }
 
 // The window read from one end of the range.
@@ -287,10 +308,58 @@ DBIResult LoadEdge(DbiCursorObj* c, bool fromStart) {
   return DBIERR_NONE;
 }
 
+Int64 Span(DbiCursorObj* c) {
+  if (c->span < 0) {
+    Stmt s;
+    std::string t = QuoteIdent(c->table);
+    c->span = 0;
+    if (s.Prepare(c->db->db, "SELECT (SELECT max(rowid) FROM " + t + ") - (SELECT min(rowid) FROM " + t + ")") == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      c->span = sqlite3_column_int64(s, 0);
+  }
+  return c->span;
+}
+
+// A table that fits in one window is read whole (once: a write or a refresh reads it
+// again), so that key searches and bookmarks are answered by the window. Whether it fits is
+// asked of SQLite with a count that stops after the window's size.
+DBIResult LoadWhole(DbiCursorObj* c) {
+  if (c->winStart && c->winEnd) return DBIERR_NONE;
+  std::size_t n = MaxRows(c);
+  if (c->small < 0) {
+    Stmt s;
+    if (int rc = s.Prepare(c->db->db, "SELECT count(*) FROM (SELECT 1 FROM " + QuoteIdent(c->table) + " LIMIT ?)");
+        rc != SQLITE_OK)
+      return FailSqlite(c->db->db, rc, DBIERR_READERR);
+    sqlite3_bind_int64(s, 1, static_cast<Int64>(n));
+    c->small = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) < static_cast<Int64>(n) ? 1 : 0;
+  }
+  if (!c->small) return DBIERR_NONE;
+  auto data = NewData(c, n);
+  std::vector<Row> rows;
+  if (DBIResult r = Fetch(c, nullptr, true, false, n, data.get(), rows)) return r;
+  if (rows.size() < n) SetWindow(c, std::move(rows), std::move(data), true, true);
+  c->fetchRows = n;
+  return DBIERR_NONE;
+}
+
 // A new window at the bound: the records from it on (orEqual) or after it; when there are
 // none, the records before it, so that the cursor still has its neighbours. The cursor is
-// left on a crack before the first record at or after the bound.
+// left on a crack before the first record at or after the bound (win[wpos]).
 DBIResult LoadAt(DbiCursorObj* c, const Bound& b, bool orEqual) {
+  if (DBIResult r = LoadWhole(c)) return r;
+  {
+    if (c->winStart && c->winEnd) {
+      auto at = std::partition_point(c->win.begin(), c->win.end(), [&](const Row& r) {
+        int k = CompareKeys(c, r.rec, b.rec, b.fields);
+        if (k == 0 && b.withId) k = r.rowid < b.id ? -1 : r.rowid > b.id ? 1 : 0;
+        return orEqual ? k < 0 : k <= 0;
+      });
+      c->at = DbiCursorObj::At::crack;
+      c->wpos = static_cast<std::size_t>(at - c->win.begin());
+      return DBIERR_NONE;
+    }
+  }
   c->fetchRows = kSeekRows;
   std::size_t n = kSeekRows;
   auto data = NewData(c, n);
@@ -620,6 +689,7 @@ DBIResult PagedRecordCount(DbiCursorObj* c, LongInt* n) {
 DBIResult PagedGetSeqNo(DbiCursorObj* c, LongInt* seq) {
   Row* cur = CurrentRow(c);
   if (!cur) return DBIERR_NOCURRREC;
+  if (c->before < 0 && c->winStart) c->before = AcceptedIn(c, 0, c->wpos);
   if (c->before < 0) {
     Int64 before = 0;
     if (!HasFilters(c)) {
@@ -672,8 +742,8 @@ DBIResult PagedSetToSeqNo(DbiCursorObj* c, LongInt seq) {
   }
   if (DBIResult r = LoadAt(c, Bound{reinterpret_cast<const Byte*>(rec.data()), static_cast<int>(c->keyFields.size()), true, id}, true))
     return r;
+  if (c->wpos >= c->win.size() || c->win[c->wpos].rowid != id) return Fail(DBIERR_EOF);
   c->at = DbiCursorObj::At::on;
-  c->wpos = 0;
   c->before = seq - 1;
   return DBIERR_NONE;
 }
@@ -692,7 +762,7 @@ DBIResult PagedSetToBookMark(DbiCursorObj* c, Int64 id) {
   }
   if (DBIResult r = LoadAt(c, Bound{reinterpret_cast<const Byte*>(rec.data()), static_cast<int>(c->keyFields.size()), true, id}, true))
     return r;
-  if (c->wpos != 0 || c->win.empty() || c->win[0].rowid != id) return Fail(DBIERR_RECNOTFOUND);
+  if (c->wpos >= c->win.size() || c->win[c->wpos].rowid != id) return Fail(DBIERR_RECNOTFOUND);
   c->at = DbiCursorObj::At::on;
   c->before = -1;
   return DBIERR_NONE;
@@ -724,14 +794,15 @@ DBIResult PagedCompareBookMarks(DbiCursorObj* c, Int64 a, Int64 b, CMPBkMkRslt* 
 // would be when it is outside the range.
 static DBIResult LoadOnto(DbiCursorObj* c, const Byte* rec, Int64 id) {
   if (DBIResult r = LoadAt(c, Bound{rec, static_cast<int>(c->keyFields.size()), true, id}, true)) return r;
-  if (c->wpos == 0 && !c->win.empty() && c->win[0].rowid == id) c->at = DbiCursorObj::At::on;
+  if (c->wpos < c->win.size() && c->win[c->wpos].rowid == id) c->at = DbiCursorObj::At::on;
   c->before = -1;
   return DBIERR_NONE;
 }
 
 DBIResult PagedReread(DbiCursorObj* c) {
   using At = DbiCursorObj::At;
-  c->count = -1;
+  c->count = c->span = -1;
+  c->small = -1;
   c->stmts.clear();  // prepared again: the table may have changed its shape
   At at = c->at;
   if (at == At::begin || at == At::end || c->win.empty()) {
@@ -745,6 +816,7 @@ DBIResult PagedReread(DbiCursorObj* c) {
   std::string where(reinterpret_cast<const char*>(c->win[std::min(c->wpos, c->win.size() - 1)].rec), c->recBufSize);
   Int64 whereId = c->win[std::min(c->wpos, c->win.size() - 1)].rowid;
   bool afterLast = c->wpos >= c->win.size();
+  ClearWindow(c);
   if (at == At::on) {
     std::string rec;
     bool found = false;
@@ -758,6 +830,7 @@ DBIResult PagedReread(DbiCursorObj* c) {
 }
 
 DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBYTE buf) {
+  if (DBIResult r = LoadWhole(c)) return r;
   // Answered by the window when the first record at or above the key lies inside it.
   auto first = std::partition_point(c->win.begin(), c->win.end(),
                                     [&](const Row& r) { return CompareKeys(c, r.rec, key, fields) < 0; });
@@ -802,6 +875,7 @@ DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBY
 }
 
 DBIResult PagedSetToKey(DbiCursorObj* c, bool greater, int fields, const Byte* key) {
+  if (DBIResult r = LoadWhole(c)) return r;
   auto first = std::partition_point(c->win.begin(), c->win.end(), [&](const Row& r) {
     int k = CompareKeys(c, r.rec, key, fields);
     return greater ? k <= 0 : k < 0;
@@ -818,6 +892,7 @@ DBIResult PagedSetToKey(DbiCursorObj* c, bool greater, int fields, const Byte* k
 
 DBIResult PagedRangeChanged(DbiCursorObj* c, const Byte* keepRec, Int64 keepId) {
   c->count = -1;
+  ClearWindow(c);
   if (keepRec) {
     if (DBIResult r = LoadOnto(c, keepRec, keepId)) return r;
     if (c->at == DbiCursorObj::At::on) return DBIERR_NONE;
@@ -845,18 +920,25 @@ DBIResult PagedSwitchIndex(DbiCursorObj* c, int ix, const Byte* keepRec, Int64 k
   return DBIERR_NONE;
 }
 
+bool PagedSequenced(DbiCursorObj* c) {
+  constexpr Int64 kCheapCount = 200000;
+  if (c->count >= 0 || (c->winStart && c->winEnd)) return true;
+  return Span(c) <= kCheapCount;
+}
+
 void PagedFiltersChanged(DbiCursorObj* c) {
   c->count = -1;
   if (c->at != DbiCursorObj::At::begin) c->before = -1;
 }
 
 DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id) {
-  c->count = -1;
+  c->count = c->span = -1;
+  c->small = -1;
   std::string rec;
   bool found = false;
   if (DBIResult r = ReadById(c, id, false, rec, &found)) return r;
+  ClearWindow(c);
   if (!found) {
-    ClearWindow(c);
     c->at = DbiCursorObj::At::begin;
     c->before = 0;
     return DBIERR_NONE;

@@ -218,6 +218,8 @@ public:
   bool CanModify() const override;
   Integer GetRecordCount() const override;
   Integer GetRecNo() const override;
+  // False for a large table read on demand: its record numbers are counted by the engine.
+  bool IsSequenced() const override;
   void SetRecNo(Integer v) override;
   bool BookmarkValid(const TBookmark& bookmark) const override;
   Integer CompareBookmarks(const TBookmark& b1, const TBookmark& b2) const override;
