@@ -6,6 +6,8 @@
 
 #include <rtl/Threads.h>
 #include <testing/FormTest.h>
+#include <testing/NetNamespaces.h>
+#include <testing/Required.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 
@@ -14,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -108,6 +112,49 @@ TEST_F(Tuckrell, SecondCopyCannotCreateTheMailslot) {
   } catch (const EMailslotServerError& e) {
     EXPECT_EQ(e.GetMessage(), systemText);
   }
+}
+
+// Two copies on two "computers": network namespaces joined by a veth pair, each with its own
+// host name (its computer name). Lines go by the primary domain and by computer name; a line
+// for one computer does not reach the other.
+TEST(TuckrellNetwork, TwoCopiesInTwoNamespacesExchangeLinesByDomainAndComputerName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root (ip netns add); not available here";
+  ASSERT_TRUE(testing_support::ToolInstalled("ip", "iproute2"));
+  ASSERT_TRUE(testing_support::ToolInstalled("unshare", "util-linux"));
+  testing_support::TempRoot root("tuckrell-net");
+  testing_support::NamespacePair ns("tuck");
+  if (!ns.Ok()) GTEST_SKIP() << "cannot make network namespaces here: " << ns.Error();
+  std::filesystem::create_directories(root.Settings() + "/windows");
+  std::ofstream(root.Settings() + "/windows/net.ini")
+      << "[Mailslot]\nPort=" << 52000 + ::getpid() % 4000 << "\nBroadcastAddress=" << ns.Broadcast() << "\n";
+  const std::string peer = std::string(TEST_BINARY_DIR) + "/tuckrell_peer";
+  auto copy = [&](const std::string& space, const std::string& host, const std::string& steps) {
+    return ns.Exec(space) + "unshare --uts sh -c 'hostname " + host + " && exec env COLLECTION_HEADLESS=1 " +
+           "COLLECTION_SETTINGS_ROOT=" + root.Settings() + " " + peer + " " + steps + "' 2>&1";
+  };
+  std::string outA, outB;
+  std::thread b([&] {
+    outB = testing_support::RunCommand(copy(ns.B(), "tuckb", "wait:1800 item:1 name:TUCKA send:to-a wait:2200"));
+  });
+  std::thread a([&] {
+    outA = testing_support::RunCommand(
+        copy(ns.A(), "tucka", "wait:800 item:2 send:hello item:1 name:TUCKB send:to-b name:TUCKC send:nobody wait:3200"));
+  });
+  a.join();
+  b.join();
+  auto lines = [](const std::string& out) {
+    std::vector<std::string> got;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("LINE:", 0) == 0) got.push_back(line.substr(5));
+    return got;
+  };
+  ASSERT_NE(outB.find("DONE"), std::string::npos) << outB;
+  ASSERT_NE(outA.find("DONE"), std::string::npos) << outA;
+  // B hears the domain line and the line for its name, once each; A hears its own domain line
+  // and the line for its name; the line for a third computer reaches nobody.
+  EXPECT_EQ(lines(outB), (std::vector<std::string>{"hello", "to-b"}));
+  EXPECT_EQ(lines(outA), (std::vector<std::string>{"hello", "to-a"}));
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+// A copy of Tuckrell's window driven by a script, for the tests that run copies in other
+// network namespaces. Arguments are steps, done in order:
+//   item:N     choose receiver type N (0 local, 1 domain or computer, 2 primary domain)
+//   name:X     type X into the "Domain or Computer name" edit
+//   send:TEXT  type TEXT into "Text to send" and press "Send Text"
+//   wait:MS    let the program run for MS milliseconds
+// It prints "READY" once its window is up, then "LINE:<text>" for each received line and
+// "DONE" at the end; "FAILED:<message>" when its window cannot be made.
+#include <tuckrell/TestTerm.h>
+
+#include <rtl/Exceptions.h>
+#include <rtl/Threads.h>
+#include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+void RunFor(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    Application->ProcessMessages();
+    CheckSynchronize(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  TTerminalForm::RegisterFormClasses();
+  Application->Initialize();
+  TTerminalForm* form = nullptr;
+  try {
+    Application->CreateForm(&form);
+  } catch (const Exception& e) {
+    std::printf("FAILED:%s\n", e.GetMessage().c_str());
+    return 1;
+  }
+  form->Show();
+  RunFor(50);
+  std::printf("READY\n");
+  std::fflush(stdout);
+  for (int i = 1; i < argc; ++i) {
+    const std::string step = argv[i];
+    const std::size_t colon = step.find(':');
+    const std::string kind = step.substr(0, colon), value = colon == std::string::npos ? "" : step.substr(colon + 1);
+    if (kind == "item") {
+      form->ReceiverGroup->SetItemIndex(std::atoi(value.c_str()));
+      form->ReceiverGroupClick(form->ReceiverGroup);
+    } else if (kind == "name") {
+      form->NameEdit->SetText(value);
+    } else if (kind == "send") {
+      form->TextEdit->SetText(value);
+      form->SendButton->Click();
+    } else if (kind == "wait") {
+      RunFor(std::atoi(value.c_str()));
+    }
+  }
+  RunFor(50);
+  TStrings* lines = form->ReceivedMemo->GetLines();
+  for (int i = 0; i < lines->GetCount(); ++i) std::printf("LINE:%s\n", lines->Get(i).c_str());
+  std::printf("DONE\n");
+  std::fflush(stdout);
+  return 0;
+}
