@@ -132,3 +132,52 @@ TEST(Handles, WindowHandlesFitIn32Bits) {
   }
 }
 }  // namespace
+
+#include <ole/StockFont.h>
+
+namespace {
+TEST(StockFontTest, PropertiesByNameChangesReportedAndFontsCopied) {
+  auto* font = new ole::TStockFont();
+  std::vector<ole::TFontDesc> changes;
+  font->SetOnChanged([&](const ole::TFontDesc& d) { changes.push_back(d); });
+  std::string names[] = {"name", "Size", "BOLD", "Strikethrough", "Colour"};
+  DISPID ids[5];
+  EXPECT_EQ(font->GetIDsOfNames(GUID_NULL, names, 5, 0, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], DISPID_FONT_NAME);
+  EXPECT_EQ(ids[2], DISPID_FONT_BOLD);
+  EXPECT_EQ(ids[4], DISPID_UNKNOWN);
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_NAME, ole::MakeBstr("Courier New")), S_OK);
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_SIZE, ole::MakeI4(120000)), S_OK);
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_SIZE, ole::MakeI4(120000)), S_OK);  // unchanged: not reported
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_WEIGHT, ole::MakeI4(700)), S_OK);
+  // Refused, nothing changed: no size, a name too long for a face, a string for a number.
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_SIZE, ole::MakeI4(0)), E_INVALIDARG);
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_NAME, ole::MakeBstr(std::string(40, 'f'))), E_INVALIDARG);
+  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_ITALIC, ole::MakeBstr("x")), DISP_E_TYPEMISMATCH);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes.back().name, "Courier New");
+  EXPECT_TRUE(changes.back().bold);
+  VARIANT v;
+  VariantInit(&v);
+  ASSERT_EQ(ole::GetProperty(font, DISPID_FONT_BOLD, &v), S_OK);
+  EXPECT_EQ(v.vt, VT_BOOL);
+  EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+  // 12 points at 96 pixels per inch are 16 pixels; the weight follows Bold.
+  LOGFONT lf = ole::LogFontOf(font->Desc());
+  EXPECT_EQ(lf.lfHeight, -16);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_STREQ(lf.lfFaceName, "Courier New");
+  // Another font object's attributes copied: reported once.
+  auto* other = new ole::TStockFont(ole::TFontDesc{"Arial", 100000, false, true, false, false, 0});
+  changes.clear();
+  EXPECT_EQ(font->AssignFrom(other), S_OK);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(font->Desc(), other->Desc());
+  void* disp = nullptr;
+  EXPECT_EQ(font->QueryInterface(IID_IFontDisp, &disp), S_OK);
+  static_cast<IDispatch*>(disp)->Release();
+  other->Release();
+  font->SetOnChanged(nullptr);
+  font->Release();
+}
+}  // namespace

@@ -2,6 +2,8 @@
 // its ambient properties, the object's verbs and miscellaneous status, the user-mode change,
 // key translation while active in place, and the stock error codes of controls.
 #pragma once
+#include <gdi/Geometry.h>
+#include <gdi/Handles.h>
 #include <ole/Persist.h>
 
 struct MSG;
@@ -51,6 +53,24 @@ protected:
   ~IOleInPlaceActiveObject() = default;
 };
 extern const IID IID_IOleInPlaceActiveObject;
+
+// The object's picture for a container that draws it (a print, a preview, a design surface).
+constexpr DWORD DVASPECT_CONTENT = 1;
+struct IViewObject2 : IUnknown {
+  // Draws the aspect into the context inside bounds (the context's coordinates), scaled to
+  // them; DV_E_DVASPECT for an aspect the object does not draw.
+  virtual HRESULT Draw(DWORD aspect, HDC dc, const RECT* bounds) = 0;
+  // The object's size in HIMETRIC units (0.01 mm).
+  virtual HRESULT GetExtent(DWORD aspect, SIZE* size) = 0;
+protected:
+  ~IViewObject2() = default;
+};
+extern const IID IID_IViewObject2;
+constexpr HRESULT DV_E_DVASPECT = static_cast<HRESULT>(0x8004006B);
+
+// Messages a container reflects to the control whose window sent them to its parent: the
+// message's own number plus OCM__BASE (the control-colour messages, among others).
+constexpr unsigned OCM__BASE = 0x2000;
 
 // The control library's automation errors (0x800A0000 + number).
 constexpr HRESULT CTL_E_SETNOTSUPPORTED = static_cast<HRESULT>(0x800A017F);        // 383
