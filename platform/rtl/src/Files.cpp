@@ -443,6 +443,22 @@ int FileCreate(const std::string& fileName) {
   return fd;
 }
 
+int FileCreateNew(const std::string& fileName) {
+  // The name as spelt: no search of the folder for another spelling (the caller knows there
+  // is none), and O_EXCL refuses a name that exists after all.
+  std::string path = rtl::detail::MapName(fileName);
+  if (path.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return -1;
+  }
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno, path.c_str());
+    return -1;
+  }
+  return fd;
+}
+
 LongInt FileRead(int handle, void* buffer, LongInt count) {
   if (count < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

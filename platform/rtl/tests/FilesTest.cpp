@@ -207,6 +207,27 @@ TEST_F(TempFolderTest, HandleRoutines) {
   FileClose(handle);
 }
 
+// FileCreateNew takes the name as spelt: it makes a second spelling beside an existing file
+// (its caller knows there is none) and refuses the exact name.
+TEST_F(TempFolderTest, CreatingANewFileAsSpelt) {
+  WriteFile(Path("Old.txt"), "old");
+  int handle = FileCreateNew(dir_ + "\\new.txt");
+  ASSERT_GE(handle, 0);
+  EXPECT_EQ(FileWrite(handle, "new", 3), 3);
+  FileClose(handle);
+  EXPECT_EQ(ReadFile(Path("new.txt")), "new");
+  EXPECT_EQ(FileCreateNew(Path("new.txt")), -1);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(ReadFile(Path("new.txt")), "new");
+  handle = FileCreateNew(Path("OLD.TXT"));
+  ASSERT_GE(handle, 0);
+  FileClose(handle);
+  EXPECT_EQ(ReadFile(Path("Old.txt")), "old");
+  EXPECT_TRUE(std::filesystem::exists(Path("OLD.TXT")));
+  EXPECT_EQ(FileCreateNew(Path("missing/x")), -1);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
 TEST_F(TempFolderTest, DiskSpaceOfDrives) {
   std::string statvfs = RunCommand("python3 -c \"import os,sys; s=os.statvfs(sys.argv[1]); print(s.f_blocks*s.f_frsize)\" " + settings_);
   EXPECT_EQ(std::to_string(DiskSize(3)), statvfs);  // C: lives under the settings root

@@ -68,6 +68,10 @@ Int64 EmulatedDiskSize(char drive);
 // accepted and ignored); FileCreate creates or truncates. Both return -1 on failure.
 int FileOpen(const std::string& fileName, Word mode);
 int FileCreate(const std::string& fileName);
+// Creates a file that does not exist yet under any spelling, by its name as spelt, without
+// the case-insensitive search of its folder: for a caller that knows the folder's names (one
+// it has just made). -1 with ERROR_ALREADY_EXISTS when the name exists as spelt.
+int FileCreateNew(const std::string& fileName);
 // The number of bytes moved, -1 on failure.
 LongInt FileRead(int handle, void* buffer, LongInt count);
 LongInt FileWrite(int handle, const void* buffer, LongInt count);
