@@ -19,6 +19,8 @@ static bool TarvishEntry(TIdeServices* services, TExpertRegisterProc registerPro
   if (g_entered) return false;
   g_entered = true;
   g_tarvishServices = services;
+  // The IDE's window owns the add-in's forms (the shared application stays as it is).
+  if (services) SetTarvishOwnerWindow(services->IdeOwnerWindow());
   terminate = nullptr;
   TSourceExpert* expert = new TSourceExpert(services);
   registerProc(expert);

@@ -1,6 +1,7 @@
 #include "PropFrm.h"
 
 #include "Settings.h"
+#include "SrcXpt.h"
 
 #include <classes/Published.h>
 #include <rtl/StringList.h>
@@ -45,6 +46,11 @@ TMenuItem* AddItem(TPopupMenu* menu, const std::string& caption, TNotifyEvent cl
 }
 
 }  // namespace
+
+void TPropForm::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  if (HWND owner = TarvishOwnerWindow()) params.WndParent = owner;
+}
 
 TPropForm::TPropForm(TComponent* owner, TComboBox* specBox) : TForm(owner), specBox_(specBox) {
   SetName("PropForm");

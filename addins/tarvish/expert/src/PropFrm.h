@@ -54,6 +54,9 @@ public:
   TButton* OkButton;
   TButton* CancelButton;
 
+protected:
+  void CreateParams(TCreateParams& params) override;
+
 private:
   void FormShow(TObject* sender);
   void OkClick(TObject* sender);

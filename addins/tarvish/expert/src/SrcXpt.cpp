@@ -112,7 +112,19 @@ TImageList* MakeResultImages(TComponent* owner) {
 
 }  // namespace
 
+namespace {
+HWND g_ownerWindow = nullptr;
+}
+
+HWND TarvishOwnerWindow() { return g_ownerWindow && IsWindow(g_ownerWindow) ? g_ownerWindow : nullptr; }
+void SetTarvishOwnerWindow(HWND window) { g_ownerWindow = window; }
+
 // ---- The search form ------------------------------------------------------------------------
+
+void TSourceExptForm::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  if (HWND owner = TarvishOwnerWindow()) params.WndParent = owner;
+}
 
 TSourceExptForm::TSourceExptForm(TComponent* owner, TIdeServices* services)
     : TForm(owner), services_(services), ini_(std::make_unique<TIniFile>(SettingsFileName())) {

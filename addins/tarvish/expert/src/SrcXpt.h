@@ -27,6 +27,11 @@ class TIniFile;
 class TPropForm;
 class TSourceExpert;
 
+// The IDE's window that owns the add-in's forms (the entry sets it from IdeOwnerWindow; null
+// leaves them owned by the application's window). The host's application is not changed.
+HWND TarvishOwnerWindow();
+void SetTarvishOwnerWindow(HWND window);
+
 class TSourceExptForm : public TForm, public TSearchResultsView {
   DECLARE_CLASS(TSourceExptForm, TForm)
 public:
@@ -83,6 +88,7 @@ public:
 
 protected:
   void Resize() override;
+  void CreateParams(TCreateParams& params) override;
 
 private:
   void EndSearch();

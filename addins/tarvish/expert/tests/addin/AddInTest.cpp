@@ -1,6 +1,7 @@
 // The add-in as the IDE loads it (tarvish3.so and tarvish2.so over TIdeHost): its menu item,
 // the entry's refusals, and searches typed and clicked on its form compared with grep.
 #include <ide/ExpertHost.h>
+#include <rtl/IniFiles.h>
 #include <rtl/Registry.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
@@ -463,6 +464,144 @@ TEST_P(AddInTest, ContextHelpShowsTheNearestHint) {
   SendMessage(other, WM_HELP, 0, LPARAM(&info));
   D().Key('B');
   DestroyWindow(other);
+}
+
+// The add-in's forms are owned by the IDE's window (IdeOwnerWindow), the shared application's
+// window stays the owner of the host's own forms.
+TEST_P(AddInTest, TheFormsAreOwnedByTheIdesWindow) {
+  TForm* ideMain = nullptr;
+  Application->CreateForm(&ideMain);
+  ideMain->SetCaption("IDE");
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  ASSERT_NE(form, nullptr);
+  form->Show();
+  EXPECT_EQ(GetWindow(form->GetHandle(), GW_OWNER), ideMain->GetHandle());
+  TCustomForm* prefs = nullptr;
+  for (int i = 0; i < Application->GetComponentCount(); ++i)
+    if (Application->GetComponents(i)->ClassName() == "TPropForm") prefs = static_cast<TCustomForm*>(Application->GetComponents(i));
+  ASSERT_NE(prefs, nullptr);
+  EXPECT_EQ(GetWindow(prefs->GetHandle(), GW_OWNER), ideMain->GetHandle());
+  auto* other = new TForm(Application);
+  EXPECT_EQ(GetWindow(other->GetHandle(), GW_OWNER), Application->GetHandle()) << "the host's forms are untouched";
+  delete other;
+  form->Hide();
+  host_->UnloadExperts();
+  delete ideMain;
+}
+
+// "Current Project" searches the project's units through the form (the pattern box is
+// disabled meanwhile); a names-only node opens its file without moving the caret.
+TEST_P(AddInTest, CurrentProjectAndNamesOnlyNodes) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  std::string dir = Work() + "/proj";
+  std::filesystem::create_directories(dir + "/sub");
+  WriteFile(dir + "/Alpha.pas", "unit Alpha;\r\nneedle one\r\nend.\r\n");
+  WriteFile(dir + "/sub/Beta.pas", "unit Beta;\r\n\r\nneedle two\r\nend.\r\n");
+  WriteFile(dir + "/Gamma.pas", "unit Gamma;\r\nneedle outside the project\r\nend.\r\n");
+  WriteFile(dir + "/Proj.dpr", "program Proj;\r\nuses\r\n  Alpha in 'Alpha.pas',\r\n  Beta in 'sub/Beta.pas';\r\nbegin\r\nend.\r\n");
+  ASSERT_TRUE(host_->LoadProject(dir + "/Proj.dpr"));
+  TCustomForm* form = SearchForm();
+  form->Show();
+  auto* project = Find<TCheckBox>(form, "CurrentProject");
+  project->SetChecked(true);
+  project->OnClick(project);
+  EXPECT_FALSE(Find<TComboBox>(form, "FileSpec")->GetEnabled());
+  RunSearch(form, "needle", "*.pas");
+  std::set<std::string> hits;
+  for (const std::string& h : TreeHits(form, false)) hits.insert(Upper(h));
+  EXPECT_EQ(hits, (std::set<std::string>{Upper(dir + "/Alpha.pas") + ":2", Upper(dir + "/sub/Beta.pas") + ":3"}));
+  EXPECT_FALSE(Find<TComboBox>(form, "FileSpec")->GetEnabled()) << "still the project after the search";
+  project->SetChecked(false);
+  project->OnClick(project);
+  EXPECT_TRUE(Find<TComboBox>(form, "FileSpec")->GetEnabled());
+
+  // Names only: the node has no children; opening it brings the file up, the caret stays.
+  Find<TCheckBox>(form, "FilesOnly")->SetChecked(true);
+  RunSearch(form, "two", dir + "/sub");
+  auto* tree = Find<TTreeView>(form, "Results");
+  TTreeNode* node = tree->GetItems()->GetFirstNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetCount(), 0);
+  std::string beta = dir + "/sub/Beta.pas";
+  ASSERT_TRUE(host_->OpenFile(beta));
+  host_->SetPosition(beta, vpCursor, TIdeEditPos{2, 1});
+  host_->OpenEditWindow();
+  tree->SetSelected(node);
+  Word space = VK_SPACE;
+  tree->OnKeyDown(tree, space, TShiftState{});
+  EXPECT_EQ(host_->GetPosition(beta, vpCursor).Line, 1);
+  EXPECT_EQ(host_->GetPosition(beta, vpCursor).Col, 2);
+}
+
+// Alt+F10 opens the pop-up menu at the centre of the form; the layout follows the width; the
+// form cannot be dragged smaller than 380 x 400; the destructor writes the histories.
+TEST_P(AddInTest, AltF10LayoutMinimumSizeAndHistoryOnUnload) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  form->SetBounds(50, 50, 500, 450);
+  form->Show();
+  D().RunUntilIdle();
+  SetForegroundWindow(form->GetHandle());
+  Find<TTreeView>(form, "Results")->SetFocus();
+  D().Key(VK_F10, win::ksAlt);
+  D().RunUntilIdle();
+  HWND menu = FindWindow("TMenuWindow", nullptr);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(IsWindowVisible(menu));
+  TPoint centre = form->ClientToScreen(TPoint{form->GetClientWidth() / 2, form->GetClientHeight() / 2});
+  RECT mr{};
+  GetWindowRect(menu, &mr);
+  EXPECT_EQ(mr.left, centre.x);
+  EXPECT_EQ(mr.top, centre.y);
+  auto* treeMenu = Find<TPopupMenu>(form, "TreeMenu");
+  ASSERT_NE(treeMenu, nullptr);
+  ASSERT_NE(Find<TMenuItem>(treeMenu, "ExpandItem"), nullptr);
+  EXPECT_FALSE(Find<TMenuItem>(treeMenu, "ExpandItem")->GetVisible()) << "opened on the form, not the tree";
+  EXPECT_TRUE(Find<TMenuItem>(treeMenu, "PropertiesItem")->GetVisible());
+  D().Key(VK_ESCAPE);
+  D().RunUntilIdle();
+  EXPECT_FALSE(IsWindow(menu) && IsWindowVisible(menu));
+
+  // Layout: margins of 5, the groups two thirds and one third, the buttons at the right edge.
+  for (int width : {500, 620}) {
+    form->SetWidth(width);
+    int w = form->GetClientWidth();
+    SCOPED_TRACE(w);
+    auto* options = Find<TGroupBox>(form, "OptionGroup");
+    auto* output = Find<TGroupBox>(form, "OutputGroup");
+    auto* search = Find<TButton>(form, "SearchButton");
+    EXPECT_EQ(options->GetLeft(), 5);
+    EXPECT_EQ(options->GetWidth(), (w - 15) * 2 / 3);
+    EXPECT_EQ(output->GetLeft(), options->GetWidth() + 10);
+    EXPECT_EQ(output->GetWidth(), (w - 15) / 3);
+    EXPECT_EQ(search->GetLeft(), w - search->GetWidth() - 10);
+    EXPECT_EQ(Find<TButton>(form, "CloseButton")->GetLeft(), search->GetLeft());
+    EXPECT_EQ(Find<TComboBox>(form, "SearchText")->GetWidth(), search->GetLeft() - 15);
+    EXPECT_EQ(Find<TComboBox>(form, "FileSpec")->GetWidth(), search->GetLeft() - 15);
+  }
+  // Dragging the lower right corner far up and left stops at the minimum tracking size.
+  RECT wr{};
+  GetWindowRect(form->GetHandle(), &wr);
+  D().Drag(POINT{wr.right - 2, wr.bottom - 2}, POINT{wr.left + 50, wr.top + 50});
+  D().RunUntilIdle();
+  GetWindowRect(form->GetHandle(), &wr);
+  EXPECT_EQ(wr.right - wr.left, 380);
+  EXPECT_EQ(wr.bottom - wr.top, 400);
+
+  // Histories are written when the form is destroyed (at the library's unload).
+  std::string dir = Work() + "/h";
+  std::filesystem::create_directories(dir);
+  WriteFile(dir + "/A.pas", "alpha beta\n");
+  RunSearch(form, "alpha", dir);
+  RunSearch(form, "beta", dir);
+  host_->UnloadExperts();
+  TIniFile ini(GetWindowsDirectory() + "/tarvish" + std::to_string(GetParam()) + ".ini");
+  EXPECT_EQ(ini.ReadString("SearchStrings", "SearchStrings0", ""), "beta");
+  EXPECT_EQ(ini.ReadString("SearchStrings", "SearchStrings1", ""), "alpha");
+  EXPECT_EQ(ini.ReadString("FileList", "FileList0", ""), dir);
+  EXPECT_EQ(ini.ReadString("Session", "SearchString", ""), "beta");
+  EXPECT_EQ(ini.ReadInteger("Session", "Width", 0), 380);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, AddInTest, ::testing::Values(3, 2),
