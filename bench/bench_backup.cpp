@@ -57,6 +57,13 @@ std::uint64_t FolderBytes(const std::string& root) { return TreeBytes(root); }
 // yardstick.
 std::map<std::string, double> lastSeconds;
 
+// Restores run three times each, ours and tar's, and the fastest run of each is compared:
+// on a shared machine a single run mostly measures what else runs.
+void KeepFastest(const std::string& name, double s) {
+  auto it = lastSeconds.find(name);
+  if (it == lastSeconds.end() || s < it->second) lastSeconds[name] = s;
+}
+
 double Seconds(const std::function<void()>& f) {
   auto t0 = std::chrono::steady_clock::now();
   f();
@@ -120,12 +127,12 @@ void RestoreArchive(benchmark::State& state) {
     z.SetOverwrite(true);
     double s = Seconds([&] { z.RunRestore(); });
     state.SetIterationTime(s);
-    lastSeconds["restore" + std::to_string(state.range(0))] = s;
+    KeepFastest("restore" + std::to_string(state.range(0)), s);
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
   state.counters["ratio"] = static_cast<double>(FolderBytes(arch)) / static_cast<double>(total);
 }
-BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void TarGzipBackup(benchmark::State& state) {
   const std::uint64_t total = TreeBytes(Tree);
@@ -151,11 +158,11 @@ void TarRestore(benchmark::State& state) {
     std::string out = TempFolder("untar");
     double s = Seconds([&] { std::system(((gzip ? "tar xzf " : "tar xf ") + file + " -C " + out).c_str()); });
     state.SetIterationTime(s);
-    lastSeconds["untar" + std::to_string(state.range(0))] = s;
+    KeepFastest("untar" + std::to_string(state.range(0)), s);
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
 }
-BENCHMARK(TarRestore)->ArgName("gzip")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TarRestore)->ArgName("gzip")->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The packer alone, 4096-byte blocks in memory.
 void PackBlocks(benchmark::State& state) {

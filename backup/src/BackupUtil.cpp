@@ -195,7 +195,10 @@ void LogLine(TLogUsage usage, const std::string& logFileName, const std::string&
 
 // ---- Write-behind file --------------------------------------------------------------------
 
-TBufferedFile::TBufferedFile(const std::string& fileName) : fileName_(fileName), buffer_(BufferedFileSize) {}
+// The buffer is left uninitialised: a restore opens one file after another, and clearing
+// 64000 bytes for each would cost more than writing a small file.
+TBufferedFile::TBufferedFile(const std::string& fileName)
+    : fileName_(fileName), buffer_(new std::uint8_t[BufferedFileSize]) {}
 
 TBufferedFile::~TBufferedFile() {
   if (handle_ >= 0) FileClose(handle_);
@@ -216,6 +219,17 @@ void TBufferedFile::OpenWrite() {
   written_ = 0;
 }
 
+bool TBufferedFile::OpenWriteNew() {
+  if (mode_ != fmClosed) return true;
+  handle_ = FileCreateNew(fileName_);
+  if (handle_ < 0) return false;
+  mode_ = fmWriting;
+  count_ = 0;
+  dirty_ = false;
+  written_ = 0;
+  return true;
+}
+
 void TBufferedFile::OpenRead() {
   if (mode_ != fmClosed) return;
   handle_ = FileOpen(fileName_, fmOpenRead);
@@ -229,7 +243,7 @@ unsigned TBufferedFile::Write(const void* data, unsigned count) {
   if (mode_ != fmWriting) throw EInOutError("File not open for writing: " + fileName_, 105);
   if (count > BufferedFileSize) throw EInOutError("Write too large for the file buffer", 1784);
   if (count >= BufferedFileSize - count_) Flush();
-  std::memcpy(buffer_.data() + count_, data, count);
+  std::memcpy(buffer_.get() + count_, data, count);
   count_ += count;
   dirty_ = true;
   written_ += count;
@@ -239,7 +253,7 @@ unsigned TBufferedFile::Write(const void* data, unsigned count) {
 void TBufferedFile::Flush() {
   if (count_ > 0) {
     SetLastError(0);
-    LongInt put = FileWrite(handle_, buffer_.data(), static_cast<LongInt>(count_));
+    LongInt put = FileWrite(handle_, buffer_.get(), static_cast<LongInt>(count_));
     if (put != static_cast<LongInt>(count_)) {
       if (put >= 0) SetLastError(0);  // a short write: the disk is full
       Fail("Cannot write");
@@ -266,14 +280,14 @@ unsigned TBufferedFile::Read(void* buffer, unsigned count) {
         if (got < 0) Fail("Cannot read");
         return done + static_cast<unsigned>(got);
       }
-      LongInt got = FileRead(handle_, buffer_.data(), static_cast<LongInt>(BufferedFileSize));
+      LongInt got = FileRead(handle_, buffer_.get(), static_cast<LongInt>(BufferedFileSize));
       if (got < 0) Fail("Cannot read");
       count_ = static_cast<unsigned>(got);
       next_ = 0;
       if (count_ == 0) break;
     }
     unsigned take = std::min(count - done, count_ - next_);
-    std::memcpy(out + done, buffer_.data() + next_, take);
+    std::memcpy(out + done, buffer_.get() + next_, take);
     next_ += take;
     done += take;
   }

@@ -7,6 +7,7 @@
 #include <backup/ArchiveFormat.h>
 #include <backup/BackupPack.h>
 #include <backup/BackupUtil.h>
+#include <rtl/CodePage.h>
 #include <rtl/DateTime.h>
 #include <rtl/Exceptions.h>
 #include <rtl/Files.h>
@@ -17,6 +18,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 #include "ZorbeckRun.h"
 
@@ -269,6 +271,69 @@ bool TZorbeck::TargetPath(const std::string& archivedPath, std::string& target) 
   return true;
 }
 
+// The listing of a folder restored into, made the first time the folder is seen; null when
+// the folder cannot be listed (it does not exist). While a restore runs it is taken to be the only writer of the
+// folders it restores into (as any unpacker is); what others do meanwhile it still finds
+// when it creates a name as spelt that exists after all.
+TZorbeck::RunState::KnownFolder* TZorbeck::RunState::ListFolder(const std::string& folder) {
+  auto it = knownFolders.find(folder);
+  if (it != knownFolders.end()) return &it->second;
+  const std::string system = ToSystemPath(folder.empty() ? std::string(".") : folder);
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(system, ec);
+  if (ec) return nullptr;
+  RunState::KnownFolder known;
+  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec))
+    known.names.insert(AnsiUpperCase(FromSystemPath(entries->path().filename().string())));
+  if (ec) return nullptr;
+  // The folder is reached as spelt here (its parts matched without regard to case); a name
+  // that does not survive the trip through the ANSI code page is not used.
+  const std::string spelt = FromSystemPath(system);
+  if (AnsiToUtf8(spelt) == system) known.spelt = WithFinalSeparator(spelt);
+  return &knownFolders.emplace(folder, std::move(known)).first->second;
+}
+
+namespace {
+// A folder's parent folder (with its final separator) and its own name; false at a root.
+bool SplitFolder(const std::string& folder, std::string& parent, std::string& name) {
+  const std::string child = ExcludeTrailingBackslash(folder);
+  if (child.empty() || child == folder) return false;
+  parent = ExtractFilePath(child);
+  name = ExtractFileName(child);
+  return !parent.empty() && !name.empty() && name != "." && name != "..";
+}
+}  // namespace
+
+TZorbeck::RunState::KnownFolder* TZorbeck::RunState::FolderFor(const std::string& folder) {
+  auto it = knownFolders.find(folder);
+  if (it != knownFolders.end()) return &it->second;
+  // A name its known parent does not hold is made at once, without looking for it.
+  std::string parent, name;
+  if (SplitFolder(folder, parent, name)) {
+    auto up = knownFolders.find(parent);
+    if (up != knownFolders.end() && !up->second.spelt.empty() && !up->second.names.count(AnsiUpperCase(name)))
+      return MakeFolder(folder);
+  }
+  if (KnownFolder* known = ListFolder(folder)) return known;
+  return MakeFolder(folder);
+}
+
+TZorbeck::RunState::KnownFolder* TZorbeck::RunState::MakeFolder(const std::string& folder) {
+  std::string parent, name;
+  if (!SplitFolder(folder, parent, name)) return nullptr;
+  KnownFolder* up = nullptr;
+  auto it = knownFolders.find(parent);
+  if (it != knownFolders.end()) up = &it->second;
+  else if (!(up = ListFolder(parent))) up = MakeFolder(parent);
+  const std::string key = AnsiUpperCase(name);
+  if (!up || up->spelt.empty() || up->names.count(key)) return nullptr;
+  const std::string spelt = up->spelt + name;
+  std::error_code ec;
+  if (!std::filesystem::create_directory(AnsiToUtf8(spelt), ec)) return nullptr;
+  up->names.insert(key);
+  return &knownFolders.emplace(folder, KnownFolder{WithFinalSeparator(spelt), {}}).first->second;
+}
+
 Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, bool fullHeader, Byte attr,
                                 std::uint32_t time) {
   fileAtWork_ = archivedPath;
@@ -282,6 +347,36 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
   }
   std::string target;
   if (!run.skipped && !TargetPath(archivedPath, target)) run.skipped = true;
+  const std::string folder = run.skipped ? std::string() : ExtractFilePath(target);
+  const std::string name = ExtractFileName(target);
+  const std::string key = AnsiUpperCase(name);
+  auto startFile = [&](std::unique_ptr<TBufferedFile> out, bool replaced) {
+    auto known = run.knownFolders.find(folder);
+    if (known != run.knownFolders.end()) known->second.names.insert(key);
+    run.out = std::move(out);
+    LogLine(useLogFile_, logFileName_, "restore " + archivedPath);
+    run.fileOpen = true;
+    run.outPath = target;
+    run.replaced = replaced;
+    run.fullHeader = fullHeader;
+    run.attr = attr;
+    run.time = time;
+  };
+  // A name its folder does not hold under any spelling is created as spelt, without the
+  // search of the folder that finding a file by name costs (once per file, that search would
+  // cost time in proportion to the folder). Should the name exist after all (made by someone
+  // else since the folder was listed), the general path below deals with it.
+  if (!run.skipped) {
+    const RunState::KnownFolder* known = run.FolderFor(folder);
+    if (known && !known->spelt.empty() && !known->names.count(key)) {
+      auto out = std::make_unique<TBufferedFile>(known->spelt + name);
+      if (out->OpenWriteNew()) {
+        run.lastFolder = folder;
+        startFile(std::move(out), false);
+        return zrDone;
+      }
+    }
+  }
   const bool exists = !run.skipped && FileExists(target);
   if (exists) {
     if (fullHeader && restoreNewer_) {
@@ -303,9 +398,20 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     LogLine(useLogFile_, logFileName_, "skipped " + archivedPath);
     return zrDone;
   }
-  const std::string folder = ExtractFilePath(target);
   if (folder != run.lastFolder) {  // files of one folder follow each other
-    ForceDirectories(folder);
+    if (!run.knownFolders.count(folder)) {
+      ForceDirectories(folder);
+      // A folder made here is named in the listings of the folders above it.
+      for (std::string child = ExcludeTrailingBackslash(folder);;) {
+        const std::string parent = ExtractFilePath(child);
+        if (parent.empty() || parent == child) break;
+        auto known = run.knownFolders.find(parent);
+        if (known != run.knownFolders.end()) known->second.names.insert(AnsiUpperCase(ExtractFileName(child)));
+        const std::string up = ExcludeTrailingBackslash(parent);
+        if (up == parent || up.empty()) break;
+        child = up;
+      }
+    }
     run.lastFolder = folder;
   }
   // The user chose to replace the file: a read-only copy would refuse it.
@@ -313,14 +419,8 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     Integer old = FileGetAttr(target);
     if (old >= 0 && (old & faReadOnly)) FileSetAttr(target, old & ~faReadOnly & ~faDirectory);
   }
-  run.out = std::make_unique<TBufferedFile>(target);
-  run.out->OpenWrite();
-  LogLine(useLogFile_, logFileName_, "restore " + archivedPath);
-  run.fileOpen = true;
-  run.outPath = target;
-  run.replaced = exists;
-  run.fullHeader = fullHeader;
-  run.attr = attr;
-  run.time = time;
+  auto out = std::make_unique<TBufferedFile>(target);
+  out->OpenWrite();
+  startFile(std::move(out), exists);
   return zrDone;
 }

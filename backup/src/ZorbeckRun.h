@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct TZorbeck::RunState {
@@ -27,6 +29,21 @@ struct TZorbeck::RunState {
   std::unique_ptr<TBufferedFile> out;      // the restored file
   std::string outPath;
   std::string lastFolder;                  // the folder of the last restored file
+  // The folders restored into, each listed once when first seen: the name the folder is
+  // reached by as spelt (empty when that spelling does not reach it) and the names (upper
+  // case) it holds, kept up to date with what the run creates there. A name not among them
+  // is new under every spelling and needs no search of the folder.
+  struct KnownFolder {
+    std::string spelt;
+    std::unordered_set<std::string> names;
+  };
+  std::unordered_map<std::string, KnownFolder> knownFolders;
+  // The known folder of a restored file's folder (which ends in a separator): listed when it
+  // exists, made (with the folders above it) when it exists under no spelling; null when it
+  // is neither.
+  KnownFolder* FolderFor(const std::string& folder);
+  KnownFolder* ListFolder(const std::string& folder);
+  KnownFolder* MakeFolder(const std::string& folder);
   bool fullHeader = false;
   bool replaced = false;                   // the restored file replaced one that was there
   Byte attr = 0;

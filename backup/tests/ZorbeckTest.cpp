@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "TestSupport.h"
@@ -551,6 +552,62 @@ TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
     ASSERT_EQ(RestoreFrom(dir / "arch", c.restoreTo), zrDone);
     EXPECT_EQ(ReadFile(dir / c.expected), "x data");
   }
+}
+
+// Restored names meet the names already in the target without regard to case, in folders
+// that were there before the run and in folders the run makes: an existing file of another
+// spelling is replaced, not joined by a second one, and of two archived spellings of one
+// name the later one stays.
+TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
+  fs::create_directories(dir / "c");
+  fs::create_directories(dir / "d");
+  SetDriveRoot('C', dir / "c");
+  SetDriveRoot('D', dir / "d");
+  WriteAll(dir / "c/DATA/Report.txt", "archived report");
+  WriteAll(dir / "c/DATA/Sub/Item.txt", "archived item");
+  WriteAll(dir / "c/DATA/Sub/Deep/x.txt", "lower");
+  WriteAll(dir / "c/DATA/Sub/Deep/X.TXT", "upper");
+  ASSERT_EQ(BackupTo(dir / "arch", {"C:\\DATA\\*.* /S"}), zrDone);
+  std::string later;  // the content of the spelling of x.txt archived last
+  for (Integer i = 0; i < z.GetFilesInArchive()->GetCount(); ++i) {
+    const std::string name = ExtractFileName(z.GetFilesInArchive()->Get(i));
+    if (name == "x.txt") later = "lower";
+    if (name == "X.TXT") later = "upper";
+  }
+  ASSERT_FALSE(later.empty());
+  auto names = [](const std::string& folder) {
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) found.insert(e.path().filename().string());
+    return found;
+  };
+  z.SetOverwrite(true);
+
+  // Into a folder that does not exist yet: every folder is made by the run.
+  ASSERT_EQ(RestoreFrom(dir / "arch", "D:\\N\\"), zrDone);
+  EXPECT_EQ(ReadFile(dir / "d/N/DATA/Report.txt"), "archived report");
+  EXPECT_EQ(ReadFile(dir / "d/N/DATA/Sub/Item.txt"), "archived item");
+  ASSERT_EQ(names(dir / "d/N/DATA/Sub/Deep").size(), 1u);
+  EXPECT_EQ(ReadFile(dir / "d/N/DATA/Sub/Deep/" + *names(dir / "d/N/DATA/Sub/Deep").begin()), later);
+
+  // Into folders that hold the names in other spellings.
+  WriteAll(dir / "d/R/data/REPORT.TXT", "old report");
+  WriteAll(dir / "d/R/data/SUB/item.TXT", "old item");
+  WriteAll(dir / "d/R/data/SUB/DEEP/X.txt", "old x");
+  ASSERT_EQ(RestoreFrom(dir / "arch", "D:\\R\\"), zrDone);
+  EXPECT_EQ(names(dir / "d/R"), (std::set<std::string>{"data"}));
+  EXPECT_EQ(names(dir / "d/R/data"), (std::set<std::string>{"REPORT.TXT", "SUB"}));
+  EXPECT_EQ(names(dir / "d/R/data/SUB"), (std::set<std::string>{"item.TXT", "DEEP"}));
+  EXPECT_EQ(names(dir / "d/R/data/SUB/DEEP"), (std::set<std::string>{"X.txt"}));
+  EXPECT_EQ(ReadFile(dir / "d/R/data/REPORT.TXT"), "archived report");
+  EXPECT_EQ(ReadFile(dir / "d/R/data/SUB/item.TXT"), "archived item");
+  EXPECT_EQ(ReadFile(dir / "d/R/data/SUB/DEEP/X.txt"), later);
+
+  // A file in the way of a folder of the archive (or the reverse) is no place to restore to:
+  // the run fails instead of writing beside it under another spelling.
+  WriteAll(dir / "d/F/data/sub", "a file named like a folder");
+  EXPECT_THROW(RestoreFrom(dir / "arch", "D:\\F\\"), EInOutError);
+  EXPECT_EQ(names(dir / "d/F/data").count("Sub"), 0u);
+  EXPECT_EQ(ReadFile(dir / "d/F/data/sub"), "a file named like a folder");
 }
 
 TEST_F(ZorbeckTest, RecursiveScanWithMask) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
 
   void OpenWrite();  // unless open: create empty for writing
   void OpenRead();   // unless open: open the existing file for reading
+  // Unless open: creates the file for writing when it does not exist yet, taking its name as
+  // spelt (FileCreateNew); false, with the file untouched, when it cannot.
+  bool OpenWriteNew();
   // Buffers count bytes (at most 64000), flushing first when they do not fit in the free
   // room. Returns count.
   unsigned Write(const void* data, unsigned count);
@@ -114,7 +118,7 @@ private:
   std::string fileName_;
   TMode mode_ = fmClosed;
   int handle_ = -1;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
   unsigned count_ = 0;  // writing: bytes waiting; reading: bytes the buffer holds
   unsigned next_ = 0;   // reading: the next byte of the buffer to hand out
   bool dirty_ = false;
