@@ -79,17 +79,17 @@ public:
   void Put(Integer index, const std::string& s) override {
     Check(index, GetCount());
     editor_->paras_[std::size_t(index)] = s;
-    editor_->TextReplaced();
+    editor_->LinesChanged();
   }
   void Insert(Integer index, const std::string& s) override {
     Check(index, GetCount() + 1);
     editor_->paras_.insert(editor_->paras_.begin() + index, s);
-    editor_->TextReplaced();
+    editor_->LinesChanged();
   }
   void Delete(Integer index) override {
     Check(index, GetCount());
     editor_->paras_.erase(editor_->paras_.begin() + index);
-    editor_->TextReplaced();
+    editor_->LinesChanged();
   }
   void Clear() override {
     editor_->paras_.clear();
@@ -176,6 +176,15 @@ void TOvcCustomEditor::TextReplaced() {
   UpdateCaret();
   Invalidate();
   if (old != topLine_ && OnTopLineChanged) OnTopLineChanged(this, topLine_);
+}
+
+void TOvcCustomEditor::LinesChanged() {
+  longest_ = -1;
+  ClampCaret();
+  SetTopLine(topLine_);  // fewer lines may end before the top line
+  UpdateScrollBars();
+  UpdateCaret();
+  Invalidate();
 }
 
 void TOvcCustomEditor::Changed() {

@@ -89,9 +89,17 @@ TEST_F(EditorTest, ParagraphsFollowTheLineEndsOfTheText) {
   }
   editor_->GetLines()->SetTextStr("a\r\nb");
   EXPECT_THROW(editor_->GetLines()->Get(2), EStringListError);
+  editor_->SetCaretPosition(2, 2);
   editor_->GetLines()->Insert(1, "middle");
   editor_->GetLines()->Put(0, "first");
   EXPECT_EQ(editor_->GetAllText(), "first\r\nmiddle\r\nb");
+  int line = 0, col = 0;
+  editor_->GetCaretPosition(line, col);
+  EXPECT_EQ(line * 10 + col, 22);  // kept where it was
+  editor_->GetLines()->Delete(2);
+  editor_->GetLines()->Delete(1);
+  editor_->GetCaretPosition(line, col);
+  EXPECT_EQ(line * 10 + col, 12);  // on the last paragraph left, at most past its end
   EXPECT_FALSE(editor_->GetModified());  // changes from the program are not the user's
 }
 

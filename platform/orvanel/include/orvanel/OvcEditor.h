@@ -48,7 +48,7 @@ public:
   std::string GetPara(int para) const;
   int GetParaLength(int para) const;
   // The paragraphs as a string list (0-based, as lists count). Changing them keeps the
-  // modified flag as it was and puts the caret at the start.
+  // modified flag as it was; a new text (Text, Clear) puts the caret at the start.
   TStrings* GetLines();
   // The whole text, paragraphs joined by CR LF.
   std::string GetAllText() const;
@@ -144,8 +144,9 @@ protected:
   void WMEraseBkgnd(TWMEraseBkgnd& message);
   void CMFontChanged(TMessage& message);
 
-  // Called by the string list: the text was replaced or changed from outside.
+  // Called by the string list: the whole text was replaced, or some paragraphs changed.
   void TextReplaced();
+  void LinesChanged();
   friend class TOvcEditorLines;
   std::vector<std::string> paras_;
 
