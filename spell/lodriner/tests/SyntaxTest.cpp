@@ -164,6 +164,30 @@ TEST_F(MyBufferTest, AcceleratorsAreKeptInReplacements) {
   EXPECT_EQ(asked, (std::vector<std::string>{"Q&uit", "Q&uit"}));
 }
 
+// Messages run while the scan passes long stretches without words: a message posted before
+// the walk is handled while it is still on the first paragraph.
+TEST_F(MyBufferTest, TheScanLetsMessagesRun) {
+  Load({"x := 1;" + std::string(300, ' ') + "y := 2;", "// the end"});
+  TMyBuffer buffer(editor_, &syntax_);
+  buffer.SetMode(1);
+  struct Seen : TObject {
+    TMyBuffer* buffer;
+    int para = 0;
+    void Message(TMsg& msg, bool& handled) {
+      if (msg.message != WM_USER + 77) return;
+      para = buffer->GetParagraph();
+      handled = true;
+    }
+  } seen;
+  seen.buffer = &buffer;
+  Application->OnMessage = TMessageEvent(&seen, &Seen::Message);
+  form_->HandleNeeded();
+  PostMessage(form_->GetHandle(), WM_USER + 77, 0, 0);
+  EXPECT_EQ(buffer.GetNextWord(), "the");
+  Application->OnMessage = nullptr;
+  EXPECT_EQ(seen.para, 1);
+}
+
 // The editor window paints each line in the colours the IDE's registry gives, the word being
 // checked in the highlight colours, and its status shows the caret's line and column.
 TEST_F(MyBufferTest, EditorWindowPaintsInTheRegistrysColours) {
