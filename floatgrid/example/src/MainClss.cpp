@@ -322,6 +322,7 @@ void TVyxCustomListBox::SetSelTextColor(TColor value) { selTextColor_ = value; R
 void TVyxCustomListBox::SetSelLook(int value) {
   selLook_ = value;
   if (GetStyle() == lbStandard) SetStyle(lbOwnerDrawFixed);
+  if (HandleAllocated()) RecreateWnd();
   Repaint();
 }
 

@@ -334,3 +334,30 @@ TEST_F(VellupInputTest, ItemListUpdateAndMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changing the selection look of an open list makes its window anew; the selection, the top
+// item and the count survive.
+TEST_F(VellupInputTest, SelectionLookChangeKeepsTheList) {
+  TVellup* v = NewVellup(40, vlqDropDown, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+  v->SetDropDownOn({});
+  v->GetList()->SetItemHeight(16);
+  v->GetList()->SetHeight(70);
+  ShowWithFirstFocused();
+  v->Popup();
+  v->SetItemIndex(6);
+  v->GetListBox()->SetTopIndex(5);
+  driver_->RunUntilIdle();
+  HWND before = v->GetListBox()->GetHandle();
+  v->GetList()->SetSel3D(false);
+  driver_->RunUntilIdle();
+  TVellupLB* list = v->GetListBox();
+  EXPECT_NE(list->GetHandle(), before);
+  EXPECT_EQ(SendMessage(list->GetHandle(), LB_GETCOUNT, 0, 0), 10);
+  EXPECT_EQ(v->GetItemIndex(), 6);
+  EXPECT_EQ(list->GetTopIndex(), 5);
+  EXPECT_TRUE(IsWindowVisible(list->GetHandle()));
+}
+
+}  // namespace

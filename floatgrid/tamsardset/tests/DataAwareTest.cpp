@@ -30,7 +30,7 @@ protected:
     file_ = dir_ + "/database.sqlite";
     testing_support::WriteFile(dir_ + "/make.py", kWriteTables);
     int status = 0;
-    std::string out = testing_support::RunCommand("python3 '" + dir_ + "/make.py' '" + dir_ + "/make.sql' 2>&1", &status);
+    std::string out = testing_support::RunCommand("/usr/bin/python3 '" + dir_ + "/make.py' '" + dir_ + "/make.sql' 2>&1", &status);
     ASSERT_EQ(status, 0) << "python3 must be installed: " << out;
     out = testing_support::RunCommand("sqlite3 -batch '" + file_ + "' < '" + dir_ + "/make.sql' 2>&1", &status);
     ASSERT_EQ(status, 0) << out;

@@ -19,7 +19,7 @@ protected:
     EXPECT_TRUE(testing_support::DataInstalled(json, "iso-codes"));
     int status = 0;
     std::string out = testing_support::RunCommand(
-        "python3 -c \"import json; [print(c['alpha_2']+'|'+c['name']+'|'+c['numeric']) for c in "
+        "/usr/bin/python3 -c \"import json; [print(c['alpha_2']+'|'+c['name']+'|'+c['numeric']) for c in "
         "json.load(open('" + json + "', encoding='utf-8'))['3166-1'] if all(ord(x) < 128 for x in c['name'])]\"",
         &status);
     EXPECT_EQ(status, 0) << "python3 must be installed: " << out;
