@@ -343,6 +343,25 @@ TEST_F(LodrinerTest, IdeHostProgramCallsTheAddInEndToEnd) {
   TIniFile ini("Lodrin.INI");
   EXPECT_EQ(ini.ReadString("Project", "ProjectFile", ""), dir_ + "/Proj.dpr");
   EXPECT_EQ(ini.ReadString("Project", "CurrentFile", ""), dir_ + "/UnitOne.pas");
+
+  // A comment check cancelled at its first word stops silently, and the host has its project
+  // and file back.
+  const std::string checked = ReadFile(dir_ + "/Proj.dpr");
+  WriteFile(w + "/cancel.txt",
+            "project " + dir_ + "/Proj.dpr\n"
+            "open " + dir_ + "/UnitOne.pas\n"
+            "onform \"Lodrin Checking Expert\" btnComments\n"
+            "onform \"Object Inspector\" btnCancel\n"
+            "onform Information OK 5\n"
+            "call LODRINER.DLL LODRINCHECK\n"
+            "buffers\n");
+  const std::string cancelled = RunCommand("cd '" + w + "' && '" + bin + "/idehost' cancel.txt 2>&1", &status);
+  EXPECT_EQ(status, 0) << cancelled;
+  EXPECT_NE(cancelled.find("pressed btnCancel on Object Inspector\nresult 1\n"), std::string::npos) << cancelled;
+  EXPECT_EQ(cancelled.find("pressed OK on Information"), std::string::npos) << cancelled;  // no message
+  EXPECT_NE(cancelled.find("* " + dir_ + "/UnitOne.pas", cancelled.find("result 1")), std::string::npos) << cancelled;
+  EXPECT_EQ(ReadFile(dir_ + "/Proj.dpr"), checked);
+  for (const char* f : {"/UnitOne.pas", "/sub/UnitTwo.pas", "/common.inc"}) EXPECT_EQ(ReadFile(dir_ + f), before_[f]) << f;
 }
 
 TEST_F(LodrinerTest, AFailedBackupSkipsTheFileWithAMessage) {
