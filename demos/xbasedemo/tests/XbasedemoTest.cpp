@@ -9,6 +9,7 @@
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
 #include <win/Desktop.h>
+#include <vcl/Menus.h>
 #include <win/Messages.h>
 #include <win/System.h>
 
@@ -207,6 +208,75 @@ TEST_F(Xbasedemo, PrintFitsALandscapePageAndF9SkipsTheConfirmation) {
   Press(VK_RETURN);
   form->ShowAbortClick(nullptr);
   EXPECT_EQ(Pdfs().size(), 2u);
+}
+
+// Without AutoPrint the print dialog comes first: cancelled, nothing is printed and no
+// hourglass shows; confirmed, the page is printed.
+TEST_F(Xbasedemo, WithoutAutoPrintACancelledPrintDialogPrintsNothing) {
+  form->PrintScreen1->SetAutoPrint(false);
+  // The print dialog, answered by a key as its window shows.
+  auto answerPrintDialog = [&](int key) {
+    WhenIdle([this, key] {
+      TCustomForm* shown = Screen->GetActiveCustomForm();
+      dialogs.push_back(shown ? shown->GetCaption() : "(none)");
+      cursors.push_back(Screen->GetCursor());
+      D().Key(key);
+    });
+  };
+  answerPrintDialog(VK_ESCAPE);
+  PostMessage(form->GetHandle(), WM_KEYDOWN, VK_F9, 0);
+  D().RunUntilIdle();
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Print"});
+  EXPECT_TRUE(Pdfs().empty());
+  for (TCursor c : cursors) EXPECT_NE(c, crHourGlass);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+  answerPrintDialog(VK_RETURN);
+  PostMessage(form->GetHandle(), WM_KEYDOWN, VK_F9, 0);
+  D().RunUntilIdle();
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(Pdfs().size(), 1u);
+  EXPECT_EQ(Screen->GetCursor(), crDefault);
+}
+
+// The menus opened with the mouse: File, the PrintScreen submenu, then an action.
+TEST_F(Xbasedemo, MenusOpenedByMouseRunTheirActions) {
+  // Menu windows have rows of 20 pixels; a submenu opens when the pointer rests on its item.
+  auto rowPoint = [](HWND menuWindow, int row) {
+    RECT wr;
+    GetWindowRect(menuWindow, &wr);
+    return POINT{wr.left + 30, wr.top + 2 + row * 20 + 10};
+  };
+  auto choose = [&](int position) {
+    RECT wr;
+    GetWindowRect(form->GetHandle(), &wr);
+    const TRect file = form->MainMenu1->GetItemRect(0);  // "&File"
+    D().Click(wr.left + (file.left + file.right) / 2, wr.top + (file.top + file.bottom) / 2);
+    HWND drop = ActiveMenuWindow();
+    ASSERT_NE(drop, nullptr);
+    const POINT printScreen = rowPoint(drop, 0);  // "&PrintScreen "
+    D().MoveTo(printScreen.x, printScreen.y);
+    HWND sub = ActiveMenuWindow();
+    ASSERT_NE(sub, drop);
+    const POINT item = rowPoint(sub, position);
+    D().MoveTo(item.x, printScreen.y);
+    D().MoveTo(item.x, item.y);
+    D().Click(item.x, item.y);
+    D().RunUntilIdle();
+    EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  };
+  EmptyClipboard();
+  Press(VK_RETURN);
+  choose(3);  // "&Copy to Clipboard"
+  EXPECT_EQ(dialogs, std::vector<std::string>{"Copy to Windows Clipboard complete!"});
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+  EXPECT_EQ(form->MenuSelection, -1);
+  Press(VK_ESCAPE);
+  choose(0);  // "&Show Abort Dlg...", then Cancel
+  EXPECT_EQ(dialogs.back(), "Print this screen to default printer?");
+  EXPECT_TRUE(Pdfs().empty());
+  choose(1);  // "&Print Screen": no question
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(Pdfs().size(), 1u);
 }
 
 TEST_F(Xbasedemo, OnlyTheFirstComponentActsAndAnUnsetOperationDoesNothing) {
