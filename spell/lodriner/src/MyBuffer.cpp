@@ -101,7 +101,7 @@ void TMyBuffer::ReplaceWord(const std::string& text) {
   std::string replacement = text;
   if (replacement.find('&') == std::string::npos && accelPos_ > 0 &&
       accelPos_ < static_cast<int>(replacement.size())) {
-    replacement.insert(accelPos_ - 1, "&");
+    replacement.insert(replacement.begin() + (accelPos_ - 1), '&');
     const char letter = replacement[accelPos_];
     if (letter != accelLetter_) {
       std::string asked = OemToAnsi(replacement);
