@@ -50,8 +50,13 @@ BEGIN_MESSAGE_MAP(TCustomVellup)
   MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDown)
 END_MESSAGE_MAP
 
-IMPLEMENT_CLASS(TVellup) {
-  using C = TVellup;
+namespace {
+
+// The published properties of the drop-down edit box in streaming order: the edit's part (up
+// to the mouse events) and the list's part. The date list publishes the same but ReadOnly and
+// IgnoreArrowKeys, with its own properties between the two parts.
+template <class C>
+void PublishEditPart(bool withReadOnly) {
   Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
   Published<&C::GetAutoSelect, &C::SetAutoSelect>("AutoSelect", true);
   Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle);
@@ -68,7 +73,7 @@ IMPLEMENT_CLASS(TVellup) {
   Published<&C::GetParentFont, &C::SetParentFont>("ParentFont", true);
   Published<&C::GetParentShowHint, &C::SetParentShowHint>("ParentShowHint", true);
   Published<&C::GetPopupMenu, &C::SetPopupMenu>("PopupMenu");
-  Published<&C::GetReadOnly, &C::SetReadOnly>("ReadOnly", false);
+  if (withReadOnly) Published<&C::GetReadOnly, &C::SetReadOnly>("ReadOnly", false);
   Published<&C::GetShowButton, &C::SetShowButton>("ShowButton", ShowBtnYes);
   Published<&C::GetShowButtonWidth, &C::SetShowButtonWidth>("ShowButtonWidth", 0);
   Published<&C::GetShowHint, &C::SetShowHint>("ShowHint");
@@ -88,8 +93,12 @@ IMPLEMENT_CLASS(TVellup) {
   Published<&C::OnMouseDown>("OnMouseDown");
   Published<&C::OnMouseMove>("OnMouseMove");
   Published<&C::OnMouseUp>("OnMouseUp");
+}
+
+template <class C>
+void PublishListPart(bool withIgnoreArrowKeys) {
   Published<&C::GetDropDownOn, &C::SetDropDownOn>("DropDownOn", TVyxEditAlignDropDownOn{DropOnGetFocus, DropOnAltArrowKey});
-  Published<&C::GetIgnoreArrowKeys, &C::SetIgnoreArrowKeys>("IgnoreArrowKeys", false);
+  if (withIgnoreArrowKeys) Published<&C::GetIgnoreArrowKeys, &C::SetIgnoreArrowKeys>("IgnoreArrowKeys", false);
   Published<&C::GetList, &C::SetList>("List");
   Published<&C::OnListClick>("OnListClick");
   Published<&C::OnListMouseMove>("OnListMouseMove");
@@ -99,33 +108,16 @@ IMPLEMENT_CLASS(TVellup) {
   Published<&C::OnShutup>("OnShutup");
 }
 
+}  // namespace
+
+IMPLEMENT_CLASS(TVellup) {
+  PublishEditPart<TVellup>(true);
+  PublishListPart<TVellup>(true);
+}
+
 IMPLEMENT_CLASS(TVellupDates) {
   using C = TVellupDates;
-  Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
-  Published<&C::GetAutoSelect, &C::SetAutoSelect>("AutoSelect", true);
-  Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle);
-  Published<&C::GetCaretAtEnd, &C::SetCaretAtEnd>("CaretAtEnd", false);
-  Published<&C::GetColor, &C::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
-  Published<&C::GetColorFocus, &C::SetColorFocus>("ColorFocus", clGray).Type(TypeInfo_TColor());
-  Published<&C::GetCtl3D, &C::SetCtl3D>("Ctl3D");
-  Published<&C::GetDoOnReturnKey, &C::SetDoOnReturnKey>("DoOnReturnKey", TVyxEditAlignDoOnReturnKey::doDefault);
-  Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);
-  Published<&C::GetFont, &C::SetFont>("Font");
-  Published<&C::GetParentColor, &C::SetParentColor>("ParentColor", false);
-  Published<&C::GetParentFont, &C::SetParentFont>("ParentFont", true);
-  Published<&C::GetPopupMenu, &C::SetPopupMenu>("PopupMenu");
-  Published<&C::GetShowButton, &C::SetShowButton>("ShowButton", ShowBtnYes);
-  Published<&C::GetShowButtonWidth, &C::SetShowButtonWidth>("ShowButtonWidth", 0);
-  Published<&C::GetStyle, &C::SetStyle>("Style");
-  Published<&C::GetTabOrder, &C::SetTabOrder>("TabOrder", -1);
-  Published<&C::GetTabStop, &C::SetTabStop>("TabStop", true);
-  Published<&C::GetText, &C::SetText>("Text");
-  Published<&C::GetVisible, &C::SetVisible>("Visible", true);
-  Published<&C::OnChange>("OnChange");
-  Published<&C::OnEnter>("OnEnter");
-  Published<&C::OnExit>("OnExit");
-  Published<&C::OnKeyDown>("OnKeyDown");
-  Published<&C::OnKeyPress>("OnKeyPress");
+  PublishEditPart<C>(false);
   Published<&C::GetColorSaturday, &C::SetColorSaturday>("ColorSaturday", clNavy).Type(TypeInfo_TColor());
   Published<&C::GetColorSunday, &C::SetColorSunday>("ColorSunday", clRed).Type(TypeInfo_TColor());
   Published<&C::GetDateBeginDay, &C::SetDateBeginDay>("DateBeginDay");
@@ -135,11 +127,7 @@ IMPLEMENT_CLASS(TVellupDates) {
   Published<&C::GetDateEndMonth, &C::SetDateEndMonth>("DateEndMonth");
   Published<&C::GetDateEndYear, &C::SetDateEndYear>("DateEndYear");
   Published<&C::GetDateFormatList, &C::SetDateFormatList>("DateFormatList");
-  Published<&C::GetDropDownOn, &C::SetDropDownOn>("DropDownOn", TVyxEditAlignDropDownOn{DropOnGetFocus, DropOnAltArrowKey});
-  Published<&C::GetList, &C::SetList>("List");
-  Published<&C::OnPopup>("OnPopup");
-  Published<&C::OnSetFieldValue>("OnSetFieldValue");
-  Published<&C::OnShutup>("OnShutup");
+  PublishListPart<C>(false);
 }
 
 void TPopupListValues::Assign(TPersistent* source) {

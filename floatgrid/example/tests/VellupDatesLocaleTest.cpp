@@ -43,6 +43,19 @@ bool RowHasColour(win::TestDriver& driver, TVellupLB* list, int index, TColor co
   return false;
 }
 
+// A date list of the given range on a new form (not shown yet), its list listHeight high.
+TVellupDates* NewDateList(Word y1, Word m1, Word d1, Word y2, Word m2, Word d2, int listHeight) {
+  auto* form = new TForm(Application);
+  form->SetBounds(50, 50, 400, 400);
+  auto* d = new TVellupDates(form);
+  d->SetParent(form);
+  d->SetBounds(20, 20, 200, 26);
+  d->GetList()->SetHeight(listHeight);
+  d->SetDateBegin(y1, m1, d1);
+  d->SetDateEnd(y2, m2, d2);
+  return d;
+}
+
 // Run only as a child of the test below (the language of the process decides the holidays).
 TEST(VellupDatesLanguage, DISABLED_Child) {
   const char* expect = std::getenv("VELLUP_EXPECT_GERMAN");
@@ -52,14 +65,8 @@ TEST(VellupDatesLanguage, DISABLED_Child) {
   ASSERT_TRUE(LoadLocaleSettings());
   win::TestDriver driver;
   Application->Initialize();
-  auto* form = new TForm(Application);
-  form->SetBounds(50, 50, 400, 400);
-  auto* d = new TVellupDates(form);
-  d->SetParent(form);
-  d->SetBounds(20, 20, 200, 26);
-  d->GetList()->SetHeight(300);
-  d->SetDateBegin(1997, 1, 1);
-  d->SetDateEnd(1997, 12, 31);
+  TVellupDates* d = NewDateList(1997, 1, 1, 1997, 12, 31, 300);
+  auto* form = dynamic_cast<TForm*>(d->GetOwner());
   EXPECT_EQ(TVellupDates::GermanHolidays(), german);
   EXPECT_EQ(d->DateFormatList, german ? "dd.MM.yyyy, dddd" : "M/d/yyyy, dddd");
 
@@ -141,14 +148,8 @@ private:
 TEST(VellupDatesPaint, ItemTextsAskedPerPaintAreTheVisibleRows) {
   win::TestDriver driver;
   Application->Initialize();
-  auto* form = new TForm(Application);
-  form->SetBounds(50, 50, 400, 400);
-  auto* d = new TVellupDates(form);
-  d->SetParent(form);
-  d->SetBounds(20, 20, 200, 26);
-  d->GetList()->SetHeight(250);
-  d->SetDateBegin(1, 1, 1);
-  d->SetDateEnd(9999, 12, 31);
+  TVellupDates* d = NewDateList(1, 1, 1, 9999, 12, 31, 250);
+  auto* form = dynamic_cast<TForm*>(d->GetOwner());
   d->SetText(FormatDateTime("c", EncodeDate(5000, 6, 15)));
   TVellupLB* list = d->GetListBox();
   CountingTexts counter(d);

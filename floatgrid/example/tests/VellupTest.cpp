@@ -13,6 +13,7 @@
 #include <vcl/Forms.h>
 #include <win/TestDriver.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -406,6 +407,37 @@ TEST_F(VellupTest, ItemTextsAgainstPythonDatetime) {
   }
   EXPECT_EQ(i, d->DateCount());
   EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+#include <classes/TypInfo.h>
+
+namespace {
+
+// The date list publishes the drop-down edit box's properties but ReadOnly and IgnoreArrowKeys,
+// with its own after OnMouseUp and before DropDownOn (the order a stored form is read in).
+TEST(VellupPublished, DateListPublishesTheEditBoxsPropertiesInOrder) {
+  auto names = [](TClass cls) {
+    std::vector<std::string> out;
+    for (PPropInfo p : GetPropInfos(cls)) out.push_back(p->Name);
+    return out;
+  };
+  std::vector<std::string> box = names(TVellup::StaticClass()), dates = names(TVellupDates::StaticClass());
+  auto at = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) - v.begin(); };
+  ASSERT_LT(at(box, "ReadOnly"), static_cast<long>(box.size()));
+  ASSERT_LT(at(box, "IgnoreArrowKeys"), static_cast<long>(box.size()));
+  std::vector<std::string> expected;
+  for (const std::string& n : box) {
+    if (n == "ReadOnly" || n == "IgnoreArrowKeys") continue;
+    if (n == "DropDownOn")
+      for (const char* d : {"ColorSaturday", "ColorSunday", "DateBeginDay", "DateBeginMonth", "DateBeginYear",
+                            "DateEndDay", "DateEndMonth", "DateEndYear", "DateFormatList"})
+        expected.push_back(d);
+    expected.push_back(n);
+  }
+  EXPECT_EQ(dates, expected);
+  EXPECT_EQ(box[static_cast<std::size_t>(at(box, "DropDownOn")) - 1], "OnMouseUp");
 }
 
 }  // namespace
