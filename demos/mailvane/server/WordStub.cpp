@@ -319,3 +319,18 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
   }
   return S_OK;
 }
+
+// Removes what DllRegisterServer wrote; entries already gone are no failure.
+extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
+  try {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    const std::string key = "CLSID\\" + GUIDToString(CLSID_WordStub);
+    for (const std::string& k : {key + "\\InprocServer32", key + "\\ProgID", key, std::string(kProgId) + "\\CLSID",
+                                 std::string(kProgId)})
+      if (reg.KeyExists(k)) reg.DeleteKey(k);
+  } catch (const Exception&) {
+    return SELFREG_E_CLASS;
+  }
+  return S_OK;
+}

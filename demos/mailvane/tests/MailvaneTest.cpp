@@ -10,8 +10,6 @@
 #include <win/CtlMessages.h>
 #include <ole/AutomationClient.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,16 +111,13 @@ TEST_F(Mailvane, NoWordProcessorIsReportedAndTheButtonWaitsForANewQuery) {
 class MailvaneWithServer : public Mailvane {
 protected:
   void Prepare() override {
-    const std::string library = std::string(TEST_BINARY_DIR) + "/libwordstub.so";
-    handle_ = ::dlopen(library.c_str(), RTLD_NOW);
-    ASSERT_NE(handle_, nullptr) << ::dlerror();
-    auto reg = reinterpret_cast<HRESULT (*)()>(::dlsym(handle_, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
+    // Registered as a user does it, with the registration tool.
+    int status = 0;
+    const std::string out = RunCommand(Regsvr() + " WORDSTUB.DLL 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
     dataFile_ = Root() + "/letters.doc";
     std::ofstream(dataFile_) << "data";
     countries_ = Root() + "/countries.sqlite";
-    int status = 0;
     RunCommand("sqlite3 '" + countries_ +
                    "' \"CREATE TABLE country AS SELECT json_extract(value,'$.alpha_2') AS alpha_2, "
                    "json_extract(value,'$.name') AS name FROM "
@@ -134,7 +129,6 @@ protected:
   void TearDown() override {
     Mailvane::TearDown();
     if (Session->IsAlias("Countries")) Session->DeleteAlias("Countries");
-    if (handle_) ::dlclose(handle_);
   }
   std::vector<std::string> Journal() {
     std::ifstream in(std::string(std::getenv("COLLECTION_SETTINGS_ROOT")) + "/wordstub-journal.txt");
@@ -163,7 +157,7 @@ protected:
     return "(no text)";
   }
   std::string CountryRows() { return RunCommand("sqlite3 '" + countries_ + "' 'SELECT count(*) FROM country'"); }
-  void* handle_ = nullptr;
+  static std::string Regsvr() { return std::string(TEST_BINARY_DIR) + "/regsvr"; }
   std::string dataFile_, countries_;
 };
 
@@ -205,6 +199,16 @@ TEST_F(MailvaneWithServer, TheJournalHoldsTheEightStepsAndASecondMergeReusesTheS
   EXPECT_EQ(ServerText(), "Main document type: 0\r\nData file: " + dataFile_ +
                               "\r\nData source: DSN=Countries\r\nColumns: name\r\nRows: " +
                               RunCommand("sqlite3 '" + countries_ + "' \"SELECT count(*) FROM country WHERE name LIKE 'B%'\""));
+}
+
+// Unregistered again, the word processor is gone as on a machine without it.
+TEST_F(MailvaneWithServer, UnregisteredTheServerIsGone) {
+  int status = 0;
+  RunCommand(Regsvr() + " -u WORDSTUB.DLL 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Choose("Countries", dataFile_, "SELECT * FROM country");
+  EXPECT_EQ(ClickMerge(), std::vector<std::string>{"Invalid class string."});
+  EXPECT_TRUE(Journal().empty());
 }
 
 // A word processor already running (made by someone else) is the one the merge drives.
