@@ -158,15 +158,38 @@ TEST_F(SearchThreadTest, FinalReportBuildsTheTree) {
   EXPECT_TRUE(view.errors.empty());
 }
 
-TEST_F(SearchThreadTest, UpdatesAfterEveryFile) {
+TEST_F(SearchThreadTest, UpdatesForFilesWithHits) {
   EXPECT_EQ(RunSearch(Info("needle", soUpdateResults)), 1);
   ASSERT_EQ(view.nodes.size(), 2u);
   EXPECT_EQ(view.selected, 1);
-  // One status per file (3 files), then the totals appended to the last one, no blank added.
-  ASSERT_EQ(view.statuses.size(), 4u);
+  // The first hit shows at once; the file without hits changes nothing shown and costs no
+  // update; the last hits come before the totals, which are appended without a blank.
+  ASSERT_EQ(view.statuses.size(), 3u);
   EXPECT_EQ(view.statuses[0], "1 match in 1 file for \"needle\"");
-  EXPECT_EQ(view.statuses[2], "3 matches in 2 files for \"needle\"");
+  EXPECT_EQ(view.statuses[1], "3 matches in 2 files for \"needle\"");
   EXPECT_EQ(view.status.rfind("3 matches in 2 files for \"needle\" (", 0), 0u) << view.status;
+}
+
+// Many files with hits in quick succession reach the view in few updates, each adding one or
+// more files: the tree ends equal to the one the final report builds, every file expanded.
+TEST_F(SearchThreadTest, UpdatesInBatchesBuildTheSameTree) {
+  for (int i = 0; i < 300; ++i)
+    WriteFile(dir + "/many" + std::to_string(1000 + i) + ".pas", "a needle\nnone\nneedle " + std::to_string(i) + "\n");
+  RunSearch(Info("needle", soUpdateResults | soExpandTree | soLineNumbers));
+  FakeView atEnd;
+  TSearchRunner runner;
+  runner.Start(Info("needle", soExpandTree | soLineNumbers), &ide, &atEnd, nullptr);
+  runner.WaitFor();
+  ASSERT_EQ(view.nodes.size(), 302u);
+  ASSERT_EQ(view.nodes.size(), atEnd.nodes.size());
+  for (size_t i = 0; i < view.nodes.size(); ++i) {
+    EXPECT_EQ(view.nodes[i].fileName, atEnd.nodes[i].fileName);
+    EXPECT_EQ(view.nodes[i].lines, atEnd.nodes[i].lines);
+    EXPECT_TRUE(view.nodes[i].expanded);
+  }
+  EXPECT_EQ(view.selected, 301);
+  EXPECT_LT(view.statuses.size(), 302u) << "fewer updates than files with hits";
+  EXPECT_EQ(view.statuses[view.statuses.size() - 2], atEnd.statuses[atEnd.statuses.size() - 2].substr(0, atEnd.statuses[atEnd.statuses.size() - 2].size() - 1));
 }
 
 TEST_F(SearchThreadTest, NamesOnlyAndNoMatches) {

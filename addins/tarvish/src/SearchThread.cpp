@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -254,6 +255,10 @@ struct THelpers {
   }
 };
 
+// With updates during the search, the form hears of new results at most this often; a file
+// without hits changes nothing the form shows (tree and counts), so it costs no round trip.
+constexpr std::chrono::milliseconds kUpdateInterval{30};
+
 unsigned ScannerCount() {
   unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 1 : std::min(n, 4u);
@@ -264,6 +269,7 @@ unsigned ScannerCount() {
 void TSearchThread::SearchFiles(const std::function<void(const TFileFound&, const TWalkStopCheck&)>& list) {
   totalLines_ = 0;
   const DWORD start = GetTickCount();
+  auto lastUpdate = std::chrono::steady_clock::now() - kUpdateInterval;
   const bool editorsShown = services_ != nullptr && services_->ActiveFileHasView();
 
   // The scanners copy the compiled engine before any result reaches engine_.
@@ -311,9 +317,18 @@ void TSearchThread::SearchFiles(const std::function<void(const TFileFound&, cons
       engine_.MatchCount += outcome->matches;
       engine_.FileCount += outcome->files;
       totalLines_ += outcome->lines;
-      if (info_.Options & soUpdateResults) Synchronize([this] { UpdateResults(); });
+      if ((info_.Options & soUpdateResults) && engine_.Results().GetCount() > shownCount_) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - lastUpdate >= kUpdateInterval) {
+          Synchronize([this] { UpdateResults(); });
+          lastUpdate = now;
+        }
+      }
       if (Terminated()) break;
     }
+    // What arrived since the last update is shown before the final report.
+    if ((info_.Options & soUpdateResults) && engine_.Results().GetCount() > shownCount_)
+      Synchronize([this] { UpdateResults(); });
   }
   elapsed_ = GetTickCount() - start;
   if (work.listError) std::rethrow_exception(work.listError);
@@ -329,19 +344,27 @@ std::string TSearchThread::CountsText() const {
          quoted;
 }
 
+// The files found since the last update, each a new root with its lines as children (one
+// file or several: updates come only for new hits, at most every kUpdateInterval); the last
+// new root is selected.
 void TSearchThread::UpdateResults() {
   if (view_ == nullptr) return;
   const TSearchResultList& results = engine_.Results();
   if (results.GetCount() > shownCount_) {
-    const TSearchResultEntry& head = results.Get(shownCount_);
-    int root = view_->AddFileNode(head.Text, head.FileName);
-    for (int i = shownCount_ + 1; i < results.GetCount(); ++i) {
+    std::vector<int> roots;
+    // One tree update for the whole batch: the tree lays itself out once.
+    view_->BeginTreeUpdate();
+    for (int i = shownCount_; i < results.GetCount(); ++i) {
       const TSearchResultEntry& entry = results.Get(i);
-      view_->AddLineNode(root, entry.Text, entry.Line);
+      if (entry.IsFile() || roots.empty()) roots.push_back(view_->AddFileNode(entry.Text, entry.FileName));
+      else view_->AddLineNode(roots.back(), entry.Text, entry.Line);
     }
+    view_->EndTreeUpdate();
     shownCount_ = results.GetCount();
-    view_->SelectNode(root);
-    if (info_.Options & soExpandTree) view_->ExpandNode(root);
+    if (info_.Options & soExpandTree)
+      for (size_t i = 0; i + 1 < roots.size(); ++i) view_->ExpandNode(roots[i]);
+    view_->SelectNode(roots.back());
+    if (info_.Options & soExpandTree) view_->ExpandNode(roots.back());
   }
   view_->SetStatusText(CountsText());
 }
