@@ -104,6 +104,20 @@ bool Capability(WORD numbers, WORD names, int width, std::vector<WORD>& values, 
   return true;
 }
 
+// A list text "<number> <name>;" of a capability into a buffer of `size` bytes. The plain bin
+// list names the bins as the platform does (platformBinNames); the others use the printer's names.
+std::int32_t ListText(std::int32_t object, char* buffer, int size, WORD numbers, WORD names, int width,
+                      bool platformBinNames) {
+  std::vector<WORD> values;
+  std::vector<std::string> texts;
+  if (!Valid(object) || !Capability(numbers, names, width, values, texts)) return Fill(buffer, size, ""), 0;
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i)
+    text += std::to_string(values[i]) + " " +
+            (platformBinNames ? win::BinName(static_cast<short>(values[i])) : texts[i]) + ";";
+  return Fill(buffer, size, text);
+}
+
 }  // namespace
 
 std::int32_t CWin32Prn_CPP_CONSTRUCTOR() {
@@ -170,33 +184,15 @@ std::int32_t dwSetDefaultPrinter(std::int32_t object, const char* name) {
 }
 
 std::int32_t dwGetPaperBinList(std::int32_t object, char* buffer) {
-  std::vector<WORD> bins;
-  std::vector<std::string> names;
-  if (!Valid(object) || !Capability(DC_BINS, DC_BINNAMES, 24, bins, names)) return Fill(buffer, kKorvaneListSize, ""), 0;
-  // The plain list names the bins as the platform does.
-  std::string text;
-  for (WORD b : bins) text += std::to_string(b) + " " + win::BinName(static_cast<short>(b)) + ";";
-  return Fill(buffer, kKorvaneListSize, text);
+  return ListText(object, buffer, kKorvaneListSize, DC_BINS, DC_BINNAMES, 24, true);
 }
 
 std::int32_t dwGetNamedPaperBinList(std::int32_t object, char* buffer) {
-  std::vector<WORD> bins;
-  std::vector<std::string> names;
-  if (!Valid(object) || !Capability(DC_BINS, DC_BINNAMES, 24, bins, names))
-    return Fill(buffer, kKorvaneNamedListSize, ""), 0;
-  std::string text;
-  for (size_t i = 0; i < bins.size(); ++i) text += std::to_string(bins[i]) + " " + names[i] + ";";
-  return Fill(buffer, kKorvaneNamedListSize, text);
+  return ListText(object, buffer, kKorvaneNamedListSize, DC_BINS, DC_BINNAMES, 24, false);
 }
 
 std::int32_t dwGetSupportedPaperSizeList(std::int32_t object, char* buffer) {
-  std::vector<WORD> papers;
-  std::vector<std::string> names;
-  if (!Valid(object) || !Capability(DC_PAPERS, DC_PAPERNAMES, 64, papers, names))
-    return Fill(buffer, kKorvaneListSize, ""), 0;
-  std::string text;
-  for (size_t i = 0; i < papers.size(); ++i) text += std::to_string(papers[i]) + " " + names[i] + ";";
-  return Fill(buffer, kKorvaneListSize, text);
+  return ListText(object, buffer, kKorvaneListSize, DC_PAPERS, DC_PAPERNAMES, 64, false);
 }
 
 std::int32_t dwGetDefaultSource(std::int32_t object, std::int32_t* bin) {
