@@ -459,6 +459,39 @@ TEST_F(VisScandroStepTest, ClosingTheWindowEndsTheRun) {
   EXPECT_FALSE(gcreated);
 }
 
+// The scanner's owner form closes and frees itself (caFree) while the run waits for a step:
+// the run ends first, then the form goes with the scanner it owns.
+TEST_F(VisScandroStepTest, AnOwnerFormFreedMidRunEndsTheRunFirst) {
+  struct FreeOnClose : TObject {
+    void Close(TObject*, TCloseAction& action) { action = caFree; }
+  } freeOnClose;
+  TForm* owner = NewForm();
+  owner->SetName("ScanOwner");
+  owner->OnClose = TCloseEvent(&freeOnClose, &FreeOnClose::Close);
+  owner->Show();
+  auto* v = new TVisScandro(owner);
+  v->SetFilename(in_);
+  v->SetAction(1);
+  v->SetVisuals(true);
+  v->SetKeepVisuals(true);
+  v->SetStepMode(true);
+  v->OnScan = On([this] { ++lines_; });
+  v->OnEnd = On([this] { ++ends_; });
+  WhenIdle([&] { owner->Close(); });
+  v->Execute();  // returns with the form (and v) still there
+  EXPECT_EQ(lines_, 1);
+  EXPECT_EQ(ends_, 1);
+  auto ownerLeft = [&] {
+    for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
+      if (Screen->GetCustomForms(i) == owner) return true;
+    return false;
+  };
+  EXPECT_TRUE(ownerLeft());
+  Application->ProcessMessages();  // the deferred release frees the form and the scanner
+  EXPECT_FALSE(ownerLeft());
+  EXPECT_FALSE(gcreated);
+}
+
 TEST_F(VisScandroStepTest, AWaitEndsWhenTheApplicationTerminates) {
   auto v = Scanner(true);
   WhenIdle([&] { Application->Terminate(); });
