@@ -111,6 +111,13 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return pass();
     case QR_SELCOLORS: case QR_HIGHLIGHT: case QR_PAINT: case QR_FINDBRACE: case QR_WORDCLICK:
       return c->OnRequest(msg, wp, lp);
+    case OCM__BASE + WM_CTLCOLORMSGBOX: case OCM__BASE + WM_CTLCOLOREDIT: case OCM__BASE + WM_CTLCOLORLISTBOX:
+    case OCM__BASE + WM_CTLCOLORBTN: case OCM__BASE + WM_CTLCOLORDLG: case OCM__BASE + WM_CTLCOLORSCROLLBAR:
+    case OCM__BASE + WM_CTLCOLORSTATIC:
+      // Reflected by the container: the window's colours are the stock BackColor and ForeColor.
+      SetBkColor(HDC(wp), OleTranslateColor(c->s_.BackColor));
+      SetTextColor(HDC(wp), OleTranslateColor(c->s_.ForeColor));
+      return 0;
     case WM_RBUTTONDOWN:
       if (c->createdInUserMode_ && !(c->s_.HasMenu & 1)) return 0;  // no pop-up menu: swallowed
       return pass();
@@ -138,10 +145,23 @@ LRESULT ControlProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-CDrennicCtrl::CDrennicCtrl() { module::ObjectCreated(); }
+CDrennicCtrl::CDrennicCtrl() : font_(new ole::TStockFont(FontDesc())) {
+  module::ObjectCreated();
+  font_->SetOnChanged([this](const ole::TFontDesc& d) {
+    s_.FontName = d.name;
+    s_.FontSize = d.size;
+    s_.FontBold = d.bold, s_.FontItalic = d.italic, s_.FontUnderline = d.underline;
+    s_.FontStrikethru = d.strikethrough;
+    SetModified();
+    ApplyFont();
+  });
+}
 
 CDrennicCtrl::~CDrennicCtrl() {
   DestroyControlWindow();
+  font_->SetOnChanged(nullptr);  // others may still hold the font object
+  font_->Release();
+  if (windowFont_) DeleteObject(windowFont_);
   for (auto& [cookie, sink] : sinks_) sink->Release();
   for (auto& [id, block] : blocks_) GlobalFree(block);
   if (site_) site_->Release();
@@ -161,6 +181,7 @@ HRESULT CDrennicCtrl::QueryInterface(const IID& iid, void** object) {
   else if (iid == IID_IConnectionPoint) p = static_cast<IConnectionPoint*>(this);
   else if (iid == IID_ISpecifyPropertyPages) p = static_cast<ISpecifyPropertyPages*>(this);
   else if (iid == IID_IPerPropertyBrowsing) p = static_cast<IPerPropertyBrowsing*>(this);
+  else if (iid == IID_IViewObject2) p = static_cast<IViewObject2*>(this);
   if (!p) return E_NOINTERFACE;
   AddRefImpl();
   *object = p;
@@ -208,7 +229,9 @@ HRESULT CDrennicCtrl::CreateControlWindow(HWND parent, int x, int y, int width, 
   classProc_ = SetWindowProc(w, ControlProc);
   windowExists_ = true;
   createdInUserMode_ = user;
+  size_ = SIZE{width, height};
   if (!user) return S_OK;
+  ApplyFont();
   Send(QM_SETOPTIONS, QO_CONTROLLED, 0);
   Send(QM_SETNOTIFY, kNotifyId, LPARAM(w));
   if (s_.GroupNumber != 0) module::JoinGroup(s_.GroupNumber, w);
@@ -340,6 +363,11 @@ HRESULT CDrennicCtrl::GetProp(DISPID id, VARIANT* r) {
   using ole::MakeI4;
   switch (id) {
     case DISPID_WantTab: *r = MakeBool(s_.WantTab); break;
+    case DISPID_Font:
+      font_->AddRef();
+      r->vt = VT_DISPATCH;
+      r->pdispVal = font_;
+      break;
     case DISPID_FontName: *r = MakeBstr(s_.FontName); break;
     case DISPID_FontSize: *r = MakeI4(s_.FontSize); break;
     case DISPID_FontBold: *r = MakeBool(s_.FontBold); break;
@@ -437,6 +465,11 @@ HRESULT CDrennicCtrl::GetProp(DISPID id, VARIANT* r) {
 }
 
 HRESULT CDrennicCtrl::PutProp(DISPID id, const VARIANT& v) {
+  if (id == DISPID_Font) {
+    const VARIANT& x = v.vt == (VT_VARIANT | VT_BYREF) && v.pvarVal ? *v.pvarVal : v;
+    if (x.vt != VT_DISPATCH || !x.pdispVal) return DISP_E_TYPEMISMATCH;
+    return font_->AssignFrom(x.pdispVal);
+  }
   std::int32_t n = 0;
   std::string text;
   bool isText = id == DISPID_FontName || id == DISPID_FileMask || id == DISPID_FileName || id == DISPID_Syntax ||
@@ -450,12 +483,13 @@ HRESULT CDrennicCtrl::PutProp(DISPID id, const VARIANT& v) {
   };
   switch (id) {
     case DISPID_WantTab: store(s_.WantTab, on); break;
-    case DISPID_FontName: store(s_.FontName, text); break;
-    case DISPID_FontSize: store(s_.FontSize, n); break;
-    case DISPID_FontBold: store(s_.FontBold, on); break;
-    case DISPID_FontItalic: store(s_.FontItalic, on); break;
-    case DISPID_FontStrikethru: store(s_.FontStrikethru, on); break;
-    case DISPID_FontUnderline: store(s_.FontUnderline, on); break;
+    // The attributes of the stock font (which tells the control of the change).
+    case DISPID_FontName: return ole::PutProperty(font_, DISPID_FONT_NAME, v);
+    case DISPID_FontSize: return ole::PutProperty(font_, DISPID_FONT_SIZE, v);
+    case DISPID_FontBold: return ole::PutProperty(font_, DISPID_FONT_BOLD, v);
+    case DISPID_FontItalic: return ole::PutProperty(font_, DISPID_FONT_ITALIC, v);
+    case DISPID_FontStrikethru: return ole::PutProperty(font_, DISPID_FONT_STRIKE, v);
+    case DISPID_FontUnderline: return ole::PutProperty(font_, DISPID_FONT_UNDER, v);
     case DISPID_AutoIndent: store(s_.AutoIndent, on); SetOption(on, QO_AUTOINDENT); break;
     case DISPID_DefaultSelection: store(s_.DefaultSelection, on); SetOption(on, QO_DEFAULTSEL); break;
     case DISPID_MultilineItems: store(s_.MultilineItems, on); SetOption(on, QO_MULTILINE); break;
@@ -968,15 +1002,90 @@ void CDrennicCtrl::PaintDesign(HWND w) {
   HDC dc = BeginPaint(w, &ps);
   RECT rc;
   GetClientRect(w, &rc);
+  DrawFace(dc, rc);
+  EndPaint(w, &ps);
+}
+
+// The face without a window or at design time: BackColor filled, "Quillet OCX" centred in
+// ForeColor with the stock font.
+void CDrennicCtrl::DrawFace(HDC dc, const RECT& rc) {
   HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, OleTranslateColor(s_.BackColor)));
   FillRect(dc, &rc, brush);
   DeleteObject(brush);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, OleTranslateColor(s_.ForeColor));
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  DrawText(dc, std::string("Quillet OCX"), &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  LOGFONT lf = ole::LogFontOf(FontDesc());
+  HFONT font = CreateFontIndirect(&lf);
+  HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+  RECT box = rc;
+  DrawText(dc, std::string("Quillet OCX"), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   SelectObject(dc, old);
-  EndPaint(w, &ps);
+  if (font) DeleteObject(font);
+}
+
+ole::TFontDesc CDrennicCtrl::FontDesc() const {
+  ole::TFontDesc d;
+  d.name = s_.FontName;
+  d.size = s_.FontSize;
+  d.bold = s_.FontBold, d.italic = s_.FontItalic, d.underline = s_.FontUnderline;
+  d.strikethrough = s_.FontStrikethru;
+  return d;
+}
+
+// The state's font was replaced (new or loaded state): the font object follows, and the window.
+void CDrennicCtrl::FontChanged() {
+  font_->Reset(FontDesc());
+  ApplyFont();
+}
+
+// The window shows the stock font (user mode); the font before it is freed once replaced.
+void CDrennicCtrl::ApplyFont() {
+  if (!windowExists_) return;
+  Repaint();
+  if (!createdInUserMode_) return;
+  LOGFONT lf = ole::LogFontOf(FontDesc());
+  HFONT font = CreateFontIndirect(&lf);
+  if (!font) return;
+  SendMessage(hwnd_, WM_SETFONT, WPARAM(font), TRUE);
+  if (windowFont_) DeleteObject(windowFont_);
+  windowFont_ = font;
+}
+
+HRESULT CDrennicCtrl::Draw(DWORD aspect, HDC dc, const RECT* bounds) {
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  if (!dc || !bounds) return E_POINTER;
+  if (!windowExists_ || !createdInUserMode_) {
+    DrawFace(dc, *bounds);
+    return S_OK;
+  }
+  // The window's picture at its own size, scaled into the bounds.
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, std::max(1, int(rc.right)), std::max(1, int(rc.bottom))) : nullptr;
+  if (!bmp) {
+    if (mem) DeleteDC(mem);
+    return E_OUTOFMEMORY;
+  }
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SendMessage(hwnd_, WM_PRINTCLIENT, WPARAM(mem), PRF_CLIENT);
+  int mode = SetStretchBltMode(dc, COLORONCOLOR);  // a smaller picture keeps colours, not ANDs them
+  StretchBlt(dc, bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top, mem, 0, 0,
+             rc.right, rc.bottom, SRCCOPY);
+  SetStretchBltMode(dc, mode);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return S_OK;
+}
+
+HRESULT CDrennicCtrl::GetExtent(DWORD aspect, SIZE* size) {
+  if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
+  if (!size) return E_POINTER;
+  // Pixels at 96 per inch in HIMETRIC (0.01 mm): x 2540 / 96.
+  size->cx = LONG((std::int64_t(size_.cx) * 2540 + 48) / 96);
+  size->cy = LONG((std::int64_t(size_.cy) * 2540 + 48) / 96);
+  return S_OK;
 }
 
 // ---- Keys.
@@ -1164,6 +1273,7 @@ HRESULT CDrennicCtrl::GetClassID(CLSID* clsid) {
 
 HRESULT CDrennicCtrl::InitNew() {
   s_ = TDrennicState();
+  FontChanged();
   startLine_ = endLine_ = 1;
   startPos_ = endPos_ = wordCode_ = 0;
   wordValue_ = 0;
@@ -1195,6 +1305,7 @@ HRESULT CDrennicCtrl::Load(IStream* stream) {
   TDrennicState loaded;
   if (!LoadState(data, loaded)) return STG_E_READFAULT;
   s_ = loaded;
+  FontChanged();
   modified_ = false;
   return S_OK;
 }

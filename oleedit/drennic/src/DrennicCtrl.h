@@ -4,6 +4,7 @@
 #pragma once
 #include <drennic/Drennic.h>
 #include <ole/Control.h>
+#include <ole/StockFont.h>
 #include <win/Types.h>
 
 #include <map>
@@ -60,7 +61,8 @@ class CDrennicCtrl : public ole::TRefCounted,
                      public IConnectionPointContainer,
                      public IConnectionPoint,
                      public ISpecifyPropertyPages,
-                     public IPerPropertyBrowsing {
+                     public IPerPropertyBrowsing,
+                     public IViewObject2 {
 public:
   CDrennicCtrl();
   ~CDrennicCtrl() override;
@@ -103,6 +105,11 @@ public:
   HRESULT GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWORD* cookies) override;
   HRESULT GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value) override;
 
+  // IViewObject2: the content drawn into any context (the window's picture in user mode, the
+  // design face otherwise); the extent is the control's size.
+  HRESULT Draw(DWORD aspect, HDC dc, const RECT* bounds) override;
+  HRESULT GetExtent(DWORD aspect, SIZE* size) override;
+
   HWND Window() const { return windowExists_ ? hwnd_ : nullptr; }
   const TDrennicState& State() const { return s_; }
 
@@ -132,6 +139,11 @@ private:
   LRESULT OnNotify(unsigned code);
   LRESULT OnRequest(UINT msg, WPARAM wp, LPARAM lp);
   void PaintDesign(HWND w);
+  void DrawFace(HDC dc, const RECT& rc);
+  // The stock font: its description from the state, and the font handed to the window.
+  ole::TFontDesc FontDesc() const;
+  void FontChanged();
+  void ApplyFont();
 
   TDrennicState s_;
   bool modified_ = false;
@@ -148,6 +160,9 @@ private:
   // Global memory blocks handed out by TextHandle and SelHandle, by the number given out.
   std::map<std::int32_t, void*> blocks_;
   std::int32_t nextBlock_ = 1;
+  ole::TStockFont* font_ = nullptr;
+  HFONT windowFont_ = nullptr;  // given to the window with WM_SETFONT, ours
+  SIZE size_{200, 100};         // the control's size in pixels, from its activation
 };
 
 // Module parts: the edit library, the edit groups, object counts.

@@ -280,3 +280,110 @@ TEST_F(DrennicScreenTest, ArrowCursorInDesignModeOnly) {
   }
 }
 }  // namespace
+
+#include <gdi/Dib.h>
+#include <gdi/Font.h>
+#include <ole/StockFont.h>
+
+namespace {
+TEST_F(DrennicScreenTest, StockFontObjectDrivesTheFontPropertiesAndTheWindow) {
+  ComPtr<IDispatch> d = Create();
+  VARIANT v;
+  VariantInit(&v);
+  ASSERT_EQ(ole::GetProperty(d.Get(), DISPID_Font, &v), S_OK);
+  ASSERT_EQ(v.vt, VT_DISPATCH);
+  ComPtr<IDispatch> font = ComPtr<IDispatch>::Attach(v.pdispVal);
+  // The font object and the Font... properties are one font.
+  EXPECT_EQ(ole::PutProperty(font.Get(), DISPID_FONT_NAME, ole::MakeBstr("Courier New")), S_OK);
+  EXPECT_EQ(ole::PutProperty(font.Get(), DISPID_FONT_SIZE, ole::MakeI4(180000)), S_OK);
+  EXPECT_EQ(GetStr(d.Get(), "FontName"), "Courier New");
+  EXPECT_EQ(GetI4(d.Get(), "FontSize"), 180000);
+  Put(d.Get(), "FontBold", ole::MakeBool(true));
+  VariantInit(&v);
+  ASSERT_EQ(ole::GetProperty(font.Get(), DISPID_FONT_BOLD, &v), S_OK);
+  EXPECT_EQ(v.boolVal, VARIANT_TRUE);
+  // The window shows it: 18 points are 24 pixels.
+  HWND w = WindowOf(d.Get());
+  auto shown = reinterpret_cast<HFONT>(SendMessage(w, WM_GETFONT, 0, 0));
+  ASSERT_NE(shown, nullptr);
+  LOGFONT lf{};
+  ASSERT_NE(GetObject(shown, sizeof lf, &lf), 0);
+  EXPECT_EQ(lf.lfHeight, -24);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_STREQ(lf.lfFaceName, "Courier New");
+  // Saved with the control: a fresh control loads the same font.
+  auto persist = QueryAs<IPersistStreamInit>(d.Get(), IID_IPersistStreamInit);
+  EXPECT_EQ(persist->IsDirty(), S_OK);
+  auto* stream = new ole::TMemoryStream();
+  ASSERT_EQ(persist->Save(stream, TRUE), S_OK);
+  ComPtr<IDispatch> again = Create();
+  stream->Rewind();
+  ASSERT_EQ(QueryAs<IPersistStreamInit>(again.Get(), IID_IPersistStreamInit)->Load(stream), S_OK);
+  stream->Release();
+  VariantInit(&v);
+  ASSERT_EQ(ole::GetProperty(again.Get(), DISPID_Font, &v), S_OK);
+  ComPtr<IDispatch> loaded = ComPtr<IDispatch>::Attach(v.pdispVal);
+  VariantInit(&v);
+  ole::GetProperty(loaded.Get(), DISPID_FONT_SIZE, &v);
+  EXPECT_EQ(v.lVal, 180000);
+  // Font set from another font object; a number is refused.
+  auto* other = new ole::TStockFont(ole::TFontDesc{"Arial", 100000, false, true, false, false, 0});
+  VARIANT fontArg;
+  fontArg.vt = VT_DISPATCH;
+  fontArg.pdispVal = other;
+  EXPECT_EQ(ole::PutProperty(again.Get(), DISPID_Font, fontArg), S_OK);
+  other->Release();
+  EXPECT_EQ(GetStr(again.Get(), "FontName"), "Arial");
+  EXPECT_EQ(GetI4(again.Get(), "FontItalic"), -1);
+  EXPECT_EQ(ole::PutProperty(again.Get(), DISPID_Font, ole::MakeI4(3)), DISP_E_TYPEMISMATCH);
+  // The font object outlives its control.
+  QueryAs<IOleObject>(again.Get(), IID_IOleObject)->Close();
+  controls_.pop_back();
+  again = nullptr;
+  EXPECT_EQ(ole::PutProperty(loaded.Get(), DISPID_FONT_BOLD, ole::MakeBool(false)), S_OK);
+}
+
+TEST_F(DrennicScreenTest, ViewObjectDrawsTheContentIntoAnyContext) {
+  for (bool user : {false, true}) {
+    SCOPED_TRACE(user);
+    ComPtr<IDispatch> d = Create([](IDispatch* c) {
+      Put(c, "BackColor", ole::MakeI4(0x00FF00));
+      Put(c, "ForeColor", ole::MakeI4(0x0000FF));
+    }, user);
+    if (user) Put(d.Get(), "Text", ole::MakeBstr("WWWW WWWW"));
+    auto view = QueryAs<IViewObject2>(d.Get(), IID_IViewObject2);
+    ASSERT_TRUE(view);
+    SIZE extent{};
+    ASSERT_EQ(view->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 10583);  // 400 pixels at 96 per inch in 0.01 mm
+    EXPECT_EQ(extent.cy, 7938);
+    // Drawn at half size into a bitmap of our own.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 150);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    RECT all{0, 0, 200, 150};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT bounds{0, 0, 200, 150};
+    EXPECT_EQ(view->Draw(2, mem, &bounds), DV_E_DVASPECT);
+    ASSERT_EQ(view->Draw(DVASPECT_CONTENT, mem, &bounds), S_OK);
+    int green = 0, ink = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 200; ++x) {
+        COLORREF c = GetPixel(mem, x, y);
+        green += c == 0x00FF00;
+        ink += c != 0x00FF00 && GetRValue(c) > 0x80;  // the red text, smoothed over green
+      }
+    // Design: the face in BackColor with the caption in ForeColor; user mode: the window's
+    // text in the colours reflected from the container.
+    EXPECT_GT(green, 20000);
+    EXPECT_GT(ink, 10);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    if (user) Save(WindowOf(d.Get()), "drennic-reflected-colours.png");
+    DestroyWindow(WindowOf(d.Get()));
+  }
+}
+}  // namespace

@@ -124,6 +124,14 @@ private:
   }
 };
 
+// The container's window reflects the control-colour messages of its children to them, as
+// containers of controls do.
+inline LRESULT ContainerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && lp && GetParent(HWND(lp)) == w)
+    return SendMessage(HWND(lp), OCM__BASE + msg, wp, lp);
+  return DefWindowProc(w, msg, wp, lp);
+}
+
 class DrennicTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -132,7 +140,7 @@ protected:
     ASSERT_EQ(status, 0) << out;
     InstallLogger();
     WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
+    wc.lpfnWndProc = ContainerProc;
     wc.lpszClassName = "DrennicTestContainer";
     RegisterClass(&wc);
     site_->container = CreateWindow("DrennicTestContainer", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,

@@ -523,12 +523,24 @@ void PaintText(TEdit* e, HDC dc, const RECT& rc) {
   const auto& lines = e->doc->lines;
   bool highlight = e->highlight;
   int open = highlight ? OpenAt(e, e->firstLine) : -1;
-  HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-  FillRect(dc, &rc, window);
-  DeleteObject(window);
+  // The window's colours: the system's, unless the parent answers the control-colour message
+  // (a brush, or colours set on the context).
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  HWND parent = GetParent(e->hwnd);
+  auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(e->hwnd)))
+                      : nullptr;
+  COLORREF windowBack = GetBkColor(dc), windowFore = GetTextColor(dc);
+  if (brush && std::uintptr_t(brush) > 64 && GetObjectType(brush) == OBJ_BRUSH) {
+    FillRect(dc, &rc, brush);
+  } else {
+    HBRUSH fill = CreateSolidBrush(windowBack);
+    FillRect(dc, &rc, fill);
+    DeleteObject(fill);
+  }
   for (std::size_t i = e->firstLine, y = 0; i < lines.size() && int(y) < rc.bottom; ++i, y += std::size_t(ch.cy)) {
     const std::string& s = lines[i];
-    COLORREF back = GetSysColor(COLOR_WINDOW), fore = GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF back = windowBack, fore = windowFore;
     int mark = BookmarkOf(e, i);
     if (mark >= 0) {
       if (e->hasBack[mark]) back = e->back[mark];
@@ -1008,6 +1020,12 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   auto& doc = *e->doc;
   switch (msg) {
     case WM_PAINT: Paint(e); return 0;
+    case WM_PRINTCLIENT: {
+      RECT rc;
+      GetClientRect(w, &rc);
+      if (wp && !(e->style & QS_DESIGN)) PaintText(e, HDC(wp), rc);
+      return 0;
+    }
     case WM_ERASEBKGND: return 1;
     case WM_CHAR:
       if (wp == '\r') NewLine(e);
