@@ -169,6 +169,16 @@ TEST_F(SpellDlgTest, ControlFreedWhileTheDialogWaitsEndsAsCancelled) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(SpellDlgTest, ApplicationEndingWhileTheDialogWaitsEndsAsCancelled) {
+  TMemo* memo = NewMemo("Badd wordz");
+  Then([](TAbsSpellDialog*) { Application->Terminate(); });
+  EXPECT_EQ(spell_->SpellCheck(memo), 2);
+  EXPECT_EQ(reported_, (std::vector<std::string>{"Badd"}));
+  EXPECT_EQ(memo->GetText(), "Badd wordz");
+  EXPECT_TRUE(messages_.empty());
+  Application->Initialize();  // the next tests start the application anew
+}
+
 TEST_F(SpellDlgTest, EditWhileTheDialogWaitsIsCheckedFromTheWordOn) {
   TMemo* memo = NewMemo("Oen two thre");
   Then([memo](TAbsSpellDialog* d) {  // Oen: the user fixes it in the memo and skips
