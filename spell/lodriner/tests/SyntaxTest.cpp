@@ -7,6 +7,7 @@
 #include <gdi/Color.h>
 #include <orvanel/OvcController.h>
 #include <orvanel/OvcEditor.h>
+#include <rtl/MessagePump.h>
 #include <vcl/ComCtrls.h>
 #include <rtl/Registry.h>
 #include <testing/FormTest.h>
@@ -186,6 +187,24 @@ TEST_F(MyBufferTest, TheScanLetsMessagesRun) {
   EXPECT_EQ(buffer.GetNextWord(), "the");
   Application->OnMessage = nullptr;
   EXPECT_EQ(seen.para, 1);
+}
+
+// How often: every 64 characters of a stretch without words, and at each paragraph's start.
+int g_pumps = 0;
+void CountPump() { ++g_pumps; }
+
+TEST_F(MyBufferTest, TheScanLetsMessagesRunEverySixtyFourCharacters) {
+  Load({"x := 1;" + std::string(640, ' '), "// the end"});
+  TMyBuffer buffer(editor_, &syntax_);
+  buffer.SetMode(1);
+  g_pumps = 0;
+  TProcessMessagesProc previous = SetProcessMessagesProc(&CountPump);
+  EXPECT_EQ(buffer.GetNextWord(), "the");
+  SetProcessMessagesProc(previous);
+  // 647 characters of the first paragraph and 3 of the second: one pass at each start, then
+  // one every 64 characters; not one a character.
+  EXPECT_GE(g_pumps, 647 / 64);
+  EXPECT_LE(g_pumps, 647 / 64 + 4);
 }
 
 // The editor window paints each line in the colours the IDE's registry gives, the word being
