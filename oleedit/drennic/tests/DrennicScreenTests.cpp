@@ -387,3 +387,42 @@ TEST_F(DrennicScreenTest, ViewObjectDrawsTheContentIntoAnyContext) {
   }
 }
 }  // namespace
+
+namespace {
+// Inside the modal frame's loop: the frame's tab captions are read and Cancel is clicked.
+std::vector<std::string> frameTabs;
+LRESULT FrameReader(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_APP) return DefWindowProc(w, msg, wp, lp);
+  EnumWindows([](HWND h) -> BOOL {
+    HWND cancel = GetDlgItem(h, ole::TPropertyFrame::kCancelId);
+    if (!cancel || !GetDlgItem(h, ole::TPropertyFrame::kFirstTabId)) return TRUE;
+    for (int i = 0; HWND tab = GetDlgItem(h, ole::TPropertyFrame::kFirstTabId + i); ++i)
+      frameTabs.push_back(GetWindowText(tab));
+    SendMessage(cancel, BM_CLICK, 0, 0);
+    return FALSE;
+  });
+  return 0;
+}
+
+TEST_F(DrennicScreenTest, PropertiesVerbOpensTheFrameWithThePagesOfTheMode) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FrameReader;
+  wc.lpszClassName = "DrennicFrameReader";
+  RegisterClass(&wc);
+  HWND reader = CreateWindow("DrennicFrameReader", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  for (bool user : {true, false}) {
+    SCOPED_TRACE(user);
+    ComPtr<IDispatch> d = Create(nullptr, user);
+    frameTabs.clear();
+    PostMessage(reader, WM_APP, 0, 0);
+    EXPECT_EQ(QueryAs<IOleObject>(d.Get(), IID_IOleObject)->DoVerb(OLEIVERB_PROPERTIES, site_->container, nullptr),
+              S_OK);
+    EXPECT_EQ(frameTabs.size(), user ? 3u : 5u);
+    if (!frameTabs.empty()) {
+      EXPECT_EQ(frameTabs.back(), "Fonts");
+    }
+    EXPECT_TRUE(IsWindowEnabled(site_->container));  // the owner is enabled again
+  }
+  DestroyWindow(reader);
+}
+}  // namespace

@@ -69,6 +69,37 @@ TEST_F(DrennicTest, StoreThatCannotBeWrittenGivesTheTypeLibraryCode) {
   fs::remove(reg);
 }
 
+TEST_F(DrennicTest, StoreThatTakesTheTypeLibraryButNotTheClassesGivesTheClassCode) {
+  // The store file may grow only so far (a file size limit on the registering process): the
+  // type library's entries fit, the classes' do not. The smallest limit that takes the type
+  // library shows the class code, and what was written stays.
+  const std::string typeLib = "TypeLib\\{EB3A74C3-5343-101D-BB4D-040224009C02}\\1.8";
+  const std::string ctrl = "CLSID\\{EB3A74C0-5343-101D-BB4D-040224009C02}";
+  std::string reg = root_.Settings() + "/registry";
+  std::string out;
+  int limitKb = 0;
+  for (int kb = 1; kb <= 8 && !limitKb; ++kb) {
+    RunCommand(Regsvr() + " -u " + LibraryFile());
+    fs::remove_all(reg);
+    int status = 0;
+    out = RunCommand("bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kb) + "; exec " + Regsvr() + " " +
+                         LibraryFile() + "\" 2>&1",
+                     &status);
+    if (out.find("0x80040201") != std::string::npos) {
+      EXPECT_EQ(WEXITSTATUS(status), 4);
+      limitKb = kb;
+    }
+  }
+  ASSERT_GT(limitKb, 0) << out;
+  EXPECT_EQ(ReadKey(typeLib + "\\0\\win32"), LibraryFile());
+  EXPECT_EQ(ReadKey(ctrl + "\\Version"), "<missing>");
+  // Without the limit it registers.
+  int status = 0;
+  out = RunCommand(Regsvr() + " " + LibraryFile() + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(ReadKey(ctrl + "\\Version"), "1.8");
+}
+
 TEST_F(DrennicTest, CreatedByProgIdAndUnloadedWhenUnused) {
   {
     ComPtr<IDispatch> d = Create();
