@@ -199,7 +199,8 @@ std::size_t TextSize(const TDoc& d) {
 bool Fits(TEdit* e, const std::string& text) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
-  if (TextSize(*e->doc) - SelText(e).size() + text.size() > kMaxText) {
+  // (A typed character is not counted: the text limit is for files, pastes and texts set.)
+  if (text.size() > 1 && TextSize(*e->doc) - SelText(e).size() + text.size() > kMaxText) {
     Notify(e, QN_NOMEMORY);
     return false;
   }
