@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -76,34 +77,49 @@ long long RunCount(const std::string& command) {
   return v;
 }
 
+// Counts the tokens and lines a scanner (TScandro or TVisScandro) reports through OnScan.
+template <class Scanner>
 class TokenCounter : public TObject {
 public:
-  TScandro* s = nullptr;
-  long long tokens = 0;
-  void Scan() { tokens += s->GetTokenCount(); }
+  Scanner* s = nullptr;
+  long long tokens = 0, lines = 0;
+  void Scan() {
+    tokens += s->GetTokenCount();
+    ++lines;
+  }
 };
 
-void BM_ScannerFile(benchmark::State& state) {
+// One file scan (action 1) of the data file at ",", empty tokens kept; endLine 0 scans all.
+template <class Scanner>
+TokenCounter<Scanner> ScanDataFile(const std::string& file, Integer endLine = 0, bool visuals = false) {
+  Scanner s(nullptr);
+  TokenCounter<Scanner> counter;
+  counter.s = &s;
+  s.OnScan = TScandroEventtype(&counter, &TokenCounter<Scanner>::Scan);
+  s.SetFilename(file);
+  s.SetFS(",");
+  s.SetAllowNilTokens(true);
+  s.SetAction(1);
+  s.SetEndLine(endLine);
+  if constexpr (std::is_same_v<Scanner, TVisScandro>) s.SetVisuals(visuals);
+  s.Execute();
+  counter.s = nullptr;
+  return counter;
+}
+
+template <class Scanner>
+void ScanFileBenchmark(benchmark::State& state, const char* name) {
   std::string file = DataFile();
   long long tokens = 0;
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    TScandro s(nullptr);
-    TokenCounter counter;
-    counter.s = &s;
-    s.OnScan = TScandroEventtype(&counter, &TokenCounter::Scan);
-    s.SetFilename(file);
-    s.SetFS(",");
-    s.SetAllowNilTokens(true);
-    s.SetAction(1);
-    s.Execute();
-    tokens = counter.tokens;
-  }
-  Record(state, "scanner", start);
+  for (auto _ : state) tokens = ScanDataFile<Scanner>(file).tokens;
+  Record(state, name, start);
   state.counters["tokens"] = static_cast<double>(tokens);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(file)));
 }
+
+void BM_ScannerFile(benchmark::State& state) { ScanFileBenchmark<TScandro>(state, "scanner"); }
 BENCHMARK(BM_ScannerFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_AwkFile(benchmark::State& state) {
@@ -118,38 +134,8 @@ void BM_AwkFile(benchmark::State& state) {
 }
 BENCHMARK(BM_AwkFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-class VisTokenCounter : public TObject {
-public:
-  TVisScandro* s = nullptr;
-  long long tokens = 0, lines = 0;
-  void Scan() {
-    tokens += s->GetTokenCount();
-    ++lines;
-  }
-};
-
 // The visual line scanner without its window, as the line scanner is run above.
-void BM_QuorrelFile(benchmark::State& state) {
-  std::string file = DataFile();
-  long long tokens = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    TVisScandro s(nullptr);
-    VisTokenCounter counter;
-    counter.s = &s;
-    s.OnScan = TScandroEventtype(&counter, &VisTokenCounter::Scan);
-    s.SetFilename(file);
-    s.SetFS(",");
-    s.SetAllowNilTokens(true);
-    s.SetAction(1);
-    s.Execute();
-    tokens = counter.tokens;
-  }
-  Record(state, "quorrel", start);
-  state.counters["tokens"] = static_cast<double>(tokens);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(std::filesystem::file_size(file)));
-}
+void BM_QuorrelFile(benchmark::State& state) { ScanFileBenchmark<TVisScandro>(state, "quorrel"); }
 BENCHMARK(BM_QuorrelFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The output file: every line's tokens enclosed in quotes and joined by ";", lines ending
@@ -201,19 +187,7 @@ void BM_QuorrelWindowLines(benchmark::State& state) {
   long long lines = 0;
   Application->Initialize();
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    TVisScandro s(nullptr);
-    VisTokenCounter counter;
-    counter.s = &s;
-    s.OnScan = TScandroEventtype(&counter, &VisTokenCounter::Scan);
-    s.SetFilename(file);
-    s.SetFS(",");
-    s.SetAction(1);
-    s.SetEndLine(kLines);
-    s.SetVisuals(true);
-    s.Execute();
-    lines = counter.lines;
-  }
+  for (auto _ : state) lines = ScanDataFile<TVisScandro>(file, kLines, true).lines;
   Record(state, "quorrel-window", start);
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines) * static_cast<double>(state.iterations()),

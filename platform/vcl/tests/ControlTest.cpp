@@ -336,23 +336,29 @@ TEST_F(ControlTest, HelpRequestsGoToTheHelpViewerWithFileCommandAndData) {
   EXPECT_EQ(HelpRequests()[2].Text, "JumpID(\"\",\"Topic_1\")");
 }
 
+// A form of 300 x 200 at 100, 100 holding controls placed on it (or on a panel of it).
+TForm* HelpForm() {
+  auto* form = new TForm(Application);
+  form->SetBounds(100, 100, 300, 200);
+  return form;
+}
+template <class T>
+T* Placed(TForm* form, TWinControl* parent, int x, int y, int w, int h, int helpContext = 0) {
+  auto* c = new T(form);
+  c->SetParent(parent);
+  c->SetBounds(x, y, w, h);
+  c->SetHelpContext(helpContext);
+  return c;
+}
+
 // A dialog's "What's this?" help: the control asked about (the combo box for the edit inside
 // it, the panel's child through its panel) gets its own context as a pop-up; none without a
 // positive context.
 TEST_F(ControlTest, ControlPopupHelpAsksForTheControlsOwnContext) {
-  auto* form = new TForm(Application);
-  form->SetBounds(100, 100, 300, 200);
-  auto* panel = new TPanel(form);
-  panel->SetParent(form);
-  panel->SetBounds(0, 0, 300, 200);
-  panel->SetHelpContext(40);
-  auto* combo = new TComboBox(form);
-  combo->SetParent(panel);
-  combo->SetBounds(10, 10, 120, 21);
-  combo->SetHelpContext(6);
-  auto* plain = new TEdit(form);
-  plain->SetParent(panel);
-  plain->SetBounds(10, 50, 120, 21);
+  TForm* form = HelpForm();
+  auto* panel = Placed<TPanel>(form, form, 0, 0, 300, 200, 40);
+  auto* combo = Placed<TComboBox>(form, panel, 10, 10, 120, 21, 6);
+  auto* plain = Placed<TEdit>(form, panel, 10, 50, 120, 21);
   form->Show();
   HWND inner = GetWindow(combo->GetHandle(), GW_CHILD);
   ASSERT_NE(inner, nullptr);
@@ -381,16 +387,9 @@ TEST_F(ControlTest, ControlPopupHelpAsksForTheControlsOwnContext) {
 // F1 in an edit or a list box asks for help as in any other window: the form answers with
 // the control's context.
 TEST_F(ControlTest, F1InEditsAndListBoxesAsksForTheirHelp) {
-  auto* form = new TForm(Application);
-  form->SetBounds(100, 100, 300, 200);
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 120, 21);
-  edit->SetHelpContext(11);
-  auto* list = new TListBox(form);
-  list->SetParent(form);
-  list->SetBounds(10, 50, 120, 60);
-  list->SetHelpContext(12);
+  TForm* form = HelpForm();
+  auto* edit = Placed<TEdit>(form, form, 10, 10, 120, 21, 11);
+  auto* list = Placed<TListBox>(form, form, 10, 50, 120, 60, 12);
   form->Show();
   Application->SetHelpFile("APP.HLP");
   HelpRequests().clear();
@@ -413,15 +412,10 @@ TEST_F(ControlTest, FocusIntoAComboBoxsEditExitsTheControlLeft) {
     int count = 0;
     void Exit(TObject*) { ++count; }
   } exits;
-  auto* form = new TForm(Application);
-  form->SetBounds(100, 100, 300, 200);
-  auto* edit = new TEdit(form);
-  edit->SetParent(form);
-  edit->SetBounds(10, 10, 120, 21);
+  TForm* form = HelpForm();
+  auto* edit = Placed<TEdit>(form, form, 10, 10, 120, 21);
   edit->OnExit = TNotifyEvent(&exits, &Exits::Exit);
-  auto* combo = new TComboBox(form);
-  combo->SetParent(form);
-  combo->SetBounds(10, 50, 120, 21);
+  auto* combo = Placed<TComboBox>(form, form, 10, 50, 120, 21);
   form->Show();
   edit->SetFocus();
   POINT p = ScreenOf(combo, 10, 10);
