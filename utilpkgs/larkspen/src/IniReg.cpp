@@ -392,9 +392,9 @@ void TIniDialog::RefreshProperties(const std::string& line) {
 
 void TIniDialog::RefreshDefault(const std::string& line) {
   TComponent* component = ComponentNamed(Parse(line, 0, ';'));
-  const int chosen = cmbProperty->GetItemIndex();
-  if (!component || chosen < 0) return;
-  PPropInfo prop = GetPropInfo(component->ClassType(), cmbProperty->GetItems()->Get(chosen));
+  const std::string chosen = Chosen(cmbProperty);
+  if (!component || chosen.empty()) return;
+  PPropInfo prop = GetPropInfo(component->ClassType(), chosen);
   if (!prop || !prop->PropType) return;
   const PTypeInfo type = prop->PropType;
   const bool isColor = type == TypeInfo_TColor(), isCursor = type == TypeInfo_TCursor();
@@ -462,17 +462,25 @@ void TIniDialog::btnDeleteClick(TObject*) {
 
 void TIniDialog::btnHelpClick(TObject*) { WinHelp(GetHandle(), IniReg::HelpFileName().c_str(), HELP_CONTEXT, 10); }
 
-void TIniDialog::cmbComponentChange(TObject*) {
-  if (lbItemsManaged->GetItemIndex() < 0) return;
-  const int chosen = cmbComponent->GetItemIndex();
-  const std::string name = chosen < 0 ? std::string() : cmbComponent->GetItems()->Get(chosen);
-  TUpdating updating(updating_);
-  cmbProperty->SetItemIndex(-1);
+std::string TIniDialog::Chosen(TComboBox* combo) {
+  const int chosen = combo->GetItemIndex();
+  return chosen < 0 ? std::string() : combo->GetItems()->Get(chosen);
+}
+
+void TIniDialog::ClearAfter(bool property) {
+  if (property) cmbProperty->SetItemIndex(-1);
   cmbDefault->SetItemIndex(-1);
   cmbSection->SetItemIndex(-1);
   cmbIdentifier->SetItemIndex(-1);
   edtDefault->SetText("");
   chkReadOnly->SetChecked(false);
+}
+
+void TIniDialog::cmbComponentChange(TObject*) {
+  if (lbItemsManaged->GetItemIndex() < 0) return;
+  const std::string name = Chosen(cmbComponent);
+  TUpdating updating(updating_);
+  ClearAfter(true);
   StoreLine(name + ";;;;;0;0", false);
   EnableDetails(true);
   if (TComponent* component = ComponentNamed(name)) FillProperties(component);
@@ -482,14 +490,9 @@ void TIniDialog::cmbComponentChange(TObject*) {
 
 void TIniDialog::cmbPropertyChange(TObject*) {
   if (lbItemsManaged->GetItemIndex() < 0) return;
-  const int chosen = cmbProperty->GetItemIndex();
-  const std::string prop = chosen < 0 ? std::string() : cmbProperty->GetItems()->Get(chosen);
+  const std::string prop = Chosen(cmbProperty);
   TUpdating updating(updating_);
-  cmbDefault->SetItemIndex(-1);
-  cmbSection->SetItemIndex(-1);
-  cmbIdentifier->SetItemIndex(-1);
-  edtDefault->SetText("");
-  chkReadOnly->SetChecked(false);
+  ClearAfter(false);
   const std::string line = Parse(SelectedLine(), 0, ';') + ";" + prop + ";;;;0;0";
   StoreLine(line, false);
   cmbDefault->SetEnabled(true);

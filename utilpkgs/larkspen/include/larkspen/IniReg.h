@@ -133,6 +133,10 @@ private:
   void RefreshDefault(const std::string& line);
   void FillProperties(TComponent* component);
   void TakeIntoList(TComboBox* combo);
+  // The chosen entry of a list combo; empty when none.
+  static std::string Chosen(TComboBox* combo);
+  // Clears what a component change (with the property) or a property change resets.
+  void ClearAfter(bool property);
   // Drops every ";" from the control's text (a field cannot hold one).
   static bool RefuseSeparators(TWinControl* control);
   // Text typed into the default, section or identifier: ";" refused, then stored into field
