@@ -18,7 +18,6 @@
 #include <win/TestDriver.h>
 
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -236,46 +235,40 @@ long StatusKb(const char* key) {
   return 0;
 }
 
-// In a child process (its peak resident size starts clean): the session and the database
-// made ready by opening a one-row table, then Items opened, scanned to the end, positioned by
-// key in the middle and at the last record. The figure is the peak minus the resident size
-// before the open.
+// In a fresh process (started from this program, so that its peak resident size owes
+// nothing to the benchmarks before): the session and the database made ready by opening a
+// one-row table, then Items opened, scanned to the end, positioned by key in the middle and
+// at the last record. The figure is the peak minus the resident size before the open.
+long CursorMemoryKb(const std::string& dir, int rows) {
+  {
+    TTable probe(nullptr);
+    probe.SetDatabaseName(dir);
+    probe.SetTableName("Probe");
+    probe.Open();
+    probe.Close();
+  }
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+  long before = StatusKb("VmRSS:");
+  TTable t(nullptr);
+  t.SetDatabaseName(dir);
+  t.SetTableName("Items");
+  t.Open();
+  benchmark::DoNotOptimize(ScanTable(t));
+  t.FindKey({rows});
+  t.Last();
+  return StatusKb("VmHWM:") - before;
+}
+
 void BM_CursorPeakMemory(benchmark::State& state) {
   const Fixture& f = TableOf(static_cast<int>(state.range(0)));
-  int rows = static_cast<int>(state.range(0));
   double added = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) state.SkipWithError("pipe");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      {
-        TTable probe(nullptr);
-        probe.SetDatabaseName(f.dir);
-        probe.SetTableName("Probe");
-        probe.Open();
-        probe.Close();
-      }
-      std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
-      long before = StatusKb("VmRSS:");
-      TTable t(nullptr);
-      t.SetDatabaseName(f.dir);
-      t.SetTableName("Items");
-      t.Open();
-      benchmark::DoNotOptimize(ScanTable(t));
-      t.FindKey({rows});
-      t.Last();
-      long peak = StatusKb("VmHWM:");
-      long kb = peak - before;
-      (void)!::write(fds[1], &kb, sizeof kb);
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    long kb = 0;
-    (void)!::read(fds[0], &kb, sizeof kb);
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
+    std::string cmd = "/proc/" + std::to_string(::getpid()) + "/exe --cursor-memory '" + f.dir + "' " +
+                      std::to_string(state.range(0));
+    FILE* p = ::popen(cmd.c_str(), "r");
+    long kb = -1;
+    if (!p || std::fscanf(p, "%ld", &kb) != 1) state.SkipWithError("the measuring process failed");
+    if (p) ::pclose(p);
     added = static_cast<double>(kb) / 1024.0;
   }
   state.counters["added_MB"] = added;
@@ -338,4 +331,14 @@ BENCHMARK(BM_FindNearest)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--cursor-memory") {
+    std::printf("%ld\n", CursorMemoryKb(argv[2], std::atoi(argv[3])));
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -381,6 +381,15 @@ DBIResult LoadAt(DbiCursorObj* c, const Bound& b, bool orEqual) {
   return DBIERR_NONE;
 }
 
+// Copies win[from, to) into data after the records already in rows.
+void KeepRows(const DbiCursorObj* c, std::size_t from, std::size_t to, Byte* data, std::vector<Row>& rows) {
+  for (std::size_t i = from; i < to; ++i) {
+    Byte* rec = data + rows.size() * c->recBufSize;
+    std::memcpy(rec, c->win[i].rec, c->recBufSize);
+    rows.push_back(Row{c->win[i].rowid, rec});
+  }
+}
+
 // Slides the window over the records after its last one (keeping a few of the old ones);
 // *next is where the records after the old last one start (win.size() when there are none).
 DBIResult Advance(DbiCursorObj* c, std::size_t* next) {
@@ -397,11 +406,7 @@ DBIResult Advance(DbiCursorObj* c, std::size_t* next) {
   }
   std::vector<Row> rows;
   rows.reserve(keep + got.size());
-  for (std::size_t i = c->win.size() - keep; i < c->win.size(); ++i) {
-    Byte* rec = data.get() + rows.size() * rb;
-    std::memcpy(rec, c->win[i].rec, rb);
-    rows.push_back(Row{c->win[i].rowid, rec});
-  }
+  KeepRows(c, c->win.size() - keep, c->win.size(), data.get(), rows);
   rows.insert(rows.end(), got.begin(), got.end());
   bool start = c->winStart && keep == c->win.size();
   bool end = got.size() < n;
@@ -413,7 +418,7 @@ DBIResult Advance(DbiCursorObj* c, std::size_t* next) {
 // Slides the window over the records before its first one; *next is where the old first
 // record now is (0 when there are none before it).
 DBIResult Retreat(DbiCursorObj* c, std::size_t* next) {
-  std::size_t n = NextFetch(c), rb = c->recBufSize;
+  std::size_t n = NextFetch(c);
   std::size_t keep = std::min(kKeepRows, c->win.size());
   auto data = NewData(c, keep + n);
   std::vector<Row> got;
@@ -425,11 +430,7 @@ DBIResult Retreat(DbiCursorObj* c, std::size_t* next) {
     return DBIERR_NONE;
   }
   std::vector<Row> rows = got;
-  for (std::size_t i = 0; i < keep; ++i) {
-    Byte* rec = data.get() + rows.size() * rb;
-    std::memcpy(rec, c->win[i].rec, rb);
-    rows.push_back(Row{c->win[i].rowid, rec});
-  }
+  KeepRows(c, 0, keep, data.get(), rows);
   bool start = got.size() < n;
   bool end = c->winEnd && keep == c->win.size();
   SetWindow(c, std::move(rows), std::move(data), start, end);
