@@ -2,7 +2,7 @@
 // tool: Items(ID primary key, Name, Qty, Price) of 100,000, 1,000,000 and (for the grid)
 // 10,000,000 rows. Each benchmark prints its figure beside its yardstick:
 //   - open plus a full scan against a plain sqlite3_step loop over the same query
-//     (counter "ratio", goal: at most 1.5);
+//     (counter "ratio", goal: at most 1.5); open and close alone; the scan alone;
 //   - open plus the first 30 records shown in a data grid (goal: under 50 ms for 1,000,000
 //     rows, no slower for 10,000,000);
 //   - the memory an open cursor adds, from the process's peak resident size, measured in a
@@ -10,6 +10,7 @@
 //   - key positioning (FindKey, FindNearest) growing logarithmically with the table size,
 //     beside an indexed SELECT ... LIMIT 1 on the same file (counter "ratio");
 //   - the grid scrolled row by row, its scroll bar kept up to date (per-row cost).
+// COLLECTION_DB_CURSORS=snapshot runs the same on cursors that read the whole table at open.
 #include <benchmark/benchmark.h>
 
 #include <db/DBTables.h>
@@ -139,6 +140,19 @@ void BM_TableOpenAndScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TableOpenAndScan)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Open and close alone: what opening costs before any record is read.
+void BM_TableOpenClose(benchmark::State& state) {
+  const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  TTable t(nullptr);
+  t.SetDatabaseName(f.dir);
+  t.SetTableName("Items");
+  for (auto _ : state) {
+    t.Open();
+    t.Close();
+  }
+}
+BENCHMARK(BM_TableOpenClose)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The scan alone on an open table.
 void BM_TableScan(benchmark::State& state) {
