@@ -294,7 +294,9 @@ TEST_F(DrennicScreenTest, StockFontObjectDrivesTheFontPropertiesAndTheWindow) {
   ASSERT_EQ(v.vt, VT_DISPATCH);
   ComPtr<IDispatch> font = ComPtr<IDispatch>::Attach(v.pdispVal);
   // The font object and the Font... properties are one font.
-  EXPECT_EQ(ole::PutProperty(font.Get(), DISPID_FONT_NAME, ole::MakeBstr("Courier New")), S_OK);
+  VARIANT name = ole::MakeBstr("Courier New");
+  EXPECT_EQ(ole::PutProperty(font.Get(), DISPID_FONT_NAME, name), S_OK);
+  VariantClear(&name);
   EXPECT_EQ(ole::PutProperty(font.Get(), DISPID_FONT_SIZE, ole::MakeI4(180000)), S_OK);
   EXPECT_EQ(GetStr(d.Get(), "FontName"), "Courier New");
   EXPECT_EQ(GetI4(d.Get(), "FontSize"), 180000);

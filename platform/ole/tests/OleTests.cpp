@@ -138,6 +138,12 @@ TEST(Handles, WindowHandlesFitIn32Bits) {
 namespace {
 TEST(StockFontTest, PropertiesByNameChangesReportedAndFontsCopied) {
   auto* font = new ole::TStockFont();
+  // A put leaves the value to its caller.
+  auto put = [&](DISPID id, VARIANT v) {
+    HRESULT hr = ole::PutProperty(font, id, v);
+    VariantClear(&v);
+    return hr;
+  };
   std::vector<ole::TFontDesc> changes;
   font->SetOnChanged([&](const ole::TFontDesc& d) { changes.push_back(d); });
   std::string names[] = {"name", "Size", "BOLD", "Strikethrough", "Colour"};
@@ -146,14 +152,14 @@ TEST(StockFontTest, PropertiesByNameChangesReportedAndFontsCopied) {
   EXPECT_EQ(ids[0], DISPID_FONT_NAME);
   EXPECT_EQ(ids[2], DISPID_FONT_BOLD);
   EXPECT_EQ(ids[4], DISPID_UNKNOWN);
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_NAME, ole::MakeBstr("Courier New")), S_OK);
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_SIZE, ole::MakeI4(120000)), S_OK);
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_SIZE, ole::MakeI4(120000)), S_OK);  // unchanged: not reported
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_WEIGHT, ole::MakeI4(700)), S_OK);
+  EXPECT_EQ(put(DISPID_FONT_NAME, ole::MakeBstr("Courier New")), S_OK);
+  EXPECT_EQ(put(DISPID_FONT_SIZE, ole::MakeI4(120000)), S_OK);
+  EXPECT_EQ(put(DISPID_FONT_SIZE, ole::MakeI4(120000)), S_OK);  // unchanged: not reported
+  EXPECT_EQ(put(DISPID_FONT_WEIGHT, ole::MakeI4(700)), S_OK);
   // Refused, nothing changed: no size, a name too long for a face, a string for a number.
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_SIZE, ole::MakeI4(0)), E_INVALIDARG);
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_NAME, ole::MakeBstr(std::string(40, 'f'))), E_INVALIDARG);
-  EXPECT_EQ(ole::PutProperty(font, DISPID_FONT_ITALIC, ole::MakeBstr("x")), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(put(DISPID_FONT_SIZE, ole::MakeI4(0)), E_INVALIDARG);
+  EXPECT_EQ(put(DISPID_FONT_NAME, ole::MakeBstr(std::string(40, 'f'))), E_INVALIDARG);
+  EXPECT_EQ(put(DISPID_FONT_ITALIC, ole::MakeBstr("x")), DISP_E_TYPEMISMATCH);
   ASSERT_EQ(changes.size(), 3u);
   EXPECT_EQ(changes.back().name, "Courier New");
   EXPECT_TRUE(changes.back().bold);

@@ -112,6 +112,10 @@ std::string Joined(const TDoc& d, const char* eol = "\r\n") {
 std::vector<std::string> SplitLines(const char* p, std::size_t size) {
   std::vector<std::string> lines;
   const char* end = p + size;
+  // Room for every line first (LF-ended lines counted; lone CRs grow it as needed).
+  std::size_t count = 1;
+  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', std::size_t(end - q)))); ++q) ++count;
+  lines.reserve(count);
   for (;;) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
     const char* stop = lf ? lf : end;
