@@ -29,6 +29,7 @@
 #include <deque>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -98,15 +99,14 @@ bool SendAll(int fd, const std::string& text) {
   return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return parts;
-    start = tab + 1;
-  }
+// The tab-separated fields of a request line.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  std::string field;
+  while (std::getline(in, field, '\t')) fields.push_back(field);
+  if (!line.empty() && line.back() == '\t') fields.emplace_back();
+  return fields;
 }
 
 // Connects to a holder's socket. -1 when nobody listens there (a dead or missing socket) or the
@@ -240,7 +240,7 @@ struct HeldMutex : rtl::TKernelObject {
     if (!PeerIsUs(fd)) return;  // another user: no answer at all
     std::string line;
     if (!ReadLine(fd, line, kAnswerWaitMs)) return;
-    std::vector<std::string> parts = SplitTabs(line);
+    std::vector<std::string> parts = Fields(line);
     if (parts.size() == 2 && parts[0] == "OPEN") {
       SendAll(fd, parts[1] == name ? "YES\n" : "NO\n");
     } else if (parts.size() == 4 && parts[0] == "POST" && !parts[1].empty()) {
