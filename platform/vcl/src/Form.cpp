@@ -678,7 +678,9 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   // A form going away hands out no more focus notifications.
   if (GetComponentState().Contains(csDestroying)) return false;
   ++focusCount_;
-  activeControl_ = control != this ? control : nullptr;
+  // The form window itself taking the focus (as it is activated again after a modal dialog)
+  // keeps the control to hand the focus back to.
+  if (control != this) activeControl_ = control;
   if (Screen) {
     Screen->activeControl_ = control;
     Screen->activeCustomForm_ = this;

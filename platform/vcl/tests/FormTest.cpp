@@ -161,6 +161,22 @@ TEST_F(FormTest, ModalDialogAnsweredWithEnterEscapeOrAClick) {
   }
 }
 
+// When the dialog goes, the owner is activated again and the control that had the focus gets
+// it back (the form window's own brief focus does not make it forget that control).
+TEST_F(FormTest, ModalDialogGivesTheFocusBackToTheControlThatHadIt) {
+  TTestForm1* owner = NewForm();
+  auto* box2 = owner->Get<TTestBox>("Box2");
+  ASSERT_NE(box2, nullptr);
+  box2->SetFocus();
+  ASSERT_EQ(GetFocus(), box2->GetHandle());
+  TTestDialog dialog(Application);
+  WhenIdle([&] { D().Key(VK_RETURN); });
+  EXPECT_EQ(dialog.ShowModal(), mrOk);
+  D().RunUntilIdle();
+  EXPECT_EQ(owner->GetActiveControl(), box2);
+  EXPECT_EQ(GetFocus(), box2->GetHandle());
+}
+
 TEST_F(FormTest, ModalDialogThatNobodyAnswersIsCancelledOnTheHeadlessDesktop) {
   TTestDialog dialog(Application);
   EXPECT_EQ(dialog.ShowModal(), mrCancel);
