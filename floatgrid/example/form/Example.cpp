@@ -100,23 +100,23 @@ void TForm1::FormCreate(TObject*) {
   page("Page3", "Andere Stile");
   caption("LInfo1", "Vellup verbindet ein Editierfeld mit einer Listbox und kann die ComboBoxen der IDE ersetzen.");
   caption("LInfo2",
-          "Vellup sieht standardmässig wie eine ComboBox aus. Man kann jedoch Aussehen und Verhalten weitgehend "
-          "ändern. So kann man z.B. festelegen:");
+          "Vellup sieht standardm\xE4ssig wie eine ComboBox aus. Man kann jedoch Aussehen und Verhalten weitgehend "
+          "\xE4ndern. So kann man z.B. festelegen:");
   caption("LInfo3",
-          "- wann die Liste aufspringen soll\n- was passieren soll, wenn man einen Eintrag auswählt\n- Grösse für "
-          "Editierfeld und Liste getrennt\n- Ausrichtung, Farbe und Schrift für Editierfeld und Liste\n- wann bzw. "
+          "- wann die Liste aufspringen soll\n- was passieren soll, wenn man einen Eintrag ausw\xE4hlt\n- Gr\xF6sse f\xFCr "
+          "Editierfeld und Liste getrennt\n- Ausrichtung, Farbe und Schrift f\xFCr Editierfeld und Liste\n- wann bzw. "
           "ob ein Schalter angezeigt werden soll\n- viele weitere Einstellungen...");
   caption("LInfo4",
-          "Das nächste Kontroll-Element auf dem Formular kann automatisch angewählt werden, nachdem ein Eintrag in "
-          "der Vellup gewählt wurde.");
-  caption("LExampl1", "Diese 3 Felder könnten Teil eines Eingabe-Dialogs sein:");
-  caption("LExampl5", "Durch Drücken der RETURN- oder TAB- Taste gelangen Sie von Feld zu Feld");
+          "Das n\xE4" "chste Kontroll-Element auf dem Formular kann automatisch angew\xE4hlt werden, nachdem ein Eintrag in "
+          "der Vellup gew\xE4hlt wurde.");
+  caption("LExampl1", "Diese 3 Felder k\xF6nnten Teil eines Eingabe-Dialogs sein:");
+  caption("LExampl5", "Durch Dr\xFC" "cken der RETURN- oder TAB- Taste gelangen Sie von Feld zu Feld");
   caption("LExampl6",
           "Im Objektinspektor kann man angeben, was passiert wenn man einen Listen-Eintrag mit der Maus/ENTER-Taste "
-          "auswählt.");
+          "ausw\xE4hlt.");
   caption("LOther",
-          "Darüber hinaus existieren noch weitere Einstell-Möglichkeiten. Versuchen Sie es selbst und geben Ihrer "
-          "Anwendung so einen persönlichen Stil!");
+          "Dar\xFC" "ber hinaus existieren noch weitere Einstell-M\xF6glichkeiten. Versuchen Sie es selbst und geben Ihrer "
+          "Anwendung so einen pers\xF6nlichen Stil!");
   if (auto* b = Find<TButton>("BOther")) b->SetCaption("Beispiel 2");
 }
 
@@ -240,8 +240,10 @@ TForm2::TForm2(TComponent* owner) : TForm(owner) {
   MenuDeleteAll = dynamic_cast<TMenuItem*>(FindComponent("MenuDeleteAll"));
 }
 
+// Runs while the form is read (OnCreate), before the constructor has found its fields.
 void TForm2::FormCreate(TObject*) {
-  if (VellupDates1) VellupDates1->SetText(FormatDateTime("c", Date()));
+  if (auto* dates = dynamic_cast<TVellupDates*>(FindComponent("VellupDates1")))
+    dates->SetText(FormatDateTime("c", Date()));
 }
 
 void TForm2::PopupMenu1Popup(TObject*) {

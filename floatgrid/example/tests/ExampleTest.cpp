@@ -7,11 +7,13 @@
 
 #include <rtl/DateFormat.h>
 #include <rtl/DateTime.h>
+#include <rtl/FormatSettings.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <win/TestDriver.h>
+#include <win/Windows.h>
 
 #include <cstdlib>
 #include <memory>
@@ -73,6 +75,10 @@ TEST_F(ExampleTest, Form1CaptionsEnglishAndGerman) {
   auto* other = dynamic_cast<TButton*>(f->FindComponent("BOther"));
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->GetCaption(), "Beispiel 2");
+  // The texts are in the Latin-1 code page the controls draw.
+  auto* info4 = dynamic_cast<TLabel*>(f->FindComponent("LInfo4"));
+  ASSERT_NE(info4, nullptr);
+  EXPECT_EQ(info4->GetCaption().substr(0, 11), "Das n\xE4" "chste");
 }
 
 TEST_F(ExampleTest, Edit2EnterReturnsToEdit1) {
@@ -219,6 +225,116 @@ TEST_F(ExampleTest, OtherStylesListsOnScreen) {
   POINT p = le->ClientToScreen(POINT{le->GetClientWidth() - 3, le->GetClientHeight() - 6});
   EXPECT_EQ(driver_->ScreenPixel(p.x, p.y), ColorToRGB(clMaroon));
   if (const char* dir = std::getenv("EXAMPLE_SCREENSHOTS")) driver_->SaveScreenPng(std::string(dir) + "/other-styles.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Form2 driven by keys and clicks, in English and German: countries added (Ctrl+A), inserted
+// (Insert), edited (Ctrl+E), deleted (Delete) and all deleted through the popup menu opened
+// by the right button on the list; Cuba refused by a click in Vellup2's list (the text and the
+// open list stay), another country's code taken by a click; the date list opened by its
+// button shows the day of its text as the fifth row.
+TEST_F(ExampleTest, Form2DrivenByKeysAndClicks) {
+  for (const char* lang : {"C", "de_DE.UTF-8"}) {
+    setenv("LANG", lang, 1);
+    ASSERT_TRUE(LoadLocaleSettings());
+    auto* f = new TForm2(Application);
+    auto* pages = dynamic_cast<TPageControl*>(f->FindComponent("PageControl1"));
+    ASSERT_NE(pages, nullptr);
+    f->Show();
+    driver_->RunUntilIdle();
+    TVellup* v = f->Vellup1;
+    TStrings* items = v->GetItems();
+    const int n = items->GetCount();
+    driver_->Click(v->GetHandle(), 10, 8);  // focuses it; the focus opens the list
+    ASSERT_TRUE(v->Focused()) << lang;
+    EXPECT_TRUE(v->IsOpen()) << lang;
+    driver_->Key(VK_ESCAPE);
+    EXPECT_FALSE(v->IsOpen()) << lang;
+
+    answer_ = "Bhutan";
+    driver_->Key('A', win::ksCtrl);
+    ASSERT_EQ(items->GetCount(), n + 1) << lang;
+    int i = items->IndexOf("Bhutan");
+    EXPECT_EQ(v->GetItemIndex(), i) << lang;
+    EXPECT_LT(items->Get(i - 1), std::string("Bhutan"));
+    EXPECT_LT(std::string("Bhutan"), items->Get(i + 1));
+
+    answer_ = "Chad";
+    ASSERT_TRUE(v->Focused()) << lang;  // back from the input box
+    driver_->Key(VK_INSERT);
+    EXPECT_EQ(items->GetCount(), n + 2) << lang;
+    EXPECT_EQ(v->GetItemIndex(), items->IndexOf("Chad")) << lang;
+
+    answer_ = "Zambia";
+    driver_->Key('E', win::ksCtrl);
+    EXPECT_EQ(items->IndexOf("Chad"), -1) << lang;
+    EXPECT_EQ(items->Get(items->GetCount() - 1), "Zambia");
+    EXPECT_EQ(v->GetItemIndex(), items->GetCount() - 1) << lang;  // the edited one stays selected
+
+    driver_->Key(VK_DELETE);
+    EXPECT_EQ(items->GetCount(), n + 1) << lang;
+    EXPECT_EQ(v->GetItemIndex(), n) << lang;  // the new last one
+
+    // The popup menu by the right button on the open list; "De&lete all" by its letter.
+    // (The focus coming back from an input box enters the control again, which opens it.)
+    if (!v->IsOpen()) driver_->Key(VK_DOWN, win::ksAlt);
+    ASSERT_TRUE(v->IsOpen()) << lang;
+    TVellupLB* list = v->GetListBox();
+    driver_->Click(list->GetHandle(), 20, list->GetItemHeight() / 2, VK_RBUTTON);
+    ASSERT_NE(ActiveMenuWindow(), nullptr) << lang;
+    EXPECT_TRUE(f->MenuDelete->GetEnabled());
+    driver_->Key('L');
+    EXPECT_EQ(ActiveMenuWindow(), nullptr) << lang;
+    EXPECT_EQ(items->GetCount(), 0) << lang;
+    EXPECT_EQ(list->ItemCount(), 0) << lang;
+
+    // Vellup2: Cuba is refused, Austria's code taken.
+    pages->SetActivePage(pages->GetPages(1));
+    driver_->RunUntilIdle();
+    TVellup* v2 = f->Vellup2;
+    driver_->Click(v2->GetHandle(), 10, 8);
+    ASSERT_TRUE(v2->IsOpen()) << lang;
+    TVellupLB* l2 = v2->GetListBox();
+    const std::string before = v2->GetText();
+    const int cuba = v2->GetItems()->IndexOf("C   Cuba");
+    ASSERT_GE(cuba, 0);
+    l2->SetTopIndex(cuba);
+    driver_->RunUntilIdle();
+    dialogs_.clear();
+    TRect r = l2->ItemRect(cuba);
+    driver_->Click(l2->GetHandle(), 30, r.top + 3);
+    ASSERT_EQ(dialogs_.size(), 1u) << lang;
+    EXPECT_EQ(dialogs_[0], "You can not select Cuba!!");
+    EXPECT_EQ(v2->GetText(), before) << lang;
+    EXPECT_TRUE(v2->IsOpen()) << lang;
+    const int austria = v2->GetItems()->IndexOf("A   Austria");
+    ASSERT_GE(austria, 0);
+    l2->SetTopIndex(austria);
+    driver_->RunUntilIdle();
+    r = l2->ItemRect(austria);
+    driver_->Click(l2->GetHandle(), 30, r.top + 3);
+    EXPECT_EQ(v2->GetText(), "A  ") << lang;
+    EXPECT_FALSE(v2->IsOpen()) << lang;  // doGoAway: on to the next control
+
+    // The date list by its button.
+    pages->SetActivePage(pages->GetPages(2));
+    driver_->RunUntilIdle();
+    TVellupDates* d = f->VellupDates1;
+    EXPECT_EQ(d->GetText(), FormatDateTime("c", Date())) << lang;
+    d->SetText(FormatDateTime("c", EncodeDate(1996, 2, 29)));
+    driver_->Click(d->GetHandle(), d->GetClientWidth() - 3, 8);
+    ASSERT_TRUE(d->IsOpen()) << lang;
+    const int sel = d->GetItemIndex();
+    EXPECT_EQ(sel, static_cast<int>(EncodeDate(1996, 2, 29) - EncodeDate(1990, 1, 1))) << lang;
+    EXPECT_EQ(d->GetListBox()->GetTopIndex(), sel - 4) << lang;
+    driver_->Key(VK_ESCAPE);
+    EXPECT_FALSE(d->IsOpen());
+    delete f;
+  }
+  ResetFormatSettings();
 }
 
 }  // namespace
