@@ -1154,7 +1154,11 @@ HRESULT CDrennicCtrl::OnAmbientPropertyChange(DISPID id) {
     ScreenToClient(parent, &tl);
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
     DestroyControlWindow();
-    return CreateControlWindow(parent, tl.x, tl.y, w, h);
+    HRESULT hr = CreateControlWindow(parent, tl.x, tl.y, w, h);
+    // Active again in the new mode: in user mode the menu is offered once more.
+    if (SUCCEEDED(hr) && site_ && createdInUserMode_ && (s_.HasMenu & 2))
+      site_->OnMenuForMerging(reinterpret_cast<void*>(Send(QM_GETMENU, 2, 0)));
+    return hr;
   }
   return S_OK;
 }

@@ -1079,6 +1079,9 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_HSCROLL: Notify(e, QN_HSCROLL); return 0;
     case WM_COMMAND: return Command(e, LOWORD(wp));
+    case WM_LBUTTONDOWN:
+      if (GetFocus() != w) SetFocus(w);  // a click puts the keys here
+      return 0;
     case WM_RBUTTONDOWN: {
       if (e->style & QS_DESIGN) return 0;
       POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
