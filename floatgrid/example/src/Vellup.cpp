@@ -199,7 +199,16 @@ void TVellupLB::PlaceNow() {
     br = listParent->ScreenToClient(editParent->ClientToScreen(br));
   }
   e = TRect{tl.x, tl.y, br.x, br.y};
+  // B: the list's frame, top and bottom. A 3D frame is thicker than two border pixels: the
+  // window's real frame is used, so that a short list shows all its items.
   int border = GetBorderStyle() == bsSingle ? 2 * GetSystemMetrics(SM_CYBORDER) : 0;
+  if (border) {
+    HandleNeeded();
+    RECT w{}, c{};
+    ::GetWindowRect(GetHandle(), &w);
+    ::GetClientRect(GetHandle(), &c);
+    border = std::max(border, int((w.bottom - w.top) - (c.bottom - c.top)));
+  }
   bool overlap = vellup_->GetBorderStyle() == bsSingle && !vellup_->GetCtl3D();
   Placement p = Place(ListRect, e, listParent->GetClientHeight(), ItemCount(), GetItemHeight(), border,
                       GetIntegralHeight(), PopupAt, overlap);

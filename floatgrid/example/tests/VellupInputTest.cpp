@@ -361,3 +361,45 @@ TEST_F(VellupInputTest, SelectionLookChangeKeepsTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click in the open list, by the list's DoOnClick: take the value (the list stays open),
+// take it and close, or take it and go on to the next control; OnListClick fires each time.
+TEST_F(VellupInputTest, ClickInTheOpenListByItsThreeActions) {
+  struct Case {
+    TVellupDoOn action;
+    bool stillOpen;
+    bool movedOn;
+  };
+  const Case cases[] = {{TVellupDoOn::doTakeValue, true, false},
+                        {TVellupDoOn::doShutup, false, false},
+                        {TVellupDoOn::doGoAway, false, true}};
+  TVellup* v = NewVellup(40, vlqDropDownList, {"Athens", "Berlin", "Oslo"});
+  v->SetDropDownOn({DropOnAltArrowKey});
+  int clicks = 0;
+  struct Counter : TObject {
+    int* n;
+    void Click(TObject*) { ++*n; }
+  } counter;
+  counter.n = &clicks;
+  v->OnListClick = TNotifyEvent(&counter, &Counter::Click);
+  ShowWithFirstFocused();
+  for (const Case& c : cases) {
+    const int action = static_cast<int>(c.action);
+    v->SetFocus();
+    v->SetText("");
+    v->GetList()->SetDoOnClick(c.action);
+    driver_->Key(VK_DOWN, win::ksAlt);
+    ASSERT_TRUE(v->IsOpen()) << action;
+    TVellupLB* list = v->GetListBox();
+    driver_->Click(list->GetHandle(), 10, list->ItemRect(2).top + 2);
+    EXPECT_EQ(v->GetText(), "Oslo") << action;
+    EXPECT_EQ(v->IsOpen(), c.stillOpen) << action;
+    EXPECT_EQ(first_->Focused(), c.movedOn) << action;
+    if (v->IsOpen()) driver_->Key(VK_ESCAPE);
+  }
+  EXPECT_EQ(clicks, 3);
+}
+
+}  // namespace
