@@ -156,40 +156,6 @@ TEST_F(VellupInputTest, AltArrowTogglesTheList) {
   EXPECT_FALSE(v->IsOpen());
 }
 
-// Enter in the open list, by the list's DoOnReturnKey: take the value (the list stays open),
-// take it and close, or take it and go on to the next control.
-TEST_F(VellupInputTest, EnterInTheOpenListByItsThreeActions) {
-  struct Case {
-    TVellupDoOn action;
-    bool stillOpen;
-    bool movedOn;
-  };
-  const Case cases[] = {{TVellupDoOn::doTakeValue, true, false},
-                        {TVellupDoOn::doShutup, false, false},
-                        {TVellupDoOn::doGoAway, false, true}};
-  TVellup* v = NewVellup(40, vlqDropDown, {"Athens", "Berlin", "Oslo"});
-  v->SetDropDownOn({DropOnAltArrowKey});
-  ShowWithFirstFocused();
-  for (const Case& c : cases) {
-    const int action = static_cast<int>(c.action);
-    v->SetFocus();
-    v->SetText("");
-    v->SetItemIndex(-1);
-    v->GetList()->SetDoOnReturnKey(c.action);
-    driver_->Key(VK_DOWN, win::ksAlt);
-    ASSERT_TRUE(v->IsOpen()) << action;
-    driver_->Key(VK_DOWN);  // the key goes to the list and the free style takes the item
-    EXPECT_EQ(v->GetText(), "Berlin") << action;
-    driver_->Key(VK_DOWN);
-    driver_->Key(VK_RETURN);
-    EXPECT_EQ(v->GetText(), "Oslo") << action;
-    EXPECT_EQ(v->IsOpen(), c.stillOpen) << action;
-    EXPECT_EQ(first_->Focused(), c.movedOn) << action;  // the next control wraps to the edit
-    if (v->IsOpen()) driver_->Key(VK_ESCAPE);
-    EXPECT_FALSE(v->IsOpen()) << action;
-  }
-}
-
 // Enter with the list closed, by the edit's DoOnReturnKey: doDefault hands the key to the
 // form, doGoAway moves on, doNewLine leaves it to the edit.
 TEST_F(VellupInputTest, EnterWithTheListClosed) {
@@ -364,9 +330,10 @@ TEST_F(VellupInputTest, SelectionLookChangeKeepsTheList) {
 
 namespace {
 
-// A click in the open list, by the list's DoOnClick: take the value (the list stays open),
-// take it and close, or take it and go on to the next control; OnListClick fires each time.
-TEST_F(VellupInputTest, ClickInTheOpenListByItsThreeActions) {
+// Enter or a click in the open list, by the list's DoOnReturnKey or DoOnClick: take the value
+// (the list stays open), take it and close, or take it and go on to the next control (which
+// wraps to the plain edit); OnListClick fires for each click.
+TEST_F(VellupInputTest, EnterAndClickInTheOpenListByTheirThreeActions) {
   struct Case {
     TVellupDoOn action;
     bool stillOpen;
@@ -375,7 +342,7 @@ TEST_F(VellupInputTest, ClickInTheOpenListByItsThreeActions) {
   const Case cases[] = {{TVellupDoOn::doTakeValue, true, false},
                         {TVellupDoOn::doShutup, false, false},
                         {TVellupDoOn::doGoAway, false, true}};
-  TVellup* v = NewVellup(40, vlqDropDownList, {"Athens", "Berlin", "Oslo"});
+  TVellup* v = NewVellup(40, vlqDropDown, {"Athens", "Berlin", "Oslo"});
   v->SetDropDownOn({DropOnAltArrowKey});
   int clicks = 0;
   struct Counter : TObject {
@@ -385,19 +352,31 @@ TEST_F(VellupInputTest, ClickInTheOpenListByItsThreeActions) {
   counter.n = &clicks;
   v->OnListClick = TNotifyEvent(&counter, &Counter::Click);
   ShowWithFirstFocused();
-  for (const Case& c : cases) {
-    const int action = static_cast<int>(c.action);
-    v->SetFocus();
-    v->SetText("");
-    v->GetList()->SetDoOnClick(c.action);
-    driver_->Key(VK_DOWN, win::ksAlt);
-    ASSERT_TRUE(v->IsOpen()) << action;
-    TVellupLB* list = v->GetListBox();
-    driver_->Click(list->GetHandle(), 10, list->ItemRect(2).top + 2);
-    EXPECT_EQ(v->GetText(), "Oslo") << action;
-    EXPECT_EQ(v->IsOpen(), c.stillOpen) << action;
-    EXPECT_EQ(first_->Focused(), c.movedOn) << action;
-    if (v->IsOpen()) driver_->Key(VK_ESCAPE);
+  for (bool byClick : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(byClick ? "click " : "Enter ") + std::to_string(static_cast<int>(c.action));
+      v->SetFocus();
+      v->SetText("");
+      v->SetItemIndex(-1);
+      v->GetList()->SetDoOnReturnKey(c.action);
+      v->GetList()->SetDoOnClick(c.action);
+      driver_->Key(VK_DOWN, win::ksAlt);
+      ASSERT_TRUE(v->IsOpen()) << what;
+      if (byClick) {
+        TVellupLB* list = v->GetListBox();
+        driver_->Click(list->GetHandle(), 10, list->ItemRect(2).top + 2);
+      } else {
+        driver_->Key(VK_DOWN);  // the key goes to the list and the free style takes the item
+        EXPECT_EQ(v->GetText(), "Berlin") << what;
+        driver_->Key(VK_DOWN);
+        driver_->Key(VK_RETURN);
+      }
+      EXPECT_EQ(v->GetText(), "Oslo") << what;
+      EXPECT_EQ(v->IsOpen(), c.stillOpen) << what;
+      EXPECT_EQ(first_->Focused(), c.movedOn) << what;
+      if (v->IsOpen()) driver_->Key(VK_ESCAPE);
+      EXPECT_FALSE(v->IsOpen()) << what;
+    }
   }
   EXPECT_EQ(clicks, 3);
 }
