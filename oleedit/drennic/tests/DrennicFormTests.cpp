@@ -5,6 +5,7 @@
 #include <quillet/Quillet.h>
 #include <testing/FormTest.h>
 #include <vcl/Menus.h>
+#include <vcl/StdCtrls.h>
 #include <win/Input.h>
 
 #include <algorithm>
@@ -58,8 +59,16 @@ TEST_F(DrennicFormTest, HeldOnAFormWithEventsMergedMenuColoursAndModeSwitch) {
   // The control asked for its text when its window was made; typing fires Change.
   EXPECT_NE(std::find(events.begin(), events.end(), drennic::EVENT_TimeToLoadText), events.end());
   D().Click(w, 20, 20);
-  D().Type("ab");
+  D().Type("ab\t");
+  EXPECT_EQ(Get(d, "TextLength"), 3);  // WantTab (the default): the Tab is typed, not a focus move
   EXPECT_NE(std::find(events.begin(), events.end(), drennic::EVENT_Change), events.end());
+  // Without WantTab the Tab moves the focus on to the form's next control.
+  auto* next = Add<TEdit>(form, 10, 300, 120, 22);
+  Put(d, "WantTab", ole::MakeBool(false));
+  D().Key(VK_TAB);
+  EXPECT_EQ(Get(d, "TextLength"), 3);
+  EXPECT_TRUE(next->Focused());
+  Put(d, "WantTab", ole::MakeBool(true));
   // The reflected control colours give the window BackColor.
   D().RunUntilIdle();
   D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/drennic-on-form.png");
@@ -76,7 +85,7 @@ TEST_F(DrennicFormTest, HeldOnAFormWithEventsMergedMenuColoursAndModeSwitch) {
   D().Click(wr.left + (r.left + r.right) / 2, wr.top + (r.top + r.bottom) / 2);
   ASSERT_NE(ActiveMenuWindow(), nullptr);
   D().Key('A');  // Select &All
-  EXPECT_EQ(Get(d, "SelLength"), 2);
+  EXPECT_EQ(Get(d, "SelLength"), 3);
   // Design mode: the window is made again (design face), the merged items go.
   holder->SetDesignMode(true);
   HWND design = holder->GetControlWindow();

@@ -2,8 +2,10 @@
 #include <ole/OleCtrls.h>
 
 #include <classes/Published.h>
+#include <vcl/ControlMessages.h>
 #include <vcl/Forms.h>
 #include <vcl/Menus.h>
+#include <win/Input.h>
 #include <win/Menus.h>
 #include <win/Messages.h>
 #include <win/Window.h>
@@ -145,6 +147,23 @@ HRESULT TOleControl::ShowProperties() {
 }
 
 void TOleControl::WndProc(TMessage& message) {
+  // A key for the control's window (the control layer hands it to its nearest control, this
+  // one): the control translates it first (a Tab it wants, the keys its window uses).
+  if ((message.Msg == CN_KEYDOWN || message.Msg == CN_SYSKEYDOWN) && object_) {
+    HWND w = GetControlWindow();
+    auto active = QueryAs<IOleInPlaceActiveObject>(object_, IID_IOleInPlaceActiveObject);
+    if (w && active && GetFocus() == w) {
+      MSG m{};
+      m.hwnd = w;
+      m.message = message.Msg - CN_BASE;
+      m.wParam = message.WParam;
+      m.lParam = message.LParam;
+      if (active->TranslateAccelerator(&m) == S_OK) {
+        message.Result = 1;
+        return;
+      }
+    }
+  }
   // The control's window asks its parent for colours: reflected to it, as containers do.
   if (message.Msg >= WM_CTLCOLORMSGBOX && message.Msg <= WM_CTLCOLORSTATIC && message.LParam &&
       HWND(message.LParam) == GetControlWindow()) {

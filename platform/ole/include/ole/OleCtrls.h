@@ -2,7 +2,8 @@
 // olectrls, on ole and vcl). It is the control's client site: the container window is its own
 // window, the ambient user mode follows DesignMode (a change tells the control, which makes its
 // window again), the control's events arrive through OnOleEvent, the control-colour messages
-// of the control's window are reflected to it, the menu the control offers for merging is added
+// of the control's window are reflected to it, keys for the control's window go through the
+// control's TranslateAccelerator first (so a control that wants Tab gets it), the menu the control offers for merging is added
 // to the form's main menu (its items send their commands to the control's window; their enabled
 // states are read from the menu when a top item is opened), and ShowProperties runs the
 // Properties verb (the modal property frame).
