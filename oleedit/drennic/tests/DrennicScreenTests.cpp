@@ -428,3 +428,29 @@ TEST_F(DrennicScreenTest, PropertiesVerbOpensTheFrameWithThePagesOfTheMode) {
   DestroyWindow(reader);
 }
 }  // namespace
+
+namespace {
+TEST_F(DrennicScreenTest, GroupMembersShowOneTextOnScreen) {
+  ComPtr<IDispatch> first = Create([](IDispatch* c) { Put(c, "GroupNumber", ole::MakeI4(5)); });
+  ComPtr<IDispatch> second = Create([](IDispatch* c) { Put(c, "GroupNumber", ole::MakeI4(5)); });
+  HWND a = WindowOf(first.Get()), b = WindowOf(second.Get());
+  MoveWindow(a, 10, 10, 300, 120, TRUE);
+  MoveWindow(b, 10, 200, 300, 120, TRUE);
+  Put(first.Get(), "Text", ole::MakeBstr("shared by the group"));
+  driver_.Click(b, 5, 5);
+  driver_.Type("X");
+  driver_.RunUntilIdle();
+  Save(site_->container, "drennic-group.png");
+  EXPECT_EQ(GetStr(first.Get(), "Text"), "Xshared by the group");
+  // Both windows show the same picture of the text.
+  int same = 0, ink = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 200; ++x) {
+      COLORREF ca = driver_.ClientPixel(a, x, y), cb = driver_.ClientPixel(b, x, y);
+      same += ca == cb;
+      ink += ca != GetSysColor(COLOR_WINDOW);
+    }
+  EXPECT_EQ(same, 20 * 200);
+  EXPECT_GT(ink, 50);
+}
+}  // namespace

@@ -45,6 +45,7 @@ struct TDoc {
     bool open = true;  // count is known once the edit is done
   };
   std::deque<TUndo> undo, redo;
+  std::vector<HWND> views;  // the windows showing this text (a group's members)
 };
 
 struct TEdit {
@@ -150,6 +151,11 @@ void Forget(TEdit* e) {
   if (!e->doc->undo.empty() && e->doc->undo.back().open) e->doc->undo.pop_back();
 }
 
+// Every window showing the text paints it again.
+void Redraw(TEdit* e) {
+  for (HWND v : e->doc->views) InvalidateRect(v, nullptr, TRUE);
+}
+
 void Changed(TEdit* e) {
   auto& undo = e->doc->undo;
   if (!undo.empty() && undo.back().open) {
@@ -157,7 +163,7 @@ void Changed(TEdit* e) {
     undo.back().open = false;
   }
   e->doc->modified = true;
-  InvalidateRect(e->hwnd, nullptr, TRUE);
+  Redraw(e);
   Notify(e, QN_CHANGE);
 }
 
@@ -269,7 +275,7 @@ TLoad LoadFile(TEdit* e, const std::string& name) {
   d.redo.clear();
   e->curLine = e->curPos = e->anchorLine = e->anchorPos = 0;
   e->firstLine = 0;
-  InvalidateRect(e->hwnd, nullptr, TRUE);
+  Redraw(e);
   for (const auto& l : d.lines)
     if (l.size() > kMaxLine) {
       Notify(e, QN_LONGLINE);  // loaded whole; positions past the limit cannot be addressed
@@ -904,7 +910,7 @@ LRESULT Command(TEdit* e, unsigned cmd) {
       e->doc->modified = false;
       e->curLine = e->curPos = e->anchorLine = e->anchorPos = e->firstLine = 0;
       Notify(e, QN_NEWFILE);
-      InvalidateRect(e->hwnd, nullptr, TRUE);
+      Redraw(e);
       return 0;
     case QC_OPEN: {
       std::string name;
@@ -1000,12 +1006,14 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     ne->style = std::uint32_t(reinterpret_cast<CREATESTRUCT*>(lp)->style);
     ne->highlight = ne->style & QS_HIGHLIGHT;
     MakeMenus(ne);
+    ne->doc->views.push_back(w);
     SetWindowLongPtr(w, GWLP_USERDATA, LONG_PTR(ne));
     return DefWindowProc(w, msg, wp, lp);
   }
   if (!e) return DefWindowProc(w, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtr(w, GWLP_USERDATA, 0);
+    std::erase(e->doc->views, w);
     dialogs::Forget(w);
     DestroyMenu(e->popup);
     DestroyMenu(e->bar);
@@ -1293,7 +1301,11 @@ LRESULT GroupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       TEdit* e = IsWindow(member) ? Edit(member) : nullptr;
       if (!g || !e) return 0;
       if (!g->doc) g->doc = e->doc;
-      e->doc = g->doc;
+      if (e->doc != g->doc) {
+        std::erase(e->doc->views, member);
+        e->doc = g->doc;
+        e->doc->views.push_back(member);
+      }
       g->members.push_back(member);
       for (HWND m : g->members) InvalidateRect(m, nullptr, TRUE);
       return LRESULT(g->members.size());
