@@ -538,8 +538,7 @@ bool PagedEnabled() {
   static const bool enabled = [] {
     const char* v = std::getenv("COLLECTION_DB_CURSORS");
     if (v && std::string_view(v) == "snapshot") return false;
-    if (v && std::string_view(v) == "paged") return true;
-    return false;
+    return true;
   }();
   return enabled;
 }
