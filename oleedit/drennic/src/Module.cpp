@@ -141,7 +141,10 @@ unsigned EditLibraryVersion() {
 LRESULT JoinGroup(std::int16_t number, HWND control) {
   if (number == 0) return 0;
   TEditGroupList& g = Groups();
-  if (!g.window) {
+  // The list's window is made on first use, and again when something destroyed it (its group
+  // windows went with it).
+  if (!g.window || !IsWindow(g.window)) {
+    g.nodes.clear();
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "DrennicEditGroups";
