@@ -4,6 +4,7 @@
 // program's changes after Refresh, each checked against the sqlite3 tool.
 #include "DbTestSupport.h"
 
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -321,6 +322,40 @@ TEST_F(PagedCursorTest, DetailFollowsTheMaster) {
   }
   EXPECT_EQ(groups, 12);
   t->SetMasterSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose physical record numbers span more than a cheap count (and that a first
+// window does not hold whole) is not sequenced: the grid then keeps its scroll bar without
+// counting. Record numbers and the count stay exact when asked, and a known count makes it
+// sequenced. A small table is sequenced.
+TEST_F(DbFixture, LargeTablesAreNotSequenced) {
+  const char* mode = std::getenv("COLLECTION_DB_CURSORS");
+  if (mode && std::string(mode) == "snapshot") GTEST_SKIP() << "every cursor on the snapshot is sequenced";
+  ASSERT_EQ(Sql(file, "CREATE TABLE Wide (ID INTEGER PRIMARY KEY, V INTEGER);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                      "INSERT INTO Wide SELECT i * 5000, i FROM n;"
+                      "CREATE TABLE Narrow (ID INTEGER PRIMARY KEY, V INTEGER);"
+                      "INSERT INTO Narrow VALUES (1, 1), (2, 2), (3, 3);"),
+            "");
+  auto* wide = new TTable(owner.get());
+  wide->SetDatabaseName(dir);
+  wide->SetTableName("Wide");
+  wide->Open();
+  EXPECT_FALSE(wide->IsSequenced());
+  wide->Last();
+  EXPECT_EQ(wide->GetRecNo(), 100);
+  EXPECT_FALSE(wide->IsSequenced());
+  EXPECT_EQ(wide->GetRecordCount(), 100);
+  EXPECT_TRUE(wide->IsSequenced());
+  auto* narrow = new TTable(owner.get());
+  narrow->SetDatabaseName(dir);
+  narrow->SetTableName("Narrow");
+  narrow->Open();
+  EXPECT_TRUE(narrow->IsSequenced());
 }
 
 }  // namespace
