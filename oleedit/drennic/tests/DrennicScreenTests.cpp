@@ -454,3 +454,42 @@ TEST_F(DrennicScreenTest, GroupMembersShowOneTextOnScreen) {
   EXPECT_GT(ink, 50);
 }
 }  // namespace
+
+namespace {
+TEST_F(DrennicScreenTest, HighlightingTakesTheColoursTheControlHighlightHandlerGives) {
+  ComPtr<IDispatch> d = Create([](IDispatch* c) {
+    Put(c, "Highlight", ole::MakeBool(true));
+    Put(c, "Syntax", ole::MakeBstr("1;2\"\""));  // ';' comments, '"' strings
+  });
+  std::vector<std::string> words;
+  Sink().handlers[EVENT_ControlHighlight] = [&](std::vector<VARIANT*>& a) {
+    std::int32_t code = 0;
+    ole::ReadI4(*a[0], code);
+    std::string text;
+    ole::ReadString(*a[2], text);
+    words.push_back(std::to_string(code) + ":" + text);
+    if (code == quillet::kWordComment) {
+      *a[3]->plVal = 0x00A0FF;  // back colour: orange
+      *a[5]->piVal = 1;
+    } else if (code == quillet::kWordItem) {
+      *a[4]->plVal = 0xFF0000;  // text colour: blue
+      *a[5]->piVal = 2;
+    }
+  };
+  Put(d.Get(), "Text", ole::MakeBstr("say \"hello\" ; a comment"));
+  HWND w = WindowOf(d.Get());
+  InvalidateRect(w, nullptr, TRUE);
+  Save(w, "drennic-highlight.png");
+  EXPECT_NE(std::find(words.begin(), words.end(), "3:; a comment"), words.end());
+  EXPECT_NE(std::find(words.begin(), words.end(), "4:\"hello\""), words.end());
+  EXPECT_NE(std::find(words.begin(), words.end(), "1:say"), words.end());
+  EXPECT_GT(CountPixels(w, 0x00A0FF), 50);
+  int blue = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 200; ++x) {
+      COLORREF c = driver_.ClientPixel(w, x, y);
+      blue += GetBValue(c) > 0xC0 && GetRValue(c) < 0x60 && GetGValue(c) < 0x60;
+    }
+  EXPECT_GT(blue, 5);
+}
+}  // namespace
