@@ -19,6 +19,10 @@
 #include <win/System.h>
 #include <win/Window.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -113,14 +117,12 @@ std::string Joined(const TDoc& d, const char* eol = "\r\n") {
 std::vector<std::string> SplitLines(const char* p, std::size_t size) {
   std::vector<std::string> lines;
   const char* end = p + size;
-  // Room for every line first (LF-ended lines counted; lone CRs grow it as needed).
-  std::size_t count = 1;
-  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', std::size_t(end - q)))); ++q) ++count;
-  lines.reserve(count);
+  lines.reserve(std::size_t(std::count(p, end, '\n')) + 1);  // lone CRs grow it as needed
+  bool anyCr = size && std::memchr(p, '\r', size);
   for (;;) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
     const char* stop = lf ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)));
+    const char* cr = anyCr ? static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p))) : nullptr;
     const char* q = cr ? cr : stop;
     lines.emplace_back(p, q);
     if (q == end) break;
@@ -262,11 +264,26 @@ TLoad LoadFile(TEdit* e, const std::string& name) {
     Notify(e, QN_NOMEMORY);
     return kRefused;
   }
-  std::unique_ptr<char[]> content(new char[std::size_t(size) + 1]);  // not cleared: read over
-  in.seekg(0);
-  if (size > 0 && !in.read(content.get(), size)) return kFileError;
+  // The file is mapped and split straight from the mapping; read when it cannot be mapped.
+  std::vector<std::string> lines;
+  void* mapped = MAP_FAILED;
+  int fd = size > 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (fd >= 0) {
+    mapped = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+  }
+  if (mapped != MAP_FAILED) {
+    ::madvise(mapped, std::size_t(size), MADV_SEQUENTIAL);
+    lines = SplitLines(static_cast<const char*>(mapped), std::size_t(size));
+    ::munmap(mapped, std::size_t(size));
+  } else {
+    std::unique_ptr<char[]> content(new char[std::size_t(size) + 1]);  // not cleared: read over
+    in.seekg(0);
+    if (size > 0 && !in.read(content.get(), size)) return kFileError;
+    lines = SplitLines(content.get(), std::size_t(size));
+  }
   TDoc& d = *e->doc;
-  d.lines = SplitLines(content.get(), std::size_t(size));
+  d.lines = std::move(lines);
   // A final line end does not start another line.
   if (d.lines.size() > 1 && d.lines.back().empty()) d.lines.pop_back();
   d.modified = false;
