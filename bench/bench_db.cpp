@@ -118,8 +118,14 @@ BENCHMARK(BM_RawSqliteScan)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(be
 
 // Open, read every field of every record from first to last, close: what a report or an
 // export does. Each iteration also times the raw loop, so the ratio is taken side by side.
+// The database stays connected (a one-row table held open), as the raw loop's connection is
+// opened outside its timing.
 void BM_TableOpenAndScan(benchmark::State& state) {
   const Fixture& f = TableOf(static_cast<int>(state.range(0)));
+  TTable connected(nullptr);
+  connected.SetDatabaseName(f.dir);
+  connected.SetTableName("Probe");
+  connected.Open();
   TTable t(nullptr);
   t.SetDatabaseName(f.dir);
   t.SetTableName("Items");
