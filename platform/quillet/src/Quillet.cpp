@@ -19,9 +19,7 @@
 #include <win/System.h>
 #include <win/Window.h>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,14 +30,165 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quillet;
 
 namespace {
+// Calls f(begin, end) for each line of a text with CR LF, LF or lone CR line ends (a text
+// always has at least one line); both ends are found with memchr.
+template <class F>
+void ForEachLine(const char* p, std::size_t size, F f) {
+  const char* end = p + size;
+  bool anyCr = size && std::memchr(p, '\r', size);
+  for (;;) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* cr = anyCr ? static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p))) : nullptr;
+    const char* q = cr ? cr : stop;
+    f(p, q);
+    if (q == end) break;
+    p = q + 1;
+    if (*q == '\r' && p < end && *p == '\n') ++p;
+  }
+}
+
+// A file's bytes. Large ones get memory of their own from the system, in huge pages where it
+// offers them (fewer page faults while the file is read in).
+class TBuffer {
+public:
+  TBuffer() = default;
+  explicit TBuffer(std::size_t size) : size_(size) {
+    if (size >= (1u << 20)) {
+      void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        ::madvise(p, size, MADV_HUGEPAGE);
+        data_ = static_cast<char*>(p);
+        mapped_ = true;
+        return;
+      }
+    }
+    data_ = new char[size + 1];
+  }
+  TBuffer(TBuffer&& o) noexcept : data_(o.data_), size_(o.size_), mapped_(o.mapped_) { o.data_ = nullptr; }
+  TBuffer& operator=(TBuffer&& o) noexcept {
+    if (this != &o) {
+      Free();
+      data_ = o.data_, size_ = o.size_, mapped_ = o.mapped_;
+      o.data_ = nullptr;
+    }
+    return *this;
+  }
+  ~TBuffer() { Free(); }
+  char* get() const { return data_; }
+  void reset() { Free(); }
+
+private:
+  void Free() {
+    if (data_ && mapped_) ::munmap(data_, size_);
+    else delete[] data_;
+    data_ = nullptr;
+  }
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;
+};
+
+// The lines of a text. The lines of a loaded file stay views into the file's one buffer until
+// they are written to (then the line gets a string of its own), so loading fills one buffer
+// and a small line table instead of making a string per line. Reading goes through View and
+// Length; operator[] gives the line to change.
+class TLines {
+public:
+  TLines() { items_.push_back(TLine{0, 0, Own(std::string())}); }
+  std::size_t size() const { return items_.size(); }
+  std::string& operator[](std::size_t i) {
+    TLine& l = items_[i];
+    if (l.own < 0) l.own = Own(std::string(buffer_.get() + l.offset, l.length));
+    return owned_[std::size_t(l.own)];
+  }
+  std::string_view View(std::size_t i) const {
+    const TLine& l = items_[i];
+    return l.own < 0 ? std::string_view(buffer_.get() + l.offset, l.length)
+                     : std::string_view(owned_[std::size_t(l.own)]);
+  }
+  std::size_t Length(std::size_t i) const {
+    const TLine& l = items_[i];
+    return l.own < 0 ? l.length : owned_[std::size_t(l.own)].size();
+  }
+  std::vector<std::string> Copy(std::size_t first, std::size_t count) const {
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (std::size_t i = first; i < first + count; ++i) out.emplace_back(View(i));
+    return out;
+  }
+  // Puts `with` in place of the count lines from first.
+  void Replace(std::size_t first, std::size_t count, std::vector<std::string> with) {
+    auto at = items_.begin() + std::ptrdiff_t(first);
+    for (auto it = at; it != at + std::ptrdiff_t(count); ++it)
+      if (it->own >= 0) std::string().swap(owned_[std::size_t(it->own)]), ++dead_;  // its room is freed
+    at = items_.erase(at, at + std::ptrdiff_t(count));
+    std::vector<TLine> added;
+    added.reserve(with.size());
+    for (auto& text : with) added.push_back(TLine{0, 0, Own(std::move(text))});
+    items_.insert(at, added.begin(), added.end());
+    if (items_.empty()) items_.push_back(TLine{0, 0, Own(std::string())});
+    if (dead_ > 1024 && dead_ > owned_.size() / 2) Compact();
+  }
+  void Reset(std::vector<std::string> lines) {
+    items_.clear();
+    owned_.clear();
+    dead_ = 0;
+    buffer_.reset();
+    Replace(0, 0, std::move(lines));
+  }
+  // Takes a file's bytes (at most kMaxText); a final line end starts no further line.
+  void Load(TBuffer buffer, std::size_t size) {
+    std::vector<TLine> items;
+    items.reserve(size / 32 + 16);  // grows for shorter lines
+    const char* base = buffer.get();
+    ForEachLine(base, size, [&](const char* a, const char* b) {
+      items.push_back(TLine{std::uint32_t(a - base), std::uint32_t(b - a), -1});
+    });
+    if (items.size() > 1 && items.back().length == 0) items.pop_back();
+    items_ = std::move(items);
+    owned_.clear();
+    dead_ = 0;
+    buffer_ = std::move(buffer);
+  }
+
+private:
+  struct TLine {
+    std::uint32_t offset;  // a view of the buffer while own < 0
+    std::uint32_t length;
+    std::int32_t own;      // else its string in owned_
+  };
+  // Drops the strings of lines that are gone.
+  void Compact() {
+    std::vector<std::string> live;
+    live.reserve(owned_.size() - dead_);
+    for (TLine& l : items_)
+      if (l.own >= 0) {
+        live.push_back(std::move(owned_[std::size_t(l.own)]));
+        l.own = std::int32_t(live.size() - 1);
+      }
+    owned_ = std::move(live);
+    dead_ = 0;
+  }
+  std::int32_t Own(std::string text) {
+    owned_.push_back(std::move(text));
+    return std::int32_t(owned_.size() - 1);
+  }
+  std::vector<TLine> items_;
+  std::vector<std::string> owned_;
+  std::size_t dead_ = 0;  // strings in owned_ whose line is gone
+  TBuffer buffer_;
+};
+
 // The text; a group's windows share one.
 struct TDoc {
-  std::vector<std::string> lines{std::string()};
+  TLines lines;
   bool modified = false;
   std::string fileName;
   // An edit undone puts `lines` back in place of the `count` lines starting at `first`.
@@ -90,7 +239,7 @@ LRESULT NotifyResult(TEdit* e, unsigned code) {
 
 // Writes text into a buffer whose first 32-bit field holds its room; at most room - 1
 // characters and a zero. Answers the characters written.
-LRESULT FillBuffer(LPARAM buffer, const std::string& text, std::uint32_t room) {
+LRESULT FillBuffer(LPARAM buffer, std::string_view text, std::uint32_t room) {
   char* out = reinterpret_cast<char*>(buffer);
   if (!out || room == 0) return 0;
   std::size_t n = std::min<std::size_t>(text.size(), room - 1);
@@ -108,27 +257,15 @@ std::string Joined(const TDoc& d, const char* eol = "\r\n") {
   std::string r;
   for (std::size_t i = 0; i < d.lines.size(); ++i) {
     if (i) r += eol;
-    r += d.lines[i];
+    r += d.lines.View(i);
   }
   return r;
 }
 
-// Lines of a text with CR LF, LF or lone CR line ends; both ends are found with memchr.
+// Lines of a text with CR LF, LF or lone CR line ends.
 std::vector<std::string> SplitLines(const char* p, std::size_t size) {
   std::vector<std::string> lines;
-  const char* end = p + size;
-  lines.reserve(std::size_t(std::count(p, end, '\n')) + 1);  // lone CRs grow it as needed
-  bool anyCr = size && std::memchr(p, '\r', size);
-  for (;;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-    const char* stop = lf ? lf : end;
-    const char* cr = anyCr ? static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p))) : nullptr;
-    const char* q = cr ? cr : stop;
-    lines.emplace_back(p, q);
-    if (q == end) break;
-    p = q + 1;
-    if (*q == '\r' && p < end && *p == '\n') ++p;
-  }
+  ForEachLine(p, size, [&](const char* a, const char* b) { lines.emplace_back(a, b); });
   return lines;
 }
 std::vector<std::string> SplitLines(const std::string& text) { return SplitLines(text.data(), text.size()); }
@@ -144,7 +281,7 @@ void RememberRange(TEdit* e, std::size_t first, std::size_t count) {
   u.first = first;
   u.count = count;
   u.oldSize = d.lines.size();
-  u.lines.assign(d.lines.begin() + std::ptrdiff_t(first), d.lines.begin() + std::ptrdiff_t(first + count));
+  u.lines = d.lines.Copy(first, count);
   d.undo.push_back(std::move(u));
   while (int(d.undo.size()) > depth) d.undo.pop_front();
 }
@@ -172,9 +309,9 @@ void Changed(TEdit* e) {
 void ClampCaret(TEdit* e) {
   auto& lines = e->doc->lines;
   e->curLine = std::min(e->curLine, lines.size() - 1);
-  e->curPos = std::min(e->curPos, lines[e->curLine].size());
+  e->curPos = std::min(e->curPos, lines.Length(e->curLine));
   e->anchorLine = std::min(e->anchorLine, lines.size() - 1);
-  e->anchorPos = std::min(e->anchorPos, lines[e->anchorLine].size());
+  e->anchorPos = std::min(e->anchorPos, lines.Length(e->anchorLine));
 }
 
 void SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2) {
@@ -192,17 +329,17 @@ void RememberSel(TEdit* e) {
 std::string SelText(TEdit* e) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
-  auto& lines = e->doc->lines;
-  if (l1 == l2) return lines[l1].substr(p1, p2 - p1);
-  std::string r = lines[l1].substr(p1);
-  for (std::size_t l = l1 + 1; l < l2; ++l) r += "\r\n" + lines[l];
-  r += "\r\n" + lines[l2].substr(0, p2);
+  const auto& lines = e->doc->lines;
+  if (l1 == l2) return std::string(lines.View(l1).substr(p1, p2 - p1));
+  std::string r(lines.View(l1).substr(p1));
+  for (std::size_t l = l1 + 1; l < l2; ++l) (r += "\r\n") += lines.View(l);
+  (r += "\r\n") += lines.View(l2).substr(0, p2);
   return r;
 }
 
 std::size_t TextSize(const TDoc& d) {
   std::size_t n = 0;
-  for (const auto& l : d.lines) n += l.size() + 2;
+  for (std::size_t i = 0; i < d.lines.size(); ++i) n += d.lines.Length(i) + 2;
   return n - 2;
 }
 
@@ -220,11 +357,11 @@ bool Fits(TEdit* e, const std::string& text) {
   std::vector<std::string> parts = SplitLines(text);
   std::size_t longest = 0;
   for (std::size_t i = 1; i + 1 < parts.size(); ++i) longest = std::max(longest, parts[i].size());
-  std::size_t tail = lines[l2].size() - p2;
+  std::size_t tail = lines.Length(l2) - p2;
   if (parts.size() == 1) longest = std::max(longest, p1 + parts[0].size() + tail);
   else longest = std::max({longest, p1 + parts[0].size(), parts.back().size() + tail});
   // A line already past the limit (loaded whole from a file) may shrink, not grow.
-  if (longest > kMaxLine && longest > lines[l1].size()) {
+  if (longest > kMaxLine && longest > lines.Length(l1)) {
     Notify(e, QN_LONGLINE);
     return false;
   }
@@ -239,8 +376,8 @@ void ReplaceSel(TEdit* e, const std::string& text) {
   std::string tail = lines[l2].substr(p2);
   std::vector<std::string> parts = SplitLines(text);
   lines[l1] = lines[l1].substr(0, p1) + parts[0];
-  lines.erase(lines.begin() + std::ptrdiff_t(l1) + 1, lines.begin() + std::ptrdiff_t(l2) + 1);
-  lines.insert(lines.begin() + std::ptrdiff_t(l1) + 1, parts.begin() + 1, parts.end());
+  lines.Replace(l1 + 1, l2 - l1, std::vector<std::string>(std::make_move_iterator(parts.begin() + 1),
+                                                         std::make_move_iterator(parts.end())));
   std::size_t last = l1 + parts.size() - 1;
   e->curLine = last;
   e->curPos = lines[last].size();
@@ -264,28 +401,11 @@ TLoad LoadFile(TEdit* e, const std::string& name) {
     Notify(e, QN_NOMEMORY);
     return kRefused;
   }
-  // The file is mapped and split straight from the mapping; read when it cannot be mapped.
-  std::vector<std::string> lines;
-  void* mapped = MAP_FAILED;
-  int fd = size > 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-  if (fd >= 0) {
-    mapped = ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-  }
-  if (mapped != MAP_FAILED) {
-    ::madvise(mapped, std::size_t(size), MADV_SEQUENTIAL);
-    lines = SplitLines(static_cast<const char*>(mapped), std::size_t(size));
-    ::munmap(mapped, std::size_t(size));
-  } else {
-    std::unique_ptr<char[]> content(new char[std::size_t(size) + 1]);  // not cleared: read over
-    in.seekg(0);
-    if (size > 0 && !in.read(content.get(), size)) return kFileError;
-    lines = SplitLines(content.get(), std::size_t(size));
-  }
+  TBuffer content{std::size_t(size)};  // not cleared: read over
+  in.seekg(0);
+  if (size > 0 && !in.read(content.get(), size)) return kFileError;
   TDoc& d = *e->doc;
-  d.lines = std::move(lines);
-  // A final line end does not start another line.
-  if (d.lines.size() > 1 && d.lines.back().empty()) d.lines.pop_back();
+  d.lines.Load(std::move(content), std::size_t(size));
   d.modified = false;
   d.fileName = name;
   d.undo.clear();
@@ -293,8 +413,8 @@ TLoad LoadFile(TEdit* e, const std::string& name) {
   e->curLine = e->curPos = e->anchorLine = e->anchorPos = 0;
   e->firstLine = 0;
   Redraw(e);
-  for (const auto& l : d.lines)
-    if (l.size() > kMaxLine) {
+  for (std::size_t i = 0; i < d.lines.size(); ++i)
+    if (d.lines.Length(i) > kMaxLine) {
       Notify(e, QN_LONGLINE);  // loaded whole; positions past the limit cannot be addressed
       break;
     }
@@ -306,7 +426,7 @@ bool SaveFile(TEdit* e, const std::string& name) {
   std::ofstream out(ToSystemPath(name), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   const auto& lines = e->doc->lines;
-  for (const auto& l : lines) out << l << eol;
+  for (std::size_t i = 0; i < lines.size(); ++i) out << lines.View(i) << eol;
   out.close();
   if (!out) return false;
   e->doc->modified = false;
@@ -319,7 +439,7 @@ char Fold(char c, bool matchCase) {
   return matchCase ? c : char(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool MatchAt(TEdit* e, const std::string& s, std::size_t p, const std::string& needle) {
+bool MatchAt(TEdit* e, std::string_view s, std::size_t p, const std::string& needle) {
   bool matchCase = e->searchFlags & 0x100, whole = e->searchFlags & 0x10;
   if (p + needle.size() > s.size()) return false;
   for (std::size_t k = 0; k < needle.size(); ++k)
@@ -339,7 +459,7 @@ bool FindFrom(TEdit* e, std::size_t& line, std::size_t& pos) {
   const auto& lines = e->doc->lines;
   std::string needle = Needle(e);
   for (std::size_t l = line; l < lines.size(); ++l) {
-    const std::string& s = lines[l];
+    std::string_view s = lines.View(l);
     for (std::size_t p = (l == line ? pos : 0); p + needle.size() <= s.size(); ++p) {
       if (!MatchAt(e, s, p, needle)) continue;
       line = l;
@@ -356,7 +476,7 @@ bool FindBefore(TEdit* e, std::size_t& line, std::size_t& pos) {
   const auto& lines = e->doc->lines;
   std::string needle = Needle(e);
   for (std::size_t l = std::min(line, lines.size() - 1) + 1; l-- > 0;) {
-    const std::string& s = lines[l];
+    std::string_view s = lines.View(l);
     std::size_t limit = l == line ? std::min(pos, s.size()) : s.size();
     for (std::size_t p = limit; p-- > 0;) {
       if (!MatchAt(e, s, p, needle)) continue;
@@ -392,7 +512,7 @@ LRESULT FindCommand(TEdit* e, WPARAM what) {
     std::size_t l1, p1, l2, p2;
     SelRange(e, l1, p1, l2, p2);
     if (!e->find.empty() && l1 == l2 && p2 - p1 == e->find.size() &&
-        MatchAt(e, e->doc->lines[l1], p1, Needle(e)) && Fits(e, e->replace)) {
+        MatchAt(e, e->doc->lines.View(l1), p1, Needle(e)) && Fits(e, e->replace)) {
       RememberSel(e);
       ReplaceSel(e, e->replace);
       Changed(e);
@@ -424,12 +544,12 @@ LRESULT WordQuery(TEdit* e, LPARAM record) {
   if (!record) return 1;
   Byte* rec = reinterpret_cast<Byte*>(record);
   ClampCaret(e);
-  const std::string& s = e->doc->lines[e->curLine];
+  std::string_view s = e->doc->lines.View(e->curLine);
   std::size_t a = e->curPos, b = e->curPos;
   while (a > 0 && IsWordChar(s[a - 1])) --a;
   while (b < s.size() && IsWordChar(s[b])) ++b;
   if (a == b) return 1;
-  std::string word = s.substr(a, std::min<std::size_t>(b - a, 1025));
+  std::string word(s.substr(a, std::min<std::size_t>(b - a, 1025)));
   std::int16_t code = 1;
   std::int32_t value = std::int32_t(e->curLine + 1);
   std::memcpy(rec + 4, &code, 2);
@@ -475,7 +595,7 @@ bool NumbersAreItems(const TEdit* e) {
 
 // The runs of a line; `open` is the item left open by the lines before (-1 for none) and
 // becomes the one this line leaves open (only with multi-line items).
-std::vector<TRun> Runs(const TEdit* e, const std::string& s, int& open) {
+std::vector<TRun> Runs(const TEdit* e, std::string_view s, int& open) {
   std::vector<TRun> runs;
   bool multiline = e->options & QO_MULTILINE;
   std::size_t p = 0, n = s.size();
@@ -528,7 +648,7 @@ int OpenAt(const TEdit* e, std::size_t line) {
   if (e->options & QO_STARTINCOMMENTS)
     for (std::size_t i = 0; i < e->syntax.size() && open < 0; ++i)
       if (e->syntax[i].second != 0 && e->syntax[i].first != 1) open = int(i);
-  for (std::size_t l = 0; l < line; ++l) Runs(e, e->doc->lines[l], open);
+  for (std::size_t l = 0; l < line; ++l) Runs(e, e->doc->lines.View(l), open);
   return open;
 }
 
@@ -567,7 +687,7 @@ void PaintText(TEdit* e, HDC dc, const RECT& rc) {
     DeleteObject(fill);
   }
   for (std::size_t i = e->firstLine, y = 0; i < lines.size() && int(y) < rc.bottom; ++i, y += std::size_t(ch.cy)) {
-    const std::string& s = lines[i];
+    std::string_view s = lines.View(i);
     COLORREF back = windowBack, fore = windowFore;
     int mark = BookmarkOf(e, i);
     if (mark >= 0) {
@@ -595,13 +715,13 @@ void PaintText(TEdit* e, HDC dc, const RECT& rc) {
           else SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT)), SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         } else if (r.code != 0 && e->notify) {
           Byte record[1036] = {};
-          std::string text = s.substr(r.begin, std::min<std::size_t>(r.end - r.begin, 1025));
+          std::string text(s.substr(r.begin, std::min<std::size_t>(r.end - r.begin, 1025)));
           std::memcpy(record + 4, &r.code, 2);
           std::memcpy(record + 6, &r.value, 4);
           std::memcpy(record + 10, text.c_str(), text.size() + 1);
           SendMessage(e->notify, QR_HIGHLIGHT, WPARAM(dc), LPARAM(record));
         }
-        std::string part = s.substr(a, b - a);
+        std::string part(s.substr(a, b - a));
         TextOut(dc, x, int(y), part);
         SIZE size{};
         GetTextExtentPoint32(dc, part.c_str(), int(part.size()), &size);
@@ -771,19 +891,19 @@ void NextBookmark(TEdit* e) {
 void MatchBrace(TEdit* e) {
   static const std::string kOpen = "([{", kClose = ")]}";
   ClampCaret(e);
-  auto& lines = e->doc->lines;
+  const auto& lines = e->doc->lines;
   std::size_t line = e->curLine, pos = e->curPos;
   auto isBrace = [&](std::size_t p) {
-    return p < lines[line].size() && (kOpen + kClose).find(lines[line][p]) != std::string::npos;
+    return p < lines.Length(line) && (kOpen + kClose).find(lines.View(line)[p]) != std::string::npos;
   };
   if (!isBrace(pos) && pos > 0 && isBrace(pos - 1)) --pos;
   if (!isBrace(pos)) return;
-  char c = lines[line][pos];
+  char c = lines.View(line)[pos];
   if (e->notify) {
     Byte record[1036] = {};
     std::int16_t code = std::int16_t(Byte(c));
     std::int32_t value = std::int32_t(line + 1);
-    std::string text = lines[line].substr(0, 1025);
+    std::string text(lines.View(line).substr(0, 1025));
     std::memcpy(record + 4, &code, 2);
     std::memcpy(record + 6, &value, 4);
     std::memcpy(record + 10, text.c_str(), text.size() + 1);
@@ -794,19 +914,19 @@ void MatchBrace(TEdit* e) {
   long depth = 0;
   std::size_t l = line, p = pos;
   for (;;) {
-    char here = lines[l][p];
+    char here = lines.View(l)[p];
     if (here == c) ++depth;
     else if (here == mate && --depth == 0) break;
     // The next position in the direction, across lines.
     if (forward) {
-      while (++p >= lines[l].size()) {
+      while (++p >= lines.Length(l)) {
         if (++l >= lines.size()) return;
         p = std::size_t(-1);
       }
     } else {
       while (p == 0) {
         if (l == 0) return;
-        p = lines[--l].size();
+        p = lines.Length(--l);
       }
       --p;
     }
@@ -922,7 +1042,7 @@ void Load(TEdit* e, const std::string& name) {
 LRESULT Command(TEdit* e, unsigned cmd) {
   switch (cmd) {
     case QC_NEW:
-      e->doc->lines = {std::string()};
+      e->doc->lines.Reset({});
       e->doc->fileName.clear();
       e->doc->modified = false;
       e->curLine = e->curPos = e->anchorLine = e->anchorPos = e->firstLine = 0;
@@ -960,7 +1080,7 @@ LRESULT Command(TEdit* e, unsigned cmd) {
       ClampCaret(e);
       RememberRange(e, e->curLine, 1);
       auto& lines = e->doc->lines;
-      lines.insert(lines.begin() + std::ptrdiff_t(e->curLine) + 1, lines[e->curLine]);
+      lines.Replace(e->curLine + 1, 0, {std::string(lines.View(e->curLine))});
       Changed(e);
       return 0;
     }
@@ -983,7 +1103,7 @@ LRESULT Command(TEdit* e, unsigned cmd) {
     case QC_SELECTALL:
       e->anchorLine = e->anchorPos = 0;
       e->curLine = e->doc->lines.size() - 1;
-      e->curPos = e->doc->lines.back().size();
+      e->curPos = e->doc->lines.Length(e->doc->lines.size() - 1);
       InvalidateRect(e->hwnd, nullptr, TRUE);
       return 0;
     default:
@@ -1002,11 +1122,8 @@ LRESULT Undo(TEdit* e, bool redo) {
   inverse.first = u.first;
   inverse.count = u.lines.size();
   inverse.open = false;
-  auto begin = doc.lines.begin() + std::ptrdiff_t(u.first);
-  inverse.lines.assign(begin, begin + std::ptrdiff_t(u.count));
-  doc.lines.erase(begin, begin + std::ptrdiff_t(u.count));
-  doc.lines.insert(doc.lines.begin() + std::ptrdiff_t(u.first), u.lines.begin(), u.lines.end());
-  if (doc.lines.empty()) doc.lines.emplace_back();
+  inverse.lines = doc.lines.Copy(u.first, u.count);
+  doc.lines.Replace(u.first, u.count, std::move(u.lines));
   to.push_back(std::move(inverse));
   ClampCaret(e);
   Changed(e);
@@ -1083,7 +1200,7 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             } else {
               e->curPos = doc.lines[e->curLine - 1].size();
               doc.lines[e->curLine - 1] += doc.lines[e->curLine];
-              doc.lines.erase(doc.lines.begin() + std::ptrdiff_t(e->curLine));
+              doc.lines.Replace(e->curLine, 1, {});
               --e->curLine;
             }
             e->anchorLine = e->curLine, e->anchorPos = e->curPos;
@@ -1130,7 +1247,7 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == 1) Remember(e);
       else RememberSel(e);
       if (wp == 1) {
-        doc.lines = {std::string()};
+        doc.lines.Reset({});
         e->curLine = e->curPos = e->anchorLine = e->anchorPos = 0;
       } else {
         ReplaceSel(e, "");
@@ -1189,7 +1306,7 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case QM_GETFILENAME: return FillBuffer(lp, doc.fileName, RoomOf(lp));
     case QM_GETLINELENGTH: {
       std::size_t l = std::size_t(lp);
-      return l >= 1 && l <= doc.lines.size() ? LRESULT(doc.lines[l - 1].size()) : -1;
+      return l >= 1 && l <= doc.lines.size() ? LRESULT(doc.lines.Length(l - 1)) : -1;
     }
     case QM_REPLACESEL: return InsertText(e, lp ? reinterpret_cast<const char*>(lp) : "") ? 0 : 1;
     case QM_GETLINE: {
@@ -1199,7 +1316,7 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       std::memcpy(&room, reinterpret_cast<const char*>(lp) + 4, 4);
       if (line < 1 || line > doc.lines.size()) return 0;
       if (room < 8) return 0;
-      const std::string& s = doc.lines[line - 1];
+      std::string_view s = doc.lines.View(line - 1);
       FillBuffer(lp, s, room);
       return LRESULT(s.size() + 1);  // non-zero: the line exists (even when empty)
     }
@@ -1232,7 +1349,7 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case QM_GETSCAN:
       if (!lp) return 1;
-      WriteSel(lp, e->scanLine, 0, e->scanLine, doc.lines[std::min(e->scanLine, doc.lines.size() - 1)].size());
+      WriteSel(lp, e->scanLine, 0, e->scanLine, doc.lines.Length(std::min(e->scanLine, doc.lines.size() - 1)));
       return 0;
     case QM_CANCLOSE:
       if (!doc.modified) return 1;
@@ -1279,7 +1396,7 @@ LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
       }
       Remember(e);
-      doc.lines = SplitLines(text);
+      doc.lines.Reset(SplitLines(text));
       e->curLine = e->curPos = e->anchorLine = e->anchorPos = e->firstLine = 0;
       Changed(e);
       return 0;

@@ -251,3 +251,63 @@ TEST_F(QuilletTest, UndoAndRedoRestoreEveryStep) {
 
 TEST(QuilletVersionTest, Exported) { EXPECT_EQ(QuilletVersion() & 0xFFFF, kVersion); }
 }  // namespace
+
+namespace {
+// A loaded file's lines are edited in place, replaced all at once, undone and redone: the text
+// is always what the same edits give on the file's own bytes.
+TEST_F(QuilletTest, EditsOfALoadedFileUndoAndRedoExactly) {
+  fs::path lf = dir_ / "edit.txt";
+  fs::copy_file(kLicence, lf);
+  std::string original = ReadAll(lf);
+  if (!original.empty() && original.back() == '\n') original.pop_back();
+  std::string crlf;
+  for (char c : original) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_EQ(SendMessage(edit_, QM_LOADFILE, 0, LPARAM(lf.c_str())), 0);
+  auto text = [&] {
+    std::vector<char> buf(original.size() * 2 + 64);
+    std::uint32_t room = std::uint32_t(buf.size());
+    std::memcpy(buf.data(), &room, 4);
+    SendMessage(edit_, QM_GETTEXT, 0, LPARAM(buf.data()));
+    return std::string(buf.data());
+  };
+  ASSERT_EQ(text(), crlf);
+  // Typing on line 3, joining line 5 to line 4, duplicating line 1.
+  auto select = [&](std::uint32_t line, std::uint16_t pos) {
+    Byte r[12];
+    std::memcpy(r, &pos, 2), std::memcpy(r + 2, &pos, 2), std::memcpy(r + 4, &line, 4), std::memcpy(r + 8, &line, 4);
+    SendMessage(edit_, QM_SETSEL, 0, LPARAM(r));
+  };
+  std::vector<std::string> lines = PythonLines(lf);
+  select(3, 1);
+  SendMessage(edit_, WM_CHAR, 'Z', 0);
+  select(5, 1);
+  SendMessage(edit_, WM_KEYDOWN, VK_BACK, 0);
+  select(1, 1);
+  SendMessage(edit_, WM_COMMAND, QC_DUPLICATE, 0);
+  lines[2] = "Z" + lines[2];
+  lines[3] += lines[4];
+  lines.erase(lines.begin() + 4);
+  lines.insert(lines.begin(), lines[0]);
+  std::string edited;
+  for (std::size_t i = 0; i < lines.size(); ++i) edited += (i ? "\r\n" : "") + lines[i];
+  EXPECT_EQ(text(), edited);
+  // Replace all, then undo and redo every step.
+  SendMessage(edit_, QM_SETSEARCHFLAGS, 0x100, 0);
+  SendMessage(edit_, QM_SETSEARCH, 0, LPARAM("the"));
+  SendMessage(edit_, QM_SETSEARCH, 1, LPARAM("THE"));
+  std::string replaced = edited;
+  for (std::size_t at = 0; (at = replaced.find("the", at)) != std::string::npos; at += 3) replaced.replace(at, 3, "THE");
+  EXPECT_GT(SendMessage(edit_, QM_FIND, 2, 0), 100);
+  EXPECT_EQ(text(), replaced);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SendMessage(edit_, QM_UNDO, 0, 0), 1);
+  EXPECT_EQ(text(), crlf);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SendMessage(edit_, QM_UNDO, 1, 0), 1);
+  EXPECT_EQ(text(), replaced);
+  for (int round = 0; round < 3; ++round) {  // whole-text steps again and again
+    SendMessage(edit_, QM_UNDO, 0, 0);
+    SendMessage(edit_, QM_UNDO, 1, 0);
+  }
+  EXPECT_EQ(text(), replaced);
+  EXPECT_EQ(SendMessage(edit_, QM_GETLINECOUNT, 0, 0), LRESULT(lines.size()));
+}
+}  // namespace
