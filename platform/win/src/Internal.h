@@ -264,6 +264,7 @@ struct ListItem {
   bool enabled = true;
   std::function<void()> action;
   bool checked = false;
+  bool submenu = false;  // drawn with an arrow
 };
 HWND OpenList(HWND owner, POINT at, std::vector<ListItem> items);
 HWND ListWindow();

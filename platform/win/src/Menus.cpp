@@ -95,6 +95,7 @@ void Track(HMENU menu, POINT at, HWND owner) {
       li.enabled = !(i.state & (MF_GRAYED | MF_DISABLED));
       li.checked = i.state & MF_CHECKED;
       if (i.state & MF_POPUP) {
+        li.submenu = true;
         HMENU sub = i.sub;
         std::size_t index = k;
         li.action = [sub, owner, index, rects] {

@@ -152,6 +152,10 @@ LRESULT PopupProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
           RECT mark{row.left + 2, row.top + 2, row.left + 16, row.bottom - 2};
           DrawFrameControl(dc, &mark, DFC_MENU, DFCS_MENUCHECK);
         }
+        if (item.submenu) {
+          RECT arrow{row.right - 16, row.top + 2, row.right - 2, row.bottom - 2};
+          DrawFrameControl(dc, &arrow, DFC_MENU, DFCS_MENUARROW);
+        }
         RECT text{row.left + 18, row.top, row.right - 4, row.bottom};
         auto tab = item.text.find('\t');
         DrawText(dc, item.text.substr(0, tab), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
