@@ -2,7 +2,8 @@
 // TMainMenu (the menu bar of a form) and TPopupMenu (a menu shown at a point, and on a right
 // click for controls whose PopupMenu it is).
 //
-// The window layer has no menus, so the control layer draws them:
+// These menus are the control layer's own and are drawn by it (the window layer's menu handles,
+// win/Menus.h, serve windows outside this layer, such as an OLE control's menus):
 // - A form's main menu is a bar in the form's non-client area, between the caption and the
 //   client area (the menu, owned by the form, chains the form's WindowProc: WM_NCCALCSIZE
 //   makes room for the bar, WM_NCPAINT draws it, WM_NCHITTEST answers HTMENU over it, and a
