@@ -5,6 +5,7 @@
 #include <rtl/Exceptions.h>
 #include <rtl/Library.h>
 #include <rtl/Registry.h>
+#include <rtl/Resources.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -440,20 +441,23 @@ HRESULT CreateTypeLib(const TTypeLibData& data, ITypeLib** lib) {
   return S_OK;
 }
 
+HRESULT LoadTypeLibFromModule(HMODULE module, ITypeLib** lib) {
+  if (!lib) return E_POINTER;
+  *lib = nullptr;
+  HRSRC res = module ? FindResource(module, TResName(1), TResName("TYPELIB")) : nullptr;
+  if (!res) return TYPE_E_CANTLOADLIBRARY;
+  const auto* data = static_cast<const Byte*>(LockResource(LoadResource(module, res)));
+  TTypeLibData parsed;
+  if (!data || !ParseTypeLib(data, SizeofResource(module, res), parsed)) return TYPE_E_INVALIDSTATE;
+  return CreateTypeLib(parsed, lib);
+}
+
 HRESULT LoadTypeLib(const std::string& libraryFile, ITypeLib** lib) {
   if (!lib) return E_POINTER;
   *lib = nullptr;
   HMODULE module = LoadLibrary(libraryFile);
   if (!module) return TYPE_E_LIBNOTREGISTERED;
-  using TGetData = const Byte* (*)(std::size_t*);
-  auto get = reinterpret_cast<TGetData>(GetProcAddress(module, "DllGetTypeLibData"));
-  HRESULT hr = TYPE_E_INVALIDSTATE;
-  if (get) {
-    std::size_t size = 0;
-    const Byte* data = get(&size);
-    TTypeLibData parsed;
-    if (ParseTypeLib(data, size, parsed)) hr = CreateTypeLib(parsed, lib);
-  }
+  HRESULT hr = LoadTypeLibFromModule(module, lib);
   FreeLibrary(module);
   return hr;
 }

@@ -107,6 +107,7 @@ constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000E);
 constexpr HRESULT TYPE_E_LIBNOTREGISTERED = static_cast<HRESULT>(0x8002801D);
 constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = static_cast<HRESULT>(0x8002802B);
 constexpr HRESULT TYPE_E_INVALIDSTATE = static_cast<HRESULT>(0x80028029);
+constexpr HRESULT TYPE_E_CANTLOADLIBRARY = static_cast<HRESULT>(0x80029C4A);
 constexpr HRESULT TYPE_E_REGISTRYACCESS = static_cast<HRESULT>(0x8002801C);
 
 struct ITypeInfo;
@@ -181,8 +182,13 @@ extern const IID IID_ITypeInfo;
 extern const IID IID_ITypeLib;
 
 HRESULT CreateTypeLib(const TTypeLibData& data, ITypeLib** lib);
-// Loads the library file and reads its type library from its export DllGetTypeLibData
-// (extern "C" const Byte* (std::size_t* size)); TYPE_E_INVALIDSTATE when it does not parse.
+struct HINSTANCE__;  // rtl/Resources.h
+using HMODULE = HINSTANCE__*;
+// The type library a module carries as its resource "TYPELIB" 1 (res/TYPELIB/1.tlb):
+// TYPE_E_CANTLOADLIBRARY without one, TYPE_E_INVALIDSTATE when it does not parse.
+HRESULT LoadTypeLibFromModule(HMODULE module, ITypeLib** lib);
+// Loads the library file and reads its type library resource (as above); the library is
+// released again.
 HRESULT LoadTypeLib(const std::string& libraryFile, ITypeLib** lib);
 // HKEY_CLASSES_ROOT\TypeLib\{guid}\<major>.<minor> = name, \0\win32 = file, \FLAGS = 0;
 // TYPE_E_REGISTRYACCESS when the store refuses the write.
