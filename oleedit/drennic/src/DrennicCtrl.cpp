@@ -1,6 +1,8 @@
 // CDrennicCtrl: properties, methods, events, the window and persistence.
 #include "DrennicCtrl.h"
 
+#include <rtl/Resources.h>
+
 #include <ole/PropertyFrame.h>
 #include <quillet/Quillet.h>
 
@@ -750,7 +752,7 @@ namespace {
 ITypeLib* TypeLib() {
   static ITypeLib* lib = [] {
     ITypeLib* l = nullptr;
-    CreateTypeLib(DescribeTypeLib(), &l);
+    LoadTypeLibFromModule(HInstance, &l);
     return l;
   }();
   return lib;
@@ -1133,7 +1135,7 @@ HRESULT CDrennicCtrl::DoVerb(long verb, HWND parent, const std::int32_t* rect) {
       if (FAILED(hr)) return hr;
       std::vector<CLSID> list(pages.pElems, pages.pElems + pages.cElems);
       CoTaskMemFree(pages.pElems);
-      return ole::OleCreatePropertyFrame(parent ? parent : Window(), "Quillet OLE Control",
+      return ole::OleCreatePropertyFrame(parent ? parent : Window(), module::String(IDS_ControlTypeName),
                                          static_cast<IDispatch*>(this), list);
     }
     default: return OLEOBJ_S_INVALIDVERB;
@@ -1165,32 +1167,28 @@ HRESULT CDrennicCtrl::OnAmbientPropertyChange(DISPID id) {
 
 // ---- Property pages and browsing.
 namespace {
-// Value names of the enumerated properties (the string table's texts from its base number).
+// Value names of the enumerated properties: strings of the string table from a base number.
 struct TValueNames {
   DISPID id;
-  std::vector<const char*> names;
+  unsigned base, count;
 };
-const std::vector<TValueNames>& ValueNames() {
-  static const std::vector<TValueNames> v = {
-      {DISPID_ExtraHorzSpacing, {"0 - None", "1 - Small", "2 - Medium", "3 - Large"}},
-      {DISPID_ExtraVertSpacing, {"0 - None", "1 - Small", "2 - Medium", "3 - Large"}},
-      {DISPID_HasMenu, {"0 - No Menu", "1 - Pop-up Menu", "2 - Merged Menu", "3 - Both Menus"}},
-      {DISPID_InsertMode, {"0 - Owerwrite", "1 - Insert"}},
-      {DISPID_ScrollBars, {"0 - None", "1 - Horizontal", "2 - Vertical", "3 - Both"}},
-      {DISPID_PaintMode, {"0 - Normal", "1 - Direct", "2 - Use Memory DC"}},
-      {DISPID_InitializeType, {"0 - Custom", "1 - File"}}};
-  return v;
-}
+constexpr TValueNames kValueNames[] = {
+    {DISPID_ExtraHorzSpacing, IDS_Spacing, 4}, {DISPID_ExtraVertSpacing, IDS_Spacing, 4},
+    {DISPID_HasMenu, IDS_HasMenu, 4},           {DISPID_InsertMode, IDS_InsertMode, 2},
+    {DISPID_ScrollBars, IDS_ScrollBars, 4},     {DISPID_PaintMode, IDS_PaintMode, 3},
+    {DISPID_InitializeType, IDS_InitializeType, 2}};
 const TValueNames* NamesOf(DISPID id) {
-  for (const auto& v : ValueNames())
+  for (const auto& v : kValueNames)
     if (v.id == id) return &v;
   return nullptr;
 }
 }  // namespace
 
-const std::vector<const char*>* ValueNamesOf(DISPID id) {
-  const TValueNames* v = NamesOf(id);
-  return v ? &v->names : nullptr;
+std::vector<std::string> ValueNamesOf(DISPID id) {
+  std::vector<std::string> names;
+  if (const TValueNames* v = NamesOf(id))
+    for (unsigned i = 0; i < v->count; ++i) names.push_back(module::String(v->base + i));
+  return names;
 }
 
 HRESULT CDrennicCtrl::GetPages(CAUUID* pages) {
@@ -1243,7 +1241,8 @@ HRESULT CDrennicCtrl::GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWO
   if (!strings || !cookies) return E_POINTER;
   const TValueNames* v = NamesOf(id);
   if (!v) return E_NOTIMPL;
-  ULONG n = ULONG(v->names.size());
+  std::vector<std::string> names = ValueNamesOf(id);
+  ULONG n = ULONG(names.size());
   strings->pElems = static_cast<BSTR*>(CoTaskMemAlloc(n * sizeof(BSTR)));
   cookies->pElems = static_cast<DWORD*>(CoTaskMemAlloc(n * sizeof(DWORD)));
   if (!strings->pElems || !cookies->pElems) {
@@ -1252,7 +1251,7 @@ HRESULT CDrennicCtrl::GetPredefinedStrings(DISPID id, CALPOLESTR* strings, CADWO
     return E_OUTOFMEMORY;
   }
   for (ULONG i = 0; i < n; ++i) {
-    strings->pElems[i] = BstrFromAnsi(v->names[i]);
+    strings->pElems[i] = BstrFromAnsi(names[i]);
     cookies->pElems[i] = i;
   }
   strings->cElems = cookies->cElems = n;
@@ -1263,7 +1262,7 @@ HRESULT CDrennicCtrl::GetPredefinedValue(DISPID id, DWORD cookie, VARIANT* value
   if (!value) return E_POINTER;
   const TValueNames* v = NamesOf(id);
   if (!v) return E_NOTIMPL;
-  if (cookie >= v->names.size()) return E_INVALIDARG;
+  if (cookie >= v->count) return E_INVALIDARG;
   *value = ole::MakeI2(std::int16_t(cookie));
   return S_OK;
 }

@@ -44,8 +44,9 @@ std::vector<Byte> SaveState(const TDrennicState& s);
 // False (and `out` untouched) for a stream that is cut, damaged or out of range.
 bool LoadState(const std::vector<Byte>& data, TDrennicState& out);
 
-// The value names of an enumerated property ("0 - None", ...); nullptr for other properties.
-const std::vector<const char*>* ValueNamesOf(DISPID id);
+// The value names of an enumerated property ("0 - None", ...) from the string table; empty
+// for other properties.
+std::vector<std::string> ValueNamesOf(DISPID id);
 // A property page of the control: 0 Styles, 1 Initialize, 2 General.
 IUnknown* CreatePropertyPage(int kind);
 
@@ -167,6 +168,8 @@ private:
 
 // Module parts: the edit library, the edit groups, object counts.
 namespace module {
+// A string of the library's string table (res/strings.txt).
+std::string String(unsigned id);
 void ObjectCreated();
 void ObjectDestroyed();
 bool EnsureEditLibrary();

@@ -89,24 +89,25 @@ bool SetKey(const std::string& key, const std::string& value, const char* name =
 struct TClassEntry {
   GUID clsid;
   const char* progId;
-  const char* typeName;
+  unsigned typeName;  // string table number
   bool control;
 };
 const TClassEntry kClasses[] = {
-    {CLSID_DrennicCtrl, "DRENNIC.Ctrl.1", "Quillet OLE Control", true},
-    {CLSID_DrennicPropPage, "DRENNIC.DrennicPropPage.1", "Quillet Styles Page", false},
-    {CLSID_DrennicPropPageI, "DRENNIC.DrennicPropPageI.1", "Quillet Init Page", false},
-    {CLSID_DrennicPropPageR, "DRENNIC.DrennicPropPageR.1", "Quillet Run-time Page", false}};
+    {CLSID_DrennicCtrl, "DRENNIC.Ctrl.1", IDS_ControlTypeName, true},
+    {CLSID_DrennicPropPage, "DRENNIC.DrennicPropPage.1", IDS_StylesPageTypeName, false},
+    {CLSID_DrennicPropPageI, "DRENNIC.DrennicPropPageI.1", IDS_InitPageTypeName, false},
+    {CLSID_DrennicPropPageR, "DRENNIC.DrennicPropPageR.1", IDS_GeneralPageTypeName, false}};
 
 bool RegisterClassEntry(const TClassEntry& c, const std::string& file) {
   std::string key = "CLSID\\" + GUIDToString(c.clsid);
-  if (!SetKey(key, c.typeName) || !SetKey(key + "\\InprocServer32", file) || !SetKey(key + "\\ProgID", c.progId) ||
-      !SetKey(c.progId, c.typeName) || !SetKey(std::string(c.progId) + "\\CLSID", GUIDToString(c.clsid)))
+  std::string typeName = module::String(c.typeName);
+  if (!SetKey(key, typeName) || !SetKey(key + "\\InprocServer32", file) || !SetKey(key + "\\ProgID", c.progId) ||
+      !SetKey(c.progId, typeName) || !SetKey(std::string(c.progId) + "\\CLSID", GUIDToString(c.clsid)))
     return false;
   if (!c.control) return true;
   return SetKey(key + "\\Control", "") && SetKey(key + "\\MiscStatus", "0") &&
          SetKey(key + "\\MiscStatus\\1", std::to_string(kMiscStatus)) &&
-         SetKey(key + "\\ToolboxBitmap32", file + ", 1") &&
+         SetKey(key + "\\ToolboxBitmap32", file + ", " + std::to_string(IDB_Toolbox)) &&
          SetKey(key + "\\TypeLib", GUIDToString(LIBID_Drennic)) &&
          SetKey(key + "\\Version", std::to_string(kTypeLibMajor) + "." + std::to_string(kTypeLibMinor));
 }
@@ -123,6 +124,8 @@ bool UnregisterClassEntry(const TClassEntry& c) {
 }  // namespace
 
 namespace module {
+std::string String(unsigned id) { return LoadStr(HInstance, int(id)); }
+
 void ObjectCreated() { ++objects; }
 void ObjectDestroyed() { --objects; }
 
@@ -200,7 +203,7 @@ extern "C" HRESULT DllCanUnloadNow() { return objects == 0 && locks == 0 ? S_OK 
 extern "C" HRESULT DllRegisterServer() {
   std::string file = ModuleFile();
   ComPtr<ITypeLib> lib;
-  if (FAILED(CreateTypeLib(DescribeTypeLib(), lib.Put())) || FAILED(RegisterTypeLib(lib.Get(), file)))
+  if (FAILED(LoadTypeLibFromModule(HInstance, lib.Put())) || FAILED(RegisterTypeLib(lib.Get(), file)))
     return SELFREG_E_TYPELIB;
   try {
     for (const auto& c : kClasses)

@@ -71,8 +71,8 @@ public:
     return S_OK;
   }
   HRESULT GetTitle(std::string* title) override {
-    static const char* titles[] = {"Styles", "Initialize", "General"};
-    *title = titles[kind_];
+    static const unsigned titles[] = {IDS_StylesCaption, IDS_InitCaption, IDS_GeneralCaption};
+    *title = module::String(titles[kind_]);
     return S_OK;
   }
   HWND GetPageWindow() override { return window_; }
@@ -99,9 +99,10 @@ public:
         if (c.kind == TKind::List) {
           w = CreateWindow("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 175, y, 200, 160, window_, id,
                            nullptr, nullptr);
-          static const std::vector<const char*> borders = {"0 - None", "1 - Fixed Single"};
-          const auto* names = c.prop == DISPID_BorderStyle ? &borders : ValueNamesOf(c.prop);
-          for (const char* n : *names) SendMessage(w, CB_ADDSTRING, 0, LPARAM(n));
+          std::vector<std::string> names = c.prop == DISPID_BorderStyle
+                                                 ? std::vector<std::string>{"0 - None", "1 - Fixed Single"}
+                                                 : ValueNamesOf(c.prop);
+          for (const std::string& n : names) SendMessage(w, CB_ADDSTRING, 0, LPARAM(n.c_str()));
           SendMessage(w, CB_SETCURSEL, WPARAM(Int(c.prop)), 0);
         } else {
           std::string text = c.kind == TKind::Number ? std::to_string(Int(c.prop)) : Text(c.prop);
@@ -138,7 +139,7 @@ public:
       if (text.empty() || *end || errno || v < c.lo || v > c.hi) {
         char msg[96];
         std::snprintf(msg, sizeof msg, "Please enter an integer between %d and %d.", c.lo, c.hi);
-        MessageBox(window_, msg, "Quillet OLE Control", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(window_, msg, module::String(IDS_ControlTypeName).c_str(), MB_OK | MB_ICONEXCLAMATION);
         SetFocus(Item(c.id));
         return E_FAIL;
       }

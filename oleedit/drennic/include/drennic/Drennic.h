@@ -1,6 +1,7 @@
 // DRENNIC, the Quillet OLE control: identities, dispatch numbers and the stream layout the
 // control saves (README). The library exports DllGetClassObject, DllCanUnloadNow,
-// DllRegisterServer, DllUnregisterServer and DllGetTypeLibData (its type library).
+// DllRegisterServer and DllUnregisterServer; its type library, string table and toolbox
+// bitmap are resources (res/).
 #pragma once
 #include <ole/Automation.h>
 
@@ -58,8 +59,17 @@ enum : DISPID {
   EVENT_Paint, EVENT_ControlHighlight, EVENT_WordClick, EVENT_Error = -608
 };
 
-// The dispatch and event interfaces as the type library describes them.
-TTypeLibData DescribeTypeLib();
+// String table numbers (res/strings.txt).
+enum : unsigned {
+  IDS_ControlTypeName = 1, IDS_StylesPageTypeName, IDS_InitPageTypeName, IDS_GeneralPageTypeName,
+  IDS_StylesCaption = 101, IDS_StylesHelp, IDS_InitCaption, IDS_InitHelp, IDS_GeneralCaption,
+  IDS_GeneralHelp,
+  // Value names: base + value.
+  IDS_Spacing = 1000, IDS_HasMenu = 1100, IDS_InsertMode = 1200, IDS_ScrollBars = 1300,
+  IDS_PaintMode = 1400, IDS_InitializeType = 1500
+};
+// The toolbox bitmap resource (16 x 15, 16 colours).
+constexpr unsigned IDB_Toolbox = 1;
 }  // namespace drennic
 
 extern "C" {
@@ -67,5 +77,4 @@ HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** object);
 HRESULT DllCanUnloadNow();
 HRESULT DllRegisterServer();
 HRESULT DllUnregisterServer();
-const Byte* DllGetTypeLibData(std::size_t* size);
 }

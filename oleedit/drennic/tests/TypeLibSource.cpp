@@ -1,4 +1,6 @@
-// The type library: the dispatch interface _DDrennic and the event interface _DDrennicEvents.
+// The description the type library resource (res/TYPELIB/1.tlb) is made from: the dispatch
+// interface _DDrennic and the event interface _DDrennicEvents. TypeLibResourceMatchesItsSource
+// checks the resource against it and, with DRENNIC_WRITE_TYPELIB=path, writes it anew.
 #include <drennic/Drennic.h>
 
 namespace drennic {
@@ -103,9 +105,3 @@ TTypeLibData DescribeTypeLib() {
   return lib;
 }
 }  // namespace drennic
-
-extern "C" const Byte* DllGetTypeLibData(std::size_t* size) {
-  static const std::vector<Byte> data = SerializeTypeLib(drennic::DescribeTypeLib());
-  if (size) *size = data.size();
-  return data.data();
-}
