@@ -8,12 +8,14 @@
 #include <rtl/Exceptions.h>
 #include <rtl/Format.h>
 #include <win/CtlMessages.h>
+#include <win/Subclass.h>
 #include <win/Window.h>
 
 #include "OwnerDrawItem.h"
 #include "WindowRows.h"
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_CLASS(TCustomComboBox) {}
 IMPLEMENT_CLASS(TComboBox) {
@@ -116,9 +118,11 @@ TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner) {
   items_ = new TComboBoxStrings(this);
   canvas_ = new TControlCanvas();
   canvas_->SetControl(this);
+  editHook_ = new TWindowSubclass();
 }
 
 TCustomComboBox::~TCustomComboBox() {
+  delete editHook_;
   delete canvas_;
   delete items_;
   delete saved_;
@@ -137,6 +141,15 @@ void TCustomComboBox::CreateWnd() {
   std::string text = text_;
   TWinControl::CreateWnd();
   vcl::lists::EnsureControlId(handle_);
+  for (HWND child = GetWindow(handle_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char cls[16] = "";
+    GetClassName(child, cls, int(sizeof cls));
+    if (std::strcmp(cls, "EDIT") == 0) {
+      editHook_->Install(child, this, &TCustomComboBox::EditWndProc);
+      editWindow_ = child;
+      break;
+    }
+  }
   SendMessage(handle_, CB_LIMITTEXT, WPARAM(maxLength_), 0);
   if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
     SendMessage(handle_, CB_SETITEMHEIGHT, 0, itemHeight_);
@@ -157,6 +170,8 @@ void TCustomComboBox::CreateWnd() {
 }
 
 void TCustomComboBox::DestroyWnd() {
+  editHook_->Remove(editWindow_ && IsWindow(editWindow_) ? editWindow_ : nullptr);
+  editWindow_ = nullptr;
   if (handle_) {
     savedIndex_ = int(SendMessage(handle_, CB_GETCURSEL, 0, 0));
     int count = int(SendMessage(handle_, CB_GETCOUNT, 0, 0));
@@ -167,6 +182,22 @@ void TCustomComboBox::DestroyWnd() {
     }
   }
   TWinControl::DestroyWnd();
+}
+
+LRESULT TCustomComboBox::EditWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WNDPROC previous = editHook_->Previous();
+  if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYUP || msg == WM_CHAR) {
+    TWMKey key;
+    key.Msg = msg;
+    key.WParam = wParam;
+    key.LParam = lParam;
+    bool eaten = msg == WM_CHAR ? DoKeyPress(key)
+                 : msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN ? DoKeyDown(key)
+                                                              : DoKeyUp(key);
+    if (eaten) return 0;
+    wParam = key.WParam;  // a handler may have changed the key
+  }
+  return CallWindowProc(previous, window, msg, wParam, lParam);
 }
 
 // ---- Properties -----------------------------------------------------------------------------

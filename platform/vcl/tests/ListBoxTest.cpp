@@ -295,6 +295,57 @@ TEST_F(ListBoxTest, ComboChosenByKeysAndItsEditField) {
   EXPECT_FALSE(cb->GetDroppedDown());
 }
 
+// Records the keys a form's OnKeyDown sees (with KeyPreview) and the keys a control's own
+// OnKeyDown sees.
+class TKeyLog : public TObject {
+public:
+  std::vector<std::string> log;
+  void Form(TObject*, Word& key, TShiftState shift) { Add("form", key, shift); }
+  void Control(TObject*, Word& key, TShiftState shift) { Add("control", key, shift); }
+  void Add(const char* who, Word key, TShiftState shift) {
+    if (key == VK_MENU) return;
+    log.push_back(std::string(who) + " " + std::to_string(key) + (shift.Contains(ssAlt) ? " alt" : ""));
+  }
+};
+
+// Alt+F10 in a combo box reaches the form's key handling and the combo's OnKeyDown as it
+// does from an edit, whatever the combo's style (the focus is in the combo's own edit field
+// for the styles that have one).
+TEST_F(ListBoxTest, SystemKeysInAComboReachTheFormLikeAnEdit) {
+  TForm* form = NewForm();
+  TKeyLog keys;
+  form->SetKeyPreview(true);
+  form->OnKeyDown = {&keys, &TKeyLog::Form};
+  auto* edit = Add<TEdit>(form, 10, 10, 150);
+  edit->OnKeyDown = {&keys, &TKeyLog::Control};
+  form->Show();
+  edit->SetFocus();
+  D().Key(VK_F10, win::ksAlt);
+  const std::vector<std::string> expected = {"form 121 alt", "control 121 alt"};
+  ASSERT_EQ(keys.log, expected) << "the edit's keys";
+  for (TComboBoxStyle style : {csDropDown, csDropDownList, csSimple}) {
+    SCOPED_TRACE(int(style));
+    auto* cb = Add<TComboBox>(form, 10, 40, 150);
+    cb->SetStyle(style);
+    for (const char* s : {"one", "two"}) cb->GetItems()->Add(s);
+    cb->OnKeyDown = {&keys, &TKeyLog::Control};
+    cb->SetFocus();
+    keys.log.clear();
+    D().Key(VK_F10, win::ksAlt);
+    EXPECT_EQ(keys.log, expected);
+    // Alt+Down still drops the list, and a plain key still reaches both.
+    keys.log.clear();
+    D().Key('A');
+    EXPECT_EQ(keys.log, (std::vector<std::string>{"form 65", "control 65"}));
+    if (style != csSimple) {
+      D().Key(VK_DOWN, win::ksAlt);
+      EXPECT_TRUE(cb->GetDroppedDown());
+      D().Key(VK_ESCAPE);
+    }
+    delete cb;
+  }
+}
+
 TEST_F(ListBoxTest, OwnerDrawComboDrawsItsRows) {
   TForm* form = NewForm();
   auto* cb = Add<TComboBox>(form, 10, 10, 150);

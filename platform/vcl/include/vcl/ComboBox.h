@@ -31,6 +31,8 @@ private:
   TCustomComboBox* combo_;
 };
 
+class TWindowSubclass;
+
 class TCustomComboBox : public TWinControl {
   DECLARE_CLASS(TCustomComboBox, TWinControl)
   DECLARE_MESSAGE_MAP
@@ -83,11 +85,17 @@ protected:
   void CNCommand(TWMCommand& message);
   void CNDrawItem(TMessage& message);
   void CNMeasureItem(TMessage& message);
+  // In front of the edit field's procedure (the styles with one): the field's keys and
+  // characters go through the combo's key handling (form preview, OnKeyDown/OnKeyPress/
+  // OnKeyUp) before the field sees them, as they do for an edit.
+  LRESULT EditWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 
   friend class TComboBoxStrings;
   TComboBoxStrings* items_;
   TStringList* saved_ = nullptr;
   TControlCanvas* canvas_;
+  TWindowSubclass* editHook_;
+  HWND editWindow_ = nullptr;
   TComboBoxStyle style_ = csDropDown;
   int dropDownCount_ = 8;
   int itemHeight_ = 16;
