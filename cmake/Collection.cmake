@@ -10,6 +10,11 @@
 # collection_program(NAME [SOURCES_DIR dir] DEPS ...)
 #   A program from every .cpp below SOURCES_DIR; its name is added to the deliverables list
 #   that ./run prints.
+#
+# Test executables and the libraries that build on the control layer reuse precompiled
+# headers (cmake/Pch.cmake).
+
+include(${CMAKE_CURRENT_LIST_DIR}/Pch.cmake)
 
 function(collection_library name)
   cmake_parse_arguments(A "STATIC" "SOURCES_DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -29,6 +34,17 @@ function(collection_library name)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${A_SOURCES_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
   set_property(GLOBAL APPEND PROPERTY COLLECTION_DELIVERABLES "${name}")
+  if(COLLECTION_PCH AND name STREQUAL "vcl")
+    # The control layer compiles its own precompiled header (the layers below it and its own
+    # main headers).
+    set(headers ${COLLECTION_PCH_STD} ${COLLECTION_PCH_LAYERS})
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
+    target_precompile_headers(${name} PRIVATE ${headers})
+    collection_pch_quiet(${name})
+  else()
+    collection_use_pch(LIBRARY ${name})
+  endif()
 endfunction()
 
 function(collection_tests name)
@@ -52,6 +68,7 @@ function(collection_tests name)
     TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR}/data"
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  collection_use_pch(TESTS ${name})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
@@ -91,7 +108,7 @@ function(collection_resources target resdir)
   add_custom_target(${target}_resources DEPENDS ${out}.cpp ${out}.bin)
   add_dependencies(${target} ${target}_resources)
   set_source_files_properties(${out}.cpp TARGET_DIRECTORY ${target} PROPERTIES
-    GENERATED ON OBJECT_DEPENDS ${out}.bin SKIP_UNITY_BUILD_INCLUSION ON)
+    GENERATED ON OBJECT_DEPENDS ${out}.bin SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE ${out}.cpp)
   if(NOT target STREQUAL "rtl")
     target_link_libraries(${target} PRIVATE rtl)
