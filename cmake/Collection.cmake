@@ -3,10 +3,13 @@
 # collection_library(NAME [STATIC] [SOURCES_DIR dir] [DEPS a b ...] [PRIVATE_DEPS ...])
 #   A shared library (static with STATIC) from every .cpp below SOURCES_DIR (default: src),
 #   with include/ as its public include folder.
-# collection_tests(NAME [DIR dir] DEPS a b ...)
+# collection_tests(NAME [DIR dir] [UNITY] DEPS a b ...)
 #   One test executable NAME from every .cpp in DIR (default: tests), registered with CTest as
 #   one test that runs with its own folder as working directory. TEST_DATA_DIR points at
-#   DIR/data for fixtures.
+#   DIR/data for fixtures. UNITY compiles the sources a few at a time as one source each
+#   (a unity build: much less compile time), for test folders whose sources do not define the
+#   same file-local names; a source that must stay alone gets the source file property
+#   SKIP_UNITY_BUILD_INCLUSION.
 # collection_program(NAME [SOURCES_DIR dir] DEPS ...)
 #   A program from every .cpp below SOURCES_DIR; its name is added to the deliverables list
 #   that ./run prints.
@@ -15,6 +18,7 @@
 # headers (cmake/Pch.cmake).
 
 include(${CMAKE_CURRENT_LIST_DIR}/Pch.cmake)
+option(COLLECTION_UNITY "Unity builds of the test executables marked UNITY" ON)
 
 function(collection_library name)
   cmake_parse_arguments(A "STATIC" "SOURCES_DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -48,7 +52,7 @@ function(collection_library name)
 endfunction()
 
 function(collection_tests name)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "DIR" "DEPS" ${ARGN})
   if(NOT COLLECTION_TESTS)
     return()
   endif()
@@ -69,6 +73,12 @@ function(collection_tests name)
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   collection_use_pch(TESTS ${name})
+  if(A_UNITY AND COLLECTION_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # A source included into a unity source is no main file: GCC would warn about every test
+    # fixture in an anonymous namespace.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

@@ -51,7 +51,7 @@ IMPLEMENT_CLASS(TFormatHolder) {
 
 namespace {
 
-std::string Lf(std::string s) {
+std::string LfEnds(std::string s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i)
     if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) out += s[i];
@@ -108,7 +108,7 @@ TEST_F(ScopedEnums, TextFormRoundTripKeepsEachEnumerationsValue) {
 
   TStringStream out;
   WriteComponent(&out, &h);
-  std::string text = Lf(ObjectBinaryToText(out.GetDataString()));
+  std::string text = LfEnds(ObjectBinaryToText(out.GetDataString()));
   EXPECT_EQ(text,
             "object Holder: TFormatHolder\n"
             "  DisplayFormat = dfLong\n"
@@ -139,7 +139,7 @@ TEST_F(ScopedEnums, TextFormRoundTripKeepsEachEnumerationsValue) {
   plain.SetName("Plain");
   TStringStream plainOut;
   WriteComponent(&plainOut, &plain);
-  EXPECT_EQ(Lf(ObjectBinaryToText(plainOut.GetDataString())), "object Plain: TFormatHolder\nend\n");
+  EXPECT_EQ(LfEnds(ObjectBinaryToText(plainOut.GetDataString())), "object Plain: TFormatHolder\nend\n");
 }
 
 }  // namespace
