@@ -5,6 +5,7 @@
 #include <yarvick/Mailslot.h>
 
 #include <rtl/Streams.h>
+#include <testing/NetNamespaces.h>
 #include <testing/Required.h>
 
 #include <chrono>
@@ -359,52 +360,13 @@ TEST_F(MailslotComponents, TwoProcessesOnThisComputer) {
   EXPECT_NE(inbox.messages[4].first, firstPeer);
 }
 
-// Two network namespaces joined by a veth pair, made for one test and removed after it.
-class NamespacePair {
-public:
-  NamespacePair() {
-    const int id = ::getpid() % 200 + 20;
-    a_ = "upkA" + std::to_string(::getpid());
-    b_ = "upkB" + std::to_string(::getpid());
-    subnet_ = "10.231." + std::to_string(id);
-    std::string va = "upva" + std::to_string(::getpid() % 100000), vb = "upvb" + std::to_string(::getpid() % 100000);
-    std::string script =
-        "set -e\n"
-        "ip netns add " + a_ + "\n"
-        "ip netns add " + b_ + "\n"
-        "ip link add " + va + " netns " + a_ + " type veth peer name " + vb + " netns " + b_ + "\n"
-        "ip -n " + a_ + " addr add " + subnet_ + ".1/24 broadcast " + subnet_ + ".255 dev " + va + "\n"
-        "ip -n " + b_ + " addr add " + subnet_ + ".2/24 broadcast " + subnet_ + ".255 dev " + vb + "\n"
-        "ip -n " + a_ + " link set lo up\n"
-        "ip -n " + b_ + " link set lo up\n"
-        "ip -n " + a_ + " link set " + va + " up\n"
-        "ip -n " + b_ + " link set " + vb + " up\n";
-    int status = 0;
-    error_ = RunCommand("( " + script + " ) 2>&1", &status);
-    ok_ = status == 0;
-    if (!ok_) Remove();
-  }
-  ~NamespacePair() { Remove(); }
-  bool Ok() const { return ok_; }
-  const std::string& Error() const { return error_; }
-  std::string Exec(const std::string& ns) const { return "ip netns exec " + ns + " "; }
-  const std::string& A() const { return a_; }
-  const std::string& B() const { return b_; }
-  std::string Broadcast() const { return subnet_ + ".255"; }
-
-private:
-  void Remove() {
-    RunCommand("ip netns del " + a_ + " 2>/dev/null; ip netns del " + b_ + " 2>/dev/null");
-  }
-  std::string a_, b_, subnet_, error_;
-  bool ok_ = false;
-};
+using testing_support::NamespacePair;
 
 TEST_F(MailslotComponents, DomainModeAcrossTwoNetworkNamespaces) {
   // Making network namespaces needs root: without it the machine cannot run this test.
   if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root (ip netns add); not available here";
   ASSERT_TRUE(testing_support::ToolInstalled("ip", "iproute2"));
-  auto pair = std::make_unique<NamespacePair>();
+  auto pair = std::make_unique<NamespacePair>("upk");
   const NamespacePair& ns = *pair;
   if (!ns.Ok()) GTEST_SKIP() << "cannot make network namespaces here: " << ns.Error();
   // Both peers broadcast only inside the namespaces.
