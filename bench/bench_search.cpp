@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CommandOutput.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -42,18 +44,12 @@ void Grep(benchmark::State& state, std::string options, std::string pattern) {
   std::string command =
       "LC_ALL=C grep -rn --include='*.h' " + options + " -e '" + pattern + "' " + Tree + " 2>/dev/null";
   int lines = 0;
-  static char buffer[1 << 16];
   for (auto _ : state) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+    lines = CountCommandLines(command);
+    if (lines < 0) {
       state.SkipWithError("cannot run grep");
       break;
     }
-    lines = 0;
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      for (size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
-    ::pclose(pipe);
   }
   state.counters["lines"] = lines;
 }

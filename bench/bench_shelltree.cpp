@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CommandOutput.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -79,19 +81,13 @@ void Expand(benchmark::State& state, std::string drive, bool deep) {
 void Find(benchmark::State& state, std::string dir) {
   if (dir.empty()) dir = MadeFolder();
   std::string command = "find '" + dir + "' -mindepth 1 -maxdepth 2 -type d 2>/dev/null";
-  static char buffer[1 << 16];
   int lines = 0;
   for (auto _ : state) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
+    lines = CountCommandLines(command);
+    if (lines < 0) {
       state.SkipWithError("cannot run find");
       break;
     }
-    lines = 0;
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      for (size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
-    ::pclose(pipe);
   }
   state.counters["folders"] = lines;
 }
