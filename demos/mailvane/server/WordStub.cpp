@@ -255,31 +255,6 @@ private:
   DWORD running_ = 0;
 };
 
-class TFactory : public ole::TRefCounted, public IClassFactory {
-public:
-  OLE_IUNKNOWN_IMPL
-  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    Journal(R"({"member":"Application","kind":"create","args":{}})");
-    auto* app = new TStubObject(kApplication, std::make_shared<TServerState>());
-    HRESULT hr = app->QueryInterface(iid, object);
-    app->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL lock) override {
-    lock ? ++locks : --locks;
-    return S_OK;
-  }
-
-private:
-  void* QueryInterfaceImpl(const IID& iid) {
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) return static_cast<IClassFactory*>(this);
-    return nullptr;
-  }
-};
-
 bool SetKey(const std::string& key, const std::string& value) {
   TRegistry reg;
   reg.SetRootKey(HKEY_CLASSES_ROOT);
@@ -295,10 +270,12 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
   if (!object) return E_POINTER;
   *object = nullptr;
   if (!(clsid == CLSID_WordStub)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* f = new TFactory();
-  HRESULT hr = f->QueryInterface(iid, object);
-  f->Release();
-  return hr;
+  return ole::GetClassFactory(
+      [] {
+        Journal(R"({"member":"Application","kind":"create","args":{}})");
+        return static_cast<IUnknown*>(new TStubObject(kApplication, std::make_shared<TServerState>()));
+      },
+      iid, object, &locks);
 }
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {

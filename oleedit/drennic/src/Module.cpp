@@ -19,34 +19,6 @@ namespace drennic {
 namespace {
 std::atomic<long> objects{0}, locks{0};
 
-// The class object of the control and of its property pages.
-class TFactory : public ole::TRefCounted, public IClassFactory {
-public:
-  // -1: the control; 0 to 2: a property page.
-  explicit TFactory(int kind) : kind_(kind) { ++objects; }
-  ~TFactory() override { --objects; }
-  OLE_IUNKNOWN_IMPL
-  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    IUnknown* c = kind_ < 0 ? static_cast<IDispatch*>(new CDrennicCtrl()) : CreatePropertyPage(kind_);
-    HRESULT hr = c->QueryInterface(iid, object);
-    c->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL lock) override {
-    lock ? ++locks : --locks;
-    return S_OK;
-  }
-private:
-  void* QueryInterfaceImpl(const IID& iid) {
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) return static_cast<IClassFactory*>(this);
-    return nullptr;
-  }
-  int kind_;
-};
-
 // ---- The edit library, loaded by its platform name on first use.
 HMODULE editLibrary = nullptr;
 
@@ -192,10 +164,12 @@ extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** 
              : clsid == CLSID_DrennicPropPageR ? 2
                                                 : -2;
   if (kind == -2) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* f = new TFactory(kind);
-  HRESULT hr = f->QueryInterface(iid, object);
-  f->Release();
-  return hr;
+  // The class objects of the control and its property pages keep the library loaded too.
+  return ole::GetClassFactory(
+      [kind]() -> IUnknown* {
+        return kind < 0 ? static_cast<IDispatch*>(new CDrennicCtrl()) : CreatePropertyPage(kind);
+      },
+      iid, object, &locks, &objects);
 }
 
 extern "C" HRESULT DllCanUnloadNow() { return objects == 0 && locks == 0 ? S_OK : S_FALSE; }

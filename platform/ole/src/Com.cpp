@@ -89,29 +89,6 @@ void RunProviders() {
   while (t.providersRun < t.providers.size()) t.providers[t.providersRun++]();
 }
 
-// A class object for a class of this process: each CreateInstance calls the factory.
-class TProcessClassFactory : public ole::TRefCounted, public IClassFactory {
-public:
-  explicit TProcessClassFactory(TClassFactoryFunc f) : factory_(std::move(f)) {}
-  OLE_IUNKNOWN_IMPL
-  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    IUnknown* unk = factory_();
-    if (!unk) return REGDB_E_CLASSNOTREG;  // the class's server has nothing to offer
-    HRESULT hr = unk->QueryInterface(iid, object);
-    unk->Release();
-    return hr;
-  }
-  HRESULT LockServer(BOOL) override { return S_OK; }
-private:
-  void* QueryInterfaceImpl(const IID& iid) {
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) return static_cast<IClassFactory*>(this);
-    return nullptr;
-  }
-  TClassFactoryFunc factory_;
-};
 
 // The registered server file of a class: HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32.
 std::string ServerFile(const CLSID& clsid) {
@@ -148,10 +125,7 @@ HRESULT CoGetClassObject(const CLSID& clsid, DWORD, void*, const IID& iid, void*
     if (it != Table().classes.end()) factory = it->second;
   }
   if (factory) {
-    auto* cf = new TProcessClassFactory(std::move(factory));
-    HRESULT hr = cf->QueryInterface(iid, object);
-    cf->Release();
-    return hr;
+    return ole::GetClassFactory(std::move(factory), iid, object);
   }
   std::string file;
   try {
@@ -239,3 +213,47 @@ void CoTaskMemFree(void* block) {
 }
 
 long ole::TaskMemOutstanding() { return taskBlocks.load(); }
+
+namespace ole {
+
+TClassFactory::TClassFactory(TClassFactoryFunc make, std::atomic<long>* locks, std::atomic<long>* objects)
+    : make_(std::move(make)), locks_(locks), objects_(objects) {
+  if (objects_) ++*objects_;
+}
+
+TClassFactory::~TClassFactory() {
+  if (objects_) --*objects_;
+}
+
+HRESULT TClassFactory::CreateInstance(IUnknown* outer, const IID& iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  IUnknown* unk = make_();
+  if (!unk) return REGDB_E_CLASSNOTREG;  // the class's server has nothing to offer
+  HRESULT hr = unk->QueryInterface(iid, object);
+  unk->Release();
+  return hr;
+}
+
+HRESULT TClassFactory::LockServer(BOOL lock) {
+  if (locks_) lock ? ++*locks_ : --*locks_;
+  return S_OK;
+}
+
+void* TClassFactory::QueryInterfaceImpl(const IID& iid) {
+  if (iid == IID_IUnknown || iid == IID_IClassFactory) return static_cast<IClassFactory*>(this);
+  return nullptr;
+}
+
+HRESULT GetClassFactory(TClassFactoryFunc make, const IID& iid, void** object, std::atomic<long>* locks,
+                        std::atomic<long>* objects) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  auto* cf = new TClassFactory(std::move(make), locks, objects);
+  HRESULT hr = cf->QueryInterface(iid, object);
+  cf->Release();
+  return hr;
+}
+
+}  // namespace ole

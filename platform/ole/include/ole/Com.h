@@ -181,3 +181,27 @@ private:
   }                                                                                         \
   ULONG AddRef() override { return AddRefImpl(); }                                          \
   ULONG Release() override { return ReleaseImpl(); }
+
+namespace ole {
+// A class object: each CreateInstance calls make for a new object (one reference, or null when
+// the class has nothing to offer). A server library passes its lock count, which LockServer
+// moves, and its object count when each class object handed out keeps the library loaded too.
+class TClassFactory : public TRefCounted, public IClassFactory {
+public:
+  explicit TClassFactory(TClassFactoryFunc make, std::atomic<long>* locks = nullptr,
+                         std::atomic<long>* objects = nullptr);
+  ~TClassFactory() override;
+  OLE_IUNKNOWN_IMPL
+  HRESULT CreateInstance(IUnknown* outer, const IID& iid, void** object) override;
+  HRESULT LockServer(BOOL lock) override;
+private:
+  void* QueryInterfaceImpl(const IID& iid);
+  TClassFactoryFunc make_;
+  std::atomic<long>* locks_;
+  std::atomic<long>* objects_;
+};
+
+// A new class object handed out as iid: what DllGetClassObject and CoGetClassObject answer.
+HRESULT GetClassFactory(TClassFactoryFunc make, const IID& iid, void** object,
+                        std::atomic<long>* locks = nullptr, std::atomic<long>* objects = nullptr);
+}  // namespace ole
