@@ -37,6 +37,29 @@ TEST(Crc32, IncrementalEqualsOneShotAtEverySplitAndAlignment) {
   EXPECT_EQ(Crc32(shifted.data() + 1, data.size()), Crc32Final(whole));
 }
 
+// Long runs take a faster path than the tables where the processor offers one; every length
+// around its block sizes (64 and 16 bytes) at every alignment gives what the table alone gives
+// one byte at a time.
+TEST(Crc32, LongRunsEqualTheByteAtATimeTable) {
+  std::mt19937 rng(99);
+  std::string data(700 + 16, '\0');
+  for (char& c : data) c = static_cast<char>(rng());
+  const std::uint32_t* table = Crc32Table();
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    std::uint32_t expected = Crc32Start();
+    for (std::size_t size = 0; size <= 700; ++size) {
+      ASSERT_EQ(Crc32Update(Crc32Start(), data.data() + offset, size), expected) << offset << " " << size;
+      expected = (expected >> 8) ^ table[(expected ^ static_cast<unsigned char>(data[offset + size])) & 0xFF];
+    }
+  }
+  // A register that is not the start value is carried into the long run.
+  const std::uint32_t head = Crc32Update(Crc32Start(), data.data(), 5);
+  std::uint32_t expected = head;
+  for (std::size_t i = 5; i < 500; ++i)
+    expected = (expected >> 8) ^ table[(expected ^ static_cast<unsigned char>(data[i])) & 0xFF];
+  EXPECT_EQ(Crc32Update(head, data.data() + 5, 495), expected);
+}
+
 TEST(Crc32, MatchesZlibOnRandomData) {
   std::mt19937 rng(12345);
   auto dir = std::filesystem::temp_directory_path() / ("rtl_crc_" + std::to_string(::getpid()));
