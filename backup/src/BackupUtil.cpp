@@ -294,6 +294,27 @@ unsigned TBufferedFile::Read(void* buffer, unsigned count) {
   return done;
 }
 
+unsigned TBufferedFile::ReadInPlace(const std::uint8_t*& data, unsigned count) {
+  if (mode_ != fmReading) throw EInOutError("File not open for reading: " + fileName_, 104);
+  if (count > BufferedFileSize) throw EInOutError("Read too large for the file buffer", 1784);
+  if (count_ - next_ < count) {
+    // What is left moves to the front; the rest of the buffer is filled behind it.
+    std::memmove(buffer_.get(), buffer_.get() + next_, count_ - next_);
+    count_ -= next_;
+    next_ = 0;
+    while (count_ < count) {
+      LongInt got = FileRead(handle_, buffer_.get() + count_, static_cast<LongInt>(BufferedFileSize - count_));
+      if (got < 0) Fail("Cannot read");
+      if (got == 0) break;
+      count_ += static_cast<unsigned>(got);
+    }
+  }
+  const unsigned take = std::min(count, count_ - next_);
+  data = buffer_.get() + next_;
+  next_ += take;
+  return take;
+}
+
 Int64 TBufferedFile::Size() {
   if (mode_ == fmClosed) throw EInOutError("File not open: " + fileName_, 103);
   Int64 here = FileSeek(handle_, 0, soFromCurrent);

@@ -199,26 +199,27 @@ Byte TZorbeck::ReadBlock(RunState& run, TBufferedFile& disk) {
   if (!packed && h.Stored != h.Unpacked) return zrBadRecord;
   const bool encrypted = run.cipherReady;
   const unsigned length = BlockDataLength(h.Stored, encrypted);
-  std::uint8_t* b = bufferB_.data();
-  std::uint8_t* a = bufferA_.data();
-  if (disk.Read(b, length) < length) return zrShortRead;
+  // The block is looked at where the archive's buffer holds it: deciphered into A, unpacked
+  // into B, checked and written from wherever its plain bytes are.
+  const std::uint8_t* data = nullptr;
+  if (disk.ReadInPlace(data, length) < length) return zrShortRead;
   if (encrypted) {
-    run.cipher->InputBuffer = b;
+    std::uint8_t* a = bufferA_.data();
+    run.cipher->InputBuffer = data;
     run.cipher->OutputBuffer = a;
     run.cipher->SetInputLength(static_cast<Word>(length));
     run.cipher->DecryptInput(true);
-  } else {
-    std::memcpy(a, b, h.Stored);
+    data = a;
   }
   if (packed) {
+    std::uint8_t* b = bufferB_.data();
     std::uint16_t unpacked = 0;
-    if (!packer_->UnpackBlock(a, h.Stored, b, h.Unpacked, unpacked) || unpacked != h.Unpacked)
+    if (!packer_->UnpackBlock(data, h.Stored, b, h.Unpacked, unpacked) || unpacked != h.Unpacked)
       return zrCheckMismatch;
-  } else {
-    std::memcpy(b, a, h.Stored);
+    data = b;
   }
-  if (UpdateCrc32(b, h.Unpacked) != h.Check) return zrCheckMismatch;
-  if (!run.skipped) run.out->Write(b, h.Unpacked);
+  if (UpdateCrc32(data, h.Unpacked) != h.Check) return zrCheckMismatch;
+  if (!run.skipped) run.out->Write(data, h.Unpacked);
   Progress(run, h.Unpacked, true);
   ++blockCount_;
   return zrDone;

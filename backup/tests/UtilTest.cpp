@@ -118,6 +118,44 @@ TEST(FileRoutines, BufferedFileFlushesBeforeAWriteThatDoesNotFit) {
   EXPECT_THROW(missing.OpenWrite(), EInOutError);
 }
 
+// Reads in place across the buffer's refills (a piece that starts near the end of the buffered
+// bytes moves to the front and is completed behind them), mixed with copying reads; at the end
+// of the file fewer bytes come back.
+TEST(FileRoutines, BufferedFileReadsInPlaceAcrossRefills) {
+  TempDir dir;
+  std::string content(150001, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  {
+    TBufferedFile f(dir / "in.bin");
+    f.OpenWrite();
+    for (std::size_t at = 0; at < content.size(); at += 50000)
+      f.Write(content.data() + at, static_cast<unsigned>(std::min<std::size_t>(50000, content.size() - at)));
+    f.Close();
+  }
+  TBufferedFile r(dir / "in.bin");
+  r.OpenRead();
+  std::string back;
+  for (unsigned piece = 0; back.size() < content.size(); ++piece) {
+    char small[5];
+    const unsigned got = r.Read(small, 5);
+    back.append(small, got);
+    const std::uint8_t* data = nullptr;
+    const unsigned want = 4096 + piece % 13;
+    const unsigned seen = r.ReadInPlace(data, want);
+    ASSERT_TRUE(seen == want || back.size() + seen == content.size()) << back.size();
+    back.append(reinterpret_cast<const char*>(data), seen);
+    EXPECT_EQ(r.Position(), static_cast<Int64>(back.size()));
+    if (got < 5 || seen < want) break;
+  }
+  EXPECT_EQ(back, content);
+  EXPECT_TRUE(r.AtEnd());
+  const std::uint8_t* data = nullptr;
+  EXPECT_EQ(r.ReadInPlace(data, 10), 0u);
+  EXPECT_THROW(r.ReadInPlace(data, 64001), EInOutError);
+  r.Close();
+  EXPECT_THROW(r.ReadInPlace(data, 1), EInOutError);
+}
+
 TEST(FileRoutines, LogStartAndLines) {
   TempDir dir;
   const std::string log = dir / "z.log";

@@ -101,6 +101,11 @@ public:
   // Reads through the buffer (the archive's records are read a few bytes at a time); returns
   // the bytes read.
   unsigned Read(void* buffer, unsigned count);
+  // Reading: makes the next count bytes (at most 64000) lie in one piece in the buffer,
+  // refilling it as needed, points data at them and moves past them; returns how many there
+  // are (fewer only at the end of the file). They stay valid until the next read. Saves the
+  // copy that Read makes where the caller only looks at the bytes.
+  unsigned ReadInPlace(const std::uint8_t*& data, unsigned count);
   Int64 Size();
   Int64 Position();
   bool AtEnd();
