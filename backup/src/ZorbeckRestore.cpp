@@ -305,16 +305,22 @@ bool SplitFolder(const std::string& folder, std::string& parent, std::string& na
 }
 }  // namespace
 
+// True when a folder above this one is known and does not hold the next name down: then the
+// folder and those between exist under no spelling and are made without looking for them.
+bool TZorbeck::RunState::IsNewFolder(const std::string& folder) const {
+  std::string child = folder, parent, name;
+  while (SplitFolder(child, parent, name)) {
+    auto up = knownFolders.find(parent);
+    if (up != knownFolders.end()) return !up->second.spelt.empty() && !up->second.names.count(AnsiUpperCase(name));
+    child = parent;
+  }
+  return false;
+}
+
 TZorbeck::RunState::KnownFolder* TZorbeck::RunState::FolderFor(const std::string& folder) {
   auto it = knownFolders.find(folder);
   if (it != knownFolders.end()) return &it->second;
-  // A name its known parent does not hold is made at once, without looking for it.
-  std::string parent, name;
-  if (SplitFolder(folder, parent, name)) {
-    auto up = knownFolders.find(parent);
-    if (up != knownFolders.end() && !up->second.spelt.empty() && !up->second.names.count(AnsiUpperCase(name)))
-      return MakeFolder(folder);
-  }
+  if (IsNewFolder(folder)) return MakeFolder(folder);
   if (KnownFolder* known = ListFolder(folder)) return known;
   return MakeFolder(folder);
 }
@@ -325,7 +331,7 @@ TZorbeck::RunState::KnownFolder* TZorbeck::RunState::MakeFolder(const std::strin
   KnownFolder* up = nullptr;
   auto it = knownFolders.find(parent);
   if (it != knownFolders.end()) up = &it->second;
-  else if (!(up = ListFolder(parent))) up = MakeFolder(parent);
+  else if (IsNewFolder(parent) || !(up = ListFolder(parent))) up = MakeFolder(parent);
   const std::string key = AnsiUpperCase(name);
   if (!up || up->spelt.empty() || up->names.count(key)) return nullptr;
   const std::string spelt = up->spelt + name;

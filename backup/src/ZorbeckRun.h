@@ -44,6 +44,7 @@ struct TZorbeck::RunState {
   KnownFolder* FolderFor(const std::string& folder);
   KnownFolder* ListFolder(const std::string& folder);
   KnownFolder* MakeFolder(const std::string& folder);
+  bool IsNewFolder(const std::string& folder) const;
   bool fullHeader = false;
   bool replaced = false;                   // the restored file replaced one that was there
   Byte attr = 0;

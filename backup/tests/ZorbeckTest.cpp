@@ -610,6 +610,29 @@ TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
   EXPECT_EQ(ReadFile(dir / "d/F/data/sub"), "a file named like a folder");
 }
 
+// Files two folders below the folders restored so far: a folder missing from the nearest
+// known folder above is made with those between; one there under another spelling is used.
+TEST_F(ZorbeckTest, RestoreReachesNestedFoldersThroughOtherSpellings) {
+  fs::create_directories(dir / "c");
+  fs::create_directories(dir / "d");
+  SetDriveRoot('C', dir / "c");
+  SetDriveRoot('D', dir / "d");
+  WriteAll(dir / "c/DATA/A/B/f.txt", "f");
+  WriteAll(dir / "c/DATA/X/Y/g.txt", "g");
+  WriteAll(dir / "c/DATA/Q/R/h.txt", "h");
+  ASSERT_EQ(BackupTo(dir / "arch", {"C:\\DATA\\*.* /S"}), zrDone);
+  fs::create_directories(dir / "d/T/DATA/x");
+  fs::create_directories(dir / "d/T/data2");
+  ASSERT_EQ(RestoreFrom(dir / "arch", "D:\\T\\"), zrDone);
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "d/T"))
+    found.insert(fs::relative(e.path(), dir / "d/T").generic_string());
+  EXPECT_EQ(found, (std::set<std::string>{"DATA", "DATA/A", "DATA/A/B", "DATA/A/B/f.txt", "DATA/x", "DATA/x/Y",
+                                          "DATA/x/Y/g.txt", "DATA/Q", "DATA/Q/R", "DATA/Q/R/h.txt", "data2"}));
+  EXPECT_EQ(ReadFile(dir / "d/T/DATA/x/Y/g.txt"), "g");
+  EXPECT_EQ(ReadFile(dir / "d/T/DATA/Q/R/h.txt"), "h");
+}
+
 TEST_F(ZorbeckTest, RecursiveScanWithMask) {
   fs::create_directories(dir / "c");
   SetDriveRoot('C', dir / "c");
