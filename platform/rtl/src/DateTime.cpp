@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 const Word MonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -366,6 +367,19 @@ TDateTime UnixTimeToDateTime(Int64 unixTime) {
                                     static_cast<Word>(tm.tm_sec > 59 ? 59 : tm.tm_sec), 0));
 }
 
+namespace {
+// The offset of local time from UTC at t, in seconds.
+long LocalOffset(std::time_t t, std::tm& local) {
+  if (!localtime_r(&t, &local)) return 0;
+  return local.tm_gmtoff;
+}
+}  // namespace
+
+// mktime reads the time zone again on every call (without TZ a stat of /etc/localtime), which
+// costs more than the conversion itself where a run stamps thousands of files. A local time
+// the zone's offset does not change around (the same a day before and after) exists exactly
+// once: it is found from localtime_r's offset, and mktime decides the rest (times in or beside
+// a change of offset).
 Int64 DateTimeToUnixTime(TDateTime localDateTime) {
   Word y, m, d, h, n, s, ms;
   DecodeDate(localDateTime, y, m, d);
@@ -379,6 +393,24 @@ Int64 DateTimeToUnixTime(TDateTime localDateTime) {
   tm.tm_min = n;
   tm.tm_sec = s;
   tm.tm_isdst = -1;
+  // With TZ set, tzset only compares it with the zone in use (and takes up a new one, as
+  // mktime does); without it the zone file is read once, as localtime_r reads it, and again
+  // when TZ has just been removed.
+  thread_local bool zoneWasSet = true;
+  const bool zoneSet = std::getenv("TZ") != nullptr;
+  if (zoneSet || zoneWasSet) tzset();
+  zoneWasSet = zoneSet;
+  const std::time_t asUtc = static_cast<std::time_t>(DaysFromCivil(y, m, d) * 86400 + h * 3600 + n * 60 + s);
+  std::tm local{};
+  std::time_t t = asUtc - LocalOffset(asUtc, local);
+  t = asUtc - LocalOffset(t, local);
+  const long offset = LocalOffset(t, local);
+  if (local.tm_year == tm.tm_year && local.tm_mon == tm.tm_mon && local.tm_mday == tm.tm_mday &&
+      local.tm_hour == tm.tm_hour && local.tm_min == tm.tm_min && local.tm_sec == tm.tm_sec) {
+    std::tm around{};
+    if (LocalOffset(t - 86400, around) == offset && LocalOffset(t + 86400, around) == offset)
+      return static_cast<Int64>(t);
+  }
   return static_cast<Int64>(std::mktime(&tm));
 }
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,72 @@ TEST_F(DateTimeTest, FileTimesAreLocalTimeAsGnuDateSeesThem) {
     }
   }
   EXPECT_EQ(UnixTimeToFileDate(0), 0);  // 1970 is before the DOS epoch
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+// Local times to Unix times as the C library's mktime gives them, in zones with summer time
+// (one with half-hour steps, one south of the equator), every ten minutes across the days of
+// the changes (the skipped and the repeated hour included) and at random times of the whole
+// range. The zone named by TZ is used even when it changed or went without tzset, as mktime
+// does.
+TEST_F(DateTimeTest, LocalTimesToUnixTimesAsMktime) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  auto mktimeOf = [](TDateTime dt) {
+    Word y, m, d, h, n, s, ms;
+    DecodeDate(dt, y, m, d);
+    DecodeTime(dt, h, n, s, ms);
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = n;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    return static_cast<Int64>(std::mktime(&tm));
+  };
+  const struct {
+    const char* zone;
+    std::vector<TDateTime> changes;  // days on which the offset changes
+  } cases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", {EncodeDate(2024, 3, 31), EncodeDate(2024, 10, 27)}},
+      {"EST5EDT,M3.2.0,M11.1.0", {EncodeDate(2024, 3, 10), EncodeDate(2024, 11, 3)}},
+      {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", {EncodeDate(2024, 4, 7), EncodeDate(2024, 10, 6)}},
+      {"UTC0", {EncodeDate(2024, 1, 1)}},
+  };
+  std::mt19937 rng(5);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);  // no tzset: the conversion notices the new zone itself
+    for (TDateTime day : c.changes)
+      for (int minutes = -24 * 60; minutes < 48 * 60; minutes += 10) {
+        const TDateTime dt = day + minutes / 1440.0 + 1e-9;
+        const Int64 ours = DateTimeToUnixTime(dt);  // before mktime, which reads the zone again
+        ASSERT_EQ(ours, mktimeOf(dt)) << DateTimeToStr(dt);
+      }
+    for (int i = 0; i < 2000; ++i) {
+      const TDateTime dt = EncodeDate(static_cast<Word>(1970 + rng() % 130), static_cast<Word>(1 + rng() % 12),
+                                      static_cast<Word>(1 + rng() % 28)) +
+                           EncodeTime(static_cast<Word>(rng() % 24), static_cast<Word>(rng() % 60),
+                                      static_cast<Word>(rng() % 60), 0);
+      const Int64 ours = DateTimeToUnixTime(dt);
+      ASSERT_EQ(ours, mktimeOf(dt)) << DateTimeToStr(dt);
+    }
+  }
+  // TZ removed (the zone of the system again), no tzset.
+  setenv("TZ", "<-0930>9:30", 1);
+  const TDateTime summer = EncodeDate(2024, 7, 1) + EncodeTime(12, 0, 0, 0);
+  EXPECT_EQ(DateTimeToUnixTime(summer), 1719869400);  // 12:00 at UTC-9:30 is 21:30 UTC
+  unsetenv("TZ");
+  const Int64 ours = DateTimeToUnixTime(summer);
+  EXPECT_EQ(ours, mktimeOf(summer));
+  setenv("TZ", "<-0930>9:30", 1);  // and set again
+  EXPECT_EQ(DateTimeToUnixTime(summer), 1719869400);
   if (old)
     setenv("TZ", saved.c_str(), 1);
   else
