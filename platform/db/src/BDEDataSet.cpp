@@ -102,6 +102,10 @@ void TBDEDataSet::InternalOpen() {
     Check(DbiGetCursorProps(handle_, &props));
     recordSize_ = props.iRecBufSize;
     cursorReadOnly_ = props.bReadOnly;
+    std::vector<FLDDesc> descs(props.iFields);
+    if (!descs.empty()) Check(DbiGetFieldDescs(handle_, descs.data()));
+    slots_.clear();
+    for (const FLDDesc& d : descs) slots_.push_back(FieldSlot{d.iNullOffset, d.iOffset, d.iLen});
     InternalInitFieldDefs();
     if (GetFields()->GetCount() == 0) {
       CreateFields();
@@ -125,6 +129,7 @@ void TBDEDataSet::InternalOpen() {
 }
 
 void TBDEDataSet::InternalClose() {
+  slots_.clear();
   DeactivateFilters();
   BindFields(false);
   if (defaultFields_) DestroyFields();
@@ -271,8 +276,30 @@ TRecordBuffer TBDEDataSet::GetActiveRecBuf() const {
 }
 
 bool TBDEDataSet::GetFieldData(TField* field, void* buffer) const {
-  TRecordBuffer rec = GetActiveRecBuf();
+  // Browsing (the common case: every read of a scan) takes the active buffer directly, as
+  // TDataSet::GetActiveRecBuf does in that state.
+  TRecordBuffer rec;
+  if (GetState() == dsBrowse) rec = recordCount_ > 0 ? GetActiveBuffer() : nullptr;
+  else rec = GetActiveRecBuf();
   if (!rec) return false;
+  Integer no = field->GetFieldNo();
+  if (no > 0 && static_cast<std::size_t>(no) <= slots_.size()) {
+    // What DbiGetField does, without its checks: the cursor is open and the field number is
+    // one of its fields.
+    const FieldSlot& s = slots_[static_cast<std::size_t>(no - 1)];
+    bool blank = rec[s.nullOffset] == 0;
+    if (buffer) {
+      auto* dest = static_cast<Byte*>(buffer);
+      if (blank) std::memset(dest, 0, s.len);
+      else switch (s.len) {
+        case 2: std::memcpy(dest, rec + s.offset, 2); break;
+        case 4: std::memcpy(dest, rec + s.offset, 4); break;
+        case 8: std::memcpy(dest, rec + s.offset, 8); break;
+        default: std::memcpy(dest, rec + s.offset, s.len); break;
+      }
+    }
+    return !blank;
+  }
   if (field->GetFieldNo() > 0) {
     bool blank = true;
     Check(DbiGetField(handle_, static_cast<Word>(field->GetFieldNo()), rec, static_cast<pBYTE>(buffer), &blank));

@@ -170,7 +170,7 @@ DBIResult LoadRows(DbiCursorObj* c) {
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     Row* row = NewRow(c, sqlite3_column_int64(s, 0));
     Byte* p = row->rec;
-    for (std::size_t i = 0; i < c->fields.size(); ++i) ReadColumn(c, s, static_cast<int>(i + 1), static_cast<int>(i), p);
+    ReadColumns(c, s, 1, p);
     SetRowId(c, p, row->rowid);
     c->order.push_back(row);
   }
@@ -214,7 +214,7 @@ Row* ReadRow(DbiCursorObj* c, Int64 rowid) {
   if (sqlite3_step(s) != SQLITE_ROW) return nullptr;
   Row* row = NewRow(c, rowid);
   Byte* p = row->rec;
-  for (std::size_t i = 0; i < c->fields.size(); ++i) ReadColumn(c, s, static_cast<int>(i + 1), static_cast<int>(i), p);
+  ReadColumns(c, s, 1, p);
   SetRowId(c, p, rowid);
   return row;
 }

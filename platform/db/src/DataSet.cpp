@@ -821,7 +821,8 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info) {
     case deLayoutChange: enableEvent_ = deLayoutChange; break;
     default: break;
   }
-  if (!ControlsDisabled()) {
+  if (!ControlsDisabled() && !dataSources_.empty()) {
+    // A copy: a source may leave the list while it handles the event.
     for (TDataSource* s : std::vector<TDataSource*>(dataSources_)) s->DataEvent(event, info);
   }
 }

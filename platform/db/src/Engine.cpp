@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -170,7 +171,13 @@ std::string StripTableExt(const std::string& name, std::string* tableType) {
 namespace {
 bool IsAscii(const void* p, int n) {
   const unsigned char* s = static_cast<const unsigned char*>(p);
-  for (int i = 0; i < n; ++i)
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < n; ++i)
     if (s[i] >= 0x80) return false;
   return true;
 }
@@ -411,15 +418,16 @@ void PutDate(Byte* p, const char* text, bool withDate, bool withTime, Word type)
 }
 }  // namespace
 
-void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec) {
-  const FLDDesc& f = c->fields[field];
-  // The record is zeroed when its row is made, so a NULL leaves it as it is.
+namespace {
+inline void ReadValue(const FLDDesc& f, sqlite3_stmt* s, int col, Byte* rec) {
+  // The record is zeroed when its row is made, so a NULL leaves it as it is. The column's
+  // type is asked only where the value cannot tell NULL apart: text reads NULL as a null
+  // pointer, numbers read it as zero (so only a zero is checked).
   Byte* p = rec + f.iNullOffset;
-  int type = sqlite3_column_type(s, col);
-  if (type == SQLITE_NULL) return;
   switch (f.iFldType) {
     case fldZSTRING: {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      if (!t) return;
       int n = sqlite3_column_bytes(s, col);
       if (IsAscii(t, n)) {
         std::size_t len = std::min<std::size_t>(n, f.iUnits1);
@@ -428,13 +436,38 @@ void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec)
         std::string a = Utf8ToAnsi(std::string(t, n));
         std::memcpy(p + 1, a.data(), std::min<std::size_t>(a.size(), f.iUnits1));
       }
-      break;
+      p[0] = 1;
+      return;
     }
-    case fldINT16: { SmallInt v = static_cast<SmallInt>(sqlite3_column_int(s, col)); std::memcpy(p + 1, &v, 2); break; }
-    case fldUINT16: { Word v = static_cast<Word>(sqlite3_column_int(s, col)); std::memcpy(p + 1, &v, 2); break; }
-    case fldBOOL: { SmallInt v = sqlite3_column_int(s, col) != 0 ? 1 : 0; std::memcpy(p + 1, &v, 2); break; }
-    case fldINT32: { Integer v = static_cast<Integer>(sqlite3_column_int64(s, col)); std::memcpy(p + 1, &v, 4); break; }
-    case fldFLOAT: { double v = sqlite3_column_double(s, col); std::memcpy(p + 1, &v, 8); break; }
+    case fldINT16: case fldUINT16: case fldBOOL: {
+      int v = sqlite3_column_int(s, col);
+      if (v == 0 && sqlite3_column_type(s, col) == SQLITE_NULL) return;
+      if (f.iFldType == fldINT16) { SmallInt w = static_cast<SmallInt>(v); std::memcpy(p + 1, &w, 2); }
+      else if (f.iFldType == fldUINT16) { Word w = static_cast<Word>(v); std::memcpy(p + 1, &w, 2); }
+      else { SmallInt w = v != 0 ? 1 : 0; std::memcpy(p + 1, &w, 2); }
+      p[0] = 1;
+      return;
+    }
+    case fldINT32: {
+      Int64 v = sqlite3_column_int64(s, col);
+      if (v == 0 && sqlite3_column_type(s, col) == SQLITE_NULL) return;
+      Integer w = static_cast<Integer>(v);
+      std::memcpy(p + 1, &w, 4);
+      p[0] = 1;
+      return;
+    }
+    case fldFLOAT: {
+      double v = sqlite3_column_double(s, col);
+      if (v == 0 && sqlite3_column_type(s, col) == SQLITE_NULL) return;
+      std::memcpy(p + 1, &v, 8);
+      p[0] = 1;
+      return;
+    }
+    default: break;
+  }
+  int type = sqlite3_column_type(s, col);
+  if (type == SQLITE_NULL) return;
+  switch (f.iFldType) {
     case fldBCD: {
       Currency cur;
       if (type == SQLITE_TEXT) TryStrToCurr(reinterpret_cast<const char*>(sqlite3_column_text(s, col)), cur);
@@ -477,6 +510,16 @@ void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec)
     default: return;
   }
   p[0] = 1;
+}
+}  // namespace
+
+void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec) {
+  ReadValue(c->fields[static_cast<std::size_t>(field)], s, col, rec);
+}
+
+void ReadColumns(DbiCursorObj* c, sqlite3_stmt* s, int firstCol, Byte* rec) {
+  int col = firstCol;
+  for (const FLDDesc& f : c->fields) ReadValue(f, s, col++, rec);
 }
 
 namespace {

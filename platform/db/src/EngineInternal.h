@@ -145,6 +145,7 @@ struct DbiCursorObj {
   std::vector<db::detail::Row> win;
   std::unique_ptr<Byte[]> winData, spareData;  // the window's records; the last one's, reused
   std::size_t winCap = 0, spareCap = 0;        // their sizes in bytes
+  std::size_t winUsed = 0;                     // records written into winData (some may have left win)
   bool winStart = false, winEnd = false;
   std::size_t fetchRows = 0;  // the size of the next sequential fetch (grows while scanning)
   // The record count and the number of accepted records before the position, asked of SQLite
@@ -152,7 +153,9 @@ struct DbiCursorObj {
   Int64 count = -1;
   Int64 before = -1;
   Int64 span = -1;  // max(rowid) - min(rowid) of the table, an upper bound of its size
-  int small = -1;   // 1: the table fits in one window (read whole), 0: not, -1: not asked yet
+  // The table's number of records when it is known to be small (-1: not known), else a
+  // number it is known to reach; asked of SQLite up to a limit when a whole read is considered.
+  Int64 rowsExact = -1, rowsAtLeast = 0;
   // Prepared statements of this cursor, by their SQL text.
   std::map<std::string, std::unique_ptr<db::detail::Stmt>> stmts;
 };
@@ -172,6 +175,8 @@ db::detail::Row* ReadRow(DbiCursorObj* c, Int64 rowid);
 void ApplyRange(DbiCursorObj* c);
 bool Accept(DbiCursorObj* c, Row* r);
 void ReadColumn(DbiCursorObj* c, sqlite3_stmt* s, int col, int field, Byte* rec);
+// Every field of the record from the columns firstCol, firstCol + 1, ... (rec zeroed first).
+void ReadColumns(DbiCursorObj* c, sqlite3_stmt* s, int firstCol, Byte* rec);
 void RegisterCollation(sqlite3* db);
 void Progress(int percent, const std::string& message);
 // Writes the engine's registry key (its folder as DLLPATH) once per process.
@@ -213,7 +218,7 @@ void PagedFiltersChanged(DbiCursorObj* c);
 bool PagedSequenced(DbiCursorObj* c);
 // After this cursor wrote the record id: the cursor goes onto it (a crack where it would
 // be when it falls outside the range).
-DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id);
+DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted);
 // After this cursor deleted the record it was on: a crack where it was.
 void PagedAfterDelete(DbiCursorObj* c);
 }  // namespace db::detail

@@ -290,7 +290,7 @@ DBIResult DbiInsertRecord(hDBICur c, DBILockType, pBYTE rec) {
   std::memcpy(rec, row->rec, c->recBufSize);
   if (c->paged) {
     ClearRows(c);
-    if (DBIResult r = PagedAfterWrite(c, id)) return r;
+    if (DBIResult r = PagedAfterWrite(c, id, true)) return r;
   } else {
     PlaceRow(c, row, c->crack ? c->pos : c->pos + 1);
   }
@@ -331,7 +331,7 @@ DBIResult DbiModifyRecord(hDBICur c, pBYTE rec, bool) {
   std::memcpy(rec, row->rec, c->recBufSize);
   if (c->paged) {
     ClearRows(c);
-    if (DBIResult r = PagedAfterWrite(c, id)) return r;
+    if (DBIResult r = PagedAfterWrite(c, id, false)) return r;
     ClearError();
     return DBIERR_NONE;
   }

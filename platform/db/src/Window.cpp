@@ -8,6 +8,11 @@
 // engine's own, while the SQLite indexes keep SQLite's so that other tools can write the file,
 // so SQLite cannot deliver them in order from an index.
 //
+// A table whose records fit in kWholeBytes is read whole into one window on the first key
+// search (a table that fits in one window also when the cursor is placed by bookmark or after
+// a write) and kept until a refresh, a new range or an index switch; the cursor's own writes
+// update that window in place (records go into the room left after the last one).
+//
 // The record count and the sequence number are counted by SQLite (or, under filters, by
 // reading the records) only when asked, then kept: moving keeps the number of accepted
 // records before the position up to date, so the grid's scroll bar costs no counting per
@@ -29,10 +34,19 @@ constexpr std::size_t kFirstRows = 64;   // the first fetch from either end
 constexpr std::size_t kSeekRows = 16;    // the fetch after a key search, a bookmark, a write
 constexpr std::size_t kKeepRows = 32;    // records of the old window kept when it slides
 constexpr std::size_t kWindowBytes = std::size_t{4} << 20;  // a fetch stays below this
+// A table whose records fit in this much of the cursor's memory is read whole on the first
+// key search and kept (this cursor's own writes update it in place) until a refresh, so
+// that key searches on it are answered from memory instead of one statement each.
+constexpr std::size_t kWholeBytes = std::size_t{16} << 20;
 
 std::size_t MaxRows(const DbiCursorObj* c) {
   return std::clamp<std::size_t>(kWindowBytes / std::max<std::size_t>(c->recBufSize, 1), 64, 16384);
 }
+
+// How many records fit in `bytes` of window memory (each record and its row entry).
+std::size_t RowsIn(const DbiCursorObj* c, std::size_t bytes) { return bytes / (c->recBufSize + sizeof(Row)); }
+
+bool HasFilters(const DbiCursorObj* c);
 
 // The size of the next fetch in the same direction: doubles while the cursor scans.
 std::size_t NextFetch(DbiCursorObj* c) {
@@ -198,7 +212,7 @@ DBIResult ReadRows(DbiCursorObj* c, sqlite3_stmt* s, std::size_t n, Byte* dest, 
     Byte* rec = dest + rows.size() * rb;
     std::memset(rec, 0, rb);
     Int64 id = sqlite3_column_int64(s, 0);
-    for (std::size_t i = 0; i < c->fields.size(); ++i) ReadColumn(c, s, static_cast<int>(i + 1), static_cast<int>(i), rec);
+    ReadColumns(c, s, 1, rec);
     std::memcpy(rec + c->recSize, &id, 8);
     rows.push_back(Row{id, rec});
   }
@@ -283,6 +297,7 @@ void SetWindow(DbiCursorObj* c, std::vector<Row>&& rows, Block data, bool start,
   }
   c->winData = std::move(data.p);
   c->winCap = data.cap;
+  c->winUsed = c->win.size();  // every fetch writes its records from the block's start
   c->winStart = start;
   c->winEnd = end;
 }
@@ -292,6 +307,7 @@ void ClearWindow(DbiCursorObj* c) {
   c->winData.reset();
   c->spareData.reset();
   c->winCap = c->spareCap = 0;
+  c->winUsed = 0;
   c->winStart = c->winEnd = false;
   c->fetchRows = 0;
 }
@@ -320,26 +336,79 @@ Int64 Span(DbiCursorObj* c) {
   return c->span;
 }
 
-// A table that fits in one window is read whole (once: a write or a refresh reads it
-// again), so that key searches and bookmarks are answered by the window. Whether it fits is
-// asked of SQLite with a count that stops after the window's size.
-DBIResult LoadWhole(DbiCursorObj* c) {
-  if (c->winStart && c->winEnd) return DBIERR_NONE;
-  std::size_t n = MaxRows(c);
-  if (c->small < 0) {
+// The first record of the window at or after (orEqual) the bound, or after it.
+std::size_t Place(const DbiCursorObj* c, const Bound& b, bool orEqual) {
+  auto at = std::partition_point(c->win.begin(), c->win.end(), [&](const Row& r) {
+    int k = CompareKeys(c, r.rec, b.rec, b.fields);
+    if (k == 0 && b.withId) k = r.rowid < b.id ? -1 : r.rowid > b.id ? 1 : 0;
+    return orEqual ? k < 0 : k <= 0;
+  });
+  return static_cast<std::size_t>(at - c->win.begin());
+}
+
+// Whether the table has fewer than `limit` records: counted by SQLite up to the limit once,
+// then kept up to date by this cursor's own inserts and deletes until a refresh.
+DBIResult Fits(DbiCursorObj* c, Int64 limit, bool* fits) {
+  if (c->rowsExact < 0 && c->rowsAtLeast < limit) {
     Stmt s;
     if (int rc = s.Prepare(c->db->db, "SELECT count(*) FROM (SELECT 1 FROM " + QuoteIdent(c->table) + " LIMIT ?)");
         rc != SQLITE_OK)
       return FailSqlite(c->db->db, rc, DBIERR_READERR);
-    sqlite3_bind_int64(s, 1, static_cast<Int64>(n));
-    c->small = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int64(s, 0) < static_cast<Int64>(n) ? 1 : 0;
+    sqlite3_bind_int64(s, 1, limit);
+    if (int rc = sqlite3_step(s); rc != SQLITE_ROW) return FailSqlite(c->db->db, rc, DBIERR_READERR);
+    Int64 n = sqlite3_column_int64(s, 0);
+    if (n < limit) c->rowsExact = n;
+    else c->rowsAtLeast = limit;
   }
-  if (!c->small) return DBIERR_NONE;
-  auto data = NewData(c, n);
+  *fits = c->rowsExact >= 0 && c->rowsExact < limit;
+  return DBIERR_NONE;
+}
+
+// A table of fewer than `limit` records is read whole into one window (with room for some
+// records this cursor may insert), which is then kept until a refresh, a new range or an
+// index switch; the cursor keeps its place (mapped into the new window by key).
+DBIResult LoadWhole(DbiCursorObj* c, std::size_t limit) {
+  using At = DbiCursorObj::At;
+  if (c->winStart && c->winEnd) return DBIERR_NONE;
+  bool fits = false;
+  if (DBIResult r = Fits(c, static_cast<Int64>(limit), &fits)) return r;
+  if (!fits) return DBIERR_NONE;
+  std::size_t rows0 = static_cast<std::size_t>(c->rowsExact);
+  std::size_t cap = std::min(limit, rows0 + std::max<std::size_t>(kFirstRows, rows0 / 8));
+  // Where the cursor is, to find it again in the new window.
+  std::string where;
+  Int64 whereId = 0;
+  bool mapped = (c->at == At::on || c->at == At::crack) && !c->win.empty();
+  bool afterLast = mapped && c->wpos >= c->win.size();
+  if (mapped) {
+    const Row& r = c->win[std::min(c->wpos, c->win.size() - 1)];
+    where.assign(reinterpret_cast<const char*>(r.rec), c->recBufSize);
+    whereId = r.rowid;
+  }
+  c->spareData.reset();  // no sliding in a whole window: its memory goes to the records
+  c->spareCap = 0;
+  Block data{std::unique_ptr<Byte[]>(new Byte[cap * c->recBufSize]), cap * c->recBufSize};
   std::vector<Row> rows;
-  if (DBIResult r = Fetch(c, nullptr, true, false, n, data.get(), rows)) return r;
-  if (rows.size() < n) SetWindow(c, std::move(rows), std::move(data), true, true);
-  c->fetchRows = n;
+  rows.reserve(cap);
+  if (DBIResult r = Fetch(c, nullptr, true, false, cap, data.get(), rows)) return r;
+  if (rows.size() >= cap) {
+    // Another program added records since they were counted: the table stays paged.
+    c->rowsExact = -1;
+    c->rowsAtLeast = static_cast<Int64>(limit);
+    return DBIERR_NONE;
+  }
+  SetWindow(c, std::move(rows), std::move(data), true, true);
+  c->spareData.reset();
+  c->spareCap = 0;
+  c->fetchRows = MaxRows(c);
+  if (mapped) {
+    Bound b{reinterpret_cast<const Byte*>(where.data()), static_cast<int>(c->keyFields.size()), true, whereId};
+    std::size_t p = Place(c, b, !afterLast);
+    bool on = c->at == At::on && !afterLast && p < c->win.size() && c->win[p].rowid == whereId;
+    c->at = on ? At::on : At::crack;
+    c->wpos = p;
+    c->before = HasFilters(c) ? -1 : static_cast<Int64>(p);
+  }
   return DBIERR_NONE;
 }
 
@@ -347,18 +416,12 @@ DBIResult LoadWhole(DbiCursorObj* c) {
 // none, the records before it, so that the cursor still has its neighbours. The cursor is
 // left on a crack before the first record at or after the bound (win[wpos]).
 DBIResult LoadAt(DbiCursorObj* c, const Bound& b, bool orEqual) {
-  if (DBIResult r = LoadWhole(c)) return r;
-  {
-    if (c->winStart && c->winEnd) {
-      auto at = std::partition_point(c->win.begin(), c->win.end(), [&](const Row& r) {
-        int k = CompareKeys(c, r.rec, b.rec, b.fields);
-        if (k == 0 && b.withId) k = r.rowid < b.id ? -1 : r.rowid > b.id ? 1 : 0;
-        return orEqual ? k < 0 : k <= 0;
-      });
-      c->at = DbiCursorObj::At::crack;
-      c->wpos = static_cast<std::size_t>(at - c->win.begin());
-      return DBIERR_NONE;
-    }
+  // A table that fits in one window is read whole here too (cheap at that size).
+  if (DBIResult r = LoadWhole(c, MaxRows(c))) return r;
+  if (c->winStart && c->winEnd) {
+    c->at = DbiCursorObj::At::crack;
+    c->wpos = Place(c, b, orEqual);
+    return DBIERR_NONE;
   }
   c->fetchRows = kSeekRows;
   std::size_t n = kSeekRows;
@@ -465,11 +528,16 @@ Int64 AcceptedIn(DbiCursorObj* c, std::size_t from, std::size_t to) {
 // before the position when it is known or the window starts the range.
 void MoveTo(DbiCursorObj* c, std::size_t to, bool on) {
   using At = DbiCursorObj::At;
+  // Under filters counting means calling them for every record passed over: beyond a short
+  // way the number is left unknown, to be counted when it is asked for.
+  constexpr std::size_t kFilteredCount = 256;
   Int64 before = -1;
+  bool filtered = HasFilters(c);
   if (c->before >= 0 && (c->at == At::on || c->at == At::crack)) {
     std::size_t from = c->wpos;
-    before = to >= from ? c->before + AcceptedIn(c, from, to) : c->before - AcceptedIn(c, to, from);
-  } else if (c->winStart) {
+    if (!filtered || (to >= from ? to - from : from - to) <= kFilteredCount)
+      before = to >= from ? c->before + AcceptedIn(c, from, to) : c->before - AcceptedIn(c, to, from);
+  } else if (c->winStart && (!filtered || to <= kFilteredCount)) {
     before = AcceptedIn(c, 0, to);
   }
   c->before = before;
@@ -614,7 +682,7 @@ DBIResult PagedNext(DbiCursorObj* c, pBYTE buf, RECProps* props) {
   }
   for (;;) {
     for (; i < c->win.size(); ++i) {
-      if (!Accept(c, &c->win[i])) continue;
+      if (!c->filters.empty() && !Accept(c, &c->win[i])) continue;
       c->at = At::on;
       c->wpos = i;
       CopyOut(c, c->win[i], buf, props);
@@ -670,6 +738,7 @@ DBIResult PagedGetRecord(DbiCursorObj* c, pBYTE buf, RECProps* props) {
 }
 
 DBIResult PagedRecordCount(DbiCursorObj* c, LongInt* n) {
+  if (c->count < 0 && c->winStart && c->winEnd) c->count = AcceptedIn(c, 0, c->win.size());  // the whole range is held
   if (c->count < 0) {
     Int64 count = 0;
     if (!HasFilters(c)) {
@@ -755,7 +824,9 @@ DBIResult PagedSetToBookMark(DbiCursorObj* c, Int64 id) {
   bool found = false;
   if (DBIResult r = ReadById(c, id, true, rec, &found)) return r;
   if (!found) return Fail(DBIERR_RECNOTFOUND);
-  std::size_t at = FindInWindow(c, id);
+  // Found by its key (the window may be large), else by its number (its key changed since).
+  std::size_t at = Place(c, Bound{reinterpret_cast<const Byte*>(rec.data()), static_cast<int>(c->keyFields.size()), true, id}, true);
+  if (at >= c->win.size() || c->win[at].rowid != id) at = FindInWindow(c, id);
   if (at < c->win.size()) {
     MoveTo(c, at, true);
     return DBIERR_NONE;
@@ -802,7 +873,8 @@ static DBIResult LoadOnto(DbiCursorObj* c, const Byte* rec, Int64 id) {
 DBIResult PagedReread(DbiCursorObj* c) {
   using At = DbiCursorObj::At;
   c->count = c->span = -1;
-  c->small = -1;
+  c->rowsExact = -1;
+  c->rowsAtLeast = 0;
   c->stmts.clear();  // prepared again: the table may have changed its shape
   At at = c->at;
   if (at == At::begin || at == At::end || c->win.empty()) {
@@ -830,7 +902,7 @@ DBIResult PagedReread(DbiCursorObj* c) {
 }
 
 DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBYTE buf) {
-  if (DBIResult r = LoadWhole(c)) return r;
+  if (DBIResult r = LoadWhole(c, RowsIn(c, kWholeBytes))) return r;
   // Answered by the window when the first record at or above the key lies inside it.
   auto first = std::partition_point(c->win.begin(), c->win.end(),
                                     [&](const Row& r) { return CompareKeys(c, r.rec, key, fields) < 0; });
@@ -875,7 +947,7 @@ DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBY
 }
 
 DBIResult PagedSetToKey(DbiCursorObj* c, bool greater, int fields, const Byte* key) {
-  if (DBIResult r = LoadWhole(c)) return r;
+  if (DBIResult r = LoadWhole(c, RowsIn(c, kWholeBytes))) return r;
   auto first = std::partition_point(c->win.begin(), c->win.end(), [&](const Row& r) {
     int k = CompareKeys(c, r.rec, key, fields);
     return greater ? k <= 0 : k < 0;
@@ -931,15 +1003,39 @@ void PagedFiltersChanged(DbiCursorObj* c) {
   if (c->at != DbiCursorObj::At::begin) c->before = -1;
 }
 
-DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id) {
+DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted) {
+  using At = DbiCursorObj::At;
   c->count = c->span = -1;
-  c->small = -1;
+  if (inserted && c->rowsExact >= 0) ++c->rowsExact;
   std::string rec;
   bool found = false;
   if (DBIResult r = ReadById(c, id, false, rec, &found)) return r;
+  if (found && c->winStart && c->winEnd && (c->winUsed + 1) * c->recBufSize <= c->winCap) {
+    // The window holds the whole range: the record is put in its place there (as read back),
+    // so that the window stays whole.
+    std::size_t old = inserted ? c->win.size()
+                      : c->wpos < c->win.size() && c->win[c->wpos].rowid == id ? c->wpos : FindInWindow(c, id);
+    if (old < c->win.size()) c->win.erase(c->win.begin() + static_cast<std::ptrdiff_t>(old));
+    bool inRange = true;
+    if (c->hasRange) {
+      std::string ranged;
+      if (DBIResult r = ReadById(c, id, true, ranged, &inRange)) return r;
+    }
+    Byte* dest = c->winData.get() + c->winUsed * c->recBufSize;
+    std::memcpy(dest, rec.data(), c->recBufSize);
+    std::size_t p = Place(c, Bound{dest, static_cast<int>(c->keyFields.size()), true, id}, true);
+    if (inRange) {
+      ++c->winUsed;
+      c->win.insert(c->win.begin() + static_cast<std::ptrdiff_t>(p), Row{id, dest});
+    }
+    c->at = inRange ? At::on : At::crack;
+    c->wpos = p;
+    c->before = HasFilters(c) ? -1 : static_cast<Int64>(p);
+    return DBIERR_NONE;
+  }
   ClearWindow(c);
   if (!found) {
-    c->at = DbiCursorObj::At::begin;
+    c->at = At::begin;
     c->before = 0;
     return DBIERR_NONE;
   }
@@ -947,6 +1043,8 @@ DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id) {
 }
 
 void PagedAfterDelete(DbiCursorObj* c) {
+  if (c->rowsExact > 0) --c->rowsExact;
+  else if (c->rowsAtLeast > 0) --c->rowsAtLeast;
   if (c->at == DbiCursorObj::At::on && c->wpos < c->win.size()) {
     c->win.erase(c->win.begin() + static_cast<std::ptrdiff_t>(c->wpos));
     c->at = DbiCursorObj::At::crack;

@@ -13,7 +13,8 @@ using namespace dbtest;
 
 namespace {
 
-// Larger than a window of records (and than the size below which a table is read whole).
+// Larger than a window of records and, with its wide (mostly empty) Note field, than what a
+// cursor reads whole for key searches, so that these tests go through SQLite's indexes.
 constexpr int kRows = 20000;
 
 std::vector<int> Ints(const std::string& text) {
@@ -25,18 +26,18 @@ std::vector<int> Ints(const std::string& text) {
   return v;
 }
 
-// Stock(ID, Grp, Qty, Name): Grp runs 0..11 with every 13th record blank (NULL), so the
+// Stock(ID, Grp, Qty, Name, Note): Grp runs 0..11 with every 13th record blank (NULL), so the
 // secondary index ByGrp (Grp; Qty) has NULLs first and long runs of equal keys.
 class PagedCursorTest : public DbFixture {
 protected:
   void SetUp() override {
     DbFixture::SetUp();
     std::string sql =
-        "CREATE TABLE Stock (ID INTEGER, Grp INTEGER, Qty INTEGER, Name VARCHAR(20), PRIMARY KEY (ID));"
+        "CREATE TABLE Stock (ID INTEGER, Grp INTEGER, Qty INTEGER, Name VARCHAR(20), Note VARCHAR(1000), PRIMARY KEY (ID));"
         "CREATE INDEX \\\"Stock\\$ByGrp\\\" ON Stock (Grp, Qty);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kRows) + ") "
         "INSERT INTO Stock SELECT i * 3, CASE WHEN i % 13 = 0 THEN NULL ELSE (i * 7) % 12 END, (i * 37) % 101, "
-        "'Item ' || i FROM n;";
+        "'Item ' || i, NULL FROM n;";
     ASSERT_EQ(testing_support::RunCommand("sqlite3 -batch '" + file + "' \"" + sql + "\" 2>&1"), "");
     t = new TTable(owner.get());
     t->SetDatabaseName(dir);
@@ -230,7 +231,7 @@ TEST_F(PagedCursorTest, AnotherProgramsChangesShowAfterRefresh) {
   t->First();
   t->MoveBy(100);
   int here = Id();
-  ASSERT_EQ(Sql(file, "INSERT INTO Stock VALUES (301, 4, 4, 'New'); DELETE FROM Stock WHERE ID IN (3, 900, 1797);"), "");
+  ASSERT_EQ(Sql(file, "INSERT INTO Stock (ID, Grp, Qty, Name) VALUES (301, 4, 4, 'New'); DELETE FROM Stock WHERE ID IN (3, 900, 1797);"), "");
   t->Refresh();
   EXPECT_EQ(Id(), here);
   EXPECT_EQ(t->GetRecordCount(), kRows - 2);
@@ -322,6 +323,184 @@ TEST_F(PagedCursorTest, DetailFollowsTheMaster) {
   }
   EXPECT_EQ(groups, 12);
   t->SetMasterSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Parts(ID, Qty, Note) with an index ByQty, its records wide enough (Note holds up to 2,000
+// characters) that the size up to which a cursor reads a table whole for key searches,
+// 16 MB of records and their 16-byte row entries, is some eight thousand records.
+class WholeTableTest : public DbFixture {
+protected:
+  void SetUp() override {
+    DbFixture::SetUp();
+    const char* mode = std::getenv("COLLECTION_DB_CURSORS");
+    if (mode && std::string(mode) == "snapshot") GTEST_SKIP() << "the snapshot holds every table whole";
+    ASSERT_EQ(Sql(file, "CREATE TABLE Parts (ID INTEGER PRIMARY KEY, Qty INTEGER, Note VARCHAR(2000));"
+                        "CREATE INDEX \"Parts$ByQty\" ON Parts (Qty);"),
+              "");
+    t = new TTable(owner.get());
+    t->SetDatabaseName(dir);
+    t->SetTableName("Parts");
+    t->Open();
+    CURProps props;
+    ASSERT_EQ(DbiGetCursorProps(t->GetHandle(), &props), DBIERR_NONE);
+    budget = static_cast<int>((std::size_t{16} << 20) / (props.iRecBufSize + 16u));
+    t->Close();
+  }
+  // n records with the even IDs 2, 4, ..., 2n and Qty = ID % 97, made by the sqlite3 tool.
+  void Fill(int n) {
+    t->Close();
+    ASSERT_EQ(Sql(file, "DELETE FROM Parts; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(n) + ") INSERT INTO Parts SELECT i * 2, (i * 2) % 97, 'note ' || i FROM n;"),
+              "");
+    t->SetIndexName("");
+    t->Open();
+  }
+  int Id() { return t->FieldByName("ID")->GetAsInteger(); }
+  int Qty() { return t->FieldByName("Qty")->GetAsInteger(); }
+  std::vector<int> Forward() {
+    std::vector<int> v;
+    for (t->First(); !t->GetEOF(); t->Next()) v.push_back(Id());
+    return v;
+  }
+  std::vector<int> SqlIds(const std::string& query) { return Ints(Sql(file, query)); }
+  int SqlCount(const std::string& where) { return SqlIds("SELECT count(*) FROM Parts " + where)[0]; }
+  // Another program adds a record; whether a key search finds it before Refresh tells a
+  // search that asks SQLite from one answered by a table held whole.
+  bool FindsOutsideInsert(int id) {
+    EXPECT_EQ(Sql(file, "INSERT INTO Parts VALUES (" + std::to_string(id) + ", 1, 'outside');"), "");
+    return t->FindKey({id});
+  }
+
+  TTable* t = nullptr;
+  int budget = 0;
+};
+
+// Just under the size the table is held whole after the first key search (another program's
+// insert shows only after Refresh, as with every table held in memory); at the size, each
+// search asks SQLite. Both find and place the same records.
+TEST_F(WholeTableTest, HeldWholeJustUnderTheBudget) {
+  ASSERT_GT(budget, 4000);
+  ASSERT_LT(budget, 20000);
+  struct Case {
+    int rows;
+    bool whole;
+  };
+  for (Case c : {Case{budget - 1, true}, Case{budget, false}}) {
+    SCOPED_TRACE(c.rows);
+    Fill(c.rows);
+    ASSERT_TRUE(t->FindKey({2 * (c.rows / 2)}));
+    EXPECT_EQ(Id(), 2 * (c.rows / 2));
+    EXPECT_EQ(t->GetRecNo(), c.rows / 2);
+    EXPECT_EQ(FindsOutsideInsert(7), !c.whole);
+    t->Refresh();
+    ASSERT_TRUE(t->FindKey({7}));
+    EXPECT_EQ(t->GetRecNo(), 4);
+    t->FindNearest({9});
+    EXPECT_EQ(Id(), 10);
+    t->FindNearest({2 * c.rows + 1});
+    EXPECT_TRUE(t->GetEOF() || Id() == 2 * c.rows);
+    EXPECT_FALSE(t->FindKey({11}));
+    EXPECT_EQ(t->GetRecordCount(), c.rows + 1);
+  }
+}
+
+// The cursor's own edits, inserts and deletes on a table held whole: each key search after
+// them sees them (a changed key moves its record), the order and the counts match the
+// sqlite3 tool, and the table is still held whole afterwards.
+TEST_F(WholeTableTest, OwnWritesThenKeySearch) {
+  int n = budget - 10;
+  Fill(n);
+  ASSERT_TRUE(t->FindKey({200}));
+  t->Edit();
+  t->FieldByName("Note")->SetAsString("edited");
+  t->Post();
+  t->Append();
+  t->FieldByName("ID")->SetAsInteger(5);
+  t->FieldByName("Qty")->SetAsInteger(96);
+  t->Post();
+  ASSERT_TRUE(t->FindKey({400}));
+  t->Delete();
+  EXPECT_FALSE(t->FindKey({400}));
+  ASSERT_TRUE(t->FindKey({5}));
+  EXPECT_EQ(t->GetRecNo(), 3);
+  ASSERT_TRUE(t->FindKey({200}));
+  EXPECT_EQ(t->FieldByName("Note")->GetAsString(), "edited");
+  EXPECT_EQ(t->GetRecNo(), 101);
+  EXPECT_EQ(t->GetRecordCount(), n);
+  EXPECT_EQ(Forward(), SqlIds("SELECT ID FROM Parts ORDER BY ID"));
+  EXPECT_FALSE(FindsOutsideInsert(9));  // still held whole
+
+  // A key change on the secondary index moves the record within the table held whole.
+  t->SetIndexName("ByQty");
+  ASSERT_TRUE(t->FindKey({50}));
+  int moved = Id();
+  t->Edit();
+  t->FieldByName("Qty")->SetAsInteger(3);
+  t->Post();
+  EXPECT_EQ(Id(), moved);
+  EXPECT_EQ(t->GetRecNo(), SqlCount("WHERE Qty < 3 OR (Qty = 3 AND ID <= " + std::to_string(moved) + ")"));
+  EXPECT_TRUE(t->FindKey({3}));
+  EXPECT_EQ(Id(), SqlIds("SELECT ID FROM Parts WHERE Qty = 3 ORDER BY ID LIMIT 1")[0]);
+  // (The index switch read the table again, so the other program's record is there now.)
+  EXPECT_EQ(Forward(), SqlIds("SELECT ID FROM Parts ORDER BY Qty, ID"));
+}
+
+// Reading the table whole keeps the cursor where it was: record numbers after a search from
+// the far end, a failed search, and a filter's counts.
+TEST_F(WholeTableTest, PlaceKeptWhenReadWhole) {
+  int n = budget - 1;
+  Fill(n);
+  EXPECT_EQ(t->GetRecordCount(), n);
+  t->Last();
+  EXPECT_EQ(t->GetRecNo(), n);
+  ASSERT_TRUE(t->FindKey({20}));
+  EXPECT_EQ(t->GetRecNo(), 10);
+  t->Last();
+  EXPECT_FALSE(t->FindKey({21}));
+  EXPECT_EQ(Id(), 2 * n);
+  t->Prior();
+  EXPECT_EQ(Id(), 2 * n - 2);
+  EXPECT_EQ(t->GetRecNo(), n - 1);
+
+  struct Handler : TObject {
+    void Filter(TDataSet* ds, bool& accept) { accept = ds->FieldByName("Qty")->GetAsInteger() % 3 == 0; }
+  } handler;
+  t->OnFilterRecord = {&handler, &Handler::Filter};
+  t->SetFiltered(true);
+  int accepted = SqlCount("WHERE Qty % 3 = 0");
+  EXPECT_EQ(t->GetRecordCount(), accepted);
+  int far = SqlIds("SELECT ID FROM Parts WHERE Qty % 3 = 0 ORDER BY ID DESC LIMIT 1 OFFSET 5")[0];
+  ASSERT_TRUE(t->FindKey({far}));
+  EXPECT_EQ(t->GetRecNo(), accepted - 5);
+  int rejected = SqlIds("SELECT ID FROM Parts WHERE Qty % 3 <> 0 ORDER BY ID LIMIT 1 OFFSET 1000")[0];
+  EXPECT_FALSE(t->FindKey({rejected}));
+  t->SetFiltered(false);
+  t->OnFilterRecord = {};
+}
+
+// Another program's changes to a table held whole show after Refresh: a deleted record is
+// no longer found, an inserted one is, an updated one has its new values.
+TEST_F(WholeTableTest, AnotherProgramsChangesAfterRefresh) {
+  int n = budget - 1;
+  Fill(n);
+  ASSERT_TRUE(t->FindKey({300}));
+  ASSERT_EQ(Sql(file, "DELETE FROM Parts WHERE ID = 200; INSERT INTO Parts VALUES (201, 5, 'new');"
+                      "UPDATE Parts SET Qty = 1000 WHERE ID = 300;"),
+            "");
+  EXPECT_TRUE(t->FindKey({200}));  // held whole until Refresh
+  t->Refresh();
+  EXPECT_FALSE(t->FindKey({200}));
+  ASSERT_TRUE(t->FindKey({201}));
+  EXPECT_EQ(t->GetRecNo(), 100);
+  ASSERT_TRUE(t->FindKey({300}));
+  EXPECT_EQ(Qty(), 1000);
+  EXPECT_EQ(t->GetRecordCount(), n);
+  EXPECT_EQ(Forward(), SqlIds("SELECT ID FROM Parts ORDER BY ID"));
+  EXPECT_FALSE(FindsOutsideInsert(13));  // held whole again after the search
 }
 
 }  // namespace

@@ -284,6 +284,12 @@ private:
   struct FilterExpr;
   std::shared_ptr<FilterExpr> filterExpr_;
   TRecordBuffer filterRec_ = nullptr;
+  // Where each engine field (by field number - 1) lies in the native record, read once at
+  // open: field reads index the record directly (the layout is fixed while the cursor is open).
+  struct FieldSlot {
+    Word nullOffset, offset, len;
+  };
+  std::vector<FieldSlot> slots_;
 };
 
 // A blob of the active record as a stream: reading opens the stored blob, writing (in edit
