@@ -57,7 +57,7 @@ std::uint64_t FolderBytes(const std::string& root) { return TreeBytes(root); }
 // yardstick.
 std::map<std::string, double> lastSeconds;
 
-// Restores run three times each, ours and tar's, and the fastest run of each is compared:
+// Restores run five times each, ours and tar's, and the fastest run of each is compared:
 // on a shared machine a single run mostly measures what else runs.
 void KeepFastest(const std::string& name, double s) {
   auto it = lastSeconds.find(name);
@@ -111,15 +111,24 @@ void BackupArchive(benchmark::State& state) {
 BENCHMARK(BackupArchive)->ArgNames({"packed", "encrypted"})->Args({1, 0})->Args({1, 1})->Args({0, 0})
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A restore of the archive against tar's of the same tree: tar xzf of a gzip-packed tar for
+// the packed archive, tar xf of a plain tar for the unpacked one. The two take turns, five
+// runs each, so that both meet the same load on a shared machine, and the fastest run of each
+// is compared.
 void RestoreArchive(benchmark::State& state) {
+  const bool packed = state.range(0) != 0;
   const std::uint64_t total = TreeBytes(Tree);
   std::string arch = TempFolder("rarch");
   TZorbeck z(nullptr);
   z.SetLanguage(English);
-  z.SetCompression(state.range(0) != 0);
+  z.SetCompression(packed);
   z.GetFilesToBackup()->Add(std::string(Tree) + "/*.* /S");
   z.SetBackupOn(arch);
   z.RunBackup();
+  std::string tarFolder = TempFolder("tar2");
+  std::string tarFile = tarFolder + (packed ? "/a.tgz" : "/a.tar");
+  std::system(((packed ? "tar czf " : "tar cf ") + tarFile + " -C / usr/include 2>/dev/null").c_str());
+  const std::string key = std::to_string(state.range(0));
   for (auto _ : state) {
     std::string out = TempFolder("restore");
     z.SetRedirectRestore(true);
@@ -127,12 +136,17 @@ void RestoreArchive(benchmark::State& state) {
     z.SetOverwrite(true);
     double s = Seconds([&] { z.RunRestore(); });
     state.SetIterationTime(s);
-    KeepFastest("restore" + std::to_string(state.range(0)), s);
+    KeepFastest("restore" + key, s);
+    out = TempFolder("untar");
+    KeepFastest("untar" + key, Seconds([&] {
+                  std::system(((packed ? "tar xzf " : "tar xf ") + tarFile + " -C " + out).c_str());
+                }));
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
   state.counters["ratio"] = static_cast<double>(FolderBytes(arch)) / static_cast<double>(total);
+  state.counters["tar_bytes_per_second"] = static_cast<double>(total) / lastSeconds["untar" + key];
 }
-BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void TarGzipBackup(benchmark::State& state) {
   const std::uint64_t total = TreeBytes(Tree);
@@ -146,23 +160,6 @@ void TarGzipBackup(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(fs::file_size(out + "/a.tgz")) / static_cast<double>(total);
 }
 BENCHMARK(TarGzipBackup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// tar xzf of a gzip-packed tar (against the packed archive) and tar xf of a plain one.
-void TarRestore(benchmark::State& state) {
-  const bool gzip = state.range(0) != 0;
-  const std::uint64_t total = TreeBytes(Tree);
-  std::string arch = TempFolder("tar2");
-  std::string file = arch + (gzip ? "/a.tgz" : "/a.tar");
-  std::system(((gzip ? "tar czf " : "tar cf ") + file + " -C / usr/include 2>/dev/null").c_str());
-  for (auto _ : state) {
-    std::string out = TempFolder("untar");
-    double s = Seconds([&] { std::system(((gzip ? "tar xzf " : "tar xf ") + file + " -C " + out).c_str()); });
-    state.SetIterationTime(s);
-    KeepFastest("untar" + std::to_string(state.range(0)), s);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
-}
-BENCHMARK(TarRestore)->ArgName("gzip")->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The packer alone, 4096-byte blocks in memory.
 void PackBlocks(benchmark::State& state) {
@@ -275,5 +272,11 @@ int main(int argc, char** argv) {
   side("backup10", "tarczf", "backup, packed, vs tar czf");
   side("restore1", "untar1", "restore, packed, vs tar xzf");
   side("restore0", "untar0", "restore, unpacked, vs tar xf");
+  // The figures mean little without the machine's load beside them.
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
+    std::fclose(f);
+  }
   return 0;
 }

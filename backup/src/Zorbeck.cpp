@@ -365,7 +365,7 @@ void TZorbeck::Scan(const std::string& entry) {
   auto cut = e.find_last_of("\\/");
   std::string folder = cut == std::string::npos ? std::string() : e.substr(0, cut + 1);
   std::string mask = cut == std::string::npos ? e : e.substr(cut + 1);
-  if (folder.empty()) folder = "\\";
+  if (folder.empty()) folder.push_back('\\');
   ScanFolder(folder, mask, recursive);
 }
 
