@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr DWORD kLoopbackBroadcast = 0x7FFFFFFF;  // 127.255.255.255
+constexpr DWORD kFormsLoopbackBroadcast = 0x7FFFFFFF;  // 127.255.255.255
 
 // Ports of this run, away from the programs' own 2221/2222, from the library tests' ports
 // and from parallel runs.
-Word BasePort() { return Word(40000 + (::getpid() % 1000) * 20); }
+Word FormsBasePort() { return Word(40000 + (::getpid() % 1000) * 20); }
 
 class BroadcastForms : public DemoFormTest {
 protected:
@@ -37,11 +37,11 @@ protected:
     TReceiverConfig rx;
     // Bound to any address: a socket bound to 127.0.0.1 would not see broadcasts; the
     // datagrams still stay on the loopback network, sent to 127.255.255.255.
-    rx.Port = Word(BasePort() + 2);
+    rx.Port = Word(FormsBasePort() + 2);
     receiver->UseConfig(rx);
     TBroadcastConfig tx;
-    tx.BroadcastAddress = kLoopbackBroadcast;
-    tx.LocalPort = Word(BasePort() + 1);
+    tx.BroadcastAddress = kFormsLoopbackBroadcast;
+    tx.LocalPort = Word(FormsBasePort() + 1);
     tx.RemotePort = rx.Port;
     sender->UseConfig(tx);
     // Side by side instead of both in the middle of the screen.

@@ -6,6 +6,7 @@
 #include <rtl/IniFiles.h>
 #include <rtl/StringList.h>
 #include <testing/TempRoot.h>
+#include "DevtoolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-const std::string kForms = std::string(TEST_DATA_DIR) + "/forms/";
+using devtoolstest::kForms;
 
 std::vector<std::string> Entries(const ObjectData& d) {
   std::vector<std::string> out;

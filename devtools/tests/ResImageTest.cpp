@@ -11,6 +11,7 @@
 #include <rtl/Streams.h>
 #include <testing/Required.h>
 #include <testing/TempRoot.h>
+#include "DevtoolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,10 @@ using testing_support::WriteFile;
 
 namespace {
 
-const std::string kPe = std::string(TEST_DATA_DIR) + "/pe/";
-const std::string kReal = std::string(PROJECT_SOURCE_DIR) + "/data/devtools/";
+using devtoolstest::Have;
+using devtoolstest::kPe;
 
-// A tool the test compares with: a missing one fails the test, naming the package to install.
-bool Have(const char* tool, const char* package) {
-  EXPECT_TRUE(testing_support::ToolInstalled(tool, package));
-  return testing_support::OnPath(tool);
-}
+const std::string kReal = std::string(PROJECT_SOURCE_DIR) + "/data/devtools/";
 
 std::string ReadObj() {
   for (const char* t : {"llvm-readobj-14", "llvm-readobj"})

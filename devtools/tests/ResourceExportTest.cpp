@@ -8,6 +8,7 @@
 #include <rtl/CodePage.h>
 #include <testing/Required.h>
 #include <testing/TempRoot.h>
+#include "DevtoolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,14 @@ using testing_support::WriteFile;
 
 namespace {
 
-const std::string kPe = std::string(TEST_DATA_DIR) + "/pe/";
+using devtoolstest::Have;
+using devtoolstest::kPe;
 
 std::set<std::string> FilesBelow(const std::string& dir) {
   std::set<std::string> out;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
     if (e.is_regular_file()) out.insert(std::filesystem::relative(e.path(), dir).string());
   return out;
-}
-
-// A tool the test compares with: a missing one fails the test, naming the package to install.
-bool Have(const char* tool, const char* package) {
-  EXPECT_TRUE(testing_support::ToolInstalled(tool, package));
-  return testing_support::OnPath(tool);
 }
 
 std::string Pnm(const std::string& command) { return RunCommand(command + " 2>/dev/null | md5sum"); }

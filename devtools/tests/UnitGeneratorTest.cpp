@@ -6,6 +6,7 @@
 #include <rtl/Exceptions.h>
 #include <rtl/IniFiles.h>
 #include <testing/TempRoot.h>
+#include "DevtoolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-const std::string kForms = std::string(TEST_DATA_DIR) + "/forms/";
+using devtoolstest::kForms;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -36,10 +37,10 @@ std::string Join(const std::vector<std::string>& lines) {
   return out;
 }
 
-const TStructureNode* Find(const TStructureNode* node, const std::string& text) {
+const TStructureNode* FindNode(const TStructureNode* node, const std::string& text) {
   if (node->Text == text) return node;
   for (const auto& c : node->Children)
-    if (const TStructureNode* f = Find(c.get(), text)) return f;
+    if (const TStructureNode* f = FindNode(c.get(), text)) return f;
   return nullptr;
 }
 
@@ -48,7 +49,7 @@ const TStructureNode* Find(const TStructureNode* node, const std::string& text) 
 std::vector<TPublishedRow> PickedRows(TFormFileReader& reader, TClassPropertyTable& table) {
   std::vector<TPublishedRow> rows;
   auto pick = [&](const std::string& nodeText, const std::string& property, const std::string& component) {
-    const TStructureNode* node = Find(reader.GetRoot(), nodeText);
+    const TStructureNode* node = FindNode(reader.GetRoot(), nodeText);
     for (const TPropertyRow& row : PropertyRowsFor(&table, const_cast<TStructureNode*>(node)))
       if (row.Name == property) rows.push_back(MakePublishedRow(row, component));
   };

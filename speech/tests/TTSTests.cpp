@@ -22,7 +22,7 @@ struct ScriptFixture : ::testing::Test {
   void TearDown() override { sapi::ResetEngines(); }
 };
 
-std::string MessageOf(const std::function<void()>& f) {
+std::string SpeechErrorOf(const std::function<void()>& f) {
   try {
     f();
   } catch (const Exception& e) {
@@ -61,7 +61,7 @@ TEST(SpeechMessages, TableHasTheTextsAsTheyStand) {
 
 TEST(TTSComponent, NoEngineInstalledRaisesNotRegistered) {
   sapi::SetTTSProviders({});
-  EXPECT_EQ(MessageOf([] { TTTS t(nullptr); }), SpeechMessage(62309));
+  EXPECT_EQ(SpeechErrorOf([] { TTTS t(nullptr); }), SpeechMessage(62309));
   sapi::ResetEngines();
 }
 
@@ -73,9 +73,9 @@ TEST_F(ScriptFixture, ModeNameDefaultAndByName) {
   EXPECT_EQ(t.GetModeName(), "Default");
   t.SetModeName("Second");  // found by walking the enumerator
   EXPECT_EQ(t.GetModeName(), "Second");
-  EXPECT_EQ(MessageOf([&] { t.SetModeName("Nobody"); }), SpeechMessage(62302));
+  EXPECT_EQ(SpeechErrorOf([&] { t.SetModeName("Nobody"); }), SpeechMessage(62302));
   t.SetActive(true);
-  EXPECT_EQ(MessageOf([&] { t.SetModeName("Second"); }),
+  EXPECT_EQ(SpeechErrorOf([&] { t.SetModeName("Second"); }),
             "The Active property must be FALSE before you can set the ModeName property");
 }
 
@@ -83,8 +83,8 @@ TEST_F(ScriptFixture, AudioDeviceRange) {
   TTTS t(nullptr);
   t.SetAudioDeviceID(-1);
   t.SetAudioDeviceID(0);
-  EXPECT_EQ(MessageOf([&] { t.SetAudioDeviceID(-2); }), SpeechMessage(62301));
-  EXPECT_EQ(MessageOf([&] { t.SetAudioDeviceID(1); }), SpeechMessage(62301));
+  EXPECT_EQ(SpeechErrorOf([&] { t.SetAudioDeviceID(-2); }), SpeechMessage(62301));
+  EXPECT_EQ(SpeechErrorOf([&] { t.SetAudioDeviceID(1); }), SpeechMessage(62301));
   EXPECT_EQ(t.GetAudioDeviceID(), 0);
 }
 
@@ -120,7 +120,7 @@ TEST_F(ScriptFixture, AttributeProbingAndClamping) {
        }},
       {"out of range while active raises 62313", [](sapi::TScript&) {}, [](TTTS&) {},
        [](TTTS& t) {
-         EXPECT_EQ(MessageOf([&] { t.SetSpeed(10); }), "Speed out of range (50-500)");
+         EXPECT_EQ(SpeechErrorOf([&] { t.SetSpeed(10); }), "Speed out of range (50-500)");
          t.SetSpeed(200);
          EXPECT_EQ(t.GetSpeed(), 200);
        }},
@@ -162,7 +162,7 @@ TEST_F(ScriptFixture, EngineErrorsAreTranslated) {
     TTTS t(nullptr);
     t.SetInterfaces(TInterfaceList{itAttributes, itLexPronounce});
     t.SetActive(true);
-    EXPECT_EQ(MessageOf([&] { t.LexPronounceAdd(csText, "tomato", "t@mAt@U", VPS_NOUN, nullptr, 0); }), c.message);
+    EXPECT_EQ(SpeechErrorOf([&] { t.LexPronounceAdd(csText, "tomato", "t@mAt@U", VPS_NOUN, nullptr, 0); }), c.message);
   }
 }
 
@@ -177,18 +177,18 @@ TEST_F(ScriptFixture, LexiconRoundTripAndMissingLexicon) {
   t.SetActive(false);
   script->LexiconOffered = false;
   t.SetActive(true);
-  EXPECT_EQ(MessageOf([&] { t.LexPronounceRemove(csText, "tomato", 0); }),
+  EXPECT_EQ(SpeechErrorOf([&] { t.LexPronounceRemove(csText, "tomato", 0); }),
             "The Script Engine engine does not support ILexPronounce for this character set");
 }
 
 TEST_F(ScriptFixture, GuardsAndTags) {
   TTTS t(nullptr);
-  EXPECT_EQ(MessageOf([&] { t.Speak("hi"); }), "The Active property must be TRUE before the Speak method can be called");
-  EXPECT_EQ(MessageOf([&] { t.ShowAboutDlg(nullptr, "x"); }), "The Active property must be TRUE before the ShowAboutDlg method can be called");
+  EXPECT_EQ(SpeechErrorOf([&] { t.Speak("hi"); }), "The Active property must be TRUE before the Speak method can be called");
+  EXPECT_EQ(SpeechErrorOf([&] { t.ShowAboutDlg(nullptr, "x"); }), "The Active property must be TRUE before the ShowAboutDlg method can be called");
   t.SetAudioPaused(false);  // equal value: nothing, even inactive
   script->TTSModes[0] = sapi::MakeTTSMode(1, "Plain", "Plain Engine", 0);
   TTTS plain(nullptr);
-  EXPECT_EQ(MessageOf([&] { plain.SetControlTags(ctTagged); }), "Control Tagging is not implemented in the Plain Engine engine");
+  EXPECT_EQ(SpeechErrorOf([&] { plain.SetControlTags(ctTagged); }), "Control Tagging is not implemented in the Plain Engine engine");
   EXPECT_EQ(plain.GetControlTags(), ctNone);
 }
 

@@ -17,11 +17,7 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-std::vector<std::string> Lines(TStringList* list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->Get(i));
-  return out;
-}
+using spelltest::Lines;
 
 class SmallDictionary : public ::testing::Test {
 protected:

@@ -32,11 +32,7 @@ std::string Folded(std::string w) {
   return w;
 }
 
-std::vector<std::string> Lines(TStringList* list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->Get(i));
-  return out;
-}
+using spelltest::Lines;
 
 class English : public ::testing::Test {
 protected:

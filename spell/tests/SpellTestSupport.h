@@ -3,6 +3,7 @@
 #pragma once
 #include <testing/TempRoot.h>
 
+#include <rtl/StringList.h>
 #include <spell/DCTFile.h>
 
 #include <cstdint>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace spelltest {
+
+// The strings of a list, for comparing with an expected vector.
+inline std::vector<std::string> Lines(TStringList* list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->Get(i));
+  return out;
+}
 
 inline std::string DictBuild() { return std::string(TEST_BINARY_DIR) + "/dictbuild"; }
 

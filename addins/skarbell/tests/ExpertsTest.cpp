@@ -9,8 +9,6 @@ namespace {
 
 using testing_support::RunCommand;
 
-const std::string kLibrary = std::string(TEST_BINARY_DIR) + "/libSKARBELL.so";
-
 TEST_F(SkarbellTest, ExpertsJoinTheToolsMenuAndLeaveItOnUnload) {
   const auto toolsBefore = host_->MenuCaptions("ToolsMenu");
   {

@@ -2,6 +2,7 @@
 // the installed compiled units. Every difference is listed with its reason in
 // data/fpc_unit_types.txt ("unit +|- kind name  # reason": + found only by the scan, - only by
 // the compiler).
+#include "FpcOracle.h"
 #include "SkarbellFixture.h"
 
 #include <skarbell/PropGen.h>
@@ -19,8 +20,6 @@ using testing_support::RunCommand;
 
 const std::string kSources = "/usr/share/fpcsrc/3.2.2/packages/fcl-base/src/";
 const std::string kUnits = "/usr/lib/x86_64-linux-gnu/fpc/3.2.2/units/x86_64-linux/fcl-base/";
-
-std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 TEST_F(SkarbellTest, ListUnitTypesAgreesWithTheCompilerOnFclUnits) {
   ASSERT_TRUE(testing_support::ToolInstalled("ppudump", "fp-utils"));

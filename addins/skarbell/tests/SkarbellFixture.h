@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+// The add-in library the tests load.
+inline const std::string kLibrary = std::string(TEST_BINARY_DIR) + "/libSKARBELL.so";
+
 class SkarbellTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -16,8 +16,7 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-const std::string kLibrary = std::string(TEST_BINARY_DIR) + "/libSKARBELL.so";
-const std::string kTemplates =
+const std::string kSnippetTemplates =
     "; kept\r\n[while | while loop]\r\nwhile  do\r\nbegin\r\nend;\r\n[case | case statement]\r\ncase  of\r\nend;\r\n";
 
 class SnippetWindowTest : public SkarbellTest {
@@ -25,7 +24,7 @@ protected:
   void SetUp() override {
     SkarbellTest::SetUp();
     file_ = work_ + "/snippets.dci";
-    WriteFile(file_, kTemplates);
+    WriteFile(file_, kSnippetTemplates);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(SkarbellKey, true));
     reg.WriteString("CodeFile", file_);
@@ -139,7 +138,7 @@ TEST_F(SnippetWindowTest, AddSaveCancelDeleteAndRefreshByClicks) {
   EXPECT_EQ(ReadFile(file_).find("[while"), std::string::npos);
 
   // Refresh reads the file again.
-  WriteFile(file_, kTemplates);
+  WriteFile(file_, kSnippetTemplates);
   Press("btnRefresh");
   EXPECT_EQ(Names(), (std::vector<std::string>{"case", "while"}));
 }

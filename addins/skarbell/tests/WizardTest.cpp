@@ -20,8 +20,6 @@ namespace {
 
 using testing_support::ReadFile;
 
-const std::string kLibrary = std::string(TEST_BINARY_DIR) + "/libSKARBELL.so";
-
 class WizardTest : public SkarbellTest {
 protected:
   void SetUp() override {

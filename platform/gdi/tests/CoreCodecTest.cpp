@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A temporary folder (the work part of a shared temporary root).
-struct TempDir {
+struct CodecDir {
   testing_support::TempRoot root{"gdicore"};
   fs::path path{root.Work()};
   std::string operator/(const std::string& name) const { return root.Path(name); }
@@ -128,7 +128,7 @@ std::unique_ptr<gdi::Surface> Read(const std::string& file) {
 TEST(CoreCodec, BmpWrittenHereReadsBackInBmptopnm) {
   ASSERT_TRUE(testing_support::ToolInstalled("bmptopnm", "netpbm"));
   ASSERT_TRUE(testing_support::ToolInstalled("ppmtoppm", "netpbm"));
-  TempDir dir;
+  CodecDir dir;
   struct Case { int bpp; bool r565; } cases[] = {{1, false}, {4, false}, {8, false}, {16, false}, {16, true}, {24, false}, {32, false}};
   for (auto [bpp, r565] : cases) {
     SCOPED_TRACE("bpp " + std::to_string(bpp) + (r565 ? " 565" : ""));
@@ -157,7 +157,7 @@ TEST(CoreCodec, BmpWrittenHereReadsBackInBmptopnm) {
 
 TEST(CoreCodec, BmpFilesFromPpmtobmpReadHere) {
   ASSERT_TRUE(testing_support::ToolInstalled("ppmtobmp", "netpbm"));
-  TempDir dir;
+  CodecDir dir;
   struct Case { int bpp; const char* format; } cases[] = {
       {1, "-windows"}, {4, "-windows"}, {8, "-windows"}, {24, "-windows"}, {1, "-os2"}, {8, "-os2"}, {24, "-os2"}};
   for (auto [bpp, format] : cases) {
@@ -284,7 +284,7 @@ TEST(CoreCodec, IconsWrittenHereReadByOutsideReaders) {
         ASSERT_EQ(back.images[i].mask->GetValue(x, y), icon.images[i].mask->GetValue(x, y)) << i << ": " << x << "," << y;
       }
   }
-  TempDir dir;
+  CodecDir dir;
   gdi::WriteIconFile(icon, dir / "x.ico");
   if (HavePil()) {
     std::string script = std::string(TEST_DATA_DIR) + "/core_ico_dump.py";
@@ -337,7 +337,7 @@ TEST(CoreCodec, IconsWrittenHereReadByOutsideReaders) {
 
 TEST(CoreCodec, IconsFromPamtowiniconReadHere) {
   ASSERT_TRUE(testing_support::ToolInstalled("pamtowinicon", "netpbm"));
-  TempDir dir;
+  CodecDir dir;
   // Two RGBA images: 16x16 (stored as BMP) and 128x128 (stored as PNG by default).
   std::string pam;
   for (int size : {16, 128}) {

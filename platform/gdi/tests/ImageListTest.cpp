@@ -19,8 +19,8 @@ void Strip(TBitmap& b) {
   c->FillRect(TRect{16, 0, 32, 16});
 }
 
-struct Board {
-  Board() {
+struct ListBoard {
+  ListBoard() {
     bmp.SetPixelFormat(pf32bit);
     bmp.SetSize(40, 20);
     bmp.GetCanvas()->GetBrush()->SetColor(clGreen);
@@ -38,7 +38,7 @@ TEST(ImageList, AddsSlicesAndDrawsWithTheMask) {
   EXPECT_EQ(list.AddMasked(&strip, clWhite), 0);
   EXPECT_EQ(list.GetCount(), 2);
 
-  Board b;
+  ListBoard b;
   list.Draw(b.bmp.GetCanvas(), 2, 2, 0);
   EXPECT_EQ(b.At(10, 10), clRed);
   EXPECT_EQ(b.At(3, 3), clGreen);  // the white corner is transparent
@@ -47,24 +47,24 @@ TEST(ImageList, AddsSlicesAndDrawsWithTheMask) {
 
   // A background colour fills the holes in dsNormal.
   list.SetBkColor(clYellow);
-  Board n;
+  ListBoard n;
   list.Draw(n.bmp.GetCanvas(), 2, 2, 0);
   EXPECT_EQ(n.At(3, 3), clYellow);
   // dsTransparent uses the mask whatever the background colour.
-  Board t;
+  ListBoard t;
   list.DrawStyled(t.bmp.GetCanvas(), 2, 2, 0, dsTransparent, itImage, true);
   EXPECT_EQ(t.At(3, 3), clGreen);
   // dsSelected blends half of the blend colour in.
   list.SetBkColor(clNone);
   list.SetBlendColor(clBlue);
-  Board s;
+  ListBoard s;
   list.DrawStyled(s.bmp.GetCanvas(), 2, 2, 0, dsSelected, itImage, true);
   EXPECT_EQ(s.At(10, 10), static_cast<TColor>(RGB(128, 0, 128)));
-  Board f;
+  ListBoard f;
   list.DrawStyled(f.bmp.GetCanvas(), 2, 2, 0, dsFocused, itImage, true);
   EXPECT_EQ(f.At(10, 10), static_cast<TColor>(RGB(191, 0, 64)));
   // Disabled images are embossed in the 3D colours.
-  Board d;
+  ListBoard d;
   list.Draw(d.bmp.GetCanvas(), 2, 2, 0, false);
   EXPECT_EQ(d.At(10, 10), static_cast<TColor>(ColorToRGB(clBtnShadow)));
   EXPECT_THROW(list.Draw(d.bmp.GetCanvas(), 0, 0, 2), EInvalidOperation);
@@ -128,7 +128,7 @@ TEST(ImageList, AHandleSharesItsImagesAndOnlyTheOwnerFreesIt) {
     EXPECT_EQ(shown.GetCount(), 2);
     owner->AddMasked(&strip, clWhite);
     EXPECT_EQ(shown.GetCount(), 4);
-    Board board;
+    ListBoard board;
     shown.Draw(board.bmp.GetCanvas(), 2, 2, 3);
     EXPECT_EQ(board.At(10, 10), clBlue);
   }

@@ -61,7 +61,7 @@ LRESULT TargetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(w, msg, wp, lp);
 }
 
-std::string ReadAll(const fs::path& p) {
+std::string ReadWhole(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -314,7 +314,7 @@ TEST_F(QuilletUiTest, OpenAndSaveAsDialogs) {
   Answer([&](TCustomForm* f) { TypeInto(f, "FileNameEdit", dir + "/copy.txt\n"); });
   SendMessage(edit_, WM_COMMAND, QC_SAVEAS, 0);
   EXPECT_EQ(dialogs_.back(), "Save As");
-  EXPECT_EQ(ReadAll(dir + "/copy.txt"), "first\nsecond\n");
+  EXPECT_EQ(ReadWhole(dir + "/copy.txt"), "first\nsecond\n");
   EXPECT_EQ(target_.codes, std::vector<unsigned>{QN_NEWFILE});
   char name[512];
   std::uint32_t room = sizeof name;
