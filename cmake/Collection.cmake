@@ -14,8 +14,8 @@
 #   A program from every .cpp below SOURCES_DIR; its name is added to the deliverables list
 #   that ./run prints.
 #
-# Test executables and the libraries that build on the control layer reuse precompiled
-# headers (cmake/Pch.cmake).
+# Every target reuses a precompiled header (cmake/Pch.cmake): the helpers' targets when their
+# folder has been read, the others at the end of the top-level CMakeLists.txt.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Pch.cmake)
 option(COLLECTION_UNITY "Unity builds of the test executables marked UNITY" ON)

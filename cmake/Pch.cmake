@@ -1,7 +1,8 @@
 # Precompiled headers: a few host targets compile the headers that most sources of a kind
-# include (GoogleTest and the standard library for the tests; the layers up to the control
-# layer for what builds on it), and every test executable and library reuses one of them.
-# A header parsed once instead of in every source saves most of the front end's time.
+# include (the standard library for all; GoogleTest for the tests; the layers up to the
+# control layer for what builds on it), and every test executable, library and program
+# reuses one of them. A header parsed once instead of in every source saves most of the
+# front end's time.
 #
 # COLLECTION_PCH defaults to ON without a compiler launcher and to OFF with one (ccache does
 # not cache sources built with a precompiled header unless told to be sloppy about it, and
@@ -71,28 +72,26 @@ function(collection_links_to out target dependency)
   set(${out} ${answer} PARENT_SCOPE)
 endfunction()
 
-# The host a target of a kind (TESTS or LIBRARY) reuses, created the first time it is asked
+# The host a target of a kind (TESTS, LIBRARY or PROGRAM) reuses, created the first time it is asked
 # for; empty when none fits.
 function(collection_pch_host out kind target)
   set(${out} "" PARENT_SCOPE)
-  if(NOT COLLECTION_PCH OR NOT TARGET vcl)
-    if(kind STREQUAL "TESTS" AND COLLECTION_PCH)
-      set(flavour base)
-    else()
-      return()
-    endif()
-  else()
+  if(NOT COLLECTION_PCH)
+    return()
+  endif()
+  # What builds on the control layer gets its headers as well; everything else (the layers
+  # below it, and what uses only those) the standard library's.
+  set(flavour base)
+  if(TARGET vcl)
     collection_links_to(with_vcl ${target} vcl)
     if(with_vcl)
       set(flavour vcl)
-    elseif(kind STREQUAL "TESTS")
-      set(flavour base)
-    else()
-      return()
     endif()
   endif()
   if(kind STREQUAL "TESTS")
     set(host collection_pch_tests_${flavour})
+  elseif(kind STREQUAL "PROGRAM")
+    set(host collection_pch_programs_${flavour})
   else()
     set(host collection_pch_library_${flavour})
   endif()
@@ -107,6 +106,9 @@ function(collection_pch_host out kind target)
       add_executable(${host} EXCLUDE_FROM_ALL ${source})
       target_link_libraries(${host} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
       list(PREPEND headers ${COLLECTION_PCH_GTEST})
+    elseif(kind STREQUAL "PROGRAM")
+      # An executable as well (-fPIE), without GoogleTest.
+      add_executable(${host} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch/program_host.cpp)
     else()
       # An object library: compiled as position-independent code like the shared libraries,
       # without the <target>_EXPORTS macro of a shared library (a macro defined for the
@@ -173,4 +175,45 @@ function(collection_use_pch kind target)
   if(COLLECTION_PCH)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL collection_use_pch_now [[${kind}]] [[${target}]])")
   endif()
+endfunction()
+
+# Every other target (programs, benchmarks, tools, test peers and fixtures, libraries made
+# with add_library) reuses the headers of its kind too: called once the whole tree has been
+# read.
+function(collection_use_pch_rest)
+  if(NOT COLLECTION_PCH OR NOT TARGET vcl)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(own OR reused OR target MATCHES "^collection_pch_" OR target STREQUAL "vcl")
+        continue()
+      endif()
+      if(type STREQUAL "EXECUTABLE")
+        set(kind PROGRAM)
+      elseif(type MATCHES "^(SHARED|MODULE|STATIC|OBJECT)_LIBRARY$")
+        get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+        if(NOT pic)
+          continue()
+        endif()
+        set(kind LIBRARY)
+      else()
+        continue()
+      endif()
+      # One that needs other compile flags would compile a header of its own: not worth it
+      # for the few sources of such a target.
+      collection_pch_own_flags(flags ${target})
+      if(NOT flags)
+        collection_use_pch_now(${kind} ${target})
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
