@@ -428,13 +428,18 @@ inline void ReadValue(const FLDDesc& f, sqlite3_stmt* s, int col, Byte* rec) {
     case fldZSTRING: {
       const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
       if (!t) return;
-      int n = sqlite3_column_bytes(s, col);
-      if (IsAscii(t, n)) {
-        std::size_t len = std::min<std::size_t>(n, f.iUnits1);
-        std::memcpy(p + 1, t, len);
-      } else {
-        std::string a = Utf8ToAnsi(std::string(t, n));
-        std::memcpy(p + 1, a.data(), std::min<std::size_t>(a.size(), f.iUnits1));
+      // ASCII (the common case) is copied as it is checked, up to the terminator or the
+      // field's size (what follows does not change the field); other text is converted.
+      auto* out = reinterpret_cast<char*>(p + 1);
+      std::size_t units = static_cast<std::size_t>(f.iUnits1), i = 0;
+      while (i < units && t[i] && static_cast<unsigned char>(t[i]) < 0x80) {
+        out[i] = t[i];
+        ++i;
+      }
+      if (i < units && t[i]) {
+        int n = sqlite3_column_bytes(s, col);
+        std::string a = Utf8ToAnsi(std::string(t, static_cast<std::size_t>(n)));
+        std::memcpy(out, a.data(), std::min(a.size(), units));
       }
       p[0] = 1;
       return;

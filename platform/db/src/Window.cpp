@@ -34,6 +34,7 @@ constexpr std::size_t kFirstRows = 64;   // the first fetch from either end
 constexpr std::size_t kSeekRows = 16;    // the fetch after a key search, a bookmark, a write
 constexpr std::size_t kKeepRows = 32;    // records of the old window kept when it slides
 constexpr std::size_t kWindowBytes = std::size_t{4} << 20;  // a fetch stays below this
+constexpr std::size_t kScanBytes = std::size_t{256} << 10;   // a scan's fetches stay below this
 // A table whose records fit in this much of the cursor's memory is read whole on the first
 // key search and kept (this cursor's own writes update it in place) until a refresh, so
 // that key searches on it are answered from memory instead of one statement each.
@@ -48,9 +49,12 @@ std::size_t RowsIn(const DbiCursorObj* c, std::size_t bytes) { return bytes / (c
 
 bool HasFilters(const DbiCursorObj* c);
 
-// The size of the next fetch in the same direction: doubles while the cursor scans.
+// The size of the next fetch in the same direction: doubles while the cursor scans, up to
+// kScanBytes (records still in the processor's cache when they are handed on; smaller blocks
+// are also reused by the allocator instead of being mapped, and faulted in, anew).
 std::size_t NextFetch(DbiCursorObj* c) {
-  c->fetchRows = std::clamp<std::size_t>(c->fetchRows * 2, kFirstRows, MaxRows(c));
+  std::size_t most = std::clamp<std::size_t>(kScanBytes / std::max<std::size_t>(c->recBufSize, 1), kFirstRows, MaxRows(c));
+  c->fetchRows = std::clamp<std::size_t>(c->fetchRows * 2, kFirstRows, most);
   return c->fetchRows;
 }
 
