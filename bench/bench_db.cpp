@@ -8,7 +8,8 @@
 //   - the memory an open cursor adds, from the process's peak resident size, measured in a
 //     child process (counter "added_MB", goal: under 32 whatever the size);
 //   - key positioning (FindKey, FindNearest) growing logarithmically with the table size,
-//     beside an indexed SELECT ... LIMIT 1 on the same file (counter "ratio");
+//     beside an indexed SELECT ... LIMIT 1 on the same file (counter "ratio"): tables up to
+//     16 MB of records are searched in memory after the first search, larger ones by SQLite;
 //   - the grid scrolled row by row, its scroll bar kept up to date (per-row cost).
 // COLLECTION_DB_CURSORS=snapshot runs the same on cursors that read the whole table at open.
 #include <benchmark/benchmark.h>
@@ -294,7 +295,9 @@ void BM_CursorPeakMemory(benchmark::State& state) {
   state.counters["added_MB"] = added;
   state.counters["goal_MB"] = 32;
 }
-BENCHMARK(BM_CursorPeakMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 220,000 rows is just under what a cursor reads whole for key searches (16 MB of records
+// and their row entries): the largest table a cursor holds in memory.
+BENCHMARK(BM_CursorPeakMemory)->Arg(100000)->Arg(220000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- Key positioning ---------------------------------------------------------------------
 
