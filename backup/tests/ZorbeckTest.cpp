@@ -150,6 +150,13 @@ protected:
     z.SetBackupOn(folder);
     return z.RunBackup();
   }
+  // The fixed drives C: and D: as the folders dir/c and dir/d.
+  void UseDrivesCAndD() {
+    fs::create_directories(dir / "c");
+    fs::create_directories(dir / "d");
+    SetDriveRoot('C', dir / "c");
+    SetDriveRoot('D', dir / "d");
+  }
   Byte RestoreFrom(const std::string& folder, const std::string& to = "") {
     z.SetBackupOn(folder);
     z.SetRestoreTo(to);
@@ -530,10 +537,7 @@ TEST_F(ZorbeckTest, RestoredPathsStayInsideTheTarget) {
 }
 
 TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
-  fs::create_directories(dir / "c");
-  fs::create_directories(dir / "d");
-  SetDriveRoot('C', dir / "c");
-  SetDriveRoot('D', dir / "d");
+  UseDrivesCAndD();
   WriteAll(dir / "c/DATA/X.TXT", "x data");
   ASSERT_EQ(BackupTo(dir / "arch", {"C:\\DATA\\*.TXT"}), zrDone);
   ASSERT_EQ(z.GetFilesInArchive()->Get(0), "C:\\DATA\\X.TXT");
@@ -559,10 +563,7 @@ TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
 // spelling is replaced, not joined by a second one, and of two archived spellings of one
 // name the later one stays.
 TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
-  fs::create_directories(dir / "c");
-  fs::create_directories(dir / "d");
-  SetDriveRoot('C', dir / "c");
-  SetDriveRoot('D', dir / "d");
+  UseDrivesCAndD();
   WriteAll(dir / "c/DATA/Report.txt", "archived report");
   WriteAll(dir / "c/DATA/Sub/Item.txt", "archived item");
   WriteAll(dir / "c/DATA/Sub/Deep/x.txt", "lower");
@@ -613,10 +614,7 @@ TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
 // Files two folders below the folders restored so far: a folder missing from the nearest
 // known folder above is made with those between; one there under another spelling is used.
 TEST_F(ZorbeckTest, RestoreReachesNestedFoldersThroughOtherSpellings) {
-  fs::create_directories(dir / "c");
-  fs::create_directories(dir / "d");
-  SetDriveRoot('C', dir / "c");
-  SetDriveRoot('D', dir / "d");
+  UseDrivesCAndD();
   WriteAll(dir / "c/DATA/A/B/f.txt", "f");
   WriteAll(dir / "c/DATA/X/Y/g.txt", "g");
   WriteAll(dir / "c/DATA/Q/R/h.txt", "h");
