@@ -57,8 +57,8 @@ std::uint64_t FolderBytes(const std::string& root) { return TreeBytes(root); }
 // yardstick.
 std::map<std::string, double> lastSeconds;
 
-// Restores run five times each, ours and tar's, and the fastest run of each is compared:
-// on a shared machine a single run mostly measures what else runs.
+// Runs set beside tar's are repeated, taking turns with tar, and the fastest run of each is
+// compared: on a shared machine a single run mostly measures what else runs.
 void KeepFastest(const std::string& name, double s) {
   auto it = lastSeconds.find(name);
   if (it == lastSeconds.end() || s < it->second) lastSeconds[name] = s;
@@ -88,9 +88,13 @@ const std::string& TreeData() {
   return data;
 }
 
+// Backups, packed or not, enciphered or not. The packed plain one takes turns with `tar czf`
+// of the same tree (three runs each, the fastest of each compared), so that both meet the
+// same load on a shared machine.
 void BackupArchive(benchmark::State& state) {
   const std::uint64_t total = TreeBytes(Tree);
-  double stored = 0;
+  const bool yardstick = state.range(0) != 0 && state.range(1) == 0;
+  double stored = 0, tarStored = 0;
   for (auto _ : state) {
     std::string out = TempFolder("arch");
     TZorbeck z(nullptr);
@@ -102,14 +106,24 @@ void BackupArchive(benchmark::State& state) {
     z.SetBackupOn(out);
     double s = Seconds([&] { z.RunBackup(); });
     state.SetIterationTime(s);
-    lastSeconds["backup" + std::to_string(state.range(0)) + std::to_string(state.range(1))] = s;
+    KeepFastest("backup" + std::to_string(state.range(0)) + std::to_string(state.range(1)), s);
     stored = static_cast<double>(FolderBytes(out));
+    if (yardstick) {
+      std::string tar = TempFolder("tar");
+      const std::string command = "tar czf " + tar + "/a.tgz -C / usr/include 2>/dev/null";
+      KeepFastest("tarczf", Seconds([&] { std::system(command.c_str()); }));
+      tarStored = static_cast<double>(fs::file_size(tar + "/a.tgz"));
+    }
   }
   state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
   state.counters["ratio"] = stored / static_cast<double>(total);
+  if (yardstick) {
+    state.counters["tar_bytes_per_second"] = static_cast<double>(total) / lastSeconds["tarczf"];
+    state.counters["tar_ratio"] = tarStored / static_cast<double>(total);
+  }
 }
 BENCHMARK(BackupArchive)->ArgNames({"packed", "encrypted"})->Args({1, 0})->Args({1, 1})->Args({0, 0})
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A restore of the archive against tar's of the same tree: tar xzf of a gzip-packed tar for
 // the packed archive, tar xf of a plain tar for the unpacked one. The two take turns, five
@@ -148,18 +162,6 @@ void RestoreArchive(benchmark::State& state) {
 }
 BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void TarGzipBackup(benchmark::State& state) {
-  const std::uint64_t total = TreeBytes(Tree);
-  std::string out = TempFolder("tar");
-  for (auto _ : state) {
-    double s = Seconds([&] { std::system(("tar czf " + out + "/a.tgz -C / usr/include 2>/dev/null").c_str()); });
-    state.SetIterationTime(s);
-    lastSeconds["tarczf"] = s;
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(total) * state.iterations());
-  state.counters["ratio"] = static_cast<double>(fs::file_size(out + "/a.tgz")) / static_cast<double>(total);
-}
-BENCHMARK(TarGzipBackup)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The packer alone, 4096-byte blocks in memory.
 void PackBlocks(benchmark::State& state) {
