@@ -216,9 +216,10 @@ void PagedFiltersChanged(DbiCursorObj* c);
 // (the table's size is bounded by its span of physical record numbers). A large table is
 // not sequenced, so that controls (the grid's scroll bar) do not count it.
 bool PagedSequenced(DbiCursorObj* c);
-// After this cursor wrote the record id: the cursor goes onto it (a crack where it would
-// be when it falls outside the range).
-DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted);
+// After this cursor wrote the record id (inserted, or modified from the record was, whose
+// number changes with its INTEGER PRIMARY KEY): the cursor goes onto it (a crack where it
+// would be when it falls outside the range).
+DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted, Int64 was);
 // After this cursor deleted the record it was on: a crack where it was.
 void PagedAfterDelete(DbiCursorObj* c);
 }  // namespace db::detail

@@ -290,7 +290,7 @@ DBIResult DbiInsertRecord(hDBICur c, DBILockType, pBYTE rec) {
   std::memcpy(rec, row->rec, c->recBufSize);
   if (c->paged) {
     ClearRows(c);
-    if (DBIResult r = PagedAfterWrite(c, id, true)) return r;
+    if (DBIResult r = PagedAfterWrite(c, id, true, id)) return r;
   } else {
     PlaceRow(c, row, c->crack ? c->pos : c->pos + 1);
   }
@@ -314,24 +314,31 @@ DBIResult DbiModifyRecord(hDBICur c, pBYTE rec, bool) {
   }
   Savepoint sp(db);
   if (!sp.Ok()) return FailSqlite(db, sqlite3_errcode(db), DBIERR_WRITEERR);
+  // The record's number after the update: a field that is the table's INTEGER PRIMARY KEY
+  // is its physical record number, so changing that key moves the record.
+  Int64 now = id;
   if (!sets.empty()) {
     Stmt s;
-    if (int rc = s.Prepare(db, "UPDATE " + QuoteIdent(c->table) + " SET " + sets + " WHERE rowid=?"); rc != SQLITE_OK)
+    if (int rc = s.Prepare(db, "UPDATE " + QuoteIdent(c->table) + " SET " + sets + " WHERE rowid=? RETURNING rowid");
+        rc != SQLITE_OK)
       return FailSqlite(db, rc, DBIERR_WRITEERR);
     int k = 1;
     for (int i : bound) BindField(c, s, k++, i, rec);
     sqlite3_bind_int64(s, k, id);
-    if (int rc = sqlite3_step(s); rc != SQLITE_DONE) return FailSqlite(db, rc, DBIERR_WRITEERR);
-    if (sqlite3_changes(db) == 0) return Fail(DBIERR_KEYORRECDELETED);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) return Fail(DBIERR_KEYORRECDELETED);
+    if (rc != SQLITE_ROW) return FailSqlite(db, rc, DBIERR_WRITEERR);
+    now = sqlite3_column_int64(s, 0);
+    if (rc = sqlite3_step(s); rc != SQLITE_DONE) return FailSqlite(db, rc, DBIERR_WRITEERR);
   }
-  Row* row = ReadRow(c, id);
+  Row* row = ReadRow(c, now);
   if (!row) return Fail(DBIERR_KEYORRECDELETED);
   if (int rc = sp.Commit(); rc != SQLITE_OK) return FailSqlite(db, rc, DBIERR_WRITEERR);
   FreeBlobsOf(c, rec);
   std::memcpy(rec, row->rec, c->recBufSize);
   if (c->paged) {
     ClearRows(c);
-    if (DBIResult r = PagedAfterWrite(c, id, false)) return r;
+    if (DBIResult r = PagedAfterWrite(c, now, false, id)) return r;
     ClearError();
     return DBIERR_NONE;
   }

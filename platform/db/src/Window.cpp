@@ -1007,7 +1007,7 @@ void PagedFiltersChanged(DbiCursorObj* c) {
   if (c->at != DbiCursorObj::At::begin) c->before = -1;
 }
 
-DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted) {
+DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted, Int64 was) {
   using At = DbiCursorObj::At;
   c->count = c->span = -1;
   if (inserted && c->rowsExact >= 0) ++c->rowsExact;
@@ -1018,7 +1018,7 @@ DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted) {
     // The window holds the whole range: the record is put in its place there (as read back),
     // so that the window stays whole.
     std::size_t old = inserted ? c->win.size()
-                      : c->wpos < c->win.size() && c->win[c->wpos].rowid == id ? c->wpos : FindInWindow(c, id);
+                      : c->wpos < c->win.size() && c->win[c->wpos].rowid == was ? c->wpos : FindInWindow(c, was);
     if (old < c->win.size()) c->win.erase(c->win.begin() + static_cast<std::ptrdiff_t>(old));
     bool inRange = true;
     if (c->hasRange) {

@@ -245,6 +245,29 @@ TEST_F(PagedCursorTest, AnotherProgramsChangesShowAfterRefresh) {
   EXPECT_GT(Id(), here);
 }
 
+// The primary key is the table's INTEGER PRIMARY KEY, and so its physical record number:
+// changing it moves the record (it was refused as deleted), and changing it to a key that
+// is taken is refused with the record left as it was.
+TEST_F(PagedCursorTest, ChangingThePrimaryKeyMovesTheRecord) {
+  ASSERT_TRUE(t->FindKey({300}));
+  std::string name = t->FieldByName("Name")->GetAsString();
+  t->Edit();
+  t->FieldByName("ID")->SetAsInteger(301);
+  t->Post();
+  EXPECT_EQ(Id(), 301);
+  EXPECT_EQ(t->GetRecNo(), 100);
+  EXPECT_EQ(Sql(file, "SELECT Name FROM Stock WHERE ID IN (300, 301)"), name);
+  EXPECT_FALSE(t->FindKey({300}));
+  ASSERT_TRUE(t->FindKey({301}));
+  EXPECT_EQ(t->FieldByName("Name")->GetAsString(), name);
+  t->Edit();
+  t->FieldByName("ID")->SetAsInteger(3);
+  EXPECT_THROW(t->Post(), EDBEngineError);
+  t->Cancel();
+  EXPECT_EQ(Sql(file, "SELECT ID FROM Stock WHERE Name = '" + name + "'"), "301");
+  EXPECT_EQ(Forward(), SqlIds("", "ID"));
+}
+
 // Key search and nearest key anywhere in the table, and the record numbers they lead to.
 TEST_F(PagedCursorTest, KeySearchAnywhere) {
   std::vector<int> ids = SqlIds("", "ID");
@@ -425,6 +448,13 @@ TEST_F(WholeTableTest, OwnWritesThenKeySearch) {
   ASSERT_TRUE(t->FindKey({400}));
   t->Delete();
   EXPECT_FALSE(t->FindKey({400}));
+  ASSERT_TRUE(t->FindKey({600}));
+  t->Edit();
+  t->FieldByName("ID")->SetAsInteger(601);  // the record's number changes with it
+  t->Post();
+  EXPECT_FALSE(t->FindKey({600}));
+  ASSERT_TRUE(t->FindKey({601}));
+  EXPECT_EQ(t->GetRecNo(), 300);
   ASSERT_TRUE(t->FindKey({5}));
   EXPECT_EQ(t->GetRecNo(), 3);
   ASSERT_TRUE(t->FindKey({200}));
