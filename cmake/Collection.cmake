@@ -3,13 +3,14 @@
 # collection_library(NAME [STATIC] [SOURCES_DIR dir] [DEPS a b ...] [PRIVATE_DEPS ...])
 #   A shared library (static with STATIC) from every .cpp below SOURCES_DIR (default: src),
 #   with include/ as its public include folder.
-# collection_tests(NAME [DIR dir] [UNITY] DEPS a b ...)
+# collection_tests(NAME [DIR dir] [UNITY | NO_UNITY] DEPS a b ...)
 #   One test executable NAME from every .cpp in DIR (default: tests), registered with CTest as
 #   one test that runs with its own folder as working directory. TEST_DATA_DIR points at
-#   DIR/data for fixtures. UNITY compiles the sources a few at a time as one source each
-#   (a unity build: much less compile time), for test folders whose sources do not define the
-#   same file-local names; a source that must stay alone gets the source file property
-#   SKIP_UNITY_BUILD_INCLUSION.
+#   DIR/data for fixtures. The sources of a folder with more than one are compiled a few at a
+#   time as one source each (a unity build: much less compile time; UNITY says so explicitly),
+#   so a folder's test sources do not define the same file-local names; a source that must
+#   stay alone gets the source file property SKIP_UNITY_BUILD_INCLUSION, a folder whose
+#   sources cannot share a unit (system headers' macros against the layer's names) NO_UNITY.
 # collection_program(NAME [SOURCES_DIR dir] DEPS ...)
 #   A program from every .cpp below SOURCES_DIR; its name is added to the deliverables list
 #   that ./run prints.
@@ -18,7 +19,7 @@
 # folder has been read, the others at the end of the top-level CMakeLists.txt.
 
 include(${CMAKE_CURRENT_LIST_DIR}/Pch.cmake)
-option(COLLECTION_UNITY "Unity builds of the test executables marked UNITY" ON)
+option(COLLECTION_UNITY "Unity builds of the test executables (all but those marked NO_UNITY)" ON)
 
 function(collection_library name)
   cmake_parse_arguments(A "STATIC" "SOURCES_DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -52,7 +53,7 @@ function(collection_library name)
 endfunction()
 
 function(collection_tests name)
-  cmake_parse_arguments(A "UNITY" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "UNITY;NO_UNITY" "DIR" "DEPS" ${ARGN})
   if(NOT COLLECTION_TESTS)
     return()
   endif()
@@ -73,7 +74,8 @@ function(collection_tests name)
     TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/bin"
     PROJECT_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   collection_use_pch(TESTS ${name})
-  if(A_UNITY AND COLLECTION_UNITY)
+  list(LENGTH srcs count)
+  if(COLLECTION_UNITY AND NOT A_NO_UNITY AND (A_UNITY OR count GREATER 1))
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
     # A source included into a unity source is no main file: GCC would warn about every test
     # fixture in an anonymous namespace.
