@@ -42,10 +42,7 @@ function(collection_library name)
   if(COLLECTION_PCH AND name STREQUAL "vcl")
     # The control layer compiles its own precompiled header (the layers below it and its own
     # main headers).
-    set(headers ${COLLECTION_PCH_STD} ${COLLECTION_PCH_LAYERS})
-    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
-    list(TRANSFORM headers APPEND ">")
-    target_precompile_headers(${name} PRIVATE ${headers})
+    collection_precompile(${name} ${COLLECTION_PCH_STD} ${COLLECTION_PCH_LAYERS})
     collection_pch_quiet(${name})
   else()
     collection_use_pch(LIBRARY ${name})

@@ -31,6 +31,14 @@ set(COLLECTION_PCH_LAYERS
     <vcl/Controls.h> <vcl/Forms.h> <vcl/StdCtrls.h> <vcl/ExtCtrls.h> <vcl/ComCtrls.h>
     <vcl/Dialogs.h> <vcl/Menus.h> <vcl/Buttons.h> <vcl/Grids.h>)
 
+# Compiles the headers given after target into its own precompiled header (C++ sources only).
+function(collection_precompile target)
+  set(headers ${ARGN})
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # Whether target links (directly or through others) to dependency.
 function(collection_links_to out target dependency)
   get_property(known GLOBAL PROPERTY COLLECTION_LINKS_${target}_${dependency} SET)
@@ -119,9 +127,7 @@ function(collection_pch_host out kind target)
     if(flavour STREQUAL "vcl")
       target_link_libraries(${host} PRIVATE vcl)
     endif()
-    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
-    list(TRANSFORM headers APPEND ">")
-    target_precompile_headers(${host} PRIVATE ${headers})
+    collection_precompile(${host} ${headers})
   endif()
   set(${out} ${host} PARENT_SCOPE)
 endfunction()

@@ -47,7 +47,12 @@ std::size_t MaxRows(const DbiCursorObj* c) {
 // How many records fit in `bytes` of window memory (each record and its row entry).
 std::size_t RowsIn(const DbiCursorObj* c, std::size_t bytes) { return bytes / (c->recBufSize + sizeof(Row)); }
 
-bool HasFilters(const DbiCursorObj* c);
+// Whether any of the cursor's filters is active.
+bool HasFilters(const DbiCursorObj* c) {
+  for (auto& f : c->filters)
+    if (f->active) return true;
+  return false;
+}
 
 // The size of the next fetch in the same direction: doubles while the cursor scans, up to
 // kScanBytes (records still in the processor's cache when they are handed on; smaller blocks
@@ -505,12 +510,6 @@ DBIResult Retreat(DbiCursorObj* c, std::size_t* next) {
   return DBIERR_NONE;
 }
 
-bool HasFilters(const DbiCursorObj* c) {
-  for (auto& f : c->filters)
-    if (f->active) return true;
-  return false;
-}
-
 void CopyOut(DbiCursorObj* c, const Row& r, pBYTE buf, RECProps* props) {
   if (buf) std::memcpy(buf, r.rec, c->recBufSize);
   if (props) {
@@ -908,9 +907,7 @@ DBIResult PagedReread(DbiCursorObj* c) {
 DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBYTE buf) {
   if (DBIResult r = LoadWhole(c, RowsIn(c, kWholeBytes))) return r;
   // Answered by the window when the first record at or above the key lies inside it.
-  auto first = std::partition_point(c->win.begin(), c->win.end(),
-                                    [&](const Row& r) { return CompareKeys(c, r.rec, key, fields) < 0; });
-  std::size_t p = static_cast<std::size_t>(first - c->win.begin());
+  std::size_t p = Place(c, Bound{key, fields}, true);
   if ((p > 0 || c->winStart) && (p < c->win.size() || c->winEnd)) {
     for (std::size_t i = p; i < c->win.size() && CompareKeys(c, c->win[i].rec, key, fields) == 0; ++i) {
       if (!Accept(c, &c->win[i])) continue;
@@ -952,11 +949,7 @@ DBIResult PagedGetRecordForKey(DbiCursorObj* c, int fields, const Byte* key, pBY
 
 DBIResult PagedSetToKey(DbiCursorObj* c, bool greater, int fields, const Byte* key) {
   if (DBIResult r = LoadWhole(c, RowsIn(c, kWholeBytes))) return r;
-  auto first = std::partition_point(c->win.begin(), c->win.end(), [&](const Row& r) {
-    int k = CompareKeys(c, r.rec, key, fields);
-    return greater ? k <= 0 : k < 0;
-  });
-  std::size_t p = static_cast<std::size_t>(first - c->win.begin());
+  std::size_t p = Place(c, Bound{key, fields}, !greater);
   if ((p > 0 || c->winStart) && (p < c->win.size() || c->winEnd)) {
     MoveTo(c, p, false);
     return DBIERR_NONE;
