@@ -25,7 +25,10 @@ IMPLEMENT_CLASS(TLookupSourceDataLink) {}
 
 void TLookupSourceDataLink::ActiveChanged() { combo_->LookupFieldActive(); }
 
+// Another control on the lookup dataset may enter and leave key editing within one call (a
+// lookup's locate does): the key buffer is no record to show, so the link waits for browsing.
 void TLookupSourceDataLink::DataSetChanged() {
+  if (GetDataSet() && GetDataSet()->GetState() == dsSetKey) return;
   if (combo_->CanModify() && combo_->autoSync_ && combo_->Focused()) combo_->LookupFieldChange(this);
 }
 
@@ -360,6 +363,7 @@ void TCustomDBIncLookupCombo::DoNewItem() {
 void TCustomDBIncLookupCombo::LookupFieldChange(TObject*) {
   acceptedMatch_ = true;
   if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying)) return;
+  if (TDataSet* d = GetLookupDataSet(); d && d->GetState() == dsSetKey) return;
   TSearchGuard guard(searchReady_);
   if (TField* display = GetDisplayDBFld()) {
     SetFound(true);

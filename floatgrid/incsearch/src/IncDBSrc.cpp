@@ -40,7 +40,11 @@ IMPLEMENT_CLASS(TSearchSourceDataLink) {}
 
 void TSearchSourceDataLink::ActiveChanged() { combo_->LookupFieldActive(); }
 
+// Another control on the dataset may enter and leave key editing within one call (a lookup's
+// locate does): the key buffer is no record to follow, and moving the buffer then would post
+// that key under the other control's hands, so the link waits for browsing.
 void TSearchSourceDataLink::DataSetChanged() {
+  if (GetDataSet() && GetDataSet()->GetState() == dsSetKey) return;
   if (combo_->CanModify()) combo_->LookupFieldChange(this);
 }
 
@@ -388,7 +392,7 @@ void TCustomDBIncSearchCombo::DataFieldActive(TObject*) { LookupFieldChange(this
 void TCustomDBIncSearchCombo::LookupFieldChange(TObject*) {
   TDataSet* d = GetLookupDataSet();
   if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying) || !d ||
-      d->GetState() == dsInsert)
+      d->GetState() == dsInsert || d->GetState() == dsSetKey)
     return;
   TSearchGuard guard(searchReady_);
   TField* display = GetDisplayDBFld();
