@@ -483,9 +483,16 @@ void TCustomDBIncSearchCombo::TextChanged() {
   inTextChanged_ = false;
 }
 
+// An append or edit another control started is not ours to keep while the user searches here.
+// When the pending record holds the user's changes (those still in their controls included),
+// it is posted rather than thrown away; a failing post raises its error, and the caller drops
+// the key, so the combo does not move. A record without changes is cancelled.
 void TCustomDBIncSearchCombo::CheckForInsertEdit() {
   TDataSet* d = GetLookupDataSet();
-  if (d && (d->GetState() == dsInsert || d->GetState() == dsEdit) && !inserted_ && !edited_) CancelInsertEdit();
+  if (!d || (d->GetState() != dsInsert && d->GetState() != dsEdit) || inserted_ || edited_) return;
+  d->UpdateRecord();
+  if (d->GetModified()) d->Post();
+  else CancelInsertEdit();
 }
 
 void TCustomDBIncSearchCombo::CancelInsertEdit() {

@@ -4,6 +4,7 @@
 #include "LookupFixture.h"
 
 #include <brenwickset/IncDBSrc.h>
+#include <dbctrls/DBCtrls.h>
 #include <rtl/CodePage.h>
 
 namespace {
@@ -111,3 +112,70 @@ TEST_F(SearchComboTest, AnExclusiveTableGivesOneClearErrorNotOnePerKey) {
 }
 
 }  // namespace
+
+// Another control's unsaved change to the current record: typing in the search combo posts
+// it (sqlite3 reads it afterwards) before searching; when the post fails, its error is shown
+// once and the combo stays where it was, the change still pending.
+class PendingEditTest : public SearchComboTest {
+protected:
+  void SetUp() override {
+    SearchComboTest::SetUp();
+    // The table refuses names with an exclamation mark, as a constraint of the database would.
+    ASSERT_EQ(Sql("CREATE TRIGGER NoShouting BEFORE UPDATE OF NAME ON COUNTRY WHEN NEW.NAME LIKE '%!%' "
+                  "BEGIN SELECT RAISE(ABORT, 'no exclamation marks in names'); END;"),
+              "");
+    table_ = OpenTable("COUNTRY", "ByName");
+    form_ = NewForm();
+    auto* source = new TDataSource(form_);
+    source->SetDataSet(table_);
+    edit_ = new TDBEdit(form_);
+    edit_->SetParent(form_);
+    edit_->SetBounds(20, 60, 200, 24);
+    edit_->SetDataSource(source);
+    edit_->SetDataField("NAME");
+    combo_ = new TDBIncSearchCombo(form_);
+    combo_->SetParent(form_);
+    combo_->SetBounds(20, 20, 200, combo_->GetHeight());
+    combo_->SetLookupDisplay("NAME");
+    combo_->SetLookupSource(source);
+    edit_->SetTabOrder(0);
+    combo_->SetTabOrder(1);
+  }
+  // Types into the edit at its end, then tabs into the combo and types there.
+  void EditThenSearch(const std::string& appended, const std::string& search) {
+    Focus(form_, edit_);
+    D().Key(VK_END);
+    D().Type(appended);
+    D().Key(VK_TAB);
+    D().RunUntilIdle();
+    ASSERT_TRUE(combo_->Focused());
+    D().Type(search);
+    D().RunUntilIdle();
+  }
+  TTable* table_ = nullptr;
+  TForm* form_ = nullptr;
+  TDBEdit* edit_ = nullptr;
+  TDBIncSearchCombo* combo_ = nullptr;
+};
+
+TEST_F(PendingEditTest, TheTypedChangeIsPostedBeforeTheSearch) {
+  ASSERT_EQ(table_->FieldByName("CODE")->GetAsString(), "AF");
+  EditThenSearch(" (Kabul)", "fra");
+  EXPECT_TRUE(log_.errors.empty()) << log_.errors.front();
+  EXPECT_EQ(Sql("SELECT NAME FROM COUNTRY WHERE CODE = 'AF'"), "Afghanistan (Kabul)");
+  EXPECT_EQ(combo_->GetText(), "France");
+  EXPECT_EQ(table_->FieldByName("CODE")->GetAsString(), "FR");
+  EXPECT_EQ(table_->GetState(), dsBrowse);
+}
+
+TEST_F(PendingEditTest, AFailedPostShowsItsErrorAndTheComboStays) {
+  const std::string before = Sql(".dump");
+  EditThenSearch("!", "g");
+  ASSERT_EQ(log_.errors.size(), 1u);
+  EXPECT_NE(log_.errors[0].find("no exclamation marks in names"), std::string::npos) << log_.errors[0];
+  EXPECT_EQ(table_->FieldByName("CODE")->GetAsString(), "AF");
+  EXPECT_EQ(table_->GetState(), dsEdit);
+  EXPECT_EQ(table_->FieldByName("NAME")->GetAsString(), "Afghanistan!");
+  EXPECT_EQ(combo_->GetText(), "Afghanistan!");  // the record it stands on, as edited
+  EXPECT_EQ(Sql(".dump"), before);
+}
