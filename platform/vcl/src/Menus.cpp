@@ -571,8 +571,10 @@ LRESULT KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
       if (p->IsShortCut(Word(wParam), shift)) return 1;
   if (TMainMenu* menu = form->GetMenu()) {
     if (menu->IsShortCut(Word(wParam), shift)) return 1;
-    // Alt+mnemonic opens a bar item.
-    if (shift == TShiftState{ssAlt} && menu->GetForm() == form) {
+    // Alt+mnemonic opens a bar item. Mnemonics are letters and digits: the codes of other
+    // keys collide with lower-case characters (VK_F4 is 's'), and Alt+F4 must reach the window.
+    const bool mnemonicKey = (wParam >= '0' && wParam <= '9') || (wParam >= 'A' && wParam <= 'Z');
+    if (mnemonicKey && shift == TShiftState{ssAlt} && menu->GetForm() == form) {
       TMenuItem* root = menu->GetItems();
       for (int i = 0; i < root->GetCount(); ++i) {
         TMenuItem* item = root->GetItems(i);

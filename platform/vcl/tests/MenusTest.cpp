@@ -245,6 +245,21 @@ TEST_F(MenusTest, MenuBarByKeysAndShortCuts) {
   CloseMenus();
 }
 
+// Keys whose codes are lower-case letters (VK_F4 is 's', VK_NUMPAD5 'e') are no mnemonics:
+// with a "&Search" item on the bar, Alt+F4 still closes the form and Alt+Numpad5 opens nothing.
+TEST_F(MenusTest, AltWithAFunctionKeyIsNoMnemonic) {
+  TForm* form = FormWithMenu();
+  menu_->GetItems()->Add(NewItem(form, "&Search", nullptr));
+  menu_->GetItems()->GetItems(2)->Add(NewItem(form, "&Find", &log_));
+  form->Show();
+  D().Key(VK_NUMPAD5, win::ksAlt);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  D().Key(VK_F4, win::ksAlt);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  EXPECT_FALSE(form->GetVisible()) << "Alt+F4 closes the form";
+  CloseMenus();
+}
+
 TEST_F(MenusTest, PopupMenuOnRightClickAndFromCode) {
   TForm* form = NewForm();
   auto* lb = Add<TListBox>(form, 10, 10, 150, 100);
