@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,14 +214,34 @@ XServer::~XServer() {
 
 // ---- Programs -----------------------------------------------------------------------------
 
-Program::Program(const std::string& commandLine, const std::string& folder) : folder_(folder) {
+Program::Program(const std::string& commandLine, const std::string& folder, ProgramInput input) : folder_(folder) {
   outputFile_ = folder + "/output.txt";
   const std::string& display = XServer::Get().Display();
+  std::string terminalName;
+  if (input == ProgramInput::Terminal) {
+    terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal_ >= 0 && ::grantpt(terminal_) == 0 && ::unlockpt(terminal_) == 0) terminalName = ::ptsname(terminal_);
+  }
   pid_ = ::fork();
   if (pid_ == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    int in = ::open("/dev/null", O_RDONLY);
+    int in = -1;
+    if (input == ProgramInput::Terminal) {
+      // A session of its own with the terminal as its controlling one, as a shell starts it;
+      // no echo, so nothing piles up unread on the master side.
+      ::setsid();
+      in = ::open(terminalName.c_str(), O_RDWR);
+      if (in < 0) ::_exit(125);
+      termios mode{};
+      if (::tcgetattr(in, &mode) == 0) {
+        mode.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(in, TCSANOW, &mode);
+      }
+      ::close(terminal_);
+    } else {
+      in = ::open("/dev/null", O_RDONLY);
+    }
     int out = ::open(outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(in, 0);
     ::dup2(out, 1);
@@ -240,6 +261,20 @@ Program::~Program() {
   if (pid_ > 0 && Running()) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, &status_, 0);
+  }
+  if (terminal_ >= 0) ::close(terminal_);
+}
+
+bool Program::Type(const std::string& text) {
+  if (terminal_ < 0) return false;
+  return ::write(terminal_, text.data(), text.size()) == ssize_t(text.size());
+}
+
+bool Program::WaitForOutput(const std::string& text, int timeoutMs) {
+  for (int waited = 0;; waited += 50) {
+    if (Output().find(text) != std::string::npos) return true;
+    if (waited >= timeoutMs) return false;
+    SleepMs(50);
   }
 }
 

@@ -49,11 +49,15 @@ private:
   std::string display_, error_;
 };
 
+// Where a program's standard input comes from.
+enum class ProgramInput { Null, Terminal };
+
 // A program of the collection started on the private display, in a folder of its own, with
-// its output kept.
+// its output kept. Its standard input is /dev/null, or a pseudo-terminal (as a user's shell
+// gives it) that Type writes to.
 class Program {
 public:
-  Program(const std::string& commandLine, const std::string& folder);
+  Program(const std::string& commandLine, const std::string& folder, ProgramInput input = ProgramInput::Null);
   ~Program();  // kills it when it still runs
   // Waits (at most timeoutMs) for the program's window on the display; false with the reason
   // (its output when it ended first) in Failure().
@@ -71,11 +75,17 @@ public:
   // then killed) or -2 (ended by a signal).
   int WaitForExit(int timeoutMs = 5000);
   std::string Output() const;
+  // Types text on the program's terminal ("\x04" at a line start ends its input); false
+  // without a terminal.
+  bool Type(const std::string& text);
+  // Waits (at most timeoutMs) until the output holds text; false when it never did.
+  bool WaitForOutput(const std::string& text, int timeoutMs = 5000);
   const std::string& Failure() const { return failure_; }
   unsigned long Window() const { return window_; }
 
 private:
   int pid_ = -1;
+  int terminal_ = -1;  // the master side of the program's terminal
   bool exited_ = false;
   int status_ = 0;
   unsigned long window_ = 0;

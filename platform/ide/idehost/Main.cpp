@@ -10,8 +10,11 @@
 // One command a line; blank lines and lines starting with '#' are skipped; arguments are
 // separated by blanks, "double quotes" keep blanks in one. Everything printed goes to stdout;
 // errors are printed as "error: <text>" and the script goes on (the exit code is 1 when any
-// command failed). The IDE window's menu bar shows the host's menu, add-ins' items included;
-// with --desktop and a display the window stays open after the script until it is closed.
+// command failed). The IDE window's menu bar shows the host's menu, add-ins' items included.
+// With --desktop and a display the window shows at once and its message loop runs while the
+// commands come (standard input is read by a thread of its own; a terminal gets the prompt
+// "idehost> "); the end of the script leaves the window open until it is closed, and "quit"
+// ends the commands only. Without a display the commands run as they are read.
 //
 //   package <path|name>          load a package (and the packages it requires)
 //   unload <name>                unload a package
@@ -49,6 +52,8 @@
 //   click <item>                 click a menu item
 //   unloadexperts                unload every add-in
 //   errors                       print the errors reported so far
+#include "CommandInput.h"
+
 #include <classes/Component.h>
 #include <classes/Persistent.h>
 #include <ide/Designer.h>
@@ -71,9 +76,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -193,7 +201,9 @@ public:
     std::string self = GetModuleFileName(GetMainInstance());
     if (!self.empty()) packages_.AddSearchPath(std::filesystem::path(self).parent_path().string());
     // The IDE's main window with the host's menu (shown on the desktop).
-    window_ = new TForm(Application);
+    // The IDE window is the application's main form: the taskbar button restores and
+    // activates it, closing it closes the program.
+    Application->CreateForm(&window_);
     window_->SetCaption("idehost");
     window_->SetBounds(0, 0, 640, 120);
     auto* bar = new TMainMenu(window_);
@@ -473,6 +483,66 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Runs one command line; false for "quit". Failures are printed and counted.
+bool RunLine(Session& session, std::string line, int& failed) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> args = Split(line);
+  if (args.empty() || args[0][0] == '#') return true;
+  if (args[0] == "quit") return false;
+  try {
+    session.Run(args);
+  } catch (Exception& e) {
+    std::cout << "error: " << e.GetMessage() << "\n";
+    ++failed;
+  } catch (std::exception& e) {
+    std::cout << "error: " << e.what() << "\n";
+    ++failed;
+  }
+  std::cout.flush();
+  return true;
+}
+
+// The desktop session: the IDE window shows at once and its loop runs while the commands
+// come, one between messages (from the script file, or from standard input through the
+// reader thread). A terminal on standard input gets a prompt; the end of the input leaves
+// the window open until the user closes it.
+void RunDesktop(Session& session, std::istream* scriptFile, int& failed) {
+  const bool prompt = !scriptFile && isatty(0);
+  if (scriptFile) {
+    std::string line;
+    while (std::getline(*scriptFile, line)) idehost::CommandInput::QueueLine(line);
+  } else {
+    idehost::CommandInput::StartReadingStdin();
+  }
+  ShowWindow(Application->GetHandle(), SW_SHOWNOACTIVATE);  // the program's taskbar button
+  session.Window()->Show();
+  Application->ProcessMessages();
+  auto showPrompt = [&] {
+    if (!prompt) return;
+    std::cout << "idehost> ";
+    std::cout.flush();
+  };
+  showPrompt();
+  bool reading = true;
+  while (session.Window()->GetVisible() && !Application->GetTerminated()) {
+    std::optional<std::string> line = reading ? idehost::CommandInput::Next() : std::nullopt;
+    if (!line) {
+      Application->HandleMessage();
+      continue;
+    }
+    if (!RunLine(session, *line, failed)) {
+      reading = false;  // "quit" ends the commands, not the window
+      continue;
+    }
+    showPrompt();
+    Application->ProcessMessages();
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   bool desktop = false;
   int ideVersion = 3;
@@ -500,39 +570,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::istream& in = script.empty() ? std::cin : file;
   int failed = 0;
   {
     Session session(ideVersion);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::vector<std::string> args = Split(line);
-      if (args.empty() || args[0][0] == '#') continue;
-      if (args[0] == "quit") break;
-      try {
-        session.Run(args);
-      } catch (Exception& e) {
-        std::cout << "error: " << e.GetMessage() << "\n";
-        ++failed;
-      } catch (std::exception& e) {
-        std::cout << "error: " << e.what() << "\n";
-        ++failed;
-      }
-      std::cout.flush();
-    }
-    const char* shot = std::getenv("COLLECTION_SCREENSHOT");
-    bool screenshot = desktop && win::IsHeadless() && shot && *shot;
-    if (desktop && (!win::IsHeadless() || screenshot)) {
-      // On the desktop the IDE window stays until the user closes it; headless with a
-      // screenshot asked for, it is drawn, written to the file, and the program ends.
-      ShowWindow(Application->GetHandle(), SW_SHOWNOACTIVATE);  // the program's taskbar button
-      session.Window()->Show();
-      if (screenshot) {
+    if (desktop && !win::IsHeadless()) {
+      RunDesktop(session, script.empty() ? nullptr : &file, failed);
+    } else {
+      std::istream& in = script.empty() ? std::cin : file;
+      std::string line;
+      while (std::getline(in, line))
+        if (!RunLine(session, line, failed)) break;
+      // Headless with a screenshot asked for, the IDE window is drawn and written to the file.
+      const char* shot = std::getenv("COLLECTION_SCREENSHOT");
+      if (desktop && shot && *shot) {
+        ShowWindow(Application->GetHandle(), SW_SHOWNOACTIVATE);
+        session.Window()->Show();
         win::ProcessPending();
         if (!win::SaveScreenPng(shot)) ++failed;
-      } else {
-        while (session.Window()->GetVisible() && !Application->GetTerminated()) Application->HandleMessage();
       }
     }
   }
