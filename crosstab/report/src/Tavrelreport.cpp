@@ -456,17 +456,34 @@ void TTavrelReport::SaveToHTML(const std::string& fileName) {
     }
     put("</tr>");
   }
-  std::vector<std::vector<int>> rowBounds;
-  for (int c = 0; c < ncols && c < cols; ++c) rowBounds.push_back(grid_->RowGroupBounds(c, 2));
+  // Heading column c: the first (mode 2) and last (mode 1) visible line of each block. A
+  // block's cell spans its visible lines; a line in no block of that level (a subtotal line
+  // of a level above, or a block whose first lines are collapsed away before it) gets a cell
+  // of its own, so every row has the grid's column count and each value its grid column.
+  std::vector<std::vector<int>> starts, ends;
+  for (int c = 0; c < ncols && c < cols; ++c) {
+    starts.push_back(grid_->RowGroupBounds(c, 2));
+    ends.push_back(grid_->RowGroupBounds(c, 1));
+  }
+  std::vector<int> coveredTo(std::size_t(std::max(0, std::min(ncols, cols))), fr - 1);
   for (int row = fr; row < rows; ++row) {
     put("<tr>");
     for (int col = 0; col < cols; ++col) {
       if (col < ncols) {
-        const auto& list = rowBounds[std::size_t(col)];
-        auto it = std::lower_bound(list.begin(), list.end(), row);
-        if (it == list.end() || *it != row) continue;  // covered by an earlier span
-        const int span = (it + 1 == list.end()) ? rows - row : *(it + 1) - row;
-        put("<th rowspan=" + std::to_string(span) + ">");
+        const std::size_t c = std::size_t(col);
+        const auto& first = starts[c];
+        const bool starting = std::binary_search(first.begin(), first.end(), row);
+        if (!starting && row <= coveredTo[c]) continue;  // covered by an earlier span
+        int last = row;
+        if (starting) {
+          // The block ends at its last listed line, and never runs into the next block.
+          auto next = std::upper_bound(first.begin(), first.end(), row);
+          const int limit = (next == first.end() ? rows : *next) - 1;
+          auto end = std::lower_bound(ends[c].begin(), ends[c].end(), row);
+          last = (end == ends[c].end()) ? limit : std::min(*end, limit);
+        }
+        coveredTo[c] = last;
+        put("<th rowspan=" + std::to_string(last - row + 1) + ">");
         put(HtmlEscape(CellText(col, row, true)));
         put("</th>");
       } else {

@@ -392,6 +392,148 @@ TEST_F(TavrelReportTest, HtmlIsRectangularWithSpansAndEqualsTheGridAndSql) {
   EXPECT_TRUE(markup && euro && emile);
 }
 
+// Every collapse state that double-clicks reach on three heading columns (year, quarter,
+// salesperson) and two heading rows (product category, product): each group of each level
+// collapsed alone, all of them collapsed, then ExpandAll. The HTML table, spans expanded,
+// has the grid's column count in every row and the grid's text in every cell; on the PDF
+// pages every word stands in the cell that prints it.
+TEST_F(TavrelReportTest, HtmlAndPdfCellsStayUnderTheGridsColumnsInEveryCollapseState) {
+  OpenGrid("SELECT Syear, Squarter, Salesp, substr(Product, 1, 1) AS Category, Product, Amount FROM ECTSALES",
+           {"3", "2", "1", "Syear", "Squarter", "Salesp", "Category", "Product", "Amount", "Year", "Quarter",
+            "Salesp", "Category", "Product", "Amount", "sum"});
+  grid->SetFPDigits(0);
+  report->SetDBTavrel(grid);
+  const int fr = grid->GetFixedRows(), fc = grid->GetFixedCols();
+  ASSERT_EQ(fr, 3);
+  ASSERT_EQ(fc, 3);
+
+  auto checkHtml = [&](const std::string& state) {
+    report->SaveToHTML(Html());
+    const auto table = ParseHtml(Html(), Root());
+    ASSERT_EQ(int(table.size()), grid->GetRowCount()) << state;
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+      const auto& row = table[std::size_t(r)];
+      ASSERT_EQ(int(row.size()), grid->GetColCount()) << state << ", row " << r;
+      for (int c = 0; c < grid->GetColCount(); ++c)
+        EXPECT_EQ(row[std::size_t(c)], AnsiToUtf8(grid->ReportCellText(c, r))) << state << ", cell " << c << "," << r;
+    }
+  };
+  // The report's bands: A4 (794 x 1123 units), margins 0/10, header and footer 24.
+  auto bands = [](const std::vector<int>& sizes, int usable) {
+    std::vector<std::pair<int, int>> out;
+    int start = 0, sum = 0;
+    for (int i = 0; i < int(sizes.size()); ++i) {
+      if (i > start && sum + sizes[std::size_t(i)] > usable) {
+        out.push_back({start, i - 1});
+        start = i;
+        sum = 0;
+      }
+      sum += sizes[std::size_t(i)];
+    }
+    out.push_back({start, int(sizes.size()) - 1});
+    return out;
+  };
+  auto checkPdf = [&](const std::string& state) {
+    const auto words = PdfWords(PrintPdf(), Root());
+    std::vector<int> widths, heights;
+    for (int c = 0; c < grid->GetColCount(); ++c) widths.push_back(grid->GetColWidths(c));
+    for (int r = 0; r < grid->GetRowCount(); ++r) heights.push_back(grid->GetRowHeights(r));
+    const auto colBands = bands(widths, 794 - 10), rowBands = bands(heights, 1123 - 24 - 24 - 10);
+    std::vector<bool> used(words.size());
+    int page = 0;
+    for (const auto& rb : rowBands)
+      for (const auto& cb : colBands) {
+        ++page;
+        for (int r = rb.first, y = 24; r <= rb.second; y += heights[std::size_t(r)], ++r)
+          for (int c = cb.first, x = 0; c <= cb.second; x += widths[std::size_t(c)], ++c) {
+            // The words whose centre lies in the cell, left to right.
+            std::vector<std::pair<double, std::string>> in;
+            for (std::size_t i = 0; i < words.size(); ++i) {
+              const auto& w = words[i];
+              const double cx = (w.xMin + w.xMax) / 2 / 0.75, cy = (w.yMin + w.yMax) / 2 / 0.75;
+              if (w.page != page || cx < x || cx >= x + widths[std::size_t(c)] || cy < y ||
+                  cy >= y + heights[std::size_t(r)])
+                continue;
+              in.push_back({w.xMin, w.text});
+              used[i] = true;
+            }
+            std::sort(in.begin(), in.end());
+            std::string text;
+            for (const auto& [at, word] : in) text += (text.empty() ? "" : " ") + word;
+            EXPECT_EQ(text, grid->PrintCellText(c, r)) << state << ", page " << page << ", cell " << c << "," << r;
+          }
+      }
+    EXPECT_EQ(page, PdfPages(PrintPdf())) << state;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (!used[i] && words[i].text.rfind("Page:", 0) != 0 && words[i].text != "Sales" && words[i].text != "by" &&
+          words[i].text != "quarter")
+        ADD_FAILURE() << state << ": a word outside every cell: " << words[i].text << " on page " << words[i].page;
+  };
+  auto check = [&](const std::string& state) {
+    SCOPED_TRACE(state);
+    checkHtml(state);
+    checkPdf(state);
+  };
+  // Double-clicks the visible cell of a group label (made visible first).
+  auto doubleClick = [&](int col, int row) {
+    if (row >= fr) grid->SetTopRow(std::max(fr, row - 2));
+    if (col >= fc) grid->SetLeftCol(std::max(fc, col - 2));
+    const TRect r = grid->CellRect(col, row);
+    ASSERT_LT(r.left, r.right) << "cell " << col << "," << row << " is off the screen";
+    D().DoubleClick(grid->GetHandle(), r.left + 20, r.top + 5);
+  };
+  // The collapsible labels of the full layout: (column, row) of every "_X" heading cell.
+  struct Label {
+    bool vertical;
+    int col, row;
+    std::string text;
+  };
+  std::vector<Label> labels;
+  for (int c = 0; c < grid->GetCrossCols(); ++c)
+    for (int r = fr; r < grid->GetRowCount(); ++r)
+      if (grid->Core()->CellKind(c, r).rfind("_X", 0) == 0) labels.push_back({true, c, r, grid->Core()->CellKind(c, r)});
+  for (int r = 0; r < grid->GetCrossRows(); ++r)
+    for (int c = fc; c < grid->GetColCount(); ++c)
+      if (grid->Core()->CellKind(c, r).rfind("_X", 0) == 0) labels.push_back({false, c, r, grid->Core()->CellKind(c, r)});
+  ASSERT_EQ(labels.size(), 3u + 12u + 4u);  // years, quarters, categories
+
+  check("full table");
+  for (const Label& l : labels) {
+    grid->ExpandAll();
+    const int before = l.vertical ? grid->GetRowCount() : grid->GetColCount();
+    doubleClick(l.col, l.row);
+    ASSERT_LT(l.vertical ? grid->GetRowCount() : grid->GetColCount(), before) << l.text << " did not collapse";
+    check(l.text + (l.vertical ? " at row " + std::to_string(l.row) : " at column " + std::to_string(l.col)) +
+          " collapsed");
+  }
+  // All collapsed: the deeper level first, each label found anew among the visible lines.
+  grid->ExpandAll();
+  for (int level : {1, 0}) {
+    for (bool more = true; more;) {
+      more = false;
+      for (int r = fr; r < grid->GetRowCount() && !more; ++r)
+        if (grid->Core()->CellKind(level, grid->LogicalRow(r)).rfind("_X", 0) == 0) {
+          doubleClick(level, r);
+          more = true;
+        }
+    }
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (int c = fc; c < grid->GetColCount() && !more; ++c)
+      if (grid->Core()->CellKind(grid->LogicalCol(c), 0).rfind("_X", 0) == 0) {
+        doubleClick(c, 0);
+        more = true;
+      }
+  }
+  EXPECT_EQ(grid->GetRowCount(), fr + 3 + 1);  // three year subtotals and the total
+  EXPECT_EQ(grid->GetColCount(), fc + 4 + 1);  // four category subtotals and the total
+  check("all collapsed");
+  grid->ExpandAll();
+  check("ExpandAll");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+}
+
 TEST_F(TavrelReportTest, PrintXCellTextsAreTheSameInHtmlAndPdf) {
   Titanic();
   struct Texts : TObject {
