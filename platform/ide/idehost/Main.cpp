@@ -48,6 +48,13 @@
 //                                caption shows, click its button of that name (at most
 //                                `times` times, once by default): the user of the forms a
 //                                called entry runs; prints "pressed <button> on <caption>"
+//   onformset <caption> <control> <value>  once, when such a form shows: check (1) or clear
+//                                (0) its check box, or set its edit's text
+//   onformshow <caption> <control>  once, when such a form shows: print the control's state
+//                                (check box, list items, edit text, or its place and size;
+//                                "." is the form itself)
+//   onformshot <caption> <file.png>  once, when such a form shows: write the screen as PNG
+//                                (the actions of one form run in script order)
 //   menu [item]                  print the menu (or the named item's children)
 //   click <item>                 click a menu item
 //   unloadexperts                unload every add-in
@@ -66,6 +73,7 @@
 #include <rtl/SettingsRoot.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
+#include <vcl/ListBox.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <win/Desktop.h>
@@ -169,9 +177,14 @@ void PrepareInstallation(int ideVersion) {
 // message dialogs): on idle, the first action whose form shows clicks its button.
 class TFormScript : public TObject {
 public:
+  // What to do with a control of a form with the caption: press a button, set a check box
+  // (1 or 0) or an edit's text, print its state, or write a screenshot of the screen.
+  enum Kind { kPress, kSet, kShow, kShot };
   struct Action {
-    std::string caption, button;
+    std::string caption, control;
     int times;
+    Kind kind = kPress;
+    std::string value;  // kSet: the value; kShot: the PNG file
   };
   std::vector<Action> actions;
   void Idle(TObject*, bool& done) {
@@ -180,15 +193,50 @@ public:
       for (int i = 0; i < Screen->GetCustomFormCount(); ++i) {
         TCustomForm* form = Screen->GetCustomForms(i);
         if (!form->GetVisible() || form->GetCaption() != a.caption) continue;
-        auto* button = dynamic_cast<TButton*>(form->FindComponent(a.button));
-        if (!button || !button->GetVisible() || !button->GetEnabled()) continue;
-        --a.times;
-        std::cout << "pressed " << a.button << " on " << a.caption << "\n";
-        button->Click();
+        if (a.kind == kShot) {
+          --a.times;
+          Application->ProcessMessages();
+          std::cout << (win::SaveScreenPng(a.value) ? "screenshot " : "error: cannot write ") << a.value << " with "
+                    << a.caption << "\n";
+          done = false;
+          return;
+        }
+        auto* control = a.control == "." ? form : dynamic_cast<TControl*>(form->FindComponent(a.control));
+        if (!control) continue;
+        if (a.kind == kPress) {
+          auto* button = dynamic_cast<TButton*>(control);
+          if (!button || !button->GetVisible() || !button->GetEnabled()) continue;
+          --a.times;
+          std::cout << "pressed " << a.control << " on " << a.caption << "\n";
+          button->Click();
+        } else if (a.kind == kSet) {
+          --a.times;
+          if (auto* check = dynamic_cast<TCheckBox*>(control)) check->SetChecked(a.value == "1");
+          else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetText(a.value);
+          std::cout << "set " << a.control << " on " << a.caption << " to " << a.value << "\n";
+        } else {
+          --a.times;
+          std::cout << a.control << " on " << a.caption << ": " << State(control) << "\n";
+        }
         done = false;
         return;
       }
     }
+  }
+
+private:
+  static std::string State(TControl* control) {
+    if (auto* check = dynamic_cast<TCheckBox*>(control)) return check->GetChecked() ? "checked" : "unchecked";
+    if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
+      TStrings* items = list->GetItems();
+      std::vector<std::string> texts;
+      for (int i = 0; i < items->GetCount(); ++i) texts.push_back(items->Get(i));
+      return std::to_string(texts.size()) + " item(s) {" + Join(texts, "|") + "}";
+    }
+    if (auto* edit = dynamic_cast<TCustomEdit*>(control)) return "\"" + edit->GetText() + "\"";
+    const TRect r = control->GetBoundsRect();
+    return "at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
   }
 };
 
@@ -419,6 +467,18 @@ public:
       const int times = a.size() > 3 ? StrToInt(a[3]) : 1;
       formScript_.actions.push_back({a[1], a[2], times});
       std::cout << "on " << a[1] << " press " << a[2] << "\n";
+    } else if (cmd == "onformset") {
+      need(3);
+      formScript_.actions.push_back({a[1], a[2], 1, TFormScript::kSet, a[3]});
+      std::cout << "on " << a[1] << " set " << a[2] << " to " << a[3] << "\n";
+    } else if (cmd == "onformshow") {
+      need(2);
+      formScript_.actions.push_back({a[1], a[2], 1, TFormScript::kShow, ""});
+      std::cout << "on " << a[1] << " show " << a[2] << "\n";
+    } else if (cmd == "onformshot") {
+      need(2);
+      formScript_.actions.push_back({a[1], "", 1, TFormScript::kShot, a[2]});
+      std::cout << "on " << a[1] << " screenshot " << a[2] << "\n";
     } else if (cmd == "addins") {
       for (const TIdeAddIn& ai : host_.AddIns())
         std::cout << ai.FileName << " " << ai.Entry << " version " << ai.Version << ": " << Join(ai.Experts, ", ")
