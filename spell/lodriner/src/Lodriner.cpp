@@ -17,6 +17,7 @@
 #include <vcl/Dialogs.h>
 #include <vcl/Spin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,28 @@ std::string TextToMem(const std::string& text, bool resource) {
   if (resource) ObjectTextToResource(&in, &out);
   else ObjectTextToBinary(&in, &out);
   return std::string(static_cast<const char*>(out.GetMemory()), static_cast<size_t>(out.GetSize()));
+}
+
+// A window's place from the IDE's desktop file. The file may be damaged or come from a
+// larger screen: a size that is not positive or exceeds the work area, or a place that puts
+// the window partly outside it, falls back to the default; a default that still does not
+// fit is pulled into the work area.
+TRect DesktopBounds(TIniFile& desk, const std::string& section, const TRect& fallback) {
+  const TRect area = Screen->GetWorkAreaRect();
+  const int areaW = area.right - area.left, areaH = area.bottom - area.top;
+  const int defW = fallback.right - fallback.left, defH = fallback.bottom - fallback.top;
+  int w = desk.ReadInteger(section, "Width", defW), h = desk.ReadInteger(section, "Height", defH);
+  if (w <= 0 || w > areaW) w = defW;
+  if (h <= 0 || h > areaH) h = defH;
+  w = std::min(w, areaW);
+  h = std::min(h, areaH);
+  int x = desk.ReadInteger(section, "Left", fallback.left), y = desk.ReadInteger(section, "Top", fallback.top);
+  auto fits = [](long long pos, int size, int from, int to) { return pos >= from && pos + size <= to; };
+  if (!fits(x, w, area.left, area.right)) x = fallback.left;
+  if (!fits(y, h, area.top, area.bottom)) y = fallback.top;
+  x = std::clamp(x, int(area.left), int(area.right) - w);
+  y = std::clamp(y, int(area.top), int(area.bottom) - h);
+  return TRect{x, y, x + w, y + h};
 }
 
 }  // namespace
@@ -124,9 +147,20 @@ TIDESpeller::TIDESpeller(TComponent* owner, const TLodrinSettings& settings) : T
     p->SetText(texts[i]);
   }
   speller_ = new LodrinDlg(this);
+  ApplySettings();
+}
+
+void TIDESpeller::ApplySettings() {
   speller_->SetAutoSuggest(settings_.AutoSuggest);
   speller_->SetShowGlyphs(settings_.ShowGlyphs);
   if (settings_.Suggestions > 0) speller_->SetSuggestions(settings_.Suggestions);
+}
+
+// The options may have changed since the window was made (it lives as long as the main form
+// shows): the spell component takes them each time the window shows.
+void TIDESpeller::DoShow() {
+  ApplySettings();
+  TForm::DoShow();
 }
 
 TIDESpeller::~TIDESpeller() = default;
@@ -346,6 +380,7 @@ TMainForm::TMainForm(TComponent* owner, TIdeServices* services) : TForm(owner), 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::DoShow() {
+  settings_.Load();  // the settings file may have changed since the last show
   if (!speller_) speller_ = new TIDESpeller(nullptr, settings_);
   units_.clear();
   // The check box fits its caption and lines up with the strings button's right edge.
@@ -398,14 +433,11 @@ void TMainForm::StartRun(int mode) {
   if (!speller_) speller_ = new TIDESpeller(nullptr, settings_);
   {
     TIniFile desk(ChangeFileExt(project_, ".DSK"));
-    speller_->SetBounds(desk.ReadInteger("EditWindow0", "Left", 210), desk.ReadInteger("EditWindow0", "Top", 119),
-                        desk.ReadInteger("EditWindow0", "Width", 430), desk.ReadInteger("EditWindow0", "Height", 300));
+    speller_->SetBoundsRect(DesktopBounds(desk, "EditWindow0", TRect{210, 119, 210 + 430, 119 + 300}));
     speller_->Show();
     LodrinDlg* spell = speller_->Speller();
     if (!spell->GetDialog()) spell->SetDialogType(dtWordPerfect);
-    spell->GetDialog()->SetBounds(
-        desk.ReadInteger("PropertyInspector", "Left", 1), desk.ReadInteger("PropertyInspector", "Top", 99),
-        desk.ReadInteger("PropertyInspector", "Width", 197), desk.ReadInteger("PropertyInspector", "Height", 380));
+    spell->GetDialog()->SetBoundsRect(DesktopBounds(desk, "PropertyInspector", TRect{1, 99, 1 + 197, 99 + 380}));
     spell->SetStandalone(false);
   }
   if (speller_->Speller()->OpenDictionary()) Run();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -47,12 +48,28 @@ public:
   bool wholeProject = true;
   bool started = false;
   TRect editorBounds{}, dialogBounds{};
+  // Options the user changes in "Lodrin Options" before starting the run (none when empty).
+  std::function<void(TfrmOptions*)> options;
+  bool optionsDone = false;
+  // The suggestion list at the first reported word, and after pressing Suggest there.
+  int listedAtFirst = -1, listedAfterSuggest = -1;
   void Idle(TObject*, bool& done) {
     for (int i = 0; i < Screen->GetCustomFormCount(); ++i) {
       TCustomForm* f = Screen->GetCustomForms(i);
       if (!f->GetVisible()) continue;
+      if (auto* o = dynamic_cast<TfrmOptions*>(f)) {
+        done = false;
+        options(o);
+        optionsDone = true;
+        o->btnOk->Click();
+        return;
+      }
       if (auto* main = dynamic_cast<TMainForm*>(f)) {
         done = false;
+        if (options && !optionsDone) {
+          main->btnOptions->Click();
+          return;
+        }
         if (started) {  // back after a refused run: close the form
           main->btnClose->Click();
           return;
@@ -64,6 +81,9 @@ public:
       }
       if (auto* d = dynamic_cast<TLodrinDlg*>(f); d && d->GetResultCode() == srNone) {
         if (reported.empty()) {
+          listedAtFirst = d->lstSuggest->GetItems()->GetCount();
+          if (auto* suggest = dynamic_cast<TButton*>(d->FindComponent("btnSuggest"))) suggest->Click();
+          listedAfterSuggest = d->lstSuggest->GetItems()->GetCount();
           dialogBounds = d->GetBoundsRect();
           for (int k = 0; k < Screen->GetCustomFormCount(); ++k)
             if (auto* e = dynamic_cast<TIDESpeller*>(Screen->GetCustomForms(k))) editorBounds = e->GetBoundsRect();
@@ -188,6 +208,40 @@ TEST_F(LodrinerTest, WindowsArePlacedFromTheProjectsDesktopFile) {
   EXPECT_EQ(user_.editorBounds, (TRect{300, 50, 800, 450}));
   const int centred = (Screen->GetWidth() - 197) / 2;
   EXPECT_EQ(user_.dialogBounds, (TRect{centred, 60, centred + 197, 560}));
+}
+
+// The editor window lives while the main form shows; options changed meanwhile reach the
+// spell component of the next run.
+TEST_F(LodrinerTest, OptionsChangedBeforeARunAreTheRunsOptions) {
+  user_.options = [](TfrmOptions* o) {
+    o->cbAutoSuggest->SetChecked(false);
+    o->seSuggestions->SetValue(3);
+  };
+  EXPECT_EQ(Check(), 1);
+  ASSERT_TRUE(user_.optionsDone);
+  EXPECT_EQ(user_.listedAtFirst, 0);  // no suggestions until asked
+  EXPECT_EQ(user_.listedAfterSuggest, 3);
+  TIniFile ini("Lodrin.INI");
+  EXPECT_EQ(ini.ReadString("MulvSpell", "AutoSuggest", ""), "0");
+  EXPECT_EQ(ini.ReadString("MulvSpell", "Suggestions", ""), "3");
+}
+
+// A damaged desktop file: places and sizes beyond the work area give the default places.
+TEST_F(LodrinerTest, DesktopValuesOutsideTheWorkAreaKeepBothWindowsOnIt) {
+  WriteFile(dir_ + "/Proj.dsk",
+            "[EditWindow0]\r\nLeft=300\r\nTop=-99999\r\nWidth=500\r\nHeight=400\r\n"
+            "[PropertyInspector]\r\nLeft=99999\r\nTop=60\r\nWidth=5000\r\nHeight=-7\r\n");
+  EXPECT_EQ(Check(), 1);
+  const TRect area = Screen->GetWorkAreaRect();
+  for (const TRect& r : {user_.editorBounds, user_.dialogBounds}) {
+    EXPECT_GE(r.left, area.left) << ::testing::PrintToString(r);
+    EXPECT_GE(r.top, area.top) << ::testing::PrintToString(r);
+    EXPECT_LE(r.right, area.right) << ::testing::PrintToString(r);
+    EXPECT_LE(r.bottom, area.bottom) << ::testing::PrintToString(r);
+  }
+  EXPECT_EQ(user_.editorBounds, (TRect{300, 119, 800, 519}));  // the good values kept
+  EXPECT_EQ(user_.dialogBounds.bottom - user_.dialogBounds.top, 380);
+  EXPECT_EQ(user_.dialogBounds.right - user_.dialogBounds.left, 197);
 }
 
 TEST_F(LodrinerTest, CommentsOfTheCurrentUnitOnly) {
@@ -362,6 +416,69 @@ TEST_F(LodrinerTest, IdeHostProgramCallsTheAddInEndToEnd) {
   EXPECT_NE(cancelled.find("* " + dir_ + "/UnitOne.pas", cancelled.find("result 1")), std::string::npos) << cancelled;
   EXPECT_EQ(ReadFile(dir_ + "/Proj.dpr"), checked);
   for (const char* f : {"/UnitOne.pas", "/sub/UnitTwo.pas", "/common.inc"}) EXPECT_EQ(ReadFile(dir_ + f), before_[f]) << f;
+}
+
+// Through the IDE host program: the options changed in the dialog are the next run's (no
+// suggestions until asked, then three), and a damaged desktop file leaves both windows on
+// the work area (the screenshot shows them).
+TEST_F(LodrinerTest, IdeHostRunTakesChangedOptionsAndKeepsWindowsOnTheScreen) {
+  const std::string bin = TEST_BINARY_DIR;
+  const std::string w = Root();
+  // The editor window's caption is the checked file's name in capitals.
+  std::string editor = dir_ + "/PROJ.DPR";
+  std::transform(editor.begin(), editor.end(), editor.begin(), [](unsigned char c) { return std::toupper(c); });
+  WriteFile(dir_ + "/Proj.dsk",
+            "[EditWindow0]\r\nLeft=210\r\nTop=-99999\r\nWidth=430\r\nHeight=300\r\n"
+            "[PropertyInspector]\r\nLeft=1\r\nTop=99\r\nWidth=5000\r\nHeight=380\r\n");
+  WriteFile(w + "/script.txt",
+            "project " + dir_ + "/Proj.dpr\n"
+            "open " + dir_ + "/UnitOne.pas\n"
+            "onform \"Lodrin Checking Expert\" btnOptions\n"
+            "onformset \"Lodrin Options\" cbAutoSuggest 0\n"
+            "onformset \"Lodrin Options\" seSuggestions 3\n"
+            "onform \"Lodrin Options\" btnOk\n"
+            "onform \"Lodrin Checking Expert\" btnStrings\n"
+            "onformshow \"Object Inspector\" lstSuggest\n"
+            "onform \"Object Inspector\" btnSuggest\n"
+            "onformshow \"Object Inspector\" lstSuggest\n"
+            "onformshow \"Object Inspector\" .\n"
+            "onformshow \"" + editor + "\" .\n"
+            "onformshot \"Object Inspector\" " + w + "/lodrin.png\n"
+            "onform \"Object Inspector\" btnSkipAll 20\n"
+            "onform Information OK 5\n"
+            "call LODRINER.DLL LODRINCHECK\n");
+  int status = -1;
+  const std::string out = RunCommand("cd '" + w + "' && '" + bin + "/idehost' script.txt 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("set cbAutoSuggest on Lodrin Options to 0\nset seSuggestions on Lodrin Options to 3\n"
+                     "pressed btnOk on Lodrin Options\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("lstSuggest on Object Inspector: 0 item(s) {}\npressed btnSuggest on Object Inspector\n"
+                     "lstSuggest on Object Inspector: 3 item(s) {"),
+            std::string::npos)
+      << out;
+  // Both windows lie on the 1024 x 768 screen above the taskbar.
+  auto bounds = [&](const std::string& caption) {
+    const std::size_t at = out.find(". on " + caption + ": at ");
+    EXPECT_NE(at, std::string::npos) << caption << "\n" << out;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    if (at != std::string::npos)
+      std::sscanf(out.c_str() + at, (". on " + caption + ": at %d,%d size %dx%d").c_str(), &x, &y, &cx, &cy);
+    return TRect{x, y, x + cx, y + cy};
+  };
+  const TRect area = Screen->GetWorkAreaRect();
+  for (const std::string& caption : {std::string("Object Inspector"), editor}) {
+    const TRect r = bounds(caption);
+    EXPECT_GT(r.right - r.left, 0) << caption;
+    EXPECT_GE(r.left, area.left) << caption;
+    EXPECT_GE(r.top, area.top) << caption;
+    EXPECT_LE(r.right, area.right) << caption;
+    EXPECT_LE(r.bottom, area.bottom) << caption;
+  }
+  EXPECT_TRUE(std::filesystem::exists(w + "/lodrin.png")) << out;
+  if (const char* keep = std::getenv("LODRIN_SHOT")) std::filesystem::copy_file(w + "/lodrin.png", keep,
+                                                                              std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(LodrinerTest, AFailedBackupSkipsTheFileWithAMessage) {

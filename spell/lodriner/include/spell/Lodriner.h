@@ -62,9 +62,13 @@ public:
 
 protected:
   void DoClose(TCloseAction& action) override;
+  void DoShow() override;
   void Resize() override;
 
 private:
+  // The spell component takes AutoSuggest, ShowGlyphs and Suggestions from the settings.
+  void ApplySettings();
+
   const TLodrinSettings& settings_;
   TOvcTextFileEditor* editor_ = nullptr;
   TOvcController* controller_ = nullptr;
