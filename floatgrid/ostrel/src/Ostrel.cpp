@@ -219,15 +219,21 @@ void TOstrel::TakeFocusBack() {
 }
 
 void TOstrel::CMExit(TMessage&) {
+  focusTarget_ = nullptr;
   DoExit();
   if (!valid_) return;  // the control has taken the focus back; the record stays as it is
   try {
     dataLink_->UpdateRecord();
   } catch (...) {
+    // The control keeps the focus: the control that was to receive it is not told it has it.
+    focusTarget_ = nullptr;
     SelectAll();
     TakeFocusBack();
     throw;
   }
+  // Only a record written confirms the focus to the control receiving it.
+  if (focusTarget_ && focusTarget_->HandleAllocated()) PostMessage(focusTarget_->GetHandle(), WM_SETFOCUS, 0, 0);
+  focusTarget_ = nullptr;
   SetFocused(false);
   SetCursor(0);
 }
@@ -259,8 +265,8 @@ void TOstrel::DoExit() {
     if (doBeep_) MessageBeep(1);
     Application->ProcessMessages();
     TakeFocusBack();
-  } else if (next && next->HandleAllocated()) {
-    PostMessage(next->GetHandle(), WM_SETFOCUS, 0, 0);
+  } else {
+    focusTarget_ = next;  // told once the record is written (CMExit)
   }
   TCustomMaskEdit::DoExit();
 }

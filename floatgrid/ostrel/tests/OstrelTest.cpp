@@ -286,3 +286,29 @@ TEST_F(OstrelTest, ARefusedExitFromAClosingFormRaisesNothing) {
 }
 
 }  // namespace
+
+namespace {
+// A save that fails on leaving (a number too large for the integer field): one message, the
+// focus stays in the control with its text selected, the record stays in edit and the table
+// keeps its value.
+TEST_F(OstrelTest, AFailedSaveOnLeavingShowsOneMessageAndKeepsTheFocus) {
+  edit_->SetDataField("Qty");
+  table_->First();
+  const std::string before = Sql(".dump");
+  Enter();
+  const std::string nines(30, '9');
+  Retype(nines);
+  const std::size_t shown = D().MessageBoxes().size();
+  Leave(ok_);
+  D().RunUntilIdle();
+  EXPECT_EQ(D().MessageBoxes().size() - shown, 1u);
+  EXPECT_EQ(form_->GetActiveControl(), edit_);
+  EXPECT_TRUE(edit_->Focused());
+  EXPECT_EQ(edit_->GetText(), nines);
+  EXPECT_EQ(edit_->GetSelStart(), 0);
+  EXPECT_EQ(edit_->GetSelLength(), 30);
+  EXPECT_EQ(table_->GetState(), dsEdit);
+  EXPECT_EQ(Sql(".dump"), before);
+  table_->Cancel();
+}
+}  // namespace

@@ -77,6 +77,7 @@ private:
   bool focused_ = false;
   int textMargin_ = 0;
   bool valid_ = true;
+  TWinControl* focusTarget_ = nullptr;  // the control receiving the focus, while leaving
   bool doBeep_ = true;
   bool required_ = false;
   std::string defaultValue_;
