@@ -9,6 +9,7 @@
 #include <gdi/Color.h>
 #include <gdi/Draw.h>
 #include <gdi/Graphic.h>
+#include <rtl/Exceptions.h>
 #include <rtl/FormatSettings.h>
 #include <rtl/Resources.h>
 #include <rtl/Strings.h>
@@ -102,9 +103,12 @@ void TDropDownCalendar::InvalidateRectOf(const TRect& r) {
 
 // ---- Parts ------------------------------------------------------------------------------------
 void TDropDownCalendar::SetDate(TDateTime value) {
+  // A value outside years 1 to 9999 (or no number at all) has no parts to show: refused with
+  // the date conversion's error, the control unchanged.
+  Word y = 0, m = 0, d = 0;
+  if (value > -693594.0 && value < 2958466.0) DecodeDate(value, y, m, d);
+  if (y == 0) throw EConvertError("Invalid argument to date encode");
   date_ = value;
-  Word y, m, d;
-  DecodeDate(value, y, m, d);
   SetYear(y);
   SetMonth(m);
   SetDay(d);

@@ -369,9 +369,12 @@ void TCustomQuennet::SetYearLow(std::string& s, const std::string& format, Word 
 
 // ---- Date parts and state ---------------------------------------------------------------------
 void TCustomQuennet::SetDate(TDateTime value) {
+  // A value outside years 1 to 9999 (or no number at all) has no parts to show: refused with
+  // the date conversion's error, the control unchanged.
+  Word y = 0, m = 0, d = 0;
+  if (value > -693594.0 && value < 2958466.0) DecodeDate(value, y, m, d);
+  if (y == 0) throw EConvertError("Invalid argument to date encode");
   date_ = value;
-  Word y, m, d;
-  DecodeDate(value, y, m, d);
   SetYear(y);
   SetMonth(m);
   SetDay(d);

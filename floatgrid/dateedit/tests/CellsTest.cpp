@@ -7,6 +7,7 @@
 #include <rtl/Exceptions.h>
 #include <testing/TempRoot.h>
 
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -173,6 +174,43 @@ TEST_F(CellsTest, BlankStateAndFormatSwitch) {
   e->SetCurrentFormat("MM/DD/YY");
   e->SetCell(3, ctYY, s, "MM/DD/YY", 1998);
   EXPECT_EQ(s, "01/15/98");
+}
+
+// Values outside years 1 to 9999 have no parts: SetDate refuses them with the conversion
+// error and the control keeps its date and text; the ends of the range are accepted.
+TEST_F(CellsTest, SetDateRefusesValuesOutsideTheCalendar) {
+  TQuennet* e = Engine("MM/DD/YYYY");
+  e->SetDate(EncodeDate(1997, 1, 15));
+  const TDateTime kept = e->GetDate();
+  struct Case {
+    double value;
+    bool refused;
+    const char* text;  // shown when accepted
+  } cases[] = {
+      {1e9, true, nullptr},
+      {-1e9, true, nullptr},
+      {1e300, true, nullptr},
+      {std::numeric_limits<double>::quiet_NaN(), true, nullptr},
+      {std::numeric_limits<double>::infinity(), true, nullptr},
+      {2958466.0, true, nullptr},   // 10000-01-01
+      {-693594.0, true, nullptr},   // 0000-12-31
+      {2958465.5, false, "12/31/9999"},
+      {-693593.0, false, "01/01/0001"},
+      {-693593.5, false, "01/01/0001"},  // noon of the first day
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    e->SetDate(EncodeDate(1997, 1, 15));
+    if (c.refused) {
+      EXPECT_THROW(e->SetDate(c.value), EConvertError);
+      EXPECT_EQ(e->GetDate(), kept);
+      EXPECT_EQ(e->GetText(), "01/15/1997");
+      EXPECT_EQ(e->GetYear(), 1997);
+    } else {
+      EXPECT_NO_THROW(e->SetDate(c.value));
+      EXPECT_EQ(e->GetText(), c.text);
+    }
+  }
 }
 
 TEST_F(CellsTest, UnknownCellsEndTheCompletion) {
