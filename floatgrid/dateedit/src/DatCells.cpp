@@ -38,6 +38,62 @@ std::vector<int> RawStarts(const std::string& s) {
   return starts;
 }
 
+// Every cell of s in one pass: its 1-based start and end (end < start for an empty cell), as
+// GetCellStart and GetCellEnd give them one at a time. Long formats are walked with this so
+// that the work stays linear in their length.
+struct CellSpan {
+  int start, end;
+};
+std::vector<CellSpan> CellSpans(const std::string& s) {
+  std::vector<CellSpan> spans;
+  const int len = int(s.size());
+  for (int start : RawStarts(s)) {
+    int end = start - 1;
+    if (start <= len) {
+      int pos = start;
+      while (pos < len && !IsSep(s[pos - 1])) ++pos;
+      if (IsSep(s[pos - 1])) --pos;
+      end = pos;
+    }
+    spans.push_back({start, end});
+  }
+  return spans;
+}
+
+// The kind of a format cell from its text: a run of up to four M, D or Y letters.
+TCellType KindOfCellText(const std::string& v) {
+  if (v.empty()) return ctUnknown;
+  const char family = char(v[0] & ~0x20);
+  if (family != 'M' && family != 'D' && family != 'Y') return ctUnknown;
+  int run = 0;
+  while (run < int(v.size()) && run < 4 && char(v[std::size_t(run)] & ~0x20) == family) ++run;
+  switch (family) {
+    case 'M': return run == 1 ? ctM : run == 2 ? ctMM : run == 3 ? ctMMM : ctMMMM;
+    case 'D': return run == 1 ? ctD : run == 2 ? ctDD : run == 3 ? ctDDD : ctDDDD;
+    default: return run <= 2 ? ctYY : ctYYYY;
+  }
+}
+
+// The kinds of all counted cells of a format (GetCellType for 1 .. GetTotalCells), in one pass.
+std::vector<TCellType> CellKinds(const std::string& format) {
+  const int total = TCustomQuennet::GetTotalCells(format);
+  const std::vector<CellSpan> spans = CellSpans(format);
+  std::vector<TCellType> kinds;
+  kinds.reserve(std::size_t(total));
+  for (int i = 0; i < total; ++i) {
+    const CellSpan& c = spans[std::size_t(i)];
+    kinds.push_back(c.end >= c.start ? KindOfCellText(format.substr(std::size_t(c.start - 1), std::size_t(c.end - c.start + 1)))
+                                     : ctUnknown);
+  }
+  return kinds;
+}
+
+bool HasSeparator(const std::string& text) {
+  for (char c : text)
+    if (IsSep(c)) return true;
+  return false;
+}
+
 int CurrentCentury() { return ReturnCentury(Date()); }
 
 bool IsMonthKind(TCellType k) { return k == ctM || k == ctMM || k == ctMMM || k == ctMMMM; }
@@ -129,16 +185,7 @@ TCellType TCustomQuennet::GetCellType(int i, const std::string& format) {
   if (i < 1 || i > GetTotalCells(format)) return ctUnknown;
   std::string v;
   GetCellValue(i, format, v);
-  if (v.empty()) return ctUnknown;
-  const char family = char(v[0] & ~0x20);
-  if (family != 'M' && family != 'D' && family != 'Y') return ctUnknown;
-  int run = 0;
-  while (run < int(v.size()) && run < 4 && char(v[std::size_t(run)] & ~0x20) == family) ++run;
-  switch (family) {
-    case 'M': return run == 1 ? ctM : run == 2 ? ctMM : run == 3 ? ctMMM : ctMMMM;
-    case 'D': return run == 1 ? ctD : run == 2 ? ctDD : run == 3 ? ctDDD : ctDDDD;
-    default: return run <= 2 ? ctYY : ctYYYY;
-  }
+  return KindOfCellText(v);
 }
 
 bool TCustomQuennet::IsValidInteger(const std::string& s) {
@@ -252,7 +299,41 @@ void TCustomQuennet::SetCell(int i, TCellType kind, std::string& s, const std::s
   s.insert(std::size_t(start - 1), CellText(kind, value));
 }
 
+// The missing cells of s in one pass, for a format of known cells whose texts hold no
+// separator: the same text the cell-by-cell steps below build, in time linear in its length.
+// False when the format needs those steps.
+bool TCustomQuennet::AppendMissingCells(std::string& s, const std::string& format) {
+  if (format != currentFormat_) return false;  // the separators come from the current format
+  // Separator runs at either end of s are rewritten by the steps in ways of their own.
+  if (!s.empty() && (IsSep(s.front()) || IsSep(s.back()))) return false;
+  const std::vector<TCellType> kinds = CellKinds(format);
+  const int total = int(kinds.size());
+  const int have = GetTotalCells(s);
+  if (have >= total) return true;
+  const std::vector<CellSpan> spans = CellSpans(format);
+  std::string out = have > 0 ? s.substr(0, std::size_t(CellSpans(s)[std::size_t(have - 1)].end)) : std::string();
+  for (int i = have + 1; i <= total; ++i) {
+    const TCellType kind = kinds[std::size_t(i - 1)];
+    int value = 0;
+    if (IsMonthKind(kind)) value = month_;
+    else if (IsDayKind(kind)) value = day_;
+    else if (IsYearKind(kind)) value = year_;
+    else if (IsDayNameKind(kind)) value = WeekdayOf(year_, month_, day_);
+    else return false;
+    const std::string text = CellText(kind, value);
+    if (text.empty() || HasSeparator(text)) return false;
+    if (i > 1) {
+      const CellSpan& before = spans[std::size_t(i - 2)];
+      out.append(format, std::size_t(before.end), std::size_t(spans[std::size_t(i - 1)].start - 1 - before.end));
+    }
+    out += text;
+  }
+  s.swap(out);
+  return true;
+}
+
 void TCustomQuennet::CopyFormat(std::string& s, const std::string& format) {
+  if (AppendMissingCells(s, format)) return;
   const int total = GetTotalCells(format);
   // Bounded by the format's cell count: a cell that writes nothing (an unknown one) never
   // becomes a counted cell of s, so "until s has as many cells" alone would not end.
@@ -290,11 +371,48 @@ void TCustomQuennet::AdvanceToNextCell(int i, std::string& s, int& selStart, int
 
 // Writes value into every cell of one family of the format except the one being typed.
 void TCustomQuennet::WriteFamily(std::string& s, const std::string& format, int value, bool (*family)(TCellType)) {
-  const int total = GetTotalCells(format);
+  const std::vector<TCellType> kinds = CellKinds(format);
+  const int total = int(kinds.size());
+  bool onePass = true;
   for (int i = 1; i <= total; ++i) {
-    const TCellType k = GetCellType(i, format);
-    if (family(k) && i != editingCell_) SetCell(i, k, s, format, value);
+    const TCellType k = kinds[std::size_t(i - 1)];
+    if (!family(k) || i == editingCell_) continue;
+    // Once s holds every cell of the format, the rest of the family is written in one pass.
+    if (onePass && GetTotalCells(s) >= total) {
+      if (ReplaceCells(s, kinds, i, value, family)) return;
+      onePass = false;
+    }
+    SetCell(i, k, s, format, value);
   }
+}
+
+// Writes value into the cells of the family from cell `from` on (except the one being typed)
+// in one pass, as SetCell would one at a time. s holds every cell; false (s unchanged) when a
+// cell's text would hold a separator and so renumber the cells after it.
+bool TCustomQuennet::ReplaceCells(std::string& s, const std::vector<TCellType>& kinds, int from, int value,
+                                  bool (*family)(TCellType)) {
+  std::string texts[ctUnknown + 1];
+  for (int k = 0; k < ctUnknown; ++k)
+    if (family(TCellType(k))) {
+      texts[k] = CellText(TCellType(k), value);
+      if (texts[k].empty() || HasSeparator(texts[k])) return false;
+    }
+  const std::vector<CellSpan> spans = CellSpans(s);
+  std::string out;
+  out.reserve(s.size() + 16);
+  std::size_t copied = 0;
+  for (int i = from; i <= int(kinds.size()); ++i) {
+    const TCellType k = kinds[std::size_t(i - 1)];
+    if (!family(k) || i == editingCell_) continue;
+    const CellSpan& c = spans[std::size_t(i - 1)];
+    const std::size_t start = std::size_t(c.start - 1);
+    out.append(s, copied, start - copied);
+    out += texts[k];
+    copied = start + std::size_t(std::max(0, c.end - c.start + 1));
+  }
+  out.append(s, copied, std::string::npos);
+  s.swap(out);
+  return true;
 }
 
 void TCustomQuennet::SetMonthCell(std::string& s, const std::string& format, int value) {
@@ -418,10 +536,7 @@ void TCustomQuennet::SetIsBlank(bool value) {
 void TCustomQuennet::ClearDate() {
   date_ = 0;
   hasMonthCell_ = hasDayCell_ = hasYearCell_ = false;
-  const std::string format = GetCustomEditFormat();
-  const int total = GetTotalCells(format);
-  for (int i = 1; i <= total; ++i) {
-    TCellType k = GetCellType(i, format);
+  for (TCellType k : CellKinds(GetCustomEditFormat())) {
     if (IsMonthKind(k)) hasMonthCell_ = true;
     if (IsDayKind(k) || IsDayNameKind(k)) hasDayCell_ = true;
     if (IsYearKind(k)) hasYearCell_ = true;

@@ -213,6 +213,38 @@ TEST_F(CellsTest, SetDateRefusesValuesOutsideTheCalendar) {
   }
 }
 
+// Any format typed in the inspector stays accepted, however long: a format of 1,000 copies of
+// a short one shows 1,000 copies of the short one's text after a date, a part and a typed key
+// (the time it takes, linear in the length, is measured by bench_quennet).
+TEST_F(CellsTest, AThousandfoldFormatShowsTheThousandfoldText) {
+  for (const char* unit : {"MM/DD/YYYY", "DDDD, MMMM D, YYYY", "d-mmm-yy", "YYYY.MM.DD"}) {
+    SCOPED_TRACE(unit);
+    auto texts = [&](const std::string& format) {
+      TQuennet* e = Engine(format);
+      std::vector<std::string> shown;
+      e->SetDate(EncodeDate(1997, 1, 15));
+      shown.push_back(e->GetText());
+      e->SetMonth(3);
+      shown.push_back(e->GetText());
+      e->SetYear(2004);
+      shown.push_back(e->GetText());
+      delete e;
+      return shown;
+    };
+    std::string longFormat = unit;
+    for (int i = 1; i < 1000; ++i) longFormat += std::string(" - ") + unit;
+    const std::vector<std::string> one = texts(unit), many = texts(longFormat);
+    ASSERT_EQ(many.size(), one.size());
+    for (std::size_t k = 0; k < one.size(); ++k) {
+      std::string expected = one[k];
+      for (int i = 1; i < 1000; ++i) expected += " - " + one[k];
+      // Compared whole; only the lengths and the short text are printed on a difference.
+      EXPECT_TRUE(many[k] == expected) << "step " << k << ": " << one[k] << ", lengths " << many[k].size()
+                                       << " / " << expected.size();
+    }
+  }
+}
+
 TEST_F(CellsTest, UnknownCellsEndTheCompletion) {
   TQuennet* q = Engine("MM/XX/YYYY");
   q->SetDate(EncodeDate(1997, 3, 4));  // an unknown cell must not keep the completion going

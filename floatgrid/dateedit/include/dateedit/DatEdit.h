@@ -16,6 +16,7 @@
 #include <win/Subclass.h>
 
 #include <string>
+#include <vector>
 
 class TCustomQuennet;
 class TDateEditGridParent;
@@ -538,6 +539,9 @@ private:
   // Writes the text as the control's own change (the selection is set by the caller).
   void PutText(const std::string& s);
   void WriteFamily(std::string& s, const std::string& format, int value, bool (*family)(TCellType));
+  bool ReplaceCells(std::string& s, const std::vector<TCellType>& kinds, int from, int value,
+                    bool (*family)(TCellType));
+  bool AppendMissingCells(std::string& s, const std::string& format);
   // Frees a calendar closed from inside its own mouse handling, once that has returned.
   void CMFreeCalendar(TMessage& message);
 
