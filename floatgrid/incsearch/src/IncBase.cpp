@@ -362,6 +362,9 @@ void TCustomBrenwick::DoDropDown(TDropDownState state) {
   TWinControl* list = DropDownList();
   TDropDownOptions* options = DropDownListOptions();
   if (!list || !options || list->GetVisible()) return;
+  // Size first, then place: a list that sizes itself when its window is made gets that window
+  // before its size is read below.
+  list->HandleNeeded();
   options->InitDropDownList();
   const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
   const bool framed3D = GetCtl3D() && GetBorderStyle() == bsSingle;

@@ -537,6 +537,9 @@ int TCustomDBIncLookupCombo::GetCalculatedRows() {
 void TCustomDBIncLookupCombo::DoDropDown(TDropDownState state) {
   if (!CanDropDown() || (grid_ && grid_->GetVisible())) return;
   if (!grid_) CreateDropDown();
+  // The grid's window lays out its columns (and so its width) when it is made: made first, the
+  // grid has its final size before the base places it.
+  grid_->HandleNeeded();
   {
     TSearchGuard guard(searchReady_);
     try {

@@ -657,6 +657,9 @@ int TCustomDBIncSearchCombo::GetCalculatedRows() {
 void TCustomDBIncSearchCombo::DoDropDown(TDropDownState state) {
   if (!CanDropDown() || (grid_ && grid_->GetVisible())) return;
   if (!grid_) CreateDropDown();
+  // The grid's window lays out its columns (and so its width) when it is made: made first, the
+  // grid has its final size before the base places it.
+  grid_->HandleNeeded();
   if (GetLookupDataSet()->GetState() == dsBrowse) {
     TSearchGuard guard(searchReady_);
     try {
