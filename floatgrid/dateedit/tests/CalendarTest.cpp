@@ -4,6 +4,8 @@
 // click and by a drag from the edit's button, and screenshots in both locales.
 #include "QuennetFixture.h"
 
+#include <vcl/Grids.h>
+
 #include <dateedit/DatUtils.h>
 #include <gdi/Color.h>
 #include <testing/TempRoot.h>
@@ -125,6 +127,61 @@ TEST_F(CalendarTest, OpensBelowAndMovesAwayFromTheScreensEdges) {
     form->Free();
   }
   EXPECT_EQ(log_.dropDowns, 7);
+}
+
+// The calendar opened by its button with the edit in each corner of the screen and in a grid
+// cell at each edge, on a 1024 x 768 and a 640 x 480 screen: it lies inside the screen.
+TEST_F(CalendarTest, OpensInsideTheScreenAtItsCornersAndEdges) {
+  enum Place { TopLeft, TopRight, BottomLeft, BottomRight, GridLeft, GridRight, GridTop, GridBottom };
+  static const char* names[] = {"top left", "top right", "bottom left", "bottom right",
+                                "grid cell at the left edge", "grid cell at the right edge",
+                                "grid cell at the top edge", "grid cell at the bottom edge"};
+  for (POINT screen : {POINT{1024, 768}, POINT{640, 480}}) {
+    while (::Screen->GetCustomFormCount() > 0) ::Screen->GetCustomForms(0)->Free();
+    driver_.reset();
+    driver_ = std::make_unique<win::TestDriver>(screen.x, screen.y);
+    Application->Initialize();
+    SetToday(2026, 12, 17);
+    for (int p = TopLeft; p <= GridBottom; ++p) {
+      SCOPED_TRACE(std::string(names[p]) + ", " + std::to_string(screen.x) + "x" + std::to_string(screen.y));
+      const bool right = p == TopRight || p == BottomRight || p == GridRight;
+      const bool bottom = p == BottomLeft || p == BottomRight || p == GridBottom;
+      const int w = 360, h = 200;
+      TForm* form = NewForm(w, h);
+      form->SetBounds(right ? screen.x - w : 0, bottom ? screen.y - h : 0, w, h);
+      TQuennet* edit = NewEdit(form, "MM/DD/YYYY");
+      const TRect client = form->GetClientRect();
+      if (p >= GridLeft) {
+        auto* grid = new TStringGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetColCount(4);
+        grid->SetRowCount(6);
+        grid->SetDefaultColWidth(80);  // every cell inside the form
+        const TRect cell = grid->CellRect(right ? 3 : 1, bottom ? 5 : 1);
+        edit->SetParent(grid);
+        edit->SetBounds(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+      } else {
+        edit->SetBounds(right ? client.right - edit->GetWidth() - 2 : 2,
+                        bottom ? client.bottom - edit->GetHeight() - 2 : 2, edit->GetWidth(), edit->GetHeight());
+      }
+      edit->SetDate(EncodeDate(1997, 9, 10));
+      Focus(form, edit);
+      // Opened as the button opens it (at the screen's bottom the taskbar covers the button).
+      edit->DropDown(dsUserAction);
+      D().RunUntilIdle();
+      TDropDownCalendar* cal = edit->Calendar();
+      ASSERT_TRUE(cal && cal->GetVisible());
+      RECT r{};
+      GetWindowRect(cal->GetHandle(), &r);
+      EXPECT_GE(r.left, 0) << r.left << ".." << r.right;
+      EXPECT_LE(r.right, screen.x) << r.left << ".." << r.right;
+      EXPECT_GE(r.top, 0) << r.top << ".." << r.bottom;
+      EXPECT_LE(r.bottom, screen.y) << r.top << ".." << r.bottom;
+      form->Free();
+      D().RunUntilIdle();
+    }
+  }
 }
 
 TEST_F(CalendarTest, AHeldButtonStepsAtOnceAndEvery200Ms) {
