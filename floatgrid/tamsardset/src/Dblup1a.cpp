@@ -500,7 +500,15 @@ void TTamsard::DropDown() {
     SetWindowPos(lh, nullptr, 0, 0, list_->GetDataWidth(), h, flags);
     list_->SetBounds(0, 0, list_->GetDataWidth(), h);
     w = list_->GetDataWidth();
-    if (ScrollBarVisible(SB_VERT) && list_->GetRowCount() > dropDownCount_) w += GetSystemMetrics(SM_CXVSCROLL);
+    const bool vertical = ScrollBarVisible(SB_VERT);
+    // The data width counts a frame of one pixel a side; a thicker frame gets what it lacks, so
+    // that the columns fit the list without a horizontal scroll bar.
+    RECT outer{}, inner{};
+    ::GetWindowRect(lh, &outer);
+    ::GetClientRect(lh, &inner);
+    const int frame = (outer.right - outer.left) - (inner.right - inner.left) - (vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    if (frame > 2) w += frame - 2;
+    if (vertical && list_->GetRowCount() > dropDownCount_) w += GetSystemMetrics(SM_CXVSCROLL);
   }
   list_->SetBounds(0, 0, w, h);
   if (ScrollBarVisible(SB_HORZ)) h += GetSystemMetrics(SM_CYHSCROLL) - 1;

@@ -3,6 +3,8 @@
 // the mouse, and the hidden column's width.
 #include "TamsardFixture.h"
 
+#include <vcl/Grids.h>
+
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
@@ -202,4 +204,76 @@ TEST_F(TamsardTest, WithoutTheButtonTheTextTakesTheWholeWidth) {
   EXPECT_NE(c->GetButton()->GetGlyph(), nullptr);
 }
 
+}  // namespace
+
+namespace {
+// Whether a window shows its scroll bar (a range whose maximum is not 100 and whose ends differ).
+bool ShowsBar(HWND h, int bar) {
+  int mn = 0, mx = 0;
+  GetScrollRange(h, bar, &mn, &mx);
+  return mx != 100 && mn != mx;
+}
+
+// The list opened with the combo in each corner of the screen and in a grid cell at each edge,
+// on a 1024 x 768 and a 640 x 480 screen: inside the screen, and sized to its columns (no
+// horizontal scroll bar, every column's right edge inside the client area).
+TEST_F(TamsardTest, TheListOpensInsideTheScreenSizedToItsColumns) {
+  enum Place { TopLeft, TopRight, BottomLeft, BottomRight, GridLeft, GridRight, GridTop, GridBottom };
+  static const char* names[] = {"top left", "top right", "bottom left", "bottom right",
+                                "grid cell at the left edge", "grid cell at the right edge",
+                                "grid cell at the top edge", "grid cell at the bottom edge"};
+  for (POINT screen : {POINT{1024, 768}, POINT{640, 480}}) {
+    while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
+    driver_.reset();
+    driver_ = std::make_unique<win::TestDriver>(screen.x, screen.y);
+    Application->Initialize();
+    for (int p = TopLeft; p <= GridBottom; ++p) {
+      SCOPED_TRACE(std::string(names[p]) + ", " + std::to_string(screen.x) + "x" + std::to_string(screen.y));
+      const bool right = p == TopRight || p == BottomRight || p == GridRight;
+      const bool bottom = p == BottomLeft || p == BottomRight || p == GridBottom;
+      const int w = 360, h = 200;
+      TForm* form = NewForm(right ? screen.x - w : 0, bottom ? screen.y - h : 0, w, h);
+      TTamsard* combo = NewCombo(form, TTamsardStyle::csIncSrchEdit,
+                                 {{"SE", "Sweden", "Stockholm"}, {"DE", "Germany", "Berlin"},
+                                  {"FR", "France", "Paris"}, {"IE", "Ireland", "Dublin"},
+                                  {"CZ", "Czechia", "Prague"}, {"IS", "Iceland", "Reykjav\xEDk"},
+                                  {"NO", "Norway", "Oslo"}, {"FI", "Finland", "Helsinki"},
+                                  {"DK", "Denmark", "Copenhagen"}, {"NL", "Netherlands", "Amsterdam"}});
+      const TRect client = form->GetClientRect();
+      if (p >= GridLeft) {
+        auto* grid = new TStringGrid(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetColCount(4);
+        grid->SetRowCount(6);
+        grid->SetDefaultColWidth(80);  // every cell inside the form
+        const TRect cell = grid->CellRect(right ? 3 : 1, bottom ? 5 : 1);
+        combo->SetParent(grid);
+        combo->SetBounds(cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top);
+      } else {
+        combo->SetBounds(right ? client.right - combo->GetWidth() - 2 : 2,
+                         bottom ? client.bottom - combo->GetHeight() - 2 : 2, combo->GetWidth(), combo->GetHeight());
+      }
+      Focus(form, combo);
+      combo->DropDown();
+      D().RunUntilIdle();
+      TPopupGrid* list = combo->GetList();
+      ASSERT_TRUE(list->GetVisible());
+      RECT r{}, c{};
+      GetWindowRect(list->GetHandle(), &r);
+      GetClientRect(list->GetHandle(), &c);
+      EXPECT_GE(r.left, 0) << r.left << ".." << r.right;
+      EXPECT_LE(r.right, screen.x) << r.left << ".." << r.right;
+      EXPECT_GE(r.top, 0) << r.top << ".." << r.bottom;
+      EXPECT_LE(r.bottom, screen.y) << r.top << ".." << r.bottom;
+      EXPECT_FALSE(ShowsBar(list->GetHandle(), SB_HORZ)) << "client " << c.right << ", data " << list->GetDataWidth();
+      int columns = 0;
+      for (int i = 0; i < list->GetColCount(); ++i) columns += list->GetColWidths(i) + list->GetGridLineWidth();
+      EXPECT_LE(columns, c.right);
+      combo->CloseUp();
+      form->Free();
+      D().RunUntilIdle();
+    }
+  }
+}
 }  // namespace

@@ -164,7 +164,10 @@ TEST_F(WordsTest, OpenListScreenshotShowsTheRowsPastTheForm) {
   // The current row ("Norfolk Island") is drawn in the selection colour, the next ones not.
   TPopupGrid* list = c->GetList();
   TRect cur = list->CellRect(0, list->GetRow());
-  TRect next = list->CellRect(0, list->GetRow() + 1);
+  // A neighbouring row that is shown: the next one, or the one before when the current row is
+  // the last shown (the list sized to its columns has no horizontal bar below that row).
+  const bool lastShown = list->GetRow() + 1 >= list->GetTopRow() + list->GetVisibleRowCount();
+  TRect next = list->CellRect(0, list->GetRow() + (lastShown ? -1 : 1));
   EXPECT_EQ(D().ClientPixel(list->GetHandle(), cur.right - 3, cur.top + 2), ColorToRGB(clHighlight));
   EXPECT_EQ(D().ClientPixel(list->GetHandle(), next.right - 3, next.top + 2), ColorToRGB(clWindow));
   EXPECT_EQ(c->GetText(), "Norfolk Island");
