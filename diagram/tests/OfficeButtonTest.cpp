@@ -191,6 +191,57 @@ TEST_F(OfficeButtonTest, GreyPictureUntilTheMouseEnters) {
   EXPECT_EQ(D().ScreenPixel(centre.x, centre.y), ColorToRGB(clBtnShadow));
 }
 
+// A disabled button embosses its picture's shape (shadow, with a highlight edge one pixel
+// right and below) and leaves the ground as the button face, for a white ground and for a
+// fuchsia one; the enabled button beside it shows the picture itself.
+TEST_F(OfficeButtonTest, DisabledPictureEmbossesTheShapeAndLeavesTheGround) {
+  TForm* f = NewForm();
+  struct Case {
+    TColor ground;
+  } cases[] = {{clWhite}, {clFuchsia}};
+  int x = 10;
+  std::vector<std::pair<TOfficeButton*, TOfficeButton*>> pairs;
+  std::vector<std::unique_ptr<TBitmap>> pictures;
+  for (const Case& c : cases) {
+    auto* pic = new TBitmap;
+    pic->SetSize(16, 16);
+    pic->GetCanvas()->GetBrush()->SetColor(c.ground);
+    pic->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    pic->GetCanvas()->GetBrush()->SetColor(clBlack);
+    pic->GetCanvas()->FillRect(TRect{4, 4, 12, 12});
+    pictures.emplace_back(pic);
+    TOfficeButton* enabled = Button(f, x, 10);
+    TOfficeButton* disabled = Button(f, x + 60, 10);
+    for (TOfficeButton* b : {enabled, disabled}) {
+      b->SetOptions(TExplorerButtonOptions{});
+      b->SetBitmap(pic);
+    }
+    disabled->SetEnabled(false);
+    pairs.push_back({enabled, disabled});
+    x += 130;
+  }
+  f->Show();
+  D().RunUntilIdle();
+  if (const char* keep = std::getenv("OFFICEBUTTON_SHOT")) D().SaveScreenPng(keep);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    auto [enabled, disabled] = pairs[i];
+    SCOPED_TRACE(i == 0 ? "white ground" : "fuchsia ground");
+    auto at = [&](TOfficeButton* b, int px, int py) {
+      const TPoint p = b->ClientToScreen(TPoint{b->GetPicturePos().x + px, b->GetPicturePos().y + py});
+      return D().ScreenPixel(p.x, p.y);
+    };
+    // Enabled: the black square on the face (the ground is transparent).
+    EXPECT_EQ(at(enabled, 8, 8), RGB(0, 0, 0));
+    EXPECT_EQ(at(enabled, 1, 1), ColorToRGB(clBtnFace));
+    // Disabled: the square in shadow grey, its lower and right edge in the highlight colour,
+    // the ground left as the face.
+    for (auto [px, py] : {std::pair{4, 4}, {8, 8}, {11, 11}}) EXPECT_EQ(at(disabled, px, py), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(at(disabled, 12, 8), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(at(disabled, 8, 12), ColorToRGB(clBtnHighlight));
+    for (auto [px, py] : {std::pair{1, 1}, {3, 8}, {14, 14}, {8, 2}}) EXPECT_EQ(at(disabled, px, py), ColorToRGB(clBtnFace));
+  }
+}
+
 // "IBitmap" carries the grey picture through a form stream.
 TEST_F(OfficeButtonTest, GreyPictureThroughAFormStream) {
   TForm* f = NewForm();

@@ -423,17 +423,30 @@ void TOfficeButton::Paint() {
     if (!disabledBitmap_->Empty()) {
       DrawTransparent(c, px, py, disabledBitmap_);
     } else if (!bitmap_->Empty()) {
+      // The mask: black where the picture has its shape, white on its ground (the colour of
+      // the top-left pixel, as in transparent drawing), whatever colour the ground is.
+      const int bw0 = bitmap_->GetWidth(), bh0 = bitmap_->GetHeight();
       TBitmap mono;
-      mono.Assign(bitmap_);
       mono.SetMonochrome(true);
+      mono.SetSize(bw0, bh0);
+      TCanvas* mc = mono.GetCanvas();
+      mc->GetBrush()->SetColor(clWhite);
+      mc->FillRect(TRect{0, 0, bw0, bh0});
+      TCanvas* pc = bitmap_->GetCanvas();
+      const TColor ground = pc->GetPixels(0, 0);
+      for (int y = 0; y < bh0; ++y)
+        for (int x = 0; x < bw0; ++x)
+          if (pc->GetPixels(x, y) != ground) mc->SetPixels(x, y, clBlack);
       HDC dc = c->GetHandle();
+      // 0x00E20746 keeps the destination where the source is 0 and paints the brush where it
+      // is all ones: black mask pixels become white (the text colour), white ones black.
       auto emboss = [&](int x, int y, TColor color) {
         c->GetBrush()->SetStyle(bsSolid);
         c->GetBrush()->SetColor(color);
         HGDIOBJ old = SelectObject(dc, c->GetBrush()->GetHandle());
-        SetTextColor(dc, RGB(0, 0, 0));
-        SetBkColor(dc, RGB(255, 255, 255));
-        BitBlt(dc, x, y, mono.GetWidth(), mono.GetHeight(), mono.GetCanvas()->GetHandle(), 0, 0, 0x00E20746);
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkColor(dc, RGB(0, 0, 0));
+        BitBlt(dc, x, y, bw0, bh0, mc->GetHandle(), 0, 0, 0x00E20746);
         SelectObject(dc, old);
         c->GetBrush()->SetStyle(bsClear);
       };
