@@ -212,6 +212,10 @@ void TDBTavrel::ApplyLayout() {
   fullCols_ = core_->GetColCount();
   fullRows_ = core_->GetRowCount();
   ResetMaps();
+  // A new layout may have fewer heading lines than the old one: show it from its first data
+  // line and column, not from where the old one was scrolled.
+  if (GetRowCount() > GetFixedRows()) SetTopRow(GetFixedRows());
+  if (GetColCount() > GetFixedCols()) SetLeftCol(GetFixedCols());
 }
 
 void TDBTavrel::ResetGrid() {

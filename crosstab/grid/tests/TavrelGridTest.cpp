@@ -120,6 +120,8 @@ TEST_F(TavrelGrid, DropsAtEveryValidPointKeepEveryValue) {
       ++drops;
       const auto after = std::make_pair(CrossFieldOrder(grid), grid->GetCrossCols());
       EXPECT_NE(after, before) << s << " -> " << t;
+      EXPECT_EQ(grid->GetTopRow(), grid->GetFixedRows()) << s << " -> " << t;
+      EXPECT_EQ(grid->GetLeftCol(), grid->GetFixedCols()) << s << " -> " << t;
       EXPECT_GT(Check(), 500) << s << " -> " << t;
     }
   EXPECT_GE(drops, 8);
@@ -142,6 +144,9 @@ TEST_F(TavrelGrid, TheOnlyRowFieldDroppedOnTheLeftHeadingsBecomesTheLastColumnFi
   EXPECT_EQ(grid->GetCrossRows(), 0);
   EXPECT_EQ(CrossFieldOrder(grid), (std::vector<std::string>{"Syear", "Squarter", "Salesp", "Product"}));
   EXPECT_EQ(changed, 1);
+  // The first data line and column are in view (the heading rows went from two to one).
+  EXPECT_EQ(grid->GetTopRow(), grid->GetFixedRows());
+  EXPECT_EQ(grid->GetLeftCol(), grid->GetFixedCols());
   EXPECT_GT(Check(), 300);
   EXPECT_FALSE(grid->GetDragging());
   EXPECT_FALSE(grid->GetDragLabel()->GetVisible());
