@@ -205,9 +205,11 @@ void TTavrelReport::BuildPages() {
   p->ResetPages();
   const int pw = Trunc(p->GetXFactor() * p->GetPaperWidth());
   const int ph = Trunc(p->GetYFactor() * p->GetPaperLength());
-  const int usableW = pw - leftMargin_ - rightMargin_;
-  const int usableH = ph - (topMargin_ + headerHeight_) - footerHeight_ - bottomMargin_;
-  if (usableW <= 0 || usableH <= 0) {
+  // A negative margin would put the table or the header off the paper; sums are taken wide
+  // so that huge values cannot wrap around.
+  const long long usableW = 0LL + pw - leftMargin_ - rightMargin_;
+  const long long usableH = 0LL + ph - topMargin_ - headerHeight_ - footerHeight_ - bottomMargin_;
+  if (usableW <= 0 || usableH <= 0 || leftMargin_ < 0 || rightMargin_ < 0 || topMargin_ < 0 || bottomMargin_ < 0) {
     Inform("The margins, header and footer leave no room for the table on the page");
     return;
   }
@@ -221,8 +223,8 @@ void TTavrelReport::BuildPages() {
   std::vector<int> widths, heights;
   for (int i = 0; i < grid_->GetColCount(); ++i) widths.push_back(grid_->GetColWidths(i));
   for (int i = 0; i < grid_->GetRowCount(); ++i) heights.push_back(grid_->GetRowHeights(i));
-  const std::vector<int> colEnds = BandEnds(widths, usableW);
-  const std::vector<int> rowEnds = BandEnds(heights, usableH);
+  const std::vector<int> colEnds = BandEnds(widths, int(usableW));
+  const std::vector<int> rowEnds = BandEnds(heights, int(usableH));
   bool first = true;
   int firstRow = 0;
   for (std::size_t rb = 0; rb < rowEnds.size(); ++rb) {

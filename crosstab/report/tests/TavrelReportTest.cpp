@@ -16,6 +16,7 @@
 #include <vcl/StdExtCtrls.h>
 
 #include <filesystem>
+#include <climits>
 #include <cstring>
 
 using namespace tavrel_test;
@@ -633,6 +634,33 @@ TEST_F(TavrelReportTest, HeightsBelow24AreKeptOutAndNoRoomIsRefused) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{"DBTavrel property is empty", "DBTavrel property is empty"}));
   EXPECT_FALSE(std::filesystem::exists(Html()));
   delete empty;
+}
+
+// A negative margin is refused like margins that leave no room: no pages, the same box.
+TEST_F(TavrelReportTest, NegativeMarginsAreRefusedWithTheNoRoomMessage) {
+  Titanic();
+  struct Case {
+    const char* name;
+    void (TTavrelReport::*set)(int);
+    int value;
+  } cases[] = {{"LeftMargin", &TTavrelReport::SetLeftMargin, -5000},
+               {"RightMargin", &TTavrelReport::SetRightMargin, -1},
+               {"TopMargin", &TTavrelReport::SetTopMargin, -20},
+               {"BottomMargin", &TTavrelReport::SetBottomMargin, -5000},
+               {"LeftMargin", &TTavrelReport::SetLeftMargin, INT_MIN}};
+  for (const Case& c : cases) {
+    auto* r = new TTavrelReport(form);
+    r->SetDBTavrel(grid);
+    (r->*c.set)(c.value);
+    win::MessageBoxLog().clear();
+    r->BuildPages();
+    EXPECT_EQ(PressfoldPrinter()->GetPageCount(), 0) << c.name << " " << c.value;
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"The margins, header and footer leave no room for the table on the page"}))
+        << c.name << " " << c.value;
+    delete r;
+  }
+  report->BuildPages();  // the good margins still give pages
+  EXPECT_EQ(PressfoldPrinter()->GetPageCount(), 1);
 }
 
 TEST_F(TavrelReportTest, AnOversizedColumnGetsABandOfItsOwn) {
