@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -253,11 +254,29 @@ void TGrammar::SetGrammarFile(const std::string& value) {
   std::ifstream in(AnsiToUtf8(value), std::ios::binary);
   if (!in) RaiseSpeechError(SGrammarFileInvalid);
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  grammarFile_ = value;
-  data_ = std::move(data);
-  haveInfo_ = false;
-  if (format_ == CFG) BuildInfo();
-  GrammarInit(format_);
+  // A refused file leaves the property, the grammar's data and its chunk table as they were.
+  const std::string oldFile = grammarFile_;
+  std::string oldData = data_;
+  const auto oldType = headerType_;
+  const auto oldFlags = headerFlags_;
+  const bool oldInfo = haveInfo_;
+  std::array<long, sizeof(chunks_) / sizeof(chunks_[0])> oldChunks;
+  std::copy(std::begin(chunks_), std::end(chunks_), oldChunks.begin());
+  try {
+    grammarFile_ = value;
+    data_ = std::move(data);
+    haveInfo_ = false;
+    if (format_ == CFG) BuildInfo();
+    GrammarInit(format_);
+  } catch (...) {
+    grammarFile_ = oldFile;
+    data_ = std::move(oldData);
+    headerType_ = oldType;
+    headerFlags_ = oldFlags;
+    haveInfo_ = oldInfo;
+    std::copy(oldChunks.begin(), oldChunks.end(), chunks_);
+    throw;
+  }
 }
 
 void TGrammar::BuildInfo() {

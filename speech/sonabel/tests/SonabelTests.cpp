@@ -226,6 +226,39 @@ TEST_F(SonabelTest, RulesEditorOverACompiledGrammar) {
   sr->SetActive(false);
 }
 
+// A grammar file refused through the inspector (an empty file, a damaged one) leaves the
+// property showing the file that was set before, and that grammar still loaded.
+TEST_F(SonabelTest, ARefusedGrammarFileLeavesThePropertyAsItWas) {
+  const std::string grm = Compile("#JSGF V1.0; grammar cmd; public <call> = call home;");
+  auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
+  auto* g = static_cast<TGrammar*>(designer_->CreateComponent(FindClass("TGrammar")));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({g});
+  inspector.SetValue("Engine", "SR1");
+  sr->SetActive(true);
+  ASSERT_TRUE(sr->GetActive());
+  inspector.SetValue("GrammarFile", grm);
+  ASSERT_EQ(RowsOf(g)["GrammarFile"].Value, grm);
+  const DWORD flags = g->GetHeaderFlags();
+  testing_support::WriteFile(Root() + "/empty.grm", "");
+  testing_support::WriteFile(Root() + "/bad.grm", "not a grammar");
+  for (const char* name : {"/empty.grm", "/bad.grm"}) {
+    try {
+      inspector.SetValue("GrammarFile", Root() + name);
+      ADD_FAILURE() << name << " was taken";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.GetMessage(), SpeechMessage(SGrammarFileInvalid)) << name;
+    }
+    EXPECT_EQ(RowsOf(g)["GrammarFile"].Value, grm) << name;
+    EXPECT_EQ(g->GetGrammarFile(), grm) << name;
+    EXPECT_EQ(g->GetHeaderFlags(), flags) << name;
+  }
+  g->SetActive(true);  // the grammar that was loaded still works
+  EXPECT_TRUE(g->GetActive());
+  g->SetActive(false);
+  sr->SetActive(false);
+}
+
 TEST_F(SonabelTest, GrammarPublishesItsPropertiesInOrder) {
   TComponent* g = designer_->CreateComponent(FindClass("TGrammar"));
   TObjectInspector inspector(designer_.get());
