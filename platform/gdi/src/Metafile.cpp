@@ -206,6 +206,24 @@ void TMetafile::DrawOn(TCanvas* canvas, const TRect& rect) {
   savedFont.Assign(canvas->GetFont());
   const TCopyMode savedCopyMode = canvas->GetCopyMode();
 
+  // Glyphs do not scale linearly (a small font is relatively wider), so text drawn at another
+  // scale gets a font no wider than its recorded width scaled: right-aligned texts keep their
+  // margins. The returned height is the one to put back after the text.
+  int recordedHeight = 0;
+  auto fitText = [&](const std::string& text) {
+    TFont* f = canvas->GetFont();
+    const int scaled = f->GetHeight();
+    if (recordedHeight == 0 || text.empty() || std::fabs(sx - 1.0) < 1e-9) return scaled;
+    f->SetHeight(recordedHeight);
+    const int target = std::abs(Scale(canvas->TextWidth(text), sx));
+    f->SetHeight(scaled);
+    for (int h = scaled; canvas->TextWidth(text) > target && std::abs(h) > 1;) {
+      h += h < 0 ? 1 : -1;
+      f->SetHeight(h);
+    }
+    return scaled;
+  };
+
   for (const Record& r : records_) {
     const auto& a = r.ints;
     auto need = [&](std::size_t n) { return a.size() >= n; };
@@ -226,6 +244,7 @@ void TMetafile::DrawOn(TCanvas* canvas, const TRect& rect) {
         if (!need(5)) break;
         TFont* f = canvas->GetFont();
         f->SetName(r.text);
+        recordedHeight = a[0];
         int hgt = Scale(a[0], std::fabs(sy));
         if (hgt == 0) hgt = a[0] < 0 ? -1 : 1;
         f->SetHeight(hgt);
@@ -285,10 +304,18 @@ void TMetafile::DrawOn(TCanvas* canvas, const TRect& rect) {
         if (need(3)) canvas->SetPixels(X(a[0]), Y(a[1]), a[2]);
         break;
       case opTextOut:
-        if (need(2)) canvas->TextOut(X(a[0]), Y(a[1]), r.text);
+        if (need(2)) {
+          const int height = fitText(r.text);
+          canvas->TextOut(X(a[0]), Y(a[1]), r.text);
+          canvas->GetFont()->SetHeight(height);
+        }
         break;
       case opTextRect:
-        if (need(6)) canvas->TextRect(TRect{X(a[0]), Y(a[1]), X(a[2]), Y(a[3])}, X(a[4]), Y(a[5]), r.text);
+        if (need(6)) {
+          const int height = fitText(r.text);
+          canvas->TextRect(TRect{X(a[0]), Y(a[1]), X(a[2]), Y(a[3])}, X(a[4]), Y(a[5]), r.text);
+          canvas->GetFont()->SetHeight(height);
+        }
         break;
       case opGraphic: {
         if (!need(7) || r.text.empty()) break;

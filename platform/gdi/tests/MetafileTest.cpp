@@ -7,6 +7,8 @@
 #include <rtl/Streams.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,47 @@ TEST(Metafile, RecordsAndReplaysAtTwoScales) {
   // The target canvas keeps its own tools.
   EXPECT_EQ(two.bmp.GetCanvas()->GetBrush()->GetColor(), clWhite);
   EXPECT_EQ(two.bmp.GetCanvas()->GetPen()->GetWidth(), 1);
+}
+
+// Text right-aligned against a line keeps clear of the line at every preview scale: a
+// small font is relatively wider than the large one it was measured with, so the replay
+// never draws a text wider than its recorded width scaled.
+TEST(Metafile, RightAlignedTextStaysLeftOfItsLineWhenScaledDown) {
+  const std::vector<std::string> numbers{"350.0000", "1850.0000", "20965", "88.5", "-"};
+  TMetafile mf;
+  mf.SetWidth(1500);
+  mf.SetHeight(400);
+  {
+    TMetafileCanvas c(&mf, nullptr, "gdi tests", "numbers");
+    c.GetFont()->SetName("MS Sans Serif");
+    c.GetFont()->SetHeight(-21);
+    c.GetBrush()->SetStyle(bsClear);
+    int y = 10;
+    for (const std::string& n : numbers) {
+      c.TextOut(1000 - c.TextWidth(n) - 4, y, n);  // 4 units clear of the line at x = 1000
+      y += 40;
+    }
+    c.MoveTo(1000, 0);
+    c.LineTo(1000, 400);
+  }
+  for (double scale : {0.2, 0.235, 0.25, 0.27, 0.33, 0.41, 0.5, 0.66}) {
+    SCOPED_TRACE(scale);
+    const int w = int(1500 * scale), h = int(400 * scale);
+    Target t(w, h);
+    t.bmp.GetCanvas()->StretchDraw(TRect{0, 0, w, h}, &mf);
+    // The line's column, from the bottom row where no text is.
+    int line = -1;
+    for (int x = 0; x < w && line < 0; ++x)
+      if (t.At(x, h - 1) != clWhite) line = x;
+    ASSERT_GT(line, 0);
+    int right = -1;
+    for (int y = 0; y < h - 2; ++y)
+      for (int x = 0; x < line; ++x)
+        if (t.At(x, y) != clWhite) right = std::max(right, x);
+    EXPECT_GT(right, line / 2) << "no text drawn";
+    // The recorded gap of 4 units keeps at least one clear pixel from a quarter scale on.
+    EXPECT_LT(right, scale >= 0.25 ? line - 1 : line) << "a number touches its line";
+  }
 }
 
 TEST(Metafile, StreamRoundTripAndSizeFromTheDrawing) {
