@@ -85,13 +85,13 @@ TPrintPreview::TPrintPreview(TComponent* owner) : TForm(owner) {
   prior_ = NavButton(this, bar, "PriorButton", "&Prior", 70, {this, &TPrintPreview::PriorClick});
   next_ = NavButton(this, bar, "NextButton", "&Next", 134, {this, &TPrintPreview::NextClick});
   last_ = NavButton(this, bar, "LastButton", "&Last", 198, {this, &TPrintPreview::LastClick});
-  NavButton(this, bar, "PrintButton", "P&rint", 330, {this, &TPrintPreview::PrintClick});
-  TButton* close = NavButton(this, bar, "CloseButton", "&Close", 394, {this, &TPrintPreview::CloseClick});
+  NavButton(this, bar, "PrintButton", "P&rint", 372, {this, &TPrintPreview::PrintClick});
+  TButton* close = NavButton(this, bar, "CloseButton", "&Close", 436, {this, &TPrintPreview::CloseClick});
   close->SetCancel(true);
   pageLabel_ = new TLabel(this);
   pageLabel_->SetName("PageLabel");
   pageLabel_->SetParent(bar);
-  pageLabel_->SetBounds(264, 12, 64, 16);
+  pageLabel_->SetBounds(264, 12, 104, 16);  // room for "Page 999 of 999"
   box_ = new TPreviewBox(this);
   box_->SetName("PreviewBox");
   box_->SetParent(this);

@@ -127,6 +127,28 @@ TEST_F(PreviewTest, PrintDialogAnsweredWithCopiesAndPages) {
   EXPECT_EQ(dialog.GetCopies(), 3);
 }
 
+// The page label shows the whole "Page n of m" of a long job, on every page.
+TEST_F(PreviewTest, ThePageLabelFitsTheCountsOfALongJob) {
+  auto* preview = new TPrintPreview(Application);
+  TMetafile blank;
+  blank.SetWidth(100);
+  blank.SetHeight(141);
+  for (int i = 0; i < 111; ++i) preview->AddPage(&blank);
+  preview->Show();
+  auto* label = static_cast<TLabel*>(preview->FindComponent("PageLabel"));
+  TCanvas* c = preview->GetCanvas();
+  c->GetFont()->Assign(label->GetFont());
+  for (int page : {1, 2, 11, 111}) {
+    preview->SetPageIndex(page - 1);
+    const std::string text = "Page " + std::to_string(page) + " of 111";
+    EXPECT_EQ(label->GetCaption(), text);
+    EXPECT_LE(label->GetLeft() + c->TextWidth(text), static_cast<TControl*>(preview->FindComponent("PrintButton"))->GetLeft())
+        << text << " runs under the Print button";
+    EXPECT_LE(c->TextWidth(text), label->GetWidth()) << text;
+  }
+  delete preview;
+}
+
 TEST_F(PreviewTest, PrinterSetupDialogSetsOrientationAndPaper) {
   TPrinterSetupDialog dialog(nullptr);
   WhenIdle([&] {
