@@ -291,8 +291,10 @@ void TDBTavrel::AutoColWidths() {
       if (lc < ncols || lr < firstDataRow) {
         text = core_->CellKind(lc, lr);
         if (text.size() < 2) continue;
+        // A group label draws after its 14-pixel glyph area, in the heading rows and columns.
+        const bool glyph = glyphs && text[0] == '_' && (text[1] == 'X' || text[1] == 'S');
         if (text[0] == '_') text = text.substr(2);
-        if (lr < firstDataRow && glyphs) extra = 22;
+        if ((lr < firstDataRow || glyph) && glyphs) extra = 22;
       } else {
         text = core_->ValueText(lc, lr);
       }

@@ -384,11 +384,26 @@ TEST_F(TavrelGrid, AutomaticColumnWidthsFitTheWidestText) {
       const bool heading = col < grid->GetCrossCols() || row < grid->GetFixedRows();
       std::string t = heading ? grid->Core()->CellKind(col, row) : grid->Core()->ValueText(col, row);
       if (heading && t.size() < 2) continue;
+      const bool glyph = heading && t[0] == '_' && (t[1] == 'X' || t[1] == 'S');
       if (heading && t[0] == '_') t = t.substr(2);
-      widest = std::max(widest, c->TextWidth(t) + (row < grid->GetFixedRows() ? 22 : 8));
+      widest = std::max(widest, c->TextWidth(t) + (row < grid->GetFixedRows() || glyph ? 22 : 8));
     }
     EXPECT_EQ(grid->GetColWidths(col), widest) << col;
   }
+  // A field with groups moved to the heading columns: its labels draw after the glyph area
+  // and still fit, also once a group is collapsed.
+  ASSERT_TRUE(grid->RelayoutAfterDrag(2, 0));  // the salespeople to the front
+  ASSERT_EQ(CrossFieldOrder(grid)[0], "Salesp");
+  auto fits = [&](const char* state) {
+    for (int row = grid->GetFixedRows(); row < grid->GetRowCount(); ++row) {
+      const std::string t = grid->Core()->CellKind(0, grid->LogicalRow(row));
+      if (t.size() > 2 && t[0] == '_' && (t[1] == 'X' || t[1] == 'S'))
+        EXPECT_LE(14 + 2 + c->TextWidth(t.substr(2)), grid->GetColWidths(0)) << state << ": " << t;
+    }
+  };
+  fits("after the drop");
+  grid->ShrinkExpandGroup(0, grid->GetFixedRows(), 0);
+  fits("collapsed");
 }
 
 TEST_F(TavrelGrid, KeysLoadedHandlerReordersTheHeadings) {

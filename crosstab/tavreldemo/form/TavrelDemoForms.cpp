@@ -5,11 +5,13 @@
 #include <crosstab/Tavrel.h>
 #include <crosstab/Tavrelreport.h>
 #include <db/DBTables.h>
+#include <pressfold/Pressfold.h>
 #include <gdi/Picture.h>
 #include <rtl/Resources.h>
 #include <rtl/StringList.h>
 #include <vcl/Dialogs.h>
 #include <vcl/PrintDialogs.h>
+#include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 #include <win/System.h>
@@ -50,7 +52,8 @@ void TMainForm::RegisterFormClasses() {
   RegisterClasses({TMainForm::StaticClass(), TTCrossSQLForm::StaticClass(), TTCrossTabForm::StaticClass(),
                    TLabel::StaticClass(), TButton::StaticClass(), TMemo::StaticClass(), TEdit::StaticClass(),
                    TImage::StaticClass(), TDBTavrel::StaticClass(), TTavrelReport::StaticClass(),
-                   TPrintDialog::StaticClass(), TSaveDialog::StaticClass(), TQuery::StaticClass(),
+                   TPrintDialog::StaticClass(), TPrinterSetupDialog::StaticClass(), TSaveDialog::StaticClass(),
+                   TQuery::StaticClass(),
                    TTable::StaticClass(), TDataSource::StaticClass()});
 }
 
@@ -83,6 +86,7 @@ void TTavrelDemoForm::BindShared() {
   Image1 = dynamic_cast<TImage*>(FindComponent("Image1"));
   DBTavrel1 = dynamic_cast<TDBTavrel*>(FindComponent("DBTavrel1"));
   PrintDialog1 = dynamic_cast<TPrintDialog*>(FindComponent("PrintDialog1"));
+  PrinterSetupDialog1 = dynamic_cast<TPrinterSetupDialog*>(FindComponent("PrinterSetupDialog1"));
   SaveDialog1 = dynamic_cast<TSaveDialog*>(FindComponent("SaveDialog1"));
   TavrelReport1 = dynamic_cast<TTavrelReport*>(FindComponent("TavrelReport1"));
   DataSource1 = dynamic_cast<TDataSource*>(FindComponent("DataSource1"));
@@ -100,10 +104,18 @@ void TTavrelDemoForm::previewBClick(TObject*) {
 
 void TTavrelDemoForm::printBClick(TObject*) {
   TavrelReport1->BuildPages();
+  if (PressfoldPrinter()->GetPageCount() == 0) return;  // refused; the report said why
+  const std::string before = Printer()->GetFileName();
   TavrelReport1->Print();
+  // The printer writes a PDF file: tell the user where it went.
+  const std::string file = Printer()->GetFileName();
+  if (!file.empty() && file != before) {
+    const std::string text = "The report was printed to " + file;
+    MessageBox(GetHandle(), text.c_str(), "Information", MB_OK | MB_ICONINFORMATION);
+  }
 }
 
-void TTavrelDemoForm::PrinterSetupClick(TObject*) { PrintDialog1->Execute(); }
+void TTavrelDemoForm::PrinterSetupClick(TObject*) { PrinterSetupDialog1->Execute(); }
 
 void TTavrelDemoForm::SaveHTMLClick(TObject*) {
   if (SaveDialog1->Execute() && !SaveDialog1->GetFileName().empty())

@@ -6,6 +6,8 @@
 #include <crosstab/Tavrelreport.h>
 #include <pressfold/Pressfold.h>
 #include <tavreldemo/TavrelDemoForms.h>
+#include <rtl/Strings.h>
+#include <vcl/ComboBox.h>
 #include <vcl/Preview.h>
 #include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
@@ -108,17 +110,52 @@ TEST_F(TavrelDemo, TheTableFormShowsTheSampleTableAndItsButtonsWork) {
   EXPECT_LT(grid->GetRowCount(), grid->Core()->GetRowCount());
   ClickOn(Button(TCrossTabForm, "exapandallB"));
   EXPECT_EQ(grid->GetRowCount(), grid->Core()->GetRowCount());
-  // Print and preview go through the report.
+  // Print and preview go through the report; Print says where the PDF went.
   const std::string before = Printer()->GetFileName();
+  win::MessageBoxLog().clear();
   ClickOn(Button(TCrossTabForm, "printB"));
   EXPECT_NE(Printer()->GetFileName(), before);
   EXPECT_NE(Printer()->GetFileName().find("ECTSALES"), std::string::npos);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"The report was printed to " + Printer()->GetFileName()}));
   ClickOn(Button(TCrossTabForm, "previewB"));
   D().RunUntilIdle();
   TPrintPreview* preview = PressfoldPrinter()->GetPreviewForm();
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->GetPageCount(), PressfoldPrinter()->GetPageCount());
   EXPECT_GE(preview->GetPageCount(), 2);
+  preview->Update();
+  if (const char* keep = std::getenv("TAVREL_SHOTS")) {
+    D().SaveWindowPng(preview->GetHandle(), std::string(keep) + "/preview.png");
+    D().SaveWindowPng(TCrossTabForm->GetHandle(), std::string(keep) + "/tableform.png");
+    std::filesystem::copy_file(Printer()->GetFileName(), std::string(keep) + "/table.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+// PrinterSetup runs the printer-setup dialog (orientation and paper), not the print dialog;
+// the paper chosen there is the paper of the next printed report.
+TEST_F(TavrelDemo, PrinterSetupRunsThePrinterSetupDialogAndItsPaperIsPrinted) {
+  MakeSample();
+  Create();
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  std::string caption;
+  WhenIdle([&] {
+    TCustomForm* dialog = DialogWith("PaperCombo");
+    ASSERT_NE(dialog, nullptr) << "no printer-setup dialog";
+    caption = dialog->GetCaption();
+    auto* paper = static_cast<TComboBox*>(dialog->FindComponent("PaperCombo"));
+    paper->SetItemIndex(paper->GetItems()->IndexOf("Letter"));
+    D().Key(VK_RETURN);
+  });
+  ClickOn(Button(TCrossTabForm, "PrinterSetup"));
+  EXPECT_EQ(caption, "Print Setup");
+  EXPECT_EQ(Printer()->GetPaperName(), "Letter");
+  ClickOn(Button(TCrossTabForm, "printB"));
+  int status = 0;
+  const std::string info = testing_support::RunCommand("pdfinfo '" + Printer()->GetFileName() + "'", &status);
+  EXPECT_EQ(status, 0) << "pdfinfo (Debian package poppler-utils): " << info;
+  EXPECT_NE(info.find("612 x 792"), std::string::npos) << info;  // Letter, in points
 }
 
 TEST_F(TavrelDemo, ExamplesAndGoEqualSqlite) {
@@ -156,8 +193,36 @@ TEST_F(TavrelDemo, ExamplesAndGoEqualSqlite) {
     EXPECT_GT(CheckAgainstSql(TableOf(grid), o, fields), 10) << e.button;
   }
   EXPECT_TRUE(grid->GetTavrelOptions().Contains(goTavrelAutoColWidth));
+  // The query form's totals are captioned like the table form's.
+  bool subtotal = false, total = false;
+  for (int r = grid->GetFixedRows(); r < grid->GetRowCount(); ++r) {
+    subtotal |= grid->ReportCellText(1, r) == "Subtotal";
+    total |= grid->ReportCellText(0, r) == "Total";
+  }
+  EXPECT_TRUE(subtotal && total);
+  // The salespeople dragged between year and quarter: their group labels fit beside the
+  // glyph in the automatic widths.
+  ASSERT_TRUE(grid->RelayoutAfterDrag(2, 1));
+  ASSERT_EQ(UpperCase(CrossFieldOrder(grid)[1]), "SALESP");
+  TCanvas* canvas = grid->GetCanvas();
+  canvas->GetFont()->Assign(grid->GetFont());
+  int labels = 0;
+  for (int r = grid->GetFixedRows(); r < grid->GetRowCount(); ++r) {
+    const std::string t = grid->Core()->CellKind(1, grid->LogicalRow(r));
+    if (t.size() < 3 || t[0] != '_' || (t[1] != 'X' && t[1] != 'S')) continue;
+    ++labels;
+    EXPECT_LE(14 + 2 + canvas->TextWidth(t.substr(2)), grid->GetColWidths(1)) << t;
+  }
+  EXPECT_GE(labels, 5);
+  if (const char* keep = std::getenv("TAVREL_SHOTS")) {
+    f->Update();
+    D().SaveWindowPng(f->GetHandle(), std::string(keep) + "/queryform-dragged.png");
+  }
+  ClickOn(Button(f, "ex3"));
+  ClickOn(Button(f, "go"));
   f->Update();
   EXPECT_TRUE(D().SaveWindowPng(f->GetHandle(), Root() + "/queryform.png"));
+  if (const char* keep = std::getenv("TAVREL_SHOTS")) D().SaveWindowPng(f->GetHandle(), std::string(keep) + "/queryform.png");
   EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
   // Example 2 shows two values per cell, the sum and the average.
   ClickOn(Button(f, "ex2"));

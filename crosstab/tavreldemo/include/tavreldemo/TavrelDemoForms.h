@@ -11,6 +11,7 @@ class TEdit;
 class TImage;
 class TMemo;
 class TPrintDialog;
+class TPrinterSetupDialog;
 class TQuery;
 class TSaveDialog;
 class TTable;
@@ -36,6 +37,7 @@ public:
   TImage* Image1 = nullptr;
   TDBTavrel* DBTavrel1 = nullptr;
   TPrintDialog* PrintDialog1 = nullptr;
+  TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
   TTavrelReport* TavrelReport1 = nullptr;
   TDataSource* DataSource1 = nullptr;

@@ -175,6 +175,8 @@ object TCrossSQLForm: TTCrossSQLForm
     Width = 804
     Height = 440
     TavrelOptions = [goTavrelHeadings, goTavrelHorzLine, goTavrelShrinkExpand, goTavrelRunTimeDragging, goTavrelVertLine]
+    AggrCaption = 'Total'
+    AggrSubCaption = 'Subtotal'
     Active = False
     FPFormat = ffFixed
     FPPrecision = 10
@@ -182,6 +184,8 @@ object TCrossSQLForm: TTCrossSQLForm
     DataSource = DataSource1
   end
   object PrintDialog1: TPrintDialog
+  end
+  object PrinterSetupDialog1: TPrinterSetupDialog
   end
   object SaveDialog1: TSaveDialog
     Filter = 'HTML files (*.htm)|*.htm|HTML files (*.html)|*.html|All files (*.*)|*.*'

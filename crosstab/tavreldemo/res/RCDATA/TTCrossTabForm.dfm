@@ -130,6 +130,8 @@ object TCrossTabForm: TTCrossTabForm
   end
   object PrintDialog1: TPrintDialog
   end
+  object PrinterSetupDialog1: TPrinterSetupDialog
+  end
   object SaveDialog1: TSaveDialog
     Filter = 'HTML files (*.htm)|*.htm|HTML files (*.html)|*.html|All files (*.*)|*.*'
   end
