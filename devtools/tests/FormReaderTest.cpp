@@ -2,6 +2,8 @@
 // converter (an independent writer of the format) and on damaged copies of them.
 #include <formreader/FormReader.h>
 
+#include <classes/Streaming.h>
+
 #include <rtl/Exceptions.h>
 #include <rtl/IniFiles.h>
 #include <rtl/StringList.h>
@@ -171,4 +173,49 @@ TEST(FormReader, ClassTableLoadsOnDemand) {
   TIniFile("brathset.ini").WriteString("Main", "ClassFile_D2", kForms + "class.cls");
   fromSetting.LoadClassFileSetting("/opt/brath");
   EXPECT_EQ(fromSetting.GetClassFile(), kForms + "class.cls");
+}
+
+// Components nested in components and collections nested in collection items: as deep as the
+// class library's own reader allows they are read, deeper they are refused with EReadError
+// (a form of 30,000 nested components used to exhaust the stack).
+TEST(FormReader, NestingIsBoundedAsTheClassLibraryBoundsIt) {
+  TempRoot root("formdeep");
+  TClassPropertyTable table(kForms + "class.cls");
+  const std::string component = std::string("\x06TPanel\x01P", 9) + std::string(1, '\0');
+  auto components = [&](int depth) {
+    std::string form = "TPF0";
+    for (int i = 0; i < depth; ++i) form += component;
+    return form + std::string(std::size_t(depth) + 1, '\0');
+  };
+  const std::string item = std::string("\x01S\x0E\x01", 4);  // property S = collection, item
+  auto collections = [&](int depth) {
+    std::string form = "TPF0" + std::string("\x06TPanel\x01P", 9);
+    for (int i = 0; i < depth; ++i) form += item;
+    return form + std::string(std::size_t(depth) * 2 + 2, '\0');
+  };
+  struct Case {
+    const char* what;
+    std::string form;
+    bool read;
+  } cases[] = {
+      {"components at the limit", components(MaxFormNesting), true},
+      {"one component more", components(MaxFormNesting + 1), false},
+      {"30,000 components", components(30000), false},
+      {"collections below the limit", collections(MaxFormNesting - 1), true},
+      {"30,000 collections", collections(30000), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(root.Path("deep.dfm"), c.form);
+    TFormFileReader reader(&table);
+    if (c.read) {
+      EXPECT_NO_THROW(reader.ReadFormFile(root.Path("deep.dfm")));
+      EXPECT_NE(reader.GetRoot(), nullptr);
+    } else {
+      EXPECT_THROW(reader.ReadFormFile(root.Path("deep.dfm")), EReadError);
+      EXPECT_EQ(reader.GetRoot(), nullptr);
+    }
+  }
+  // The class library's reader refuses the deep form too.
+  EXPECT_THROW(ObjectBinaryToText(components(30000)), EReadError);
 }

@@ -3,6 +3,8 @@
 // end of the buffer, and a file cut short ends the reading with no tree.
 #include <formreader/FormReader.h>
 
+#include <classes/Streaming.h>
+
 #include <rtl/CodePage.h>
 #include <rtl/Exceptions.h>
 #include <rtl/Format.h>
@@ -124,6 +126,7 @@ private:
   // One component: class and name, its properties, then its children. node is the tree node
   // that gets the component's data (the root node) or null to add one under parent.
   void ReadComponent(TStructureNode* parent, TStructureNode* node) {
+    Nesting nest(depth_);
     const std::string className = ShortString();
     const std::string name = ShortString();
     auto data = std::make_unique<ObjectData>(name, className, true);
@@ -211,6 +214,7 @@ private:
   }
 
   Value ReadCollection(TStructureNode* node, const std::string& propName) {
+    Nesting nest(depth_);
     TStructureNode* collection =
         node->AddChild("Sections", std::make_unique<ObjectData>(propName, "HeaderSections", false));
     for (;;) {
@@ -238,9 +242,21 @@ private:
     return {"Sections", vkCollection};
   }
 
+  // Components and collections nest no deeper than the class library's own reader allows,
+  // so a hostile file cannot exhaust the stack.
+  struct Nesting {
+    explicit Nesting(int& depth) : d(depth) {
+      if (d >= MaxFormNesting) throw EReadError("Form stream nested too deeply");
+      ++d;
+    }
+    ~Nesting() { --d; }
+    int& d;
+  };
+
   const std::string& data_;
   std::size_t pos_;
   TClassPropertyTable* table_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -20,7 +20,4 @@ std::string FormFloatToText(Extended value);
 // The reverse (also accepts "e", "+"); false when text is no number.
 bool FormTextToFloat(const std::string& text, Extended& value);
 
-// Form streams nest at most this deep (components, lists, collections).
-inline constexpr int MaxFormNesting = 200;
-
 }  // namespace classes::detail

@@ -29,6 +29,10 @@
 
 class TStream;
 
+// Form streams nest at most this deep (components, lists, collections); every reader of form
+// files refuses a deeper one with EReadError.
+inline constexpr int MaxFormNesting = 200;
+
 // Converts a binary form stream (from input's position) to text, appended at output's
 // position; lines end in CR LF.
 void ObjectBinaryToText(TStream* input, TStream* output);
