@@ -325,3 +325,75 @@ TEST_F(FreedoomTest, VantorviewWritesAPng) {
   RunCommand(exe + " " + Wad("freedoom2.wad") + " MAP99 --png w.png 2>&1", &rc);
   EXPECT_NE(0, rc);
 }
+
+// Freedoom's E1M1 with TEXTURE1's directory entry pointing 0x80 bytes off: the lump read
+// there holds a texture offset near 2^32, which once passed "off + 22 > size" by wrapping
+// and sent the name compare far outside the file. The level still loads.
+TEST_F(FreedoomTest, TextureDirectoryOffsetMovedStillLoads) {
+  std::string wad = ReadFile(Wad("freedoom1.wad"));
+  auto u32 = [&](size_t p) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<uint8_t>(wad[p + k]);
+    return v;
+  };
+  const uint32_t n = u32(4), dir = u32(8);
+  size_t entry = 0;
+  for (uint32_t i = 0; i < n && !entry; ++i)
+    if (wad.compare(dir + i * 16 + 8, 8, std::string("TEXTURE1", 8)) == 0) entry = dir + i * 16;
+  ASSERT_NE(0u, entry);
+  wad[entry] = static_cast<char>(static_cast<uint8_t>(wad[entry]) + 0x80);
+  WriteFile("moved.wad", wad);
+  Start(320, 200);
+  vantorview::LevelSetup setup;
+  std::string error;
+  EXPECT_TRUE(vantorview::LoadLevel("moved.wad", "E1M1", setup, error)) << error;
+}
+
+// Small hand-made level files whose TEXTURE1 and pictures carry offsets and sizes at the
+// edges of their fields: each loads without reading outside its lump (and without asking
+// for a gigabyte), and a texture that does not fit is simply not installed.
+TEST_F(EngineTest, TextureAndPictureOffsetsCannotWrap) {
+  Start(64, 40);
+  // One texture record: name, flags, width, height, column directory, patch count, patches.
+  auto texture = [](const std::string& name, int w, int h, int patchCount, const std::string& patches) {
+    std::string n = name;
+    n.resize(8, '\0');
+    return n + Le32(0) + Le16(w) + Le16(h) + Le32(0) + Le16(patchCount) + patches;
+  };
+  auto textures = [](const std::vector<uint32_t>& offsets, const std::string& records) {
+    std::string t = Le32(static_cast<int>(offsets.size()));
+    for (uint32_t o : offsets) t += Le32(static_cast<int>(o));
+    return t + records;
+  };
+  const std::string patch = Le16(0) + Le16(0) + Le16(0) + Le16(1) + Le16(0);  // PNAMES entry 0
+  const std::string pnames = Le32(1) + std::string("PATCH1\0\0", 8);
+  // A 1x1 picture whose column starts at the offset given.
+  auto picture = [](uint32_t column) { return Le16(1) + Le16(1) + Le32(0) + Le32(static_cast<int>(column)) + "\x00\x01\x00\x07\x00\xFF"; };
+  const std::string good = texture("WALL", 64, 64, 1, patch);
+  struct Case {
+    const char* what;
+    std::string texture1, patch1;
+    bool wall;
+  } cases[] = {
+      {"a sound texture", textures({8}, good), picture(16), true},
+      {"offset near 2^32", textures({0xFFFFFFF0u, 12}, good), picture(16), true},
+      {"offset at the lump's end", textures({8 + static_cast<uint32_t>(good.size())}, good), picture(16), false},
+      {"negative patch count", textures({8}, texture("WALL", 64, 64, -1, patch)), picture(16), false},
+      {"patches past the lump", textures({8}, texture("WALL", 64, 64, 30000, patch)), picture(16), false},
+      {"32767 x 32767 pixels", textures({8}, texture("WALL", 32767, 32767, 1, patch)), picture(16), false},
+      {"picture column near 2^32", textures({8}, good), picture(0xFFFFFFFEu), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Lump> lumps = Level("E1M1", 128, 0, 100, 1);
+    lumps[3].data.replace(20, 8, std::string("WALL\0\0\0\0", 8));  // the one side's middle texture
+    lumps.push_back({"TEXTURE1", c.texture1});
+    lumps.push_back({"PNAMES", pnames});
+    lumps.push_back({"PATCH1", c.patch1});
+    WriteFile("edges.wad", Wad(lumps));
+    vantorview::LevelSetup setup;
+    std::string error;
+    ASSERT_TRUE(vantorview::LoadLevel("edges.wad", "E1M1", setup, error)) << error;
+    EXPECT_EQ(c.wall ? "WALL" : "", setup.wallTexture);
+  }
+}

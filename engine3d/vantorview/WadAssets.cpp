@@ -40,7 +40,8 @@ struct Wad {
       e.offset = U32(off + i * 16);
       e.size = U32(off + i * 16 + 4);
       std::memcpy(e.name, &data[off + i * 16 + 8], 8);
-      if (static_cast<uint64_t>(e.offset) + e.size > data.size()) e.size = 0;
+      // A lump outside the file reads as empty (at the file's start, so no pointer leaves it).
+      if (e.offset > data.size() || e.size > data.size() - e.offset) e.offset = e.size = 0;
       dir.push_back(e);
     }
     return true;
@@ -64,19 +65,24 @@ struct Wad {
   }
 };
 
+// A composed wall texture larger than this (16 M pixels, as the image files' limit) is not
+// made: its 16-bit sizes alone would ask for up to a gigabyte.
+constexpr int64_t kMaxTexturePixels = 16 << 20;
+
 int16_t S16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
 int32_t S32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
 }
 
-// Draws a picture lump (columns of posts) into a row-major canvas at (x0, y0).
+// Draws a picture lump (columns of posts) into a row-major canvas at (x0, y0). Offsets and
+// lengths are compared in 64 bits, so none can wrap past a check.
 void DrawPicture(const uint8_t* lump, uint32_t size, std::vector<uint8_t>& canvas, int cw, int ch,
                  int x0, int y0) {
   if (size < 8) return;
   const int w = S16(lump);
-  if (w <= 0 || 8 + static_cast<uint32_t>(w) * 4 > size) return;
+  if (w <= 0 || 8 + static_cast<uint64_t>(w) * 4 > size) return;
   for (int c = 0; c < w; ++c) {
-    uint32_t p = static_cast<uint32_t>(S32(lump + 8 + c * 4));
+    uint64_t p = static_cast<uint32_t>(S32(lump + 8 + c * 4));
     int lastTop = -1;
     while (p < size && lump[p] != 0xFF) {
       if (p + 3 > size) return;
@@ -106,20 +112,25 @@ bool ComposeTexture(const Wad& wad, const std::string& name, std::vector<uint8_t
       4 + static_cast<uint64_t>(pcount) * 8 > psize)
     return false;
   for (int i = 0; i < count; ++i) {
-    const uint32_t off = static_cast<uint32_t>(S32(tex + 4 + i * 4));
-    if (off + 22 > tsize || strncasecmp(reinterpret_cast<const char*>(tex + off), name.c_str(), 8) != 0)
+    // The texture's record: 22 bytes, then 10 per patch. The offset is checked as
+    // "off > size || len > size - off", which no offset near 2^32 can pass by wrapping.
+    const uint32_t off = static_cast<uint32_t>(S32(tex + 4 + static_cast<size_t>(i) * 4));
+    if (off > tsize || tsize - off < 22 ||
+        strncasecmp(reinterpret_cast<const char*>(tex + off), name.c_str(), 8) != 0)
       continue;
     w = S16(tex + off + 12);
     h = S16(tex + off + 14);
     const int patches = S16(tex + off + 20);
-    if (w <= 0 || h <= 0 || off + 22 + static_cast<uint32_t>(patches) * 10 > tsize) return false;
+    if (w <= 0 || h <= 0 || patches < 0 || static_cast<uint64_t>(patches) * 10 > tsize - off - 22 ||
+        static_cast<int64_t>(w) * h > kMaxTexturePixels)
+      return false;
     pixels.assign(static_cast<size_t>(w) * h, 0);
     for (int p = 0; p < patches; ++p) {
-      const uint8_t* r = tex + off + 22 + p * 10;
+      const uint8_t* r = tex + off + 22 + static_cast<size_t>(p) * 10;
       const int px = S16(r), py = S16(r + 2), index = S16(r + 4);
       if (index < 0 || index >= pcount) continue;
       char pname[9] = {};
-      std::memcpy(pname, pn + 4 + index * 8, 8);
+      std::memcpy(pname, pn + 4 + static_cast<size_t>(index) * 8, 8);
       uint32_t size;
       const uint8_t* lump = wad.Lump(wad.Find(pname), size);
       if (lump) DrawPicture(lump, size, pixels, w, h, px, py);
