@@ -100,6 +100,30 @@ TEST_F(SetupExtract, OverwritesExistingFiles) {
   EXPECT_EQ(ReadFile(target + "/A.TXT"), "new");
 }
 
+// Links already in the target are never written through: README.TXT linked to a file
+// outside is replaced by the extracted file, and the outside file keeps its contents; an
+// existing file of another case is replaced under its own spelling; no temporary file stays.
+TEST_F(SetupExtract, LinksInTheTargetAreReplacedNotFollowed) {
+  fs::create_directories(root.Work() + "/outside");
+  WriteFile(root.Work() + "/outside/profile", "keep me");
+  fs::create_symlink(root.Work() + "/outside/profile", target + "/README.TXT");
+  fs::create_symlink(root.Work() + "/outside/none", target + "/NEW.TXT");  // dangling
+  WriteFile(target + "/old.txt", "older");
+  std::string dat = Write(R"({"files":[{"name":"README.TXT","data":")" + Hex("Read me first.") +
+                          R"("},{"name":"NEW.TXT","data":")" + Hex("new") + R"("},{"name":"OLD.TXT","data":")" +
+                          Hex("replaced") + R"("}]})");
+  std::string error;
+  ASSERT_EQ(ExtractSetupData(target, dat, {}, &error), SETUP_OK) << error;
+  EXPECT_EQ(ReadFile(root.Work() + "/outside/profile"), "keep me");
+  EXPECT_FALSE(fs::exists(root.Work() + "/outside/none"));
+  EXPECT_FALSE(fs::is_symlink(target + "/README.TXT"));
+  EXPECT_EQ(ReadFile(target + "/README.TXT"), "Read me first.");
+  EXPECT_FALSE(fs::is_symlink(target + "/NEW.TXT"));
+  EXPECT_EQ(ReadFile(target + "/NEW.TXT"), "new");
+  EXPECT_EQ(ReadFile(target + "/old.txt"), "replaced");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3);
+}
+
 TEST_F(SetupExtract, RefusesNamesThatLeaveTheTarget) {
   const char* names[] = {"../x", "..", ".", "", "sub/x", "sub\\\\x", "/etc/x", "C:x", "a\\u0001b"};
   for (const char* name : names) {

@@ -2,12 +2,14 @@
 #include <datsetup/SetupExtract.h>
 
 #include <rtl/Files.h>
+#include <rtl/FolderHandle.h>
 #include <rtl/Paths.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -92,31 +94,57 @@ int ExtractSetupData(const std::string& targetDir, const std::string& dataFile,
   std::vector<char> buffer(kBufferSize);
   std::string dir = targetDir;
   while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+  // The files are made inside the target folder without following any link already in it:
+  // each is written under an unpredictable temporary name and renamed over its name, so a
+  // link planted as target/README.TXT is replaced, and the file it points at is untouched.
+  TFolderHandle folder = TFolderHandle::Open(ToSystemPath(dir));
+  if (!folder.IsOpen()) {
+    Fail(error, "Cannot open the folder " + dir + ": " + std::strerror(errno));
+    return SETUP_IO_ERROR;
+  }
   for (std::size_t n = 0; n < entries.size(); ++n) {
     const TSetupEntry& e = entries[n];
     if (progress) progress(int((n + 1) * 100 / entries.size()));
     std::string target = dir + "\\" + e.Name;
-    File out(std::fopen(ToSystemPath(target).c_str(), "wb"));
+    // The name as the folder spells it (an existing README.txt is replaced as README.TXT).
+    const std::string name = ExtractFileName(ToSystemPath(target));
+    std::string temp;
+    const int fd = folder.CreateTemporary(name, temp);
+    File out(fd >= 0 ? fdopen(fd, "wb") : nullptr);
     if (!out) {
       Fail(error, "Cannot create " + target + ": " + std::strerror(errno));
+      if (fd >= 0) {
+        ::close(fd);
+        folder.Remove(temp);
+      }
       return SETUP_IO_ERROR;
     }
+    auto abandon = [&](const std::string& text) {
+      Fail(error, text);
+      out.reset();
+      folder.Remove(temp);
+      return SETUP_IO_ERROR;
+    };
     DWORD left = e.Size;
     while (left > 0) {
       std::size_t piece = std::min<std::size_t>(left, kBufferSize);
-      if (std::fread(buffer.data(), 1, piece, in.get()) != piece) {
-        Fail(error, "Cannot read the contents of " + e.Name + " from " + dataFile);
-        return SETUP_IO_ERROR;
-      }
-      if (std::fwrite(buffer.data(), 1, piece, out.get()) != piece) {
-        Fail(error, "Cannot write " + target + ": " + std::strerror(errno));
-        return SETUP_IO_ERROR;
-      }
+      if (std::fread(buffer.data(), 1, piece, in.get()) != piece)
+        return abandon("Cannot read the contents of " + e.Name + " from " + dataFile);
+      if (std::fwrite(buffer.data(), 1, piece, out.get()) != piece)
+        return abandon("Cannot write " + target + ": " + std::strerror(errno));
       left -= DWORD(piece);
     }
     std::FILE* raw = out.release();
     if (std::fclose(raw) != 0) {
-      Fail(error, "Cannot write " + target + ": " + std::strerror(errno));
+      const std::string text = "Cannot write " + target + ": " + std::strerror(errno);
+      folder.Remove(temp);
+      Fail(error, text);
+      return SETUP_IO_ERROR;
+    }
+    if (!folder.Replace(temp, name)) {
+      const std::string text = "Cannot create " + target + ": " + std::strerror(errno);
+      folder.Remove(temp);
+      Fail(error, text);
       return SETUP_IO_ERROR;
     }
   }
