@@ -1,6 +1,7 @@
 #include <zwinst/Setup.h>
 
 #include <rtl/Exceptions.h>
+#include <rtl/FolderHandle.h>
 #include <rtl/Paths.h>
 #include <rtl/Registry.h>
 #include <rtl/Strings.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,17 +29,29 @@ bool IsAbsoluteFolder(const std::string& dir) {
          ((dir[0] >= 'A' && dir[0] <= 'Z') || (dir[0] >= 'a' && dir[0] <= 'z'));
 }
 
-// Copies source over target without ever writing into target itself: the bytes go to a
-// temporary name in the target's folder, which is then renamed over it (a running host that
-// has the old library mapped keeps its copy). A half-written temporary file is removed.
-// Returns 0 or the system's error code.
-int CopyReplacing(const std::string& source, const std::string& target) {
-  std::string src = ToSystemPath(source);
-  std::string dst = ToSystemPath(target);
+// Copies source over target without ever writing into target itself: the bytes go to a new
+// file under an unpredictable temporary name in the target's folder (made with
+// O_EXCL|O_NOFOLLOW, so no link planted there is written through), which is then renamed
+// over it: a running host that has the old library mapped keeps its copy, and a link in
+// target's place is replaced itself. The target's folder is reached from its parent without
+// following a link; a link there is refused (ELOOP, its name in linkPart). A half-written
+// temporary file is removed. Returns 0 or the system's error code.
+int CopyReplacing(const std::string& source, const std::string& target, std::string& linkPart) {
+  const std::string src = ToSystemPath(source);
+  const std::filesystem::path dst = ToSystemPath(target);
+  const std::string name = dst.filename().string();
+  const std::filesystem::path folderPath = dst.parent_path();
+  TFolderHandle parent = TFolderHandle::Open(folderPath.has_parent_path() ? folderPath.parent_path().string() : ".");
+  if (!parent.IsOpen()) return errno;
+  TFolderHandle folder = parent.Child(folderPath.filename().string(), false);
+  if (!folder.IsOpen()) {
+    if (errno == ELOOP) linkPart = folderPath.filename().string();
+    return errno;
+  }
   int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
-  std::string temp = dst + ".zwinst-" + std::to_string(::getpid());
-  int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  std::string temp;
+  int out = folder.CreateTemporary(name + ".zwinst", temp, 0755);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -66,8 +80,8 @@ int CopyReplacing(const std::string& source, const std::string& target) {
   }
   ::close(in);
   if (::close(out) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.c_str(), dst.c_str()) != 0) error = errno;
-  if (error) ::unlink(temp.c_str());
+  if (!error && !folder.Replace(temp, name)) error = errno;
+  if (error) folder.Remove(temp);
   return error;
 }
 
@@ -77,8 +91,10 @@ void CopyOne(const std::string& sourceFolder, const std::string& name, const std
   if (::stat(ToSystemPath(source).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     throw Exception("Cannot find file \"" + source + "\". Installation aborted.");
   std::string target = targetFolder + name;
-  if (int error = CopyReplacing(source, target))
-    throw Exception("Error " + IntToStr(error) + " creating " + target);
+  std::string linkPart;
+  if (int error = CopyReplacing(source, target, linkPart))
+    throw Exception("Error " + IntToStr(error) + " creating " + target +
+                    (linkPart.empty() ? std::string() : " (the folder " + linkPart + " is a link)"));
 }
 
 // Deletes a file; one that is already gone counts as deleted.

@@ -214,6 +214,37 @@ TEST_P(ZwSetupTest, ACopyThatFailsNamesTheTargetAndLeavesNoHalfFile) {
   EXPECT_EQ(ExpertsValue(), "<none>");
 }
 
+// Links already in the target are never written through. The library's own name and the
+// names a temporary copy once had (<lib>.zwinst-<pid>) linked to files outside: the copies
+// replace the links and the outside files keep their contents. BIN itself a link to a folder
+// outside: the install is refused, naming the link, and nothing is written there.
+TEST_P(ZwSetupTest, LinksInTheTargetAreReplacedOrRefusedNeverFollowed) {
+  namespace fs = std::filesystem;
+  SetRootDir(ide_);
+  const std::string outside = root_->Path("outside");
+  fs::create_directories(outside);
+  WriteFile(outside + "/victim", "keep me");
+  fs::create_symlink(outside + "/victim", ide_ + "/BIN/" + Lib());
+  fs::create_symlink(outside + "/victim", ide_ + "/BIN/" + ReadMe());
+  for (int pid = 1; pid < 400; ++pid)
+    fs::create_symlink(outside + "/victim", ide_ + "/BIN/" + Lib() + ".zwinst-" + std::to_string(pid));
+  std::vector<Box> boxes;
+  ASSERT_EQ(Run(Bin() + "/zwinst" + V(), {kOk}, boxes), 0);
+  EXPECT_EQ(ReadFile(outside + "/victim"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(ide_ + "/BIN/" + Lib()));
+  EXPECT_FALSE(fs::is_symlink(ide_ + "/BIN/" + ReadMe()));
+  EXPECT_TRUE(Same(Bin() + "/" + Lib(), ide_ + "/BIN/" + Lib()));
+  EXPECT_TRUE(Same(Bin() + "/" + ReadMe(), ide_ + "/BIN/" + ReadMe()));
+
+  fs::remove_all(ide_ + "/BIN");
+  fs::create_symlink(outside, ide_ + "/BIN");
+  ASSERT_EQ(Run(Bin() + "/zwinst" + V(), {kOk}, boxes), 1);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Error 40 creating " + ide_ + "/BIN/" + Lib() + " (the folder BIN is a link)");  // ELOOP
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadFile(outside + "/victim"), "keep me");
+}
+
 // The IDE host records its installation (RootDir, BIN/); the installed add-in loads in it, and
 // a host that has it loaded keeps working while the add-in is installed again.
 TEST_P(ZwSetupTest, ARunningIdeHostKeepsWorkingThroughAReinstall) {
