@@ -230,6 +230,15 @@ bool TBufferedFile::OpenWriteNew() {
   return true;
 }
 
+void TBufferedFile::OpenWriteHandle(int handle) {
+  if (mode_ != fmClosed) return;
+  handle_ = handle;
+  mode_ = fmWriting;
+  count_ = 0;
+  dirty_ = false;
+  written_ = 0;
+}
+
 void TBufferedFile::OpenRead() {
   if (mode_ != fmClosed) return;
   handle_ = FileOpen(fileName_, fmOpenRead);

@@ -15,8 +15,10 @@
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
+#include <rtl/SysErrors.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -105,6 +107,8 @@ Byte TZorbeck::Restore(RunState& run) {
     int separators = 0;
     for (char c : restoreTo_) separators += IsSeparator(c);
     run.depth = separators - 1;
+    run.guarded = true;
+    run.guardedRoot = restoreTo_;
   }
   Byte result = zrDone;
   while (!cancel_ && !run.endRead && result == zrDone) {
@@ -335,10 +339,50 @@ TZorbeck::RunState::KnownFolder* TZorbeck::RunState::MakeFolder(const std::strin
   const std::string key = AnsiUpperCase(name);
   if (!up || up->spelt.empty() || up->names.count(key)) return nullptr;
   const std::string spelt = up->spelt + name;
-  std::error_code ec;
-  if (!std::filesystem::create_directory(AnsiToUtf8(spelt), ec)) return nullptr;
+  if (guarded && folder.size() > guardedRoot.size() && folder.compare(0, guardedRoot.size(), guardedRoot) == 0) {
+    std::string linkPart;
+    if (!GuardedFolder(folder, true, linkPart)) return nullptr;
+  } else {
+    std::error_code ec;
+    if (!std::filesystem::create_directory(AnsiToUtf8(spelt), ec)) return nullptr;
+  }
   up->names.insert(key);
   return &knownFolders.emplace(folder, KnownFolder{WithFinalSeparator(spelt), {}}).first->second;
+}
+
+TFolderHandle* TZorbeck::RunState::GuardedFolder(const std::string& folder, bool create, std::string& linkPart) {
+  if (folder.compare(0, guardedRoot.size(), guardedRoot) != 0) return nullptr;
+  if (chain.empty()) {
+    // RestoreTo itself is the user's choice: made when missing, reached as named.
+    if (create) ForceDirectories(guardedRoot);
+    TFolderHandle root = TFolderHandle::Open(ToSystemPath(guardedRoot));
+    if (!root.IsOpen()) return nullptr;
+    chain.emplace_back(AnsiUpperCase(guardedRoot), std::move(root));
+  }
+  std::size_t level = 0;
+  for (std::size_t start = guardedRoot.size(); start < folder.size();) {
+    std::size_t end = start;
+    while (end < folder.size() && !IsSeparator(folder[end])) ++end;
+    const std::string part = folder.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    ++level;
+    const std::string key = AnsiUpperCase(folder.substr(0, end));
+    if (chain.size() > level && chain[level].first == key) continue;
+    chain.resize(level);
+    // The part as its folder spells it (matched without regard to case), reached from the
+    // open folder above it without following a link.
+    const std::string system = ToSystemPath(folder.substr(0, end));
+    TFolderHandle next = chain[level - 1].second.Child(system.substr(system.find_last_of('/') + 1), create);
+    if (!next.IsOpen()) {
+      if (errno == ELOOP) linkPart = folder.substr(0, end);
+      chain.resize(level);
+      return nullptr;
+    }
+    chain.emplace_back(key, std::move(next));
+  }
+  chain.resize(level + 1);
+  return &chain[level].second;
 }
 
 Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, bool fullHeader, Byte attr,
@@ -377,27 +421,20 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     const RunState::KnownFolder* known = run.FolderFor(folder);
     if (known && !known->spelt.empty() && !known->names.count(key)) {
       auto out = std::make_unique<TBufferedFile>(known->spelt + name);
-      if (out->OpenWriteNew()) {
+      bool opened = false;
+      if (run.guarded) {
+        std::string linkPart;
+        TFolderHandle* handle = run.GuardedFolder(folder, false, linkPart);
+        const int fd = handle ? handle->CreateNew(AnsiToUtf8(name)) : -1;
+        if (fd >= 0) out->OpenWriteHandle(fd);
+        opened = fd >= 0;
+      } else {
+        opened = out->OpenWriteNew();
+      }
+      if (opened) {
         run.lastFolder = folder;
         startFile(std::move(out), false);
         return zrDone;
-      }
-    }
-  }
-  const bool exists = !run.skipped && FileExists(target);
-  if (exists) {
-    if (fullHeader && restoreNewer_) {
-      run.skipped = static_cast<std::uint32_t>(GetFileDateTime(target)) >= time;
-    } else if (!overwrite_ && answer_ != All) {
-      if (OnOverwriteFile) {
-        Fire(OnOverwriteFile);
-        if (cancel_) return zrDone;
-        if (answer_ == No) run.skipped = true;
-      } else {
-        PromptButton answer = AskUser(3, target, PromptStyle::Confirmation, pbYes | pbNo | pbAll);
-        if (answer == pbYes) answer_ = Yes;
-        else if (answer == pbAll) answer_ = All;
-        else run.skipped = true;
       }
     }
   }
@@ -405,9 +442,29 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     LogLine(useLogFile_, logFileName_, "skipped " + archivedPath);
     return zrDone;
   }
+  // The file's folder as a handle, made first when missing: inside RestoreTo reached from
+  // RestoreTo without following links; a restore to the archived places opens it by name.
+  TFolderHandle named;
+  TFolderHandle* handle = nullptr;
+  if (run.guarded) {
+    std::string linkPart;
+    handle = run.GuardedFolder(folder, true, linkPart);
+    if (!handle && !linkPart.empty()) {
+      // A link inside the target would take the file out of it: the file is left out, and
+      // said so.
+      LogLine(useLogFile_, logFileName_, "skipped " + archivedPath + ": " + linkPart + " is a link");
+      AskUser(0, "The folder " + linkPart + " is a link; " + target + " was not restored.", PromptStyle::Warning, pbOK);
+      run.skipped = true;
+      return zrDone;
+    }
+  } else {
+    if (folder != run.lastFolder && !run.knownFolders.count(folder)) ForceDirectories(folder);
+    named = TFolderHandle::Open(ToSystemPath(folder));
+    if (named.IsOpen()) handle = &named;
+  }
+  if (!handle) throw EInOutError("Cannot create " + target, static_cast<int>(rtl::detail::ErrnoToError(errno)));
   if (folder != run.lastFolder) {  // files of one folder follow each other
     if (!run.knownFolders.count(folder)) {
-      ForceDirectories(folder);
       // A folder made here is named in the listings of the folders above it.
       for (std::string child = ExcludeTrailingBackslash(folder);;) {
         const std::string parent = ExtractFilePath(child);
@@ -421,13 +478,46 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     }
     run.lastFolder = folder;
   }
-  // The user chose to replace the file: a read-only copy would refuse it.
+  // The name as the folder spells it (matched without regard to case), and what is there:
+  // a link is never followed; overwriting replaces the link itself, and the prompt says so.
+  const std::string system = ToSystemPath(target);
+  const std::string systemName = system.substr(system.find_last_of('/') + 1);
+  const TFolderHandle::TEntryKind kind = handle->Kind(systemName);
+  const bool exists = kind == TFolderHandle::TEntryKind::File || kind == TFolderHandle::TEntryKind::Link;
+  const bool linked = kind == TFolderHandle::TEntryKind::Link;
   if (exists) {
+    if (fullHeader && restoreNewer_ && !linked) {
+      run.skipped = static_cast<std::uint32_t>(GetFileDateTime(target)) >= time;
+    } else if (!overwrite_ && answer_ != All) {
+      if (OnOverwriteFile) {
+        Fire(OnOverwriteFile);
+        if (cancel_) return zrDone;
+        if (answer_ == No) run.skipped = true;
+      } else {
+        const std::string what =
+            linked ? target + " (a link to " + FromSystemPath(handle->LinkTarget(systemName)) +
+                         "; the link is replaced, not the file it points at)"
+                   : target;
+        PromptButton answer = AskUser(3, what, PromptStyle::Confirmation, pbYes | pbNo | pbAll);
+        if (answer == pbYes) answer_ = Yes;
+        else if (answer == pbAll) answer_ = All;
+        else run.skipped = true;
+      }
+    }
+  }
+  if (run.skipped) {
+    LogLine(useLogFile_, logFileName_, "skipped " + archivedPath);
+    return zrDone;
+  }
+  // The user chose to replace the file: a read-only copy would refuse it.
+  if (kind == TFolderHandle::TEntryKind::File) {
     Integer old = FileGetAttr(target);
     if (old >= 0 && (old & faReadOnly)) FileSetAttr(target, old & ~faReadOnly & ~faDirectory);
   }
+  const int fd = handle->OpenForOverwrite(systemName);
+  if (fd < 0) throw EInOutError("Cannot create " + target, static_cast<int>(rtl::detail::ErrnoToError(errno)));
   auto out = std::make_unique<TBufferedFile>(target);
-  out->OpenWrite();
+  out->OpenWriteHandle(fd);
   startFile(std::move(out), exists);
   return zrDone;
 }

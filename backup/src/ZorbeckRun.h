@@ -3,6 +3,7 @@
 #include <backup/BackupUtil.h>
 #include <backup/Blowunit.h>
 #include <backup/Zorbeck.h>
+#include <rtl/FolderHandle.h>
 
 #include <memory>
 #include <string>
@@ -45,6 +46,19 @@ struct TZorbeck::RunState {
   KnownFolder* ListFolder(const std::string& folder);
   KnownFolder* MakeFolder(const std::string& folder);
   bool IsNewFolder(const std::string& folder) const;
+  // A redirected restore reaches the folders below RestoreTo from RestoreTo's own handle, one
+  // level at a time without following links, so that no link inside the target takes a file
+  // out of it (a folder that is a link is refused and named). It holds the handles of
+  // RestoreTo and of the folders down to the last one written into (files of one folder
+  // follow each other): opening a file costs one call relative to its folder, no more than
+  // opening it by its full name. Keys are the folders' names as in target paths, upper case.
+  bool guarded = false;
+  std::string guardedRoot;  // RestoreTo as target paths start
+  std::vector<std::pair<std::string, TFolderHandle>> chain;
+  // The handle of folder (ending in a separator, inside RestoreTo), its folders made when
+  // create is set; null when it cannot be reached, with linkPart naming a folder that is a
+  // link.
+  TFolderHandle* GuardedFolder(const std::string& folder, bool create, std::string& linkPart);
   bool fullHeader = false;
   bool replaced = false;                   // the restored file replaced one that was there
   Byte attr = 0;

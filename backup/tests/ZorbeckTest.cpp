@@ -536,6 +536,81 @@ TEST_F(ZorbeckTest, RestoredPathsStayInsideTheTarget) {
   EXPECT_NE(ReadFile(dir / "r.log").find("skipped C:\\R\\..\\..\\evil1.txt"), std::string::npos);
 }
 
+// Links already in the target are never followed. A redirected restore writes nothing outside
+// RestoreTo: a file whose folder inside it is a link is left out and said so (no folder is
+// made behind the link either); a file that is a link is replaced itself with Overwrite, the
+// file it points at untouched, and without Overwrite the question says what is replaced. A
+// restore to the archived places replaces a file link itself as well.
+TEST_F(ZorbeckTest, LinksInTheTargetAreNeverFollowed) {
+  fs::create_directories(dir / "c/R/FL");
+  fs::create_directories(dir / "outside");
+  SetDriveRoot('C', dir / "c");
+  WriteAll(dir / "outside/secret", "keep");
+  fs::create_symlink(dir / "outside", dir / "c/R/DATA");
+  fs::create_symlink(dir / "outside/secret", dir / "c/R/FL/F.TXT");
+  fs::create_symlink(dir / "outside/secret", dir / "c/R/FL/G.TXT");
+  fs::create_directories(dir / "c/FL2");
+  fs::create_symlink(dir / "outside/secret", dir / "c/FL2/H.TXT");
+  ArchiveBuilder a;
+  a.Header();
+  const std::pair<const char*, const char*> files[] = {
+      {"C:\\DATA\\X.TXT", "x"}, {"C:\\DATA\\NEW\\Y.TXT", "y"}, {"C:\\TOP.TXT", "top"},
+      {"C:\\FL\\F.TXT", "archived f"}, {"C:\\FL2\\H.TXT", "archived h"}};
+  for (const auto& [path, data] : files) {
+    a.File(path);
+    a.Block(data);
+    a.EndOfFile();
+  }
+  a.EndOfArchive();
+  WriteAll(dir / "arch/ZORBK.001", a.bytes);
+  auto outsideUntouched = [&] {
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "outside"), fs::directory_iterator()), 1);
+    EXPECT_EQ(ReadFile(dir / "outside/secret"), "keep");
+  };
+
+  z.SetOverwrite(true);
+  ClearRecordedPrompts();
+  ASSERT_EQ(RestoreFrom(dir / "arch", "C:\\R\\"), zrDone);
+  outsideUntouched();
+  EXPECT_EQ(ReadFile(dir / "c/R/TOP.TXT"), "top");
+  EXPECT_FALSE(fs::is_symlink(dir / "c/R/FL/F.TXT"));
+  EXPECT_EQ(ReadFile(dir / "c/R/FL/F.TXT"), "archived f");
+  EXPECT_TRUE(fs::is_symlink(dir / "c/R/DATA"));
+  auto warned = RecordedPrompts();
+  ASSERT_EQ(warned.size(), 2u);
+  EXPECT_EQ(warned[0].text, "The folder C:\\R\\DATA is a link; C:\\R\\DATA\\X.TXT was not restored.");
+  EXPECT_EQ(warned[1].text, "The folder C:\\R\\DATA is a link; C:\\R\\DATA\\NEW\\Y.TXT was not restored.");
+
+  // Without Overwrite the question names the link and what it points at.
+  z.SetOverwrite(false);
+  ArchiveBuilder g;
+  g.Header();
+  g.File("C:\\FL\\G.TXT");
+  g.Block("archived g");
+  g.EndOfFile();
+  g.EndOfArchive();
+  WriteAll(dir / "arch2/ZORBK.001", g.bytes);
+  ClearRecordedPrompts();
+  ASSERT_EQ(RestoreFrom(dir / "arch2", "C:\\R\\"), zrDone);
+  auto asked = RecordedPrompts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "The file C:\\R\\FL\\G.TXT (a link to " + dir / "outside/secret" +
+                               "; the link is replaced, not the file it points at) exists, overwrite");
+  EXPECT_TRUE(fs::is_symlink(dir / "c/R/FL/G.TXT"));  // the default answer keeps it
+  SetPromptHandler([](const PromptRequest&) { return pbYes; });
+  ASSERT_EQ(RestoreFrom(dir / "arch2", "C:\\R\\"), zrDone);
+  EXPECT_FALSE(fs::is_symlink(dir / "c/R/FL/G.TXT"));
+  EXPECT_EQ(ReadFile(dir / "c/R/FL/G.TXT"), "archived g");
+  outsideUntouched();
+
+  // To the archived places: the file link C:\FL2\H.TXT is replaced itself.
+  z.SetOverwrite(true);
+  ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
+  EXPECT_FALSE(fs::is_symlink(dir / "c/FL2/H.TXT"));
+  EXPECT_EQ(ReadFile(dir / "c/FL2/H.TXT"), "archived h");
+  EXPECT_EQ(ReadFile(dir / "outside/secret"), "keep");
+}
+
 TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
   UseDrivesCAndD();
   WriteAll(dir / "c/DATA/X.TXT", "x data");

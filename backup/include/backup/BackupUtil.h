@@ -94,6 +94,9 @@ public:
   // Unless open: creates the file for writing when it does not exist yet, taking its name as
   // spelt (FileCreateNew); false, with the file untouched, when it cannot.
   bool OpenWriteNew();
+  // Unless open: writes to a file the caller created and opened itself (the descriptor is the
+  // file's from now on and closed with it).
+  void OpenWriteHandle(int handle);
   // Buffers count bytes (at most 64000), flushing first when they do not fit in the free
   // room. Returns count.
   unsigned Write(const void* data, unsigned count);
