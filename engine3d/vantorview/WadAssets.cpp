@@ -49,8 +49,11 @@ struct Wad {
   uint32_t U32(size_t p) const {
     return data[p] | (data[p + 1] << 8) | (data[p + 2] << 16) | (static_cast<uint32_t>(data[p + 3]) << 24);
   }
+  // The first entry named name among entries from..to-1; a bound of -1 (a marker that is
+  // not there) means the directory's start or end.
   int Find(const char* name, int from = 0, int to = -1) const {
-    if (to < 0) to = static_cast<int>(dir.size());
+    if (from < 0) from = 0;
+    if (to < 0 || to > static_cast<int>(dir.size())) to = static_cast<int>(dir.size());
     for (int i = from; i < to; ++i)
       if (strncasecmp(dir[i].name, name, 8) == 0) return i;
     return -1;
