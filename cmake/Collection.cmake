@@ -123,3 +123,48 @@ function(collection_resources target resdir)
     target_link_libraries(${target} PRIVATE rtl)
   endif()
 endfunction()
+
+# collection_fuzz(NAME [SOURCE harness.cpp] [CORPUS dir ...] [DEPS a b ...] [INCLUDES dir ...]
+#                 [SOURCES extra.cpp ...])
+#   A fuzz target over one reader of outside input. The harness (default fuzz/NAME.cpp)
+#   defines LLVMFuzzerTestOneInput; its corpus (default the folder fuzz/NAME beside it) holds
+#   the seeds and every input that ever made it fail, kept as regression inputs.
+#   - Always (with the tests): NAME_replay, the harness with a plain main that feeds it every
+#     file of the corpus, registered with CTest as NAME, so the default compiler replays them.
+#   - With -DCOLLECTION_FUZZ=ON under clang (scripts/fuzz configures that build): NAME, the
+#     libFuzzer executable; that build compiles everything with coverage, ASan and UBSan.
+#   The target and its corpus folders are listed in fuzz_targets.txt for scripts/fuzz.
+function(collection_fuzz name)
+  cmake_parse_arguments(A "" "SOURCE" "CORPUS;DEPS;INCLUDES;SOURCES" ${ARGN})
+  if(NOT A_SOURCE)
+    set(A_SOURCE fuzz/${name}.cpp)
+  endif()
+  if(NOT A_CORPUS)
+    set(A_CORPUS fuzz/${name})
+  endif()
+  set(corpus)
+  foreach(dir ${A_CORPUS})
+    if(NOT IS_ABSOLUTE "${dir}")
+      set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    endif()
+    list(APPEND corpus ${dir})
+  endforeach()
+  set(support ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../testing/include)
+  if(COLLECTION_FUZZ)
+    add_executable(${name} ${A_SOURCE} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    target_include_directories(${name} PRIVATE ${A_INCLUDES} ${support})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    string(REPLACE ";" "," corpus_text "${corpus}")
+    set_property(GLOBAL APPEND PROPERTY COLLECTION_FUZZ_TARGETS "${name} ${corpus_text}")
+  endif()
+  if(COLLECTION_TESTS)
+    add_executable(${name}_replay ${A_SOURCE} ${A_SOURCES}
+                   ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../testing/src/FuzzReplayMain.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${A_DEPS})
+    target_include_directories(${name}_replay PRIVATE ${A_INCLUDES} ${support})
+    set_source_files_properties(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../testing/src/FuzzReplayMain.cpp
+                                TARGET_DIRECTORY ${name}_replay PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    add_test(NAME ${name} COMMAND ${name}_replay ${corpus} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+endfunction()

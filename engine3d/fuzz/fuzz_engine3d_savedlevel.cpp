@@ -1,0 +1,21 @@
+// Fuzz target over the engine's saved-level reader: any input is loaded whole or refused with
+// the current level kept; nothing is read outside the file.
+#include <engine3d/Vantorlib.h>
+#include <testing/FuzzInput.h>
+
+#include <cstdint>
+#include <unistd.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::vector<unsigned char> frame(64 * 40), palette(768);
+  static const bool started = [] {
+    if (::chdir(fuzz_support::FuzzFolder().c_str()) != 0) return false;
+    return vntr_init(64, 40, 64, 0, frame.data(), palette.data()) == 0;
+  }();
+  if (!started) return 0;
+  const std::string path = fuzz_support::WriteInput(data, size, "saved.lvl");
+  vntr_loadlevel(path.c_str());
+  ::truncate("debug.out", 0);
+  return 0;
+}
