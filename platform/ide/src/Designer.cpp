@@ -9,7 +9,9 @@
 #include <vcl/Forms.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 namespace {
 std::vector<TFormDesigner*>& Designers() {
@@ -166,10 +168,55 @@ void TFormDesigner::Modified() {
   if (OnModified) OnModified();
 }
 
-void TFormDesigner::SaveForm(const std::string& fileName) {
+namespace {
+
+// The name of a form file's root component ("object Form1: TForm" in its text).
+std::string RootNameOf(const std::string& bytes) {
+  std::string text;
+  if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
+    TStringStream in(bytes), out;
+    ObjectResourceToText(&in, &out);
+    text = out.GetDataString();
+  } else if (bytes.compare(0, 4, "TPF0") == 0) {
+    text = ObjectBinaryToText(bytes);
+  } else {
+    text = bytes;
+  }
+  std::size_t at = text.find_first_not_of(" \t\r\n");
+  for (const char* keyword : {"object", "inherited", "inline"}) {
+    const std::size_t n = std::strlen(keyword);
+    if (at == std::string::npos || text.compare(at, n, keyword) != 0) continue;
+    std::size_t start = text.find_first_not_of(" \t", at + n);
+    std::size_t end = start == std::string::npos ? start : text.find_first_of(": \t\r\n", start);
+    if (start != std::string::npos && end != std::string::npos && text[end] == ':') return text.substr(start, end - start);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<TFormDesigner> TFormDesigner::OpenForm(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TStringStream stream(bytes);
+  auto form = std::make_unique<TForm>(nullptr);
+  // Designing while it reads: nothing the form's components do at run time starts. A
+  // designing root keeps its name when read, so it is named from the file first.
+  form->SetDesigning(true, true);
+  form->SetName(RootNameOf(bytes));
+  ReadComponentAny(&stream, form.get());
+  auto designer = std::make_unique<TFormDesigner>(form.get(), form->GetName());
+  designer->ownsForm_ = true;
+  form.release();
+  return designer;
+}
+
+void TFormDesigner::SaveForm(const std::string& fileName, TFormFileFormat format) {
   TStringStream binary;
-  WriteComponent(&binary, form_);
-  std::string text = ObjectBinaryToText(binary.GetDataString());
+  if (format == TFormFileFormat::Binary) WriteComponentRes(&binary, form_->ClassName(), form_);
+  else WriteComponent(&binary, form_);
+  std::string text = format == TFormFileFormat::Binary ? binary.GetDataString() : ObjectBinaryToText(binary.GetDataString());
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
   out << text;
@@ -208,6 +255,7 @@ TInspectorRow RowOf(TPropertyEditor* e, int level) {
   row.Value = e->AllEqual() ? e->GetValue() : std::string();
   row.Values = e->ValueList();
   row.Level = level;
+  row.Event = e->GetPropType() && e->GetPropType()->Kind == tkMethod;
   return row;
 }
 
@@ -227,8 +275,22 @@ std::vector<TInspectorRow> TObjectInspector::Rows(bool withSubProperties) {
 }
 
 std::unique_ptr<TPropertyEditor> TObjectInspector::Find(const std::string& propName) {
-  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown}))
-    if (SameText(e->GetName(), propName)) return std::move(e);
+  const std::size_t dot = propName.find('.');
+  const std::string top = propName.substr(0, dot);
+  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown})) {
+    if (!SameText(e->GetName(), top)) continue;
+    if (dot == std::string::npos) return std::move(e);
+    // A sub-property: the editor the parent's editor makes for it.
+    const std::string sub = propName.substr(dot + 1);
+    std::unique_ptr<TPropertyEditor> found;
+    if (e->GetAttributes().Contains(paSubProperties))
+      e->GetProperties([&](TPropertyEditor* editor) {
+        std::unique_ptr<TPropertyEditor> owned(editor);
+        if (!found && SameText(owned->GetName(), sub)) found = std::move(owned);
+      });
+    if (found) return found;
+    break;
+  }
   throw EDesignError("No property " + propName + " to edit");
 }
 

@@ -884,6 +884,35 @@ std::vector<std::string> TIdeHost::MenuCaptions(const std::string& parentName) c
   return out;
 }
 
+bool TIdeHost::SetMenuItemClick(const std::string& name, TIdeMenuClick click) {
+  {
+    std::lock_guard guard(state_->Lock);
+    MenuNode* node = state_->FindMenu(state_->MenuRoot.get(), name);
+    if (!node || node == state_->MenuRoot.get()) return false;
+    node->Click = click;
+    state_->MenuDirty = true;
+  }
+  SyncMainMenu();
+  return true;
+}
+
+bool TIdeHost::AddMenuItem(const std::string& parentName, int index, const std::string& name,
+                           const std::string& caption, TIdeMenuClick click) {
+  {
+    std::lock_guard guard(state_->Lock);
+    if (name.empty() || state_->FindMenu(state_->MenuRoot.get(), name)) return false;
+    auto parent = parentName.empty() ? state_->MenuRoot
+                                     : state_->SharedOf(state_->FindMenu(state_->MenuRoot.get(), parentName));
+    if (!parent) return false;
+    auto node = NewItem(parent.get(), name, caption);
+    node->Click = click;
+    AddChild(parent, node, index);
+    state_->MenuDirty = true;
+  }
+  SyncMainMenu();
+  return true;
+}
+
 bool TIdeHost::ClickMenuItem(const std::string& name) {
   auto node = state_->SharedOf(state_->FindMenu(state_->MenuRoot.get(), name));
   if (!node || !node->Click) return false;

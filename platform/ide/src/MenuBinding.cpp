@@ -50,12 +50,21 @@ void SyncChildren(TIdeHostState& s, const MenuNode* node, TMenuItem* parent, std
     if (item->GetShortCut() != child->ShortCut) item->SetShortCut(child->ShortCut);
     item->SetHint(child->Hint);
     item->SetEnabled((child->Flags & mfEnabled) != 0);
-    item->SetVisible((child->Flags & mfVisible) != 0);
     item->SetChecked((child->Flags & mfChecked) != 0);
     if (child->Click) item->OnClick = TNotifyEvent(static_cast<TMenuBinder*>(s.MenuBinder), &TMenuBinder::Click);
     else item->OnClick = nullptr;
     live.push_back(item);
     SyncChildren(s, child.get(), item, live);
+    // An item that would do nothing is not shown: one without a handler and without a
+    // shown item under it (separators stay).
+    bool shown = (child->Flags & mfVisible) != 0;
+    if (shown && !child->Click && child->Caption != "-") {
+      bool anyChildShown = false;
+      for (int i = 0; i < item->GetCount(); ++i)
+        if (item->GetItems(i)->GetVisible() && item->GetItems(i)->GetCaption() != "-") anyChildShown = true;
+      shown = anyChildShown;
+    }
+    item->SetVisible(shown);
     ++index;
   }
 }

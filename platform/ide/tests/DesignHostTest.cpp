@@ -376,4 +376,48 @@ TEST_F(DesignHostTest, SavingTheFormWritesItAndRunsTheHooksOfLiveComponents) {
   EXPECT_NE(text.find("Max = 42"), std::string::npos) << text;
 }
 
+// A form saved binary (resource header, binary stream) or as text opens again with its
+// components, designing and unmodified; a file that is no form is a clear error.
+TEST_F(DesignHostTest, FormsSavedBinaryOrAsTextOpenAgain) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+  SetOrdProp(gauge, "Max", 42);
+  const std::string binary = root_->Work() + "/Form1.dfm", text = root_->Work() + "/Form1.txt";
+  Designer().SaveForm(binary, TFormFileFormat::Binary);
+  Designer().SaveForm(text);
+  std::string bytes = ReadFile(binary);
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(bytes[0], '\xFF') << "the resource header of a binary form file";
+  EXPECT_NE(bytes.find("TPF0"), std::string::npos);
+  for (const std::string& file : {binary, text}) {
+    auto opened = TFormDesigner::OpenForm(file);
+    EXPECT_EQ(opened->GetRoot()->GetName(), "Form1") << file;
+    TComponent* read = opened->GetComponent("TestGauge1");
+    ASSERT_NE(read, nullptr) << file;
+    EXPECT_EQ(GetOrdProp(read, "Max"), 42) << file;
+    EXPECT_TRUE(read->GetComponentState().Contains(csDesigning)) << file;
+    EXPECT_FALSE(opened->IsModified()) << file;
+  }
+  testing_support::WriteFile(root_->Work() + "/bad.dfm", "no form here");
+  EXPECT_THROW(TFormDesigner::OpenForm(root_->Work() + "/bad.dfm"), Exception);
+  EXPECT_THROW(TFormDesigner::OpenForm(root_->Work() + "/missing.dfm"), EFOpenError);
+}
+
+// "Parent.Sub" names a sub-property for setting and editing; rows tell events apart.
+TEST_F(DesignHostTest, SubPropertiesAreSetByTheirPathAndEventsAreMarked) {
+  packages_.LoadPackage("IdeTestPkg");
+  TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+  TObjectInspector inspector(&Designer());
+  inspector.Select({Designer().GetRoot()});
+  inspector.SetValue("Font.Size", "12");
+  EXPECT_EQ(static_cast<TForm*>(Designer().GetRoot())->GetFont()->GetSize(), 12);
+  inspector.SetValue("BorderIcons.biHelp", "True");
+  EXPECT_TRUE(static_cast<TForm*>(Designer().GetRoot())->GetBorderIcons().Contains(biHelp));
+  EXPECT_THROW(inspector.SetValue("Font.NoSuch", "1"), EDesignError);
+  EXPECT_THROW(inspector.SetValue("Tag.Sub", "1"), EDesignError);
+  auto rows = Rows({gauge});
+  EXPECT_TRUE(rows["OnChange"].Event);
+  EXPECT_FALSE(rows["Max"].Event);
+}
+
 }  // namespace

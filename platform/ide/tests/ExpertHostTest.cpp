@@ -384,4 +384,43 @@ TEST_F(ExpertHostTest, TheMenuShowsInAClassLibraryMainMenuAndItsItemsClick) {
   delete form;
 }
 
+// The IDE's own items get handlers and new items; the bound menu shows only items that do
+// something: a handler, or a shown item below.
+class TClickCounter : public TObject {
+public:
+  void Click(TIdeMenuItem*) { ++clicks; }
+  int clicks = 0;
+};
+
+TEST_F(ExpertHostTest, TheBoundMenuShowsOnlyItemsThatDoSomething) {
+  auto* form = new TForm(Application);
+  auto* bar = new TMainMenu(form);
+  form->SetMenu(bar);
+  Host().BindMainMenu(bar);
+  auto shown = [&](const std::string& caption) {
+    for (int i = 0; i < bar->GetItems()->GetCount(); ++i)
+      if (bar->GetItems()->GetItems(i)->GetCaption() == caption) return bar->GetItems()->GetItems(i)->GetVisible();
+    ADD_FAILURE() << "no " << caption;
+    return false;
+  };
+  EXPECT_FALSE(shown("&File")) << "no File item has a handler yet";
+  TClickCounter counter;
+  ASSERT_TRUE(Host().SetMenuItemClick("FileExitItem", TIdeMenuClick(&counter, &TClickCounter::Click)));
+  EXPECT_TRUE(shown("&File"));
+  EXPECT_FALSE(Host().SetMenuItemClick("NoSuchItem", TIdeMenuClick(&counter, &TClickCounter::Click)));
+  ASSERT_TRUE(Host().AddMenuItem("", 2, "ComponentMenu", "&Component", TIdeMenuClick()));
+  ASSERT_TRUE(Host().AddMenuItem("ComponentMenu", -1, "ComponentInstallPackageItem", "&Install Package...",
+                                 TIdeMenuClick(&counter, &TClickCounter::Click)));
+  EXPECT_FALSE(Host().AddMenuItem("ComponentMenu", -1, "FileExitItem", "Again", TIdeMenuClick()));
+  EXPECT_FALSE(Host().AddMenuItem("NoSuchMenu", -1, "AnItem", "An item", TIdeMenuClick()));
+  EXPECT_EQ(bar->GetItems()->GetItems(2)->GetCaption(), "&Component");
+  EXPECT_TRUE(shown("&Component"));
+  EXPECT_FALSE(shown("&Edit"));
+  EXPECT_TRUE(Host().ClickMenuItem("ComponentInstallPackageItem"));
+  bar->GetItems()->GetItems(0)->GetItems(5)->Click();  // File > Exit
+  EXPECT_EQ(counter.clicks, 2);
+  Host().BindMainMenu(nullptr);
+  delete form;
+}
+
 }  // namespace

@@ -8,16 +8,24 @@
 #include <ide/DsgnIntf.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TCustomForm;
 class TForm;
 
+// Form files: text (the default of SaveForm) or binary (a resource header before the binary
+// form stream, as the platform's form files are).
+enum class TFormFileFormat { Text, Binary };
+
 class TFormDesigner {
 public:
   // Takes over a form (owned by the caller, or made here when null: a TForm named formName).
   explicit TFormDesigner(TCustomForm* form = nullptr, const std::string& formName = "Form1");
+  // Designs the form of a form file, text or binary (told apart by its first bytes). Raises
+  // EFOpenError when it cannot be read, the streaming layer's errors for a bad file.
+  static std::unique_ptr<TFormDesigner> OpenForm(const std::string& fileName);
   ~TFormDesigner();
   TFormDesigner(const TFormDesigner&) = delete;
   TFormDesigner& operator=(const TFormDesigner&) = delete;
@@ -56,7 +64,7 @@ public:
 
   // Writes the form as a text form file and clears the modified flag; then each hook added
   // with AddFormSavedHook runs (components may hook it to tidy up after a save).
-  void SaveForm(const std::string& fileName);
+  void SaveForm(const std::string& fileName, TFormFileFormat format = TFormFileFormat::Text);
   // The hook of component (replacing an earlier one); dropped when the component goes away.
   void AddFormSavedHook(TComponent* component, std::function<void()> hook);
   void RemoveFormSavedHook(TComponent* component);
@@ -80,6 +88,7 @@ struct TInspectorRow {
   TPropertyAttributes Attributes;
   std::vector<std::string> Values;  // the value list (sorted when paSortList)
   int Level = 0;                    // 1 for sub-properties of the row above
+  bool Event = false;               // an event (a method property)
 };
 
 // Lists the published properties of the selected components with the editor of each, as the
@@ -93,9 +102,9 @@ public:
   // paSubProperties follow them (one level) when asked for.
   std::vector<TInspectorRow> Rows(bool withSubProperties = false);
   // Sets the named property through its editor; EDesignError when there is no such row or
-  // it is read-only.
+  // it is read-only. "Font.Size" names a sub-property.
   void SetValue(const std::string& propName, const std::string& value);
-  // Runs the named property's Edit (its dialog).
+  // Runs the named property's Edit (its dialog); "Parent.Sub" names a sub-property.
   void Edit(const std::string& propName);
 
 private:

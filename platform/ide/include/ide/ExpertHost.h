@@ -105,6 +105,12 @@ public:
   // Runs the named item's click handler (exceptions are caught and reported); false when
   // there is no such item or it has no handler.
   bool ClickMenuItem(const std::string& name);
+  // The IDE's own handler of a named item (replacing any); false when there is no such item.
+  bool SetMenuItemClick(const std::string& name, TIdeMenuClick click);
+  // A new item of the IDE under the named item ("" for the menu bar) at index (-1: last);
+  // false when the parent is missing or the name is taken.
+  bool AddMenuItem(const std::string& parentName, int index, const std::string& name, const std::string& caption,
+                   TIdeMenuClick click);
   // Shows the menu in a class-library main menu (the IDE window's): its items are made from
   // the menu and kept in step with it (add-ins adding and removing items); choosing one runs
   // ClickMenuItem. Null unbinds. The menu must outlive the binding.
