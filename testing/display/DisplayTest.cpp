@@ -30,6 +30,8 @@ void ExpectPressedTaskbarButton(const Image& screen, const std::string& what) {
   EXPECT_GT(CountColour(screen, text, 26, 748, 156, 763), 15) << what << ": no title on the button";
 }
 
+std::uint32_t Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
 std::string Shell(const std::string& command) { return testing_support::RunCommand(command); }
 
 struct ProgramCase {
@@ -89,9 +91,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, DisplayTest,
                            return n.substr(0, n.find(' '));
                          });
 
-// idehost with a package's palette: as headless, and a double click on a class name in the
-// palette selects that name (and only it).
-TEST_F(OnDisplay, IdehostSelectsAClassNameOfItsPaletteOnADoubleClick) {
+// idehost with a package's palette: as headless, and on the display the palette page has a
+// button per component, the class name as its hint, and a click holds the button down (the
+// class the next click on the form drops).
+TEST_F(OnDisplay, IdehostPaletteHasAButtonPerComponentWithTheClassNameAsHint) {
   testing_support::WriteFile(root_.Path("palette.txt"), "package IdeTestPkg\npalette\n");
   std::string command = std::string(TEST_BINARY_DIR "/idehost --desktop ") + root_.Path("palette.txt");
   std::string out;
@@ -103,16 +106,20 @@ TEST_F(OnDisplay, IdehostSelectsAClassNameOfItsPaletteOnADoubleClick) {
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
   Image shown = ShownAsHeadless(program, headless);
 
-  // The palette's one line "Ide Tests: TTestGauge TTestLabel": the window is at 0, 0 and the
-  // memo's first line at y 50; "TTestGauge" spans about x 66 .. 134, "TTestLabel" starts at 138.
-  COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
-  std::uint32_t highlight = ((h & 0xFF) << 16) | (h & 0xFF00) | ((h >> 16) & 0xFF);
-  EXPECT_EQ(CountColour(shown, highlight, 6, 45, 634, 112), 0) << "nothing selected at first";
-  ASSERT_TRUE(program.XDoTool("mousemove 90 50 click --repeat 2 --delay 60 1 mousemove 700 400"));
-  Image selected = program.CaptureUntil([&](const Image& i) { return CountColour(i, highlight, 6, 45, 634, 112) > 100; });
-  EXPECT_GT(CountColour(selected, highlight, 66, 45, 134, 60), 300) << "the class name under the pointer is selected";
-  EXPECT_EQ(CountColour(selected, highlight, 6, 45, 62, 112), 0) << "the page name is not";
-  EXPECT_EQ(CountColour(selected, highlight, 138, 45, 634, 112), 0) << "nor the next class name";
+  // The page "Ide Tests" holds TTestGauge at x 10..38 and TTestLabel at 39..67 (y 67..95).
+  std::uint32_t info = Rgb(GetSysColor(COLOR_INFOBK));
+  EXPECT_EQ(CountColour(shown, info, 0, 60, 400, 160), 0) << "no hint at first";
+  ASSERT_TRUE(program.XDoTool("mousemove 52 80"));
+  Image hinted = program.CaptureUntil([&](const Image& i) { return CountColour(i, info, 0, 60, 400, 160) > 200; });
+  EXPECT_GT(CountColour(hinted, info, 0, 60, 400, 160), 200) << "the button shows no hint";
+  ASSERT_TRUE(program.XDoTool("click 1 mousemove 700 400"));
+  Image pressed = program.CaptureUntil([&](const Image& i) {
+    std::string why;
+    return !SameButCaret(i, shown, 40, 68, 66, 94, &why);
+  });
+  std::string why;
+  EXPECT_FALSE(SameButCaret(pressed, shown, 40, 68, 66, 94, &why)) << "the button is not held down";
+  EXPECT_TRUE(SameButCaret(pressed, shown, 11, 68, 37, 94, &why)) << "the other button changed: " << why;
 
   ASSERT_TRUE(program.Close());
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();

@@ -53,6 +53,7 @@ TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4
                               " click 1"));
   Image minimised = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) == 0; });
   EXPECT_EQ(ActiveCaptionPixels(minimised), 0) << "the window is still shown";
+  SleepMs(700);  // a second click at once would be a double click
   ASSERT_TRUE(program.XDoTool("click 1"));
   Image restored = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
   EXPECT_GT(ActiveCaptionPixels(restored), 1000) << "the taskbar button did not restore the window";

@@ -25,6 +25,7 @@
 //   inspect <component>          list its properties: name, editor, value, value list
 //   set <component> <prop> <v>   set a property through its editor
 //   dialog <component> <prop>    run the property editor's dialog
+//   inspector <component>        select it and print what the inspector window shows
 //   verbs <component>            list its component editor's verbs
 //   verb <component> <index>     run a verb
 //   dblclick <component>         the component editor's Edit
@@ -60,6 +61,8 @@
 //   unloadexperts                unload every add-in
 //   errors                       print the errors reported so far
 #include "CommandInput.h"
+#include "IdeWindows.h"
+#include "Workspace.h"
 
 #include <classes/Component.h>
 #include <classes/Persistent.h>
@@ -242,36 +245,25 @@ private:
 
 class Session {
 public:
-  explicit Session(int ideVersion) : host_(ideVersion) {
+  explicit Session(int ideVersion) : ws_(ideVersion), host_(ws_.host), packages_(ws_.packages) {
     PrepareInstallation(ideVersion);
     Application->OnIdle = TIdleEvent(&formScript_, &TFormScript::Idle);
     host_.OnError = [](const std::string& m) { std::cout << "reported: " << m << "\n"; };
     std::string self = GetModuleFileName(GetMainInstance());
     if (!self.empty()) packages_.AddSearchPath(std::filesystem::path(self).parent_path().string());
-    // The IDE's main window with the host's menu (shown on the desktop).
-    // The IDE window is the application's main form: the taskbar button restores and
-    // activates it, closing it closes the program.
-    Application->CreateForm(&window_);
-    window_->SetCaption("idehost");
-    window_->SetBounds(0, 0, 640, 120);
-    auto* bar = new TMainMenu(window_);
-    window_->SetMenu(bar);
-    host_.BindMainMenu(bar);
-    // The component palette, one line per page.
-    palette_ = new TMemo(window_);
-    palette_->SetParent(window_);
-    palette_->SetAlign(alClient);
-    palette_->SetReadOnly(true);
+    // The IDE's windows: the main window with the host's menu and the palette, the designer
+    // and the inspector (shown on the desktop).
+    windows_ = std::make_unique<idehost::IdeWindows>(ws_);
   }
   ~Session() {
     Application->OnIdle = nullptr;
     host_.UnloadExperts();
-    host_.BindMainMenu(nullptr);
-    delete window_;
-    designer_.reset();
+    ws_.CloseForm();
+    windows_.reset();
     packages_.UnloadAll();
   }
-  TForm* Window() const { return window_; }
+  TForm* Window() const { return windows_->MainForm(); }
+  idehost::IdeWindows& Windows() { return *windows_; }
 
   // Loads a single-entry library (it stays loaded: its entry may keep the services object)
   // and calls the entry with the host's tool-services object.
@@ -338,12 +330,8 @@ public:
         std::cout << p.Name << " \"" << p.Description << "\" requires [" << Join(p.Requires, ",") << "] units ["
                   << Join(p.Units, ",") << "]" << (p.Explicit ? "" : " (required)") << "\n";
     } else if (cmd == "palette") {
-      std::string shown;
       for (const std::string& page : PalettePages()) {
         std::cout << "page " << page << "\n";
-        shown += page + ":";
-        for (const TPaletteEntry& e : PaletteEntries(page)) shown += " " + e.ComponentClass->ClassName();
-        shown += "\r\n";
         for (const TPaletteEntry& e : PaletteEntries(page)) {
           std::cout << "  " << e.ComponentClass->ClassName();
           if (e.HasBitmap) std::cout << " bitmap " << e.BitmapWidth << "x" << e.BitmapHeight;
@@ -352,11 +340,10 @@ public:
           std::cout << "\n";
         }
       }
-      palette_->SetText(shown);
     } else if (cmd == "form") {
-      designer_.reset();
-      designer_ = std::make_unique<TFormDesigner>(nullptr, a.size() > 1 ? a[1] : "Form1");
-      std::cout << "designing " << designer_->GetRoot()->GetName() << "\n";
+      ws_.CloseForm();
+      ws_.SetDesigner(std::make_unique<TFormDesigner>(nullptr, a.size() > 1 ? a[1] : "Form1"), "");
+      std::cout << "designing " << ws_.Designer()->GetRoot()->GetName() << "\n";
     } else if (cmd == "drop") {
       need(1);
       TComponent* c = Designer()->CreateComponent(FindClass(a[1]), a.size() > 2 ? a[2] : "");
@@ -383,6 +370,10 @@ public:
       inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
       inspector.Edit(a[2]);
       std::cout << a[1] << "." << a[2] << " = " << GetValue(a[1], a[2]) << "\n";
+    } else if (cmd == "inspector") {
+      need(1);
+      windows_->Select(Component(a[1]));
+      for (const std::string& line : windows_->InspectorLines()) std::cout << line << "\n";
     } else if (cmd == "verbs") {
       need(1);
       auto editor = GetComponentEditor(Component(a[1]), Designer());
@@ -440,7 +431,7 @@ public:
       std::cout << "editor window shows " << (host_.ActiveFile().empty() ? "nothing" : host_.ActiveFile()) << "\n";
     } else if (cmd == "screenshot") {
       need(1);
-      window_->Show();
+      windows_->ShowAll();
       Application->ProcessMessages();
       if (!win::SaveScreenPng(a[1])) throw Exception("Cannot write " + a[1]);
       std::cout << "screenshot " << a[1] << "\n";
@@ -515,10 +506,7 @@ public:
   }
 
 private:
-  TFormDesigner* Designer() {
-    if (!designer_) designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
-    return designer_.get();
-  }
+  TFormDesigner* Designer() { return ws_.Designer(); }
   TComponent* Component(const std::string& name) {
     TComponent* c = Designer()->GetComponent(name);
     if (!c) throw Exception("No component " + name + " on the form");
@@ -532,11 +520,10 @@ private:
     return {};
   }
 
-  TPackageManager packages_;
-  TIdeHost host_;
-  TForm* window_ = nullptr;
-  TMemo* palette_ = nullptr;
-  std::unique_ptr<TFormDesigner> designer_;
+  idehost::Workspace ws_;
+  TIdeHost& host_;
+  TPackageManager& packages_;
+  std::unique_ptr<idehost::IdeWindows> windows_;
   std::vector<std::unique_ptr<TToolCall>> tools_;
   TFormScript formScript_;
 };
@@ -553,6 +540,7 @@ bool RunLine(Session& session, std::string line, int& failed) {
   if (args[0] == "quit") return false;
   try {
     session.Run(args);
+    session.Windows().Refresh();
   } catch (Exception& e) {
     std::cout << "error: " << e.GetMessage() << "\n";
     ++failed;
@@ -577,7 +565,7 @@ void RunDesktop(Session& session, std::istream* scriptFile, int& failed) {
     idehost::CommandInput::StartReadingStdin();
   }
   ShowWindow(Application->GetHandle(), SW_SHOWNOACTIVATE);  // the program's taskbar button
-  session.Window()->Show();
+  session.Windows().ShowAll();
   Application->ProcessMessages();
   auto showPrompt = [&] {
     if (!prompt) return;
@@ -590,6 +578,7 @@ void RunDesktop(Session& session, std::istream* scriptFile, int& failed) {
     std::optional<std::string> line = reading ? idehost::CommandInput::Next() : std::nullopt;
     if (!line) {
       Application->HandleMessage();
+      session.Windows().Poll();
       continue;
     }
     if (!RunLine(session, *line, failed)) {
@@ -644,7 +633,7 @@ int main(int argc, char** argv) {
       const char* shot = std::getenv("COLLECTION_SCREENSHOT");
       if (desktop && shot && *shot) {
         ShowWindow(Application->GetHandle(), SW_SHOWNOACTIVATE);
-        session.Window()->Show();
+        session.Windows().ShowAll();
         win::ProcessPending();
         if (!win::SaveScreenPng(shot)) ++failed;
       }
