@@ -151,7 +151,9 @@ void InspectorWindow::AddRow(const TInspectorRow& r, const std::string& path, bo
     combo->SetParent(rowsBox_);
     combo->SetBounds(kNameWidth, top, valueWidth, kRowHeight);
     for (const std::string& v : r.Values) combo->GetItems()->Add(v);
-    combo->SetText(r.Value);
+    const auto at = std::find(r.Values.begin(), r.Values.end(), r.Value);
+    if (at != r.Values.end()) combo->SetItemIndex(int(at - r.Values.begin()));
+    else combo->SetText(r.Value);
     combo->OnKeyDown = TKeyEvent(this, &InspectorWindow::EditorKeyDown);
     combo->OnChange = TNotifyEvent(this, &InspectorWindow::ValueListChange);
     row.editor = combo;
