@@ -161,6 +161,28 @@ TEST_F(DataAwareTest, AFieldValidationErrorKeepsTheRecordInEdit) {
   table_->Cancel();
 }
 
+// The same refusal met by a person: typed, then Tab. One message, the focus stays (on the cell
+// its focus rules pick), the record stays in edit and the file keeps its date.
+TEST_F(DataAwareTest, ARefusedDateOnTabShowsOneMessageAndKeepsTheFocus) {
+  TValidator validator;
+  Day()->OnValidate = {&validator, &TValidator::Validate};
+  TDBQuennet* edit = NewDBEdit();
+  auto* other = Add<TEdit>(form_, 20, 20);
+  edit->SetTabOrder(0);
+  other->SetTabOrder(1);
+  Focus(form_, edit);
+  edit->SetCurrentCell(3);
+  D().Type("1985");
+  D().Key(VK_TAB);
+  D().RunUntilIdle();
+  ASSERT_EQ(log_.errors.size(), 1u);
+  EXPECT_EQ(log_.errors[0], "Dates before 1990 are refused");
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(table_->GetState(), dsEdit);
+  EXPECT_EQ(Sql("SELECT Day FROM Event WHERE ID=1"), "1997-12-25");
+  table_->Cancel();
+}
+
 TEST_F(DataAwareTest, FormatsFromTheField) {
   TDBQuennet* edit = NewDBEdit();
   auto* field = dynamic_cast<TDateTimeField*>(Day());

@@ -296,3 +296,54 @@ TEST_F(DataAwareTest, TheRecordFilterGoesWithItsCursorAndReadsLongFieldsWhole) {
 }
 
 }  // namespace
+
+namespace {
+// Leaving the lookup and list combos by Tab when the value cannot be written (a code into a
+// number field): one message, the focus stays with the text selected, the record stays in edit
+// and the table keeps its value.
+TEST_F(DataAwareTest, AFailedSaveOnTabShowsOneMessageAndKeepsTheFocus) {
+  ASSERT_EQ(Sql("CREATE TABLE ORDERS(ID INTEGER PRIMARY KEY, COUNTRYNUM INTEGER); INSERT INTO ORDERS VALUES(1, 276);"), "");
+  for (const char* kind : {"lookup", "list"}) {
+    SCOPED_TRACE(kind);
+    TTable* orders = OpenTable("ORDERS");
+    TTable* countries = OpenTable("COUNTRY");
+    TCustomBrenwick* combo = nullptr;
+    if (std::string(kind) == "lookup") {
+      combo = NewLookup<TDBIncLookupCombo>(orders, countries, "COUNTRYNUM");
+    } else {
+      auto* list = new TDBBrenwick(Form());
+      list->SetParent(Form());
+      list->SetBounds(20, 20, 200, list->GetHeight());
+      TStringList items, values;
+      for (const char* s : {"France", "Germany"}) items.Add(s);
+      for (const char* s : {"FR", "DE"}) values.Add(s);
+      list->SetItems(&items);
+      list->SetValues(&values);
+      list->SetUseValues(true);
+      list->SetDataSource(SourceOf(orders));
+      list->SetDataField("COUNTRYNUM");
+      combo = list;
+    }
+    other_->SetTabOrder(1);
+    combo->SetTabOrder(0);
+    Focus(combo);
+    combo->SelectAll();
+    D().Type("fra");
+    D().RunUntilIdle();
+    ASSERT_EQ(combo->GetText(), "France");
+    log_.errors.clear();
+    D().Key(VK_TAB);
+    D().RunUntilIdle();
+    EXPECT_EQ(log_.errors.size(), 1u);
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(combo->GetSelStart(), 0);
+    EXPECT_EQ(combo->GetSelLength(), int(combo->GetText().size()));
+    EXPECT_EQ(orders->GetState(), dsEdit);
+    EXPECT_EQ(Sql("SELECT COUNTRYNUM FROM ORDERS"), "276");
+    orders->Cancel();
+    delete combo;
+    delete orders;
+    delete countries;
+  }
+}
+}  // namespace
