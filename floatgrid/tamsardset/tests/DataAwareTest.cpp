@@ -178,3 +178,42 @@ TEST_F(DataAwareTest, RemovingTheDataSourceClearsIt) {
 }
 
 }  // namespace
+
+namespace {
+class TRefuseGermany : public TObject {
+public:
+  void Validate(TField* field) {
+    if (field->GetAsString() == "DE") throw Exception("No deliveries to Germany");
+  }
+};
+
+// A value the field refuses, picked by keys and left by Tab: one message, the focus stays,
+// the record stays in edit and the file keeps its value.
+TEST_F(DataAwareTest, ARefusedValueOnTabShowsOneMessageAndKeepsTheFocus) {
+  TDBTamsard* c = NewDBCombo(TTamsardStyle::csDropDownList);
+  TRefuseGermany refuse;
+  customers_->FieldByName("COUNTRY")->OnValidate = {&refuse, &TRefuseGermany::Validate};
+  c->SetTabOrder(0);
+  other_->SetTabOrder(1);
+  Focus(form_, c);
+  c->DropDown();
+  D().RunUntilIdle();
+  int target = -1;
+  for (int r = 0; r < c->GetRowCount(); ++r)
+    if (c->GetCells(0, r) == "DE") target = r;
+  ASSERT_GE(target, 0);
+  while (c->GetRow() < target) D().Key(VK_DOWN);
+  while (c->GetRow() > target) D().Key(VK_UP);
+  D().Key(VK_RETURN);
+  ASSERT_EQ(c->GetText(), "Germany");
+  log_.errors.clear();
+  dialogs_.clear();
+  D().Key(VK_TAB);
+  D().RunUntilIdle();
+  EXPECT_EQ(log_.errors.size() + dialogs_.size(), 1u);
+  EXPECT_TRUE(c->Focused());
+  EXPECT_EQ(customers_->GetState(), dsEdit);
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "SE");
+  customers_->Cancel();
+}
+}  // namespace
