@@ -1,6 +1,8 @@
 // The about box of the date edit package.
 #include <dateedit/DatAbout.h>
 
+#include <type_traits>
+
 #include <classes/Published.h>
 #include <gdi/Graphic.h>
 #include <rtl/Resources.h>
@@ -9,67 +11,26 @@
 
 IMPLEMENT_CLASS(TDateEditAboutBox) { PublishedMethod("FormShow", &TDateEditAboutBox::FormShow); }
 
+// The layout lives in the form resource TDateEditAboutBox (res/RCDATA), read here as a form is read.
 TDateEditAboutBox::TDateEditAboutBox(TComponent* owner) : TForm(owner) {
-  SetName("DateEditAboutBox");
-  SetCaption("About");
-  SetBorderStyle(bsDialog);
-  SetPosition(poScreenCenter);
-  GetFont()->SetName("MS Sans Serif");
-  // 422 by 389 at 120 pixels per inch.
-  SetClientWidth(422 * 96 / 120);
-  SetClientHeight(389 * 96 / 120);
-
-  Panel = new TGroupBox(this);
-  Panel->SetParent(this);
-  Panel->SetBounds(8, 8, GetClientWidth() - 16, GetClientHeight() - 56);
-
-  ProgramIcon = new TImage(this);
-  ProgramIcon->SetParent(Panel);
-  ProgramIcon->SetBounds(16, 20, 24, 24);
-  try {
-    ProgramIcon->GetPicture()->GetBitmap()->LoadFromResourceName(HInstance, "TQUENNET");
-  } catch (const Exception&) {
+  RegisterClasses({TGroupBox::StaticClass(), TImage::StaticClass(), TLabel::StaticClass(), TScrollBox::StaticClass(),
+                   TButton::StaticClass()});
+  InitForm();
+  auto find = [this](auto*& field, const char* name) {
+    field = dynamic_cast<std::remove_reference_t<decltype(*field)>*>(FindComponent(name));
+  };
+  find(OkButton, "OkButton");
+  find(Panel, "Panel");
+  find(ProgramIcon, "ProgramIcon");
+  find(ProductName, "ProductName");
+  find(Version, "Version");
+  find(Notes, "Notes");
+  if (ProgramIcon) {
+    try {
+      ProgramIcon->GetPicture()->GetBitmap()->LoadFromResourceName(HInstance, "TQUENNET");
+    } catch (const Exception&) {
+    }
   }
-  ProgramIcon->SetAutoSize(true);
-
-  ProductName = new TLabel(this);
-  ProductName->SetParent(Panel);
-  ProductName->SetLeft(56);
-  ProductName->SetName("ProductName");
-  ProductName->SetTop(24);
-  ProductName->GetFont()->SetStyle(TFontStyles{fsBold});
-  ProductName->SetCaption("Quennet\x99 with grid support.");
-
-  Version = new TLabel(this);
-  Version->SetParent(Panel);
-  Version->SetLeft(56);
-  Version->SetName("Version");
-  Version->SetTop(48);
-  Version->SetCaption("Version 1.3");
-
-  Notes = new TScrollBox(this);
-  Notes->SetParent(Panel);
-  Notes->SetBounds(16, 80, Panel->GetWidth() - 32, Panel->GetHeight() - 96);
-  int top = 4;
-  for (const char* text : {"A date edit with a drop-down calendar:", "TQuennet and the data-aware TDBQuennet.",
-                           "They float over the cells of a data grid through their GridParent.",
-                           "Plennard components."}) {
-    auto* line = new TLabel(this);
-    line->SetParent(Notes);
-    line->SetLeft(4);
-    line->SetTop(top);
-    line->SetCaption(text);
-    top += 18;
-  }
-
-  OkButton = new TButton(this);
-  OkButton->SetParent(this);
-  OkButton->SetBounds((GetClientWidth() - 75) / 2, GetClientHeight() - 40, 75, 25);
-  OkButton->SetCaption("OK");
-  OkButton->SetDefault(true);
-  OkButton->SetModalResult(mrOk);
-
-  OnShow = {this, &TDateEditAboutBox::FormShow};
 }
 
 void TDateEditAboutBox::FormShow(TObject*) {

@@ -87,6 +87,7 @@ TEST_F(PackageTest, OneAboutVerbShowsTheAboutBox) {
   }
   TComponent* edit = designer_->GetComponent("Quennet1");
   ASSERT_NE(edit, nullptr);
+  std::string okCaption;
   std::string product, version, caption;
   bool shot = false;
   WhenIdle([&] {
@@ -101,6 +102,8 @@ TEST_F(PackageTest, OneAboutVerbShowsTheAboutBox) {
     version = versionLabel->GetCaption();
     const char* keep = std::getenv("QUENNET_SCREENSHOTS");
     shot = D().SaveWindowPng(box->GetHandle(), (keep ? std::string(keep) : Root()) + "/about.png");
+    // The OK button has a name a script can press it by (`onform About OK`).
+    if (auto* ok = dynamic_cast<TButton*>(box->FindComponent("OkButton"))) okCaption = ok->GetCaption();
     D().Key(VK_RETURN);  // the default button
   });
   auto editor = GetComponentEditor(edit, designer_.get());
@@ -109,6 +112,7 @@ TEST_F(PackageTest, OneAboutVerbShowsTheAboutBox) {
   EXPECT_EQ(caption, "About");
   EXPECT_EQ(product, "Quennet\x99 with grid support.");
   EXPECT_EQ(version, "Version 1.3");
+  EXPECT_EQ(okCaption, "OK");
   EXPECT_TRUE(shot);
   EXPECT_EQ(Screen->GetCustomFormCount(), forms);  // freed after it closed
 }

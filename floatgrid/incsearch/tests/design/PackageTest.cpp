@@ -92,6 +92,7 @@ TEST_F(PackageTest, OneAboutVerbShowsTheModalAboutBox) {
   }
   TComponent* combo = designer_->GetComponent("DBIncLookupCombo1");
   ASSERT_NE(combo, nullptr);
+  std::string okCaption;
   std::string product, version, caption, shot;
   bool modal = false;
   WhenIdle([&] {
@@ -107,12 +108,15 @@ TEST_F(PackageTest, OneAboutVerbShowsTheModalAboutBox) {
     const char* keep = std::getenv("BRENWICK_SHOTS");
     shot = (keep ? std::string(keep) : Root()) + "/about.png";
     D().SaveWindowPng(box->GetHandle(), shot);
+    // The OK button has a name a script can press it by (`onform About OK`).
+    if (auto* ok = dynamic_cast<TButton*>(box->FindComponent("OkButton"))) okCaption = ok->GetCaption();
     D().Key(VK_RETURN);  // the default button
   });
   auto editor = GetComponentEditor(combo, designer_.get());
   const int forms = Screen->GetCustomFormCount();
   editor->ExecuteVerb(0);
   EXPECT_EQ(caption, "About");
+  EXPECT_EQ(okCaption, "OK");
   EXPECT_TRUE(modal);
   EXPECT_EQ(product, "Brenwick Collection\x99");
   EXPECT_EQ(version, "Version 3.5");
