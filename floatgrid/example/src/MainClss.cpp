@@ -11,9 +11,31 @@
 
 #include <algorithm>
 
-IMPLEMENT_CLASS(TVyxSpeedButton) {}
-IMPLEMENT_CLASS(TVyxCustomEditAlign) {}
-IMPLEMENT_CLASS(TVyxCustomListBox) {}
+IMPLEMENT_CLASS(TVyxSpeedButton) {
+  using C = TVyxSpeedButton;
+  Published<&C::GetAlign, &C::SetAlign>("Align", alNone);
+  Published<&C::GetDown, &C::SetDown>("Down", false);
+  Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);
+  Published<&C::GetShowHint, &C::SetShowHint>("ShowHint");
+  Published<&C::GetStayDown, &C::SetStayDown>("StayDown", false);
+  Published<&C::GetStyle, &C::SetStyle>("Style", VyxSpBComboBox);
+  Published<&C::GetVisible, &C::SetVisible>("Visible", true);
+  Published<&C::OnClick>("OnClick");
+  Published<&C::OnDblClick>("OnDblClick");
+  Published<&C::OnMouseDown>("OnMouseDown");
+  Published<&C::OnMouseMove>("OnMouseMove");
+  Published<&C::OnMouseUp>("OnMouseUp");
+}
+// The button's events; OnPopup and OnShutup are published where the edit box publishes its
+// list part, so that they keep their place in its streaming order.
+IMPLEMENT_CLASS(TVyxCustomEditAlign) {
+  using C = TVyxCustomEditAlign;
+  Published<&C::OnBtnClick>("OnBtnClick");
+  Published<&C::OnBtnDblClick>("OnBtnDblClick");
+  Published<&C::OnBtnMouseDown>("OnBtnMouseDown");
+  Published<&C::OnBtnMouseUp>("OnBtnMouseUp");
+}
+IMPLEMENT_CLASS(TVyxCustomListBox) { Published<&TVyxCustomListBox::OnChange>("OnChange"); }
 IMPLEMENT_CLASS(TVyxCustomVListBox) {}
 
 BEGIN_MESSAGE_MAP(TVyxCustomEditAlign)

@@ -53,21 +53,28 @@ END_MESSAGE_MAP
 namespace {
 
 // The published properties of the drop-down edit box in streaming order: the edit's part (up
-// to the mouse events) and the list's part. The date list publishes the same but ReadOnly and
+// to OnStartDrag) and the list's part. The date list publishes the same but ReadOnly and
 // IgnoreArrowKeys, with its own properties between the two parts.
 template <class C>
 void PublishEditPart(bool withReadOnly) {
   Published<&C::GetAlignment, &C::SetAlignment>("Alignment", taLeftJustify);
   Published<&C::GetAutoSelect, &C::SetAutoSelect>("AutoSelect", true);
+  Published<&C::GetAutoSize, &C::SetAutoSize>("AutoSize", true);
   Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle);
   Published<&C::GetCaretAtEnd, &C::SetCaretAtEnd>("CaretAtEnd", false);
+  Published<&C::GetCharCase, &C::SetCharCase>("CharCase", ecNormal);
   Published<&C::GetColor, &C::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&C::GetColorFocus, &C::SetColorFocus>("ColorFocus", clGray).Type(TypeInfo_TColor());
   Published<&C::GetCtl3D, &C::SetCtl3D>("Ctl3D");
   Published<&C::GetDoOnReturnKey, &C::SetDoOnReturnKey>("DoOnReturnKey", TVyxEditAlignDoOnReturnKey::doDefault);
+  Published<&C::GetDragCursor, &C::SetDragCursor>("DragCursor", crDrag);
+  Published<&C::GetDragMode, &C::SetDragMode>("DragMode", dmManual);
   Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);
   Published<&C::GetFont, &C::SetFont>("Font");
+  Published<&C::GetImeMode, &C::SetImeMode>("ImeMode", imDontCare);
+  Published<&C::GetImeName, &C::SetImeName>("ImeName");
   Published<&C::GetMaxLength, &C::SetMaxLength>("MaxLength", 0);
+  Published<&C::GetOEMConvert, &C::SetOEMConvert>("OEMConvert", false);
   Published<&C::GetParentColor, &C::SetParentColor>("ParentColor", false);
   Published<&C::GetParentCtl3D, &C::SetParentCtl3D>("ParentCtl3D", true);
   Published<&C::GetParentFont, &C::SetParentFont>("ParentFont", true);
@@ -85,6 +92,9 @@ void PublishEditPart(bool withReadOnly) {
   Published<&C::OnChange>("OnChange");
   Published<&C::OnClick>("OnClick");
   Published<&C::OnDblClick>("OnDblClick");
+  Published<&C::OnDragDrop>("OnDragDrop");
+  Published<&C::OnDragOver>("OnDragOver");
+  Published<&C::OnEndDrag>("OnEndDrag");
   Published<&C::OnEnter>("OnEnter");
   Published<&C::OnExit>("OnExit");
   Published<&C::OnKeyDown>("OnKeyDown");
@@ -93,6 +103,7 @@ void PublishEditPart(bool withReadOnly) {
   Published<&C::OnMouseDown>("OnMouseDown");
   Published<&C::OnMouseMove>("OnMouseMove");
   Published<&C::OnMouseUp>("OnMouseUp");
+  Published<&C::OnStartDrag>("OnStartDrag");
 }
 
 template <class C>

@@ -415,29 +415,211 @@ TEST_F(VellupTest, ItemTextsAgainstPythonDatetime) {
 
 namespace {
 
-// The date list publishes the drop-down edit box's properties but ReadOnly and IgnoreArrowKeys,
-// with its own after OnMouseUp and before DropDownOn (the order a stored form is read in).
-TEST(VellupPublished, DateListPublishesTheEditBoxsPropertiesInOrder) {
-  auto names = [](TClass cls) {
-    std::vector<std::string> out;
-    for (PPropInfo p : GetPropInfos(cls)) out.push_back(p->Name);
-    return out;
-  };
-  std::vector<std::string> box = names(TVellup::StaticClass()), dates = names(TVellupDates::StaticClass());
-  auto at = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) - v.begin(); };
-  ASSERT_LT(at(box, "ReadOnly"), static_cast<long>(box.size()));
-  ASSERT_LT(at(box, "IgnoreArrowKeys"), static_cast<long>(box.size()));
-  std::vector<std::string> expected;
-  for (const std::string& n : box) {
-    if (n == "ReadOnly" || n == "IgnoreArrowKeys") continue;
-    if (n == "DropDownOn")
-      for (const char* d : {"ColorSaturday", "ColorSunday", "DateBeginDay", "DateBeginMonth", "DateBeginYear",
-                            "DateEndDay", "DateEndMonth", "DateEndYear", "DateFormatList"})
-        expected.push_back(d);
-    expected.push_back(n);
+// The published lists as the design gives them, in streaming order. The edit box's own part,
+// then its list part; the date list has no ReadOnly nor IgnoreArrowKeys and puts its own
+// properties between the two parts.
+const std::vector<std::string> kEditPart = {
+    "Alignment", "AutoSelect", "AutoSize", "BorderStyle", "CaretAtEnd", "CharCase", "Color", "ColorFocus", "Ctl3D",
+    "DoOnReturnKey", "DragCursor", "DragMode", "Enabled", "Font", "ImeMode", "ImeName", "MaxLength", "OEMConvert",
+    "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ShowButton",
+    "ShowButtonWidth", "ShowHint", "Style", "TabOrder", "TabStop", "Text", "Visible", "OnChange", "OnClick",
+    "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
+    "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"};
+const std::vector<std::string> kDatesPart = {"ColorSaturday", "ColorSunday", "DateBeginDay", "DateBeginMonth",
+                                             "DateBeginYear", "DateEndDay", "DateEndMonth", "DateEndYear",
+                                             "DateFormatList"};
+const std::vector<std::string> kListPart = {"DropDownOn", "IgnoreArrowKeys", "List", "OnListClick", "OnListMouseMove",
+                                            "OnDrawListItem", "OnPopup", "OnSetFieldValue", "OnShutup"};
+// Published by the edit box's base for its button.
+const std::vector<std::string> kButtonEvents = {"OnBtnClick", "OnBtnDblClick", "OnBtnMouseDown", "OnBtnMouseUp"};
+const std::vector<std::string> kSpeedButton = {"Align",   "Down",       "Enabled",     "ShowHint",
+                                               "StayDown", "Style",     "Visible",     "OnClick",
+                                               "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"};
+
+std::vector<std::string> PublishedNames(TClass cls) {
+  std::vector<std::string> out;
+  for (PPropInfo p : GetPropInfos(cls)) out.push_back(p->Name);
+  return out;
+}
+
+// The class publishes exactly the design's list (besides what every control publishes, the
+// names of its ancestor `base`, and `extra`); the names it adds come in the design's order.
+void ExpectPublishes(TClass cls, TClass base, const std::vector<std::string>& design,
+                     const std::vector<std::string>& extra = {}) {
+  SCOPED_TRACE(cls->ClassName());
+  const std::vector<std::string> names = PublishedNames(cls), inherited = PublishedNames(base);
+  auto has = [](const std::vector<std::string>& v, const std::string& n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+  for (const std::string& n : design) EXPECT_TRUE(has(names, n)) << n << " is not published";
+  for (const std::string& n : names)
+    EXPECT_TRUE(has(design, n) || has(inherited, n) || has(extra, n)) << n << " is published but not designed";
+  std::vector<std::string> added, designedAdded;
+  for (const std::string& n : names)
+    if (!has(inherited, n) && has(design, n)) added.push_back(n);
+  for (const std::string& n : design)
+    if (!has(inherited, n)) designedAdded.push_back(n);
+  EXPECT_EQ(added, designedAdded);
+}
+
+std::vector<std::string> Without(std::vector<std::string> v, std::initializer_list<const char*> names) {
+  for (const char* n : names) v.erase(std::remove(v.begin(), v.end(), n), v.end());
+  return v;
+}
+
+TEST(VellupPublished, TheListsAreTheDesignedOnes) {
+  std::vector<std::string> box = kEditPart;
+  box.insert(box.end(), kListPart.begin(), kListPart.end());
+  ExpectPublishes(TVellup::StaticClass(), TCustomEdit::StaticClass(), box, kButtonEvents);
+  std::vector<std::string> dates = Without(kEditPart, {"ReadOnly"});
+  dates.insert(dates.end(), kDatesPart.begin(), kDatesPart.end());
+  for (const std::string& n : Without(kListPart, {"IgnoreArrowKeys"})) dates.push_back(n);
+  ExpectPublishes(TVellupDates::StaticClass(), TCustomEdit::StaticClass(), dates, kButtonEvents);
+  ExpectPublishes(TVyxSpeedButton::StaticClass(), TGraphicControl::StaticClass(), kSpeedButton);
+  ExpectPublishes(TVyxCustomListBox::StaticClass(), TWinControl::StaticClass(), {"OnChange"});
+  for (const std::string& n : kButtonEvents) {
+    const auto names = PublishedNames(TVyxCustomEditAlign::StaticClass());
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   }
-  EXPECT_EQ(dates, expected);
-  EXPECT_EQ(box[static_cast<std::size_t>(at(box, "DropDownOn")) - 1], "OnMouseUp");
+}
+
+}  // namespace
+
+
+namespace {
+
+// A form with a handler for each event kind of the drop-down edit box, published by name so
+// that stored forms bind to them.
+class TPublishedForm : public TForm {
+  DECLARE_CLASS(TPublishedForm, TForm)
+public:
+  using TForm::TForm;
+  void Notify(TObject*) {}
+  void Mouse(TObject*, TMouseButton, TShiftState, int, int) {}
+  void MouseMove(TObject*, TShiftState, int, int) {}
+  void Key(TObject*, Word&, TShiftState) {}
+  void KeyPress(TObject*, char&) {}
+  void DragDrop(TObject*, TObject*, int, int) {}
+  void DragOver(TObject*, TObject*, int, int, TDragState, bool&) {}
+  void EndDrag(TObject*, TObject*, int, int) {}
+  void StartDrag(TObject*, TDragObject*&) {}
+  void DrawItem(TWinControl*, int, TRect, TOwnerDrawState) {}
+  void SetFieldValue(TObject*, int, std::string&, bool&) {}
+};
+
+IMPLEMENT_CLASS(TPublishedForm) {
+  PublishedMethod("Notify", &TPublishedForm::Notify);
+  PublishedMethod("Mouse", &TPublishedForm::Mouse);
+  PublishedMethod("MouseMove", &TPublishedForm::MouseMove);
+  PublishedMethod("Key", &TPublishedForm::Key);
+  PublishedMethod("KeyPress", &TPublishedForm::KeyPress);
+  PublishedMethod("DragDrop", &TPublishedForm::DragDrop);
+  PublishedMethod("DragOver", &TPublishedForm::DragOver);
+  PublishedMethod("EndDrag", &TPublishedForm::EndDrag);
+  PublishedMethod("StartDrag", &TPublishedForm::StartDrag);
+  PublishedMethod("DrawItem", &TPublishedForm::DrawItem);
+  PublishedMethod("SetFieldValue", &TPublishedForm::SetFieldValue);
+}
+
+// Every published property set away from its default (events bound to the form's handlers):
+// the stored text names each one, and reading it and writing it again gives the same bytes.
+TEST_F(VellupTest, AFormSettingEveryPublishedPropertyReadsAndWritesBackByteEqual) {
+  RegisterClasses({TVellup::StaticClass(), TVellupDates::StaticClass(), TPublishedForm::StaticClass()});
+  auto* form = new TPublishedForm(Application);
+  form->SetName("Form1");
+  auto setAll = [&](TCustomVellup* v) {
+    v->SetParent(form);
+    v->SetAlignment(taRightJustify);
+    v->SetAutoSelect(false);
+    v->SetAutoSize(false);
+    v->SetBorderStyle(bsNone);
+    v->SetCaretAtEnd(true);
+    v->SetCharCase(ecUpperCase);
+    v->SetColor(clYellow);
+    v->SetColorFocus(clAqua);
+    v->SetCtl3D(false);
+    v->SetDoOnReturnKey(TVyxEditAlignDoOnReturnKey::doNewLine);
+    v->SetDragCursor(crHandPoint);
+    v->SetDragMode(dmAutomatic);
+    v->SetEnabled(false);
+    v->SetParentFont(false);
+    v->GetFont()->SetName("DejaVu Serif");
+    v->SetImeMode(imAlpha);
+    v->SetImeName("Latin input");
+    v->SetMaxLength(40);
+    v->SetOEMConvert(true);
+    v->SetParentColor(true);
+    v->SetParentCtl3D(false);
+    v->SetParentShowHint(false);
+    v->SetShowButton(ShowBtnFocus);
+    v->SetShowButtonWidth(21);
+    v->SetShowHint(true);
+    v->SetTabStop(false);
+    v->SetText("Berlin");
+    v->SetVisible(false);
+    v->SetDropDownOn(TVyxEditAlignDropDownOn{DropOnAltArrowKey});
+    const TNotifyEvent notify(form, &TPublishedForm::Notify);
+    const TMouseEvent mouse(form, &TPublishedForm::Mouse);
+    v->OnBtnClick = v->OnBtnDblClick = v->OnChange = v->OnClick = v->OnDblClick = v->OnEnter = v->OnExit = notify;
+    v->OnListClick = v->OnPopup = v->OnShutup = notify;
+    v->OnBtnMouseDown = v->OnBtnMouseUp = v->OnMouseDown = v->OnMouseUp = mouse;
+    v->OnMouseMove = v->OnListMouseMove = TMouseMoveEvent(form, &TPublishedForm::MouseMove);
+    v->OnKeyDown = v->OnKeyUp = TKeyEvent(form, &TPublishedForm::Key);
+    v->OnKeyPress = TKeyPressEvent(form, &TPublishedForm::KeyPress);
+    v->OnDragDrop = TDragDropEvent(form, &TPublishedForm::DragDrop);
+    v->OnDragOver = TDragOverEvent(form, &TPublishedForm::DragOver);
+    v->OnEndDrag = TEndDragEvent(form, &TPublishedForm::EndDrag);
+    v->OnStartDrag = TStartDragEvent(form, &TPublishedForm::StartDrag);
+    v->OnDrawListItem = TDrawItemEvent(form, &TPublishedForm::DrawItem);
+    v->OnSetFieldValue = TSetFieldValueEvent(form, &TPublishedForm::SetFieldValue);
+  };
+  auto* box = new TVellup(form);
+  box->SetName("Vellup1");
+  setAll(box);
+  box->SetReadOnly(true);
+  box->SetStyle(vlqDropDown);
+  box->SetIgnoreArrowKeys(true);
+  auto* dates = new TVellupDates(form);
+  dates->SetName("VellupDates1");
+  setAll(dates);
+  dates->SetColorSaturday(clGreen);
+  dates->SetColorSunday(clPurple);
+  dates->SetDateBegin(1999, 2, 3);
+  dates->SetDateEnd(2001, 4, 5);
+  auto write = [](TComponent* root) {
+    TStringStream out;
+    WriteComponent(&out, root);
+    return ObjectBinaryToText(out.GetDataString());
+  };
+  const std::string text = write(form);
+  std::vector<std::string> expected = kEditPart;
+  expected.insert(expected.end(), kListPart.begin(), kListPart.end());
+  expected.insert(expected.end(), kButtonEvents.begin(), kButtonEvents.end());
+  for (const std::string& n : expected) {
+    if (n == "Font" || n == "List" || n == "PopupMenu" || n == "TabOrder") continue;  // sub-objects, links, order
+    EXPECT_NE(text.find("    " + n + " = "), std::string::npos) << n << " is not stored";
+  }
+  for (const char* n : {"ColorSaturday", "ColorSunday", "DateBeginDay", "DateEndYear"})
+    EXPECT_NE(text.find(std::string("    ") + n + " = "), std::string::npos) << n << " is not stored";
+  delete form;  // its name is the stored one
+  auto* again = new TPublishedForm(Application);
+  TStringStream in(ObjectTextToBinary(text));
+  ReadComponent(&in, again);
+  const std::string back = write(again);
+  if (back != text) {
+    // The first line that differs, with its neighbours.
+    std::istringstream a(text), b(back);
+    std::string la, lb;
+    for (int line = 1; bool(std::getline(a, la)) | bool(std::getline(b, lb)); ++line)
+      if (la != lb) {
+        ADD_FAILURE() << "line " << line << ": written \"" << la << "\", written again \"" << lb << "\"";
+        break;
+      }
+  }
+  auto* box2 = dynamic_cast<TVellup*>(again->FindComponent("Vellup1"));
+  ASSERT_NE(box2, nullptr);
+  EXPECT_EQ(box2->GetImeMode(), imAlpha);
+  EXPECT_EQ(box2->GetImeName(), "Latin input");
+  EXPECT_TRUE(box2->GetOEMConvert());
+  delete again;
 }
 
 }  // namespace

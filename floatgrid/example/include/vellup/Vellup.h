@@ -6,6 +6,7 @@
 #include <vellup/MainClss.h>
 
 #include <rtl/DateTime.h>
+#include <vcl/ImeMode.h>
 
 #include <array>
 #include <string>
@@ -130,6 +131,11 @@ public:
   void SetIgnoreArrowKeys(bool value) { ignoreArrowKeys_ = value; }
   TColor GetColorFocus() const { return colorFocus_; }
   void SetColorFocus(TColor value) { colorFocus_ = value; }
+  // Kept for stored forms only: the desktop's input method is not driven by them.
+  TImeMode GetImeMode() const { return imeMode_; }
+  void SetImeMode(TImeMode value) { imeMode_ = value; }
+  TImeName GetImeName() const { return imeName_; }
+  void SetImeName(const TImeName& value) { imeName_ = value; }
   int GetItemIndex() { return list_->GetItemIndex(); }
   void SetItemIndex(int value) { list_->SetItemIndex(value); }
   TStrings* GetItems() const { return list_->GetItemList(); }
@@ -177,6 +183,8 @@ protected:
   TPopupListValues* listValues_;
   TVellupStyle style_ = vlqDropDown;
   TColor colorFocus_ = clGray;
+  TImeMode imeMode_ = imDontCare;
+  TImeName imeName_;
   bool ignoreArrowKeys_ = false;
   bool settingText_ = false;
   bool previewRunning_ = false;
