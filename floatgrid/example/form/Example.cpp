@@ -2,11 +2,13 @@
 
 #include <classes/Published.h>
 #include <gdi/Draw.h>
+#include <gdi/Graphic.h>
 #include <gdi/Text.h>
 #include <gdi/TextFlags.h>
 #include <rtl/DateFormat.h>
 #include <rtl/DateTime.h>
 #include <rtl/Language.h>
+#include <rtl/Resources.h>
 #include <vcl/Buttons.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
@@ -69,6 +71,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   Vellup1 = Find<TVellup>("Vellup1");
   BtnWidthValue = Find<TEdit>("BtnWidthValue");
   UpDownBtnWidth = Find<TUpDown>("UpDownBtnWidth");
+  // The picture of the first page: an edit with its list dropped down (res/BITMAP).
+  if (auto* image = Find<TImage>("Image1")) image->GetPicture()->GetBitmap()->LoadFromResourceName(HInstance, "IMAGE1");
   // The radio groups' items: set here, before their click handlers are wired to the choice.
   auto radios = [this](const char* name, std::initializer_list<const char*> items) {
     auto* r = Find<TRadioGroup>(name);

@@ -338,3 +338,122 @@ TEST_F(ExampleTest, Form2DrivenByKeysAndClicks) {
 }
 
 }  // namespace
+
+#include <gdi/DeviceContext.h>
+#include <gdi/Graphics.h>
+#include <gdi/Text.h>
+#include <gdi/TextFlags.h>
+#include <vcl/Controls.h>
+#include <vcl/StdExtCtrls.h>
+
+namespace {
+
+// Where a label's text lies, in its parent's client coordinates: measured with the label's
+// font as the label lays it out (wrapped to its width when WordWrap, line breaks kept).
+TRect LabelTextRect(TLabel* label) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  canvas.GetFont()->Assign(label->GetFont());
+  RECT r{0, 0, label->GetWordWrap() || !label->GetAutoSize() ? label->GetWidth() : 10000, 0};
+  UINT flags = DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX;
+  if (label->GetWordWrap()) flags |= DT_WORDBREAK;
+  DrawText(canvas.GetHandle(), label->GetCaption(), &r, flags);
+  canvas.SetHandle(nullptr);
+  DeleteDC(dc);
+  int left = label->GetLeft();
+  const int width = r.right - r.left;
+  if (!label->GetAutoSize() && label->GetAlignment() == taCenter) left += (label->GetWidth() - width) / 2;
+  if (!label->GetAutoSize() && label->GetAlignment() == taRightJustify) left += label->GetWidth() - width;
+  return TRect{left, label->GetTop(), left + width, label->GetTop() + (r.bottom - r.top)};
+}
+
+bool Overlaps(const TRect& a, const TRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every shown label on the page (or form) `root`: its text inside its parent's client area and
+// inside its own bounds, and no sibling control shown over it.
+void ProbeLabels(TWinControl* root, const std::string& where) {
+  std::vector<TWinControl*> parents{root};
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    TWinControl* parent = parents[i];
+    for (int c = 0; c < parent->GetControlCount(); ++c) {
+      TControl* child = parent->GetControls(c);
+      if (!child->GetVisible()) continue;
+      if (auto* w = dynamic_cast<TWinControl*>(child)) parents.push_back(w);
+      auto* label = dynamic_cast<TLabel*>(child);
+      if (!label || label->GetCaption().empty()) continue;
+      const TRect text = LabelTextRect(label);
+      const TRect client = parent->GetClientRect();
+      EXPECT_TRUE(text.left >= 0 && text.top >= 0 && text.right <= client.right && text.bottom <= client.bottom)
+          << where << ": " << label->GetName() << " text " << text.left << "," << text.top << ".." << text.right << ","
+          << text.bottom << " outside its parent's client area " << client.right << "x" << client.bottom;
+      if (!label->GetAutoSize())
+        EXPECT_TRUE(text.bottom <= label->GetTop() + label->GetHeight() &&
+                    text.right <= label->GetLeft() + label->GetWidth() + 1)
+            << where << ": " << label->GetName() << " cut at its own bounds";
+      for (int s = 0; s < parent->GetControlCount(); ++s) {
+        auto* other = dynamic_cast<TWinControl*>(parent->GetControls(s));
+        if (!other || !other->GetVisible()) continue;
+        EXPECT_FALSE(Overlaps(text, other->GetBoundsRect()))
+            << where << ": " << label->GetName() << " covered by " << other->GetName();
+      }
+    }
+  }
+}
+
+// Both forms, every page, in English and German at 96 and 120 pixels per inch: screenshots
+// (EXAMPLE_SCREENSHOTS=dir keeps them) and the label probe; Image1 shows a picture and the
+// tabs have their sizes.
+TEST_F(ExampleTest, EveryPageReadableInEnglishAndGermanAt96And120Dpi) {
+  const char* keep = std::getenv("EXAMPLE_SCREENSHOTS");
+  testing_support::TempRoot root("example-pages");
+  const std::string dir = keep ? std::string(keep) : root.Work();
+  for (int dpi : {96, 120}) {
+    for (const char* lang : {"C", "de_DE.UTF-8"}) {
+      setenv("LANG", lang, 1);
+      SetScreenDpi(dpi);
+      const std::string tag = std::string(lang[0] == 'C' ? "en" : "de") + "-" + std::to_string(dpi);
+      auto* f1 = new TForm1(Application);
+      f1->FormCreate(f1);
+      f1->Show();
+      driver_->RunUntilIdle();
+      auto* image = dynamic_cast<TImage*>(f1->FindComponent("Image1"));
+      ASSERT_NE(image, nullptr);
+      EXPECT_FALSE(image->GetPicture()->GetGraphic() == nullptr || image->GetPicture()->GetGraphic()->Empty())
+          << "Image1 has no picture";
+      EXPECT_EQ(f1->PageControl1->GetTabWidth(), 120) << tag;
+      EXPECT_EQ(f1->PageControl1->GetTabHeight(), 25) << tag;
+      for (int p = 0; p < f1->PageControl1->GetPageCount(); ++p) {
+        TTabSheet* page = f1->PageControl1->GetPages(p);
+        f1->PageControl1->SetActivePage(page);
+        driver_->RunUntilIdle();
+        driver_->SaveScreenPng(dir + "/form1-" + tag + "-page" + std::to_string(p + 1) + ".png");
+        ProbeLabels(page, "Form1 " + tag + " " + page->GetName());
+      }
+      ProbeLabels(f1, "Form1 " + tag);
+      auto* f2 = new TForm2(Application);
+      f2->FormCreate(f2);
+      f2->Show();
+      driver_->RunUntilIdle();
+      auto* pages2 = dynamic_cast<TPageControl*>(f2->FindComponent("PageControl1"));
+      ASSERT_NE(pages2, nullptr);
+      EXPECT_EQ(pages2->GetTabWidth(), 140) << tag;
+      EXPECT_EQ(pages2->GetTabHeight(), 25) << tag;
+      for (int p = 0; p < pages2->GetPageCount(); ++p) {
+        TTabSheet* page = pages2->GetPages(p);
+        pages2->SetActivePage(page);
+        driver_->RunUntilIdle();
+        driver_->SaveScreenPng(dir + "/form2-" + tag + "-page" + std::to_string(p + 1) + ".png");
+        ProbeLabels(page, "Form2 " + tag + " " + page->GetName());
+      }
+      delete f2;
+      delete f1;
+      driver_->RunUntilIdle();
+    }
+  }
+  SetScreenDpi(96);
+}
+
+}  // namespace

@@ -32,7 +32,9 @@ object Form1: TForm1
     Top = 48
     Width = 604
     Height = 405
+    TabHeight = 25
     TabStop = False
+    TabWidth = 120
     object Page1: TTabSheet
       Caption = 'What is this?'
       object Image1: TImage
@@ -56,7 +58,7 @@ object Form1: TForm1
           Top = 56
           AutoSize = False
           Width = 500
-          Height = 40
+          Height = 60
           WordWrap = True
           Caption = 'Vellup looks like a ComboBox by default, but you can change look and behavior of the component. You can for instance determine:'
         end
@@ -81,14 +83,14 @@ object Form1: TForm1
           Left = 16
           Top = 8
           AutoSize = False
-          Width = 250
-          Height = 40
+          Width = 256
+          Height = 36
           WordWrap = True
           Caption = 'These 3 fields could be part of an input dialog:'
         end
       object Panel1: TPanel
         Left = 16
-        Top = 32
+        Top = 48
         Width = 250
         Height = 190
         BevelOuter = bvLowered
@@ -176,10 +178,10 @@ object Form1: TForm1
       end
         object LExampl5: TLabel
           Left = 16
-          Top = 232
+          Top = 248
           AutoSize = False
           Width = 250
-          Height = 40
+          Height = 60
           WordWrap = True
           Caption = 'You can move from field to field by pressing RETURN- or TAB- Key.'
         end
@@ -194,13 +196,13 @@ object Form1: TForm1
           Top = 16
           AutoSize = False
           Width = 290
-          Height = 30
+          Height = 68
           WordWrap = True
           Caption = 'The handling of Enter and clicks in the list can be changed in the property inspector.'
         end
         object RadiosOnClick: TRadioGroup
           Left = 8
-          Top = 48
+          Top = 88
           Width = 140
           Height = 90
           Caption = 'On Click'
@@ -208,7 +210,7 @@ object Form1: TForm1
         end
         object RadiosOnReturn: TRadioGroup
           Left = 156
-          Top = 48
+          Top = 88
           Width = 140
           Height = 90
           Caption = 'On Return-Key'
@@ -216,7 +218,7 @@ object Form1: TForm1
         end
         object RadiosButton: TRadioGroup
           Left = 8
-          Top = 146
+          Top = 186
           Width = 140
           Height = 90
           Caption = 'Show Popup-Button'
@@ -224,7 +226,7 @@ object Form1: TForm1
         end
         object BtnWidthValue: TEdit
           Left = 156
-          Top = 160
+          Top = 200
           Width = 40
           Height = 24
           ReadOnly = True
@@ -234,7 +236,7 @@ object Form1: TForm1
         end
         object UpDownBtnWidth: TUpDown
           Left = 196
-          Top = 160
+          Top = 200
           Width = 16
           Height = 24
           Associate = BtnWidthValue
@@ -243,7 +245,7 @@ object Form1: TForm1
         end
         object CheckBoxDropFocus: TCheckBox
           Left = 8
-          Top = 250
+          Top = 290
           Width = 280
           Height = 20
           Caption = 'DropDown on GetFocus'
@@ -253,7 +255,7 @@ object Form1: TForm1
         end
         object CheckBoxDropArrow: TCheckBox
           Left = 8
-          Top = 276
+          Top = 312
           Width = 280
           Height = 20
           Caption = 'DropDown on ALT+Arrow-Key'
@@ -263,7 +265,7 @@ object Form1: TForm1
         end
         object CheckBoxStyle: TCheckBox
           Left = 8
-          Top = 302
+          Top = 334
           Width = 280
           Height = 20
           Caption = 'edit mode'

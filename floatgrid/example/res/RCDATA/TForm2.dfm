@@ -17,6 +17,8 @@ object Form2: TForm2
     Top = 0
     Width = 583
     Height = 378
+    TabHeight = 25
+    TabWidth = 140
     Align = alClient
     object Page1: TTabSheet
       Caption = 'on the fly'
@@ -34,6 +36,10 @@ object Form2: TForm2
       object Label2: TLabel
         Left = 260
         Top = 40
+        AutoSize = False
+        Width = 300
+        Height = 230
+        WordWrap = True
         Caption = 'Click with the Right MouseButton on the list or press:'#10''#10'  Ctrl+A to add a new country'#10''#10'  Insert key to insert a country'#10''#10'  Ctrl+E to edit country name'#10''#10'  Delete key to delete a country'
       end
       object Label3: TLabel
@@ -102,11 +108,19 @@ object Form2: TForm2
       object Label5: TLabel
         Left = 280
         Top = 40
+        AutoSize = False
+        Width = 280
+        Height = 52
+        WordWrap = True
         Caption = 'Only the abbreviation of the selected country (the first 3 letters) arrive in Vellup- field.'
       end
       object Label6: TLabel
         Left = 280
         Top = 90
+        AutoSize = False
+        Width = 280
+        Height = 84
+        WordWrap = True
         Caption = 'One line code in event OnSetFieldValue does the Job:'#10''#10'  SetLength(Value, 3);'
       end
       object Vellup2: TVellup
@@ -169,6 +183,10 @@ object Form2: TForm2
       object Label8: TLabel
         Left = 280
         Top = 40
+        AutoSize = False
+        Width = 280
+        Height = 100
+        WordWrap = True
         Caption = 'VellupDates is a descendant of class Vellup.'#10''#10'It''s an example and shows you how to extend Vellup so that it meets your own needs.'
       end
       object VellupDates1: TVellupDates
