@@ -243,6 +243,8 @@ TSourceExptForm::TSourceExptForm(TComponent* owner, TIdeServices* services)
 
   TSearchSettings s;
   ReadSettings(*ini_, s);
+  aliasNames_ = s.AliasNames;
+  aliasSpecs_ = s.AliasSpecs;
   SetHistory(SearchText, s.SearchStrings);
   SetHistory(FileSpec, s.FileList);
   SearchText->SetText(s.SearchString);
@@ -273,12 +275,14 @@ TSourceExptForm::~TSourceExptForm() {
 }
 
 void TSourceExptForm::SetPropForm(TPropForm* form) {
+  if (propForm_) {
+    aliasNames_ = propForm_->AliasNames;
+    aliasSpecs_ = propForm_->AliasSpecs;
+  }
   propForm_ = form;
   if (!propForm_) return;
-  TSearchSettings s;
-  ReadSettings(*ini_, s);
-  propForm_->AliasNames = s.AliasNames;
-  propForm_->AliasSpecs = s.AliasSpecs;
+  propForm_->AliasNames = aliasNames_;
+  propForm_->AliasSpecs = aliasSpecs_;
 }
 
 TSearchSettings TSourceExptForm::CurrentSettings() {
@@ -299,10 +303,8 @@ TSearchSettings TSourceExptForm::CurrentSettings() {
   s.DefaultExts = DefaultExts;
   s.SearchStrings = GetHistory(SearchText);
   s.FileList = GetHistory(FileSpec);
-  if (propForm_) {
-    s.AliasNames = propForm_->AliasNames;
-    s.AliasSpecs = propForm_->AliasSpecs;
-  }
+  s.AliasNames = propForm_ ? propForm_->AliasNames : aliasNames_;
+  s.AliasSpecs = propForm_ ? propForm_->AliasSpecs : aliasSpecs_;
   return s;
 }
 

@@ -118,6 +118,9 @@ private:
   std::unique_ptr<TIniFile> ini_;
   TSourceExpert* expert_ = nullptr;
   TPropForm* propForm_ = nullptr;
+  // The aliases while no preferences form holds them: as read at creation, and as the
+  // preferences form left them when it was detached (the expert frees it before this form).
+  std::vector<std::string> aliasNames_, aliasSpecs_;
   TSearchRunner runner_;
   std::vector<TTreeNode*> nodes_;
   std::map<TTreeNode*, std::string> fileNames_;

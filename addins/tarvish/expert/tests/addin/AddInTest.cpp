@@ -5,6 +5,7 @@
 #include <rtl/Registry.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
+#include <testing/FormTest.h>
 #include <testing/Required.h>
 #include <testing/TempRoot.h>
 #include <vcl/ComCtrls.h>
@@ -602,6 +603,45 @@ TEST_P(AddInTest, AltF10LayoutMinimumSizeAndHistoryOnUnload) {
   EXPECT_EQ(ini.ReadString("FileList", "FileList0", ""), dir);
   EXPECT_EQ(ini.ReadString("Session", "SearchString", ""), "beta");
   EXPECT_EQ(ini.ReadInteger("Session", "Width", 0), 380);
+}
+
+// The user's aliases survive the IDE's unload of the add-in: written back as they were read
+// (in their order), and an alias edited in the preferences is written as edited.
+TEST_P(AddInTest, UnloadingKeepsTheAliases) {
+  std::string path = GetWindowsDirectory() + "/tarvish" + std::to_string(GetParam()) + ".ini";
+  WriteFile(path, "[Aliases]\nsrc=c:\\work\\src;c:\\work\\lib\ndocs=c:\\work\\docs\\*.txt\n");
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  host_->UnloadExperts();
+  {
+    TIniFile ini(path);
+    EXPECT_EQ(ini.SectionKeys("Aliases"), (std::vector<std::string>{"src", "docs"}));
+    EXPECT_EQ(ini.ReadString("Aliases", "src", ""), "c:\\work\\src;c:\\work\\lib");
+    EXPECT_EQ(ini.ReadString("Aliases", "docs", ""), "c:\\work\\docs\\*.txt");
+  }
+  // Loaded again, an alias added through the preferences form is kept beside the others.
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  ASSERT_NE(form, nullptr);
+  TForm* prefs = nullptr;
+  for (int i = 0; i < Application->GetComponentCount(); ++i)
+    if (Application->GetComponents(i)->ClassName() == "TPropForm") prefs = static_cast<TForm*>(Application->GetComponents(i));
+  ASSERT_NE(prefs, nullptr);
+  auto* list = Find<TListView>(prefs, "AliasList");
+  ASSERT_NE(list, nullptr);
+  testing_support::TIdleScripts idle;
+  idle.scripts.push_back([&] {
+    TListItem* item = list->GetItems()->Add();
+    item->SetCaption("tests");
+    item->GetSubItems()->Add("c:\\work\\tests");
+    Find<TButton>(prefs, "OkButton")->Click();
+  });
+  Application->OnIdle = TIdleEvent(&idle, &testing_support::TIdleScripts::Idle);
+  Find<TMenuItem>(Find<TPopupMenu>(form, "TreeMenu"), "PropertiesItem")->Click();
+  Application->OnIdle = nullptr;
+  host_->UnloadExperts();
+  TIniFile ini(path);
+  EXPECT_EQ(ini.SectionKeys("Aliases"), (std::vector<std::string>{"src", "docs", "tests"}));
+  EXPECT_EQ(ini.ReadString("Aliases", "tests", ""), "c:\\work\\tests");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGenerations, AddInTest, ::testing::Values(3, 2),
