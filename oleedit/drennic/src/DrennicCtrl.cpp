@@ -478,6 +478,8 @@ HRESULT CDrennicCtrl::PutProp(DISPID id, const VARIANT& v) {
                 id == DISPID_WordText || id == DISPID_Text || id == DISPID_SelText ||
                 id == DISPID_SearchFindString || id == DISPID_SearchReplaceString;
   if (isText ? FAILED(ole::ReadString(v, text)) : FAILED(ole::ReadI4(v, n))) return DISP_E_TYPEMISMATCH;
+  bool isSaved = id == DISPID_Syntax || id == DISPID_FileMask || id == DISPID_FileName;
+  if (isSaved && text.size() > kMaxStateText) return E_INVALIDARG;
   bool on = n != 0;
   auto store = [&](auto& field, auto value) {
     field = value;
@@ -1390,9 +1392,9 @@ bool LoadState(const std::vector<Byte>& data, TDrennicState& out) {
   s.AutoIndent = in.B(); s.BackColorSelected = in.U32(); s.BorderStyle = in.I16(0, 1); s.CanChangeFile = in.B();
   s.CanChangeFont = in.B(); s.DefaultSelection = in.B(); s.UnixStyleSave = in.B(); s.CurrentWordAsText = in.B();
   s.MultilineItems = in.B(); s.ExtraHorzSpacing = in.I16(0, 3); s.ExtraVertSpacing = in.I16(0, 3);
-  s.FileMask = in.S(4096); s.FileName = in.S(4096); s.ForeColorSelected = in.U32(); s.HasFile = in.B();
+  s.FileMask = in.S(kMaxStateText); s.FileName = in.S(kMaxStateText); s.ForeColorSelected = in.U32(); s.HasFile = in.B();
   s.HasMenu = in.I16(0, 3); s.Highlight = in.B(); s.InsertMode = in.I16(0, 1); s.ScrollBars = in.I16(0, 3);
-  s.Syntax = in.S(4096); s.PaintMode = in.I16(0, 2); s.TabStopSize = in.I16(0, 40); s.ReadOnly = in.B();
+  s.Syntax = in.S(kMaxStateText); s.PaintMode = in.I16(0, 2); s.TabStopSize = in.I16(0, 40); s.ReadOnly = in.B();
   s.UndoDepth = in.I16(); s.InitializeType = in.I16(0, 1); s.GroupNumber = in.I16();
   s.StartInComments = in.B(); s.MacStyleSave = in.B(); s.WantTab = in.B();
   s.Enabled = in.B(); s.BackColor = in.U32(); s.ForeColor = in.U32(); s.FontName = in.S(255);

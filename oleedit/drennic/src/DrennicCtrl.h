@@ -40,6 +40,9 @@ struct TDrennicState {
   bool FontBold = false, FontItalic = false, FontStrikethru = false, FontUnderline = false;
   bool operator==(const TDrennicState&) const = default;
 };
+// The longest Syntax, FileMask and FileName the saved state holds: longer texts are refused
+// when set, so that everything saved loads back.
+constexpr std::size_t kMaxStateText = 4096;
 std::vector<Byte> SaveState(const TDrennicState& s);
 // False (and `out` untouched) for a stream that is cut, damaged or out of range.
 bool LoadState(const std::vector<Byte>& data, TDrennicState& out);

@@ -372,6 +372,29 @@ TEST_F(DrennicTest, TruncatedOrFlippedStreamsRefusedControlUnchanged) {
   EXPECT_EQ(tryLoad(good), S_OK);
   EXPECT_EQ(GetI4(target.Get(), "TabStopSize"), 12);
 }
+
+// Whatever the control accepts it saves and loads back: a text longer than the saved state
+// holds is refused when it is set (as a font name over 255 is), and the value set before stays.
+TEST_F(DrennicTest, TextsTooLongToLoadBackAreRefusedWhenSet) {
+  ComPtr<IDispatch> d = Create(nullptr, false);
+  for (const char* name : {"Syntax", "FileMask", "FileName"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Put(d.Get(), name, ole::MakeBstr("0")), S_OK);
+    EXPECT_TRUE(FAILED(Put(d.Get(), name, ole::MakeBstr(std::string(5000, 'a')))));
+    EXPECT_EQ(GetStr(d.Get(), name), "0");
+    EXPECT_EQ(Put(d.Get(), name, ole::MakeBstr(std::string(4096, 'b'))), S_OK);
+  }
+  auto persist = QueryAs<IPersistStreamInit>(d.Get(), IID_IPersistStreamInit);
+  auto* out = new ole::TMemoryStream();
+  ASSERT_EQ(persist->Save(out, TRUE), S_OK);
+  std::vector<Byte> saved = out->Data();
+  out->Release();
+  ComPtr<IDispatch> fresh = Create(nullptr, false);
+  auto* in = new ole::TMemoryStream(saved);
+  EXPECT_EQ(QueryAs<IPersistStreamInit>(fresh.Get(), IID_IPersistStreamInit)->Load(in), S_OK);
+  in->Release();
+  for (const char* name : {"Syntax", "FileMask", "FileName"}) EXPECT_EQ(GetStr(fresh.Get(), name), std::string(4096, 'b')) << name;
+}
 }  // namespace
 
 namespace {
