@@ -139,28 +139,30 @@ std::vector<std::string> TForm1::DemoLines() {
   return out;
 }
 
-void TForm1::RunSelection(int selection) {
+bool TForm1::RunSelection(int selection) {
   MenuSelection = selection;
+  bool done = false;
   try {
-    ::PrintScreen();
+    done = ::PrintScreen();
   } catch (...) {
     MenuSelection = -1;
     throw;
   }
   MenuSelection = -1;
+  return done;
 }
 
 void TForm1::ShowAbortClick(TObject*) { RunSelection(0); }
 void TForm1::PrintScreenClick(TObject*) { RunSelection(1); }
 
 void TForm1::CopyClick(TObject*) {
-  RunSelection(2);
-  ShowMessage("Copy to Windows Clipboard complete!");
+  if (RunSelection(2)) ShowMessage("Copy to Windows Clipboard complete!");
 }
 
 void TForm1::SaveClick(TObject*) {
-  RunSelection(3);
-  ShowMessage("Save to Bitmap File complete!");
+  // Only a file really written is reported; a cancelled dialog says nothing and a failed
+  // write shows its own error.
+  if (RunSelection(3)) ShowMessage("Save to Bitmap File complete!");
 }
 
 void TForm1::ExitClick(TObject*) { Application->Terminate(); }

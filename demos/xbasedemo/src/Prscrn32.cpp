@@ -33,7 +33,7 @@ void Hourglass(bool changeCursor) {
 
 }  // namespace
 
-void TPrintScreen::CaptureScreen() {
+bool TPrintScreen::CaptureScreen() {
   const int width = Screen->GetWidth(), height = Screen->GetHeight();
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetSize(width, height);
@@ -62,51 +62,45 @@ void TPrintScreen::CaptureScreen() {
       Printer()->SetOrientation(orientation_);
     } else {
       TPrintDialog dialog(nullptr);
-      if (!dialog.Execute()) return;
+      if (!dialog.Execute()) return false;
     }
     Hourglass(changeCursor_);
     form->Show();
     PrintForm(form.get(), printScale_);
     if (hideAfter) form->Hide();
+    return true;
   };
 
-  if (!OnPrint) {
-    print(false);
-    return;
-  }
+  if (!OnPrint) return print(false);
   TPSOperation op = psNone;
   OnPrint(this, op);
   switch (op) {
-    case psPrint: print(true); break;
+    case psPrint: return print(true);
     case psClipboard: {
       Hourglass(changeCursor_);
       Clipboard()->Assign(bitmap.get());
-      break;
+      return true;
     }
     case psSaveToFile: {
       TSaveDialog dialog(nullptr);
       dialog.SetFilter("Bitmap Files|*.BMP");
       dialog.SetDefaultExt("BMP");
       dialog.SetFileName("Screen.bmp");
-      if (dialog.Execute()) {
-        Hourglass(changeCursor_);
-        bitmap->SaveToFile(dialog.GetFileName());
-      }
-      break;
+      if (!dialog.Execute()) return false;
+      Hourglass(changeCursor_);
+      bitmap->SaveToFile(dialog.GetFileName());
+      return true;
     }
-    default: break;
+    default: return false;
   }
 }
 
-void PrintScreen() {
+bool PrintScreen() {
   TCustomForm* main = Application->GetMainForm();
-  if (main == nullptr) return;
-  for (int i = 0; i < main->GetComponentCount(); ++i) {
-    if (auto* ps = dynamic_cast<TPrintScreen*>(main->GetComponents(i))) {
-      ps->CaptureScreen();
-      return;
-    }
-  }
+  if (main == nullptr) return false;
+  for (int i = 0; i < main->GetComponentCount(); ++i)
+    if (auto* ps = dynamic_cast<TPrintScreen*>(main->GetComponents(i))) return ps->CaptureScreen();
+  return false;
 }
 
 IMPLEMENT_CLASS(TPrintScreen) {
@@ -114,4 +108,5 @@ IMPLEMENT_CLASS(TPrintScreen) {
   Published<&TPrintScreen::GetChangeCursor, &TPrintScreen::SetChangeCursor>("ChangeCursor", true);
   Published<&TPrintScreen::GetOrientation, &TPrintScreen::SetOrientation>("Orientation", poLandscape);
   Published<&TPrintScreen::GetPrintScale, &TPrintScreen::SetPrintScale>("PrintScale", poPrintToFit);
+  Published<&TPrintScreen::OnPrint>("OnPrint");
 }

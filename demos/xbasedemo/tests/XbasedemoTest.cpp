@@ -6,6 +6,7 @@
 #include <gdi/Graphic.h>
 #include <gdi/Surface.h>
 #include <testing/FormTest.h>
+#include <classes/TypInfo.h>
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
 #include <win/Desktop.h>
@@ -114,11 +115,34 @@ TEST_F(Xbasedemo, SavedBitmapEqualsTheScreenForTwoOutsideReaders) {
 
 TEST_F(Xbasedemo, CancelledSaveWritesNothingAndShowsNoHourglass) {
   Press(VK_ESCAPE);
-  Press(VK_RETURN);
   form->SaveClick(nullptr);
   EXPECT_FALSE(fs::exists(Root() + "/Screen.bmp"));
   for (TCursor c : cursors) EXPECT_NE(c, crHourGlass);
   EXPECT_EQ(Screen->GetCursor(), crDefault);
+  // Nothing was saved, so nothing is reported as saved: the save dialog was the only box.
+  EXPECT_EQ(dialogs.size(), 1u);
+  for (const std::string& d : dialogs) EXPECT_NE(d, "Save to Bitmap File complete!");
+}
+
+// A file name in a folder that does not exist: the dialog warns, the user gives up, and the
+// program does not claim a saved file.
+TEST_F(Xbasedemo, SaveIntoAMissingFolderThenCancelReportsNoSuccess) {
+  const std::string target = Root() + "/missing/shot.bmp";
+  answers.push_back([this, target](TCustomForm* dialog) {
+    auto* edit = dynamic_cast<TEdit*>(dialog->FindComponent("FileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->SetText(target);
+    D().Key(VK_RETURN);
+  });
+  Press(VK_RETURN);  // "Path does not exist."
+  Press(VK_ESCAPE);  // back in the save dialog: give up
+  Press(VK_RETURN);  // any further box
+  form->SaveClick(nullptr);
+  EXPECT_FALSE(fs::exists(target));
+  ASSERT_GE(dialogs.size(), 2u);
+  EXPECT_NE(dialogs[1].find("Path does not exist."), std::string::npos) << dialogs[1];
+  for (const std::string& d : dialogs) EXPECT_NE(d, "Save to Bitmap File complete!");
+  EXPECT_EQ(form->MenuSelection, -1);
 }
 
 TEST_F(Xbasedemo, ClipboardHoldsTheScreenAsDib) {
@@ -289,16 +313,27 @@ TEST_F(Xbasedemo, OnlyTheFirstComponentActsAndAnUnsetOperationDoesNothing) {
   } counter;
   counter.calls = &secondCalls;
   second->OnPrint = TPSProc(&counter, &Counter::Print);
-  Press(VK_ESCAPE);
-  Press(VK_RETURN);
+  Press(VK_ESCAPE);  // the save dialog, cancelled: no success box follows
   form->SaveClick(nullptr);
   EXPECT_EQ(secondCalls, 0);
-  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.size(), 1u);
   // Its own CaptureScreen with a handler that sets nothing: no print, no dialog.
-  second->CaptureScreen();
+  EXPECT_FALSE(second->CaptureScreen());
   EXPECT_EQ(secondCalls, 1);
   EXPECT_TRUE(Pdfs().empty());
-  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.size(), 1u);
+}
+
+// The designer and form streams see the component's properties and its event by name.
+TEST_F(Xbasedemo, ThePropertiesAndOnPrintArePublished) {
+  const std::pair<const char*, TTypeKind> expected[] = {
+      {"AutoPrint", tkEnumeration}, {"ChangeCursor", tkEnumeration}, {"Orientation", tkEnumeration},
+      {"PrintScale", tkEnumeration}, {"OnPrint", tkMethod}};
+  for (const auto& [name, kind] : expected) {
+    ASSERT_TRUE(IsPublishedProp(form->PrintScreen1, name)) << name;
+    EXPECT_EQ(PropType(form->PrintScreen1, name), kind) << name;
+  }
+  EXPECT_EQ(GetMethodProp(form->PrintScreen1, "OnPrint").Data, form);
 }
 
 TEST_F(Xbasedemo, MainFormWithoutTheComponentDoesNothing) {

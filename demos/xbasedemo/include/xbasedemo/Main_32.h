@@ -44,5 +44,6 @@ public:
   void AppMessage(TMsg& msg, bool& handled);
 
 private:
-  void RunSelection(int selection);
+  // Runs the screen print for a selection; true when its operation was carried out.
+  bool RunSelection(int selection);
 };

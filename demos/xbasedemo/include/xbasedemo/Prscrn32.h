@@ -30,8 +30,9 @@ public:
   TPSProc OnPrint;
 
   // Captures the screen and carries out the operation the handler chooses (printing without a
-  // handler). A handler that leaves the operation unset gets psNone.
-  void CaptureScreen();
+  // handler). A handler that leaves the operation unset gets psNone. True when the operation
+  // was carried out; false for psNone and for a print or save dialog the user cancelled.
+  bool CaptureScreen();
 
 private:
   bool autoPrint_ = true;
@@ -41,5 +42,5 @@ private:
 };
 
 // Runs CaptureScreen of the first TPrintScreen among the main form's components; nothing
-// without a main form or without such a component.
-void PrintScreen();
+// without a main form or without such a component. True when that run carried out its operation.
+bool PrintScreen();
