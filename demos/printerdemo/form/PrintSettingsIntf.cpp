@@ -12,10 +12,12 @@ namespace {
 std::int32_t object = 0;
 
 template <int Size, typename F>
-std::string Text(F fetch, const char* failure) {
+std::string Text(F fetch, const char* failure, bool* fetched = nullptr) {
   char buffer[Size];
   buffer[0] = '\0';
-  if (fetch(object, buffer) <= 0) return failure;
+  bool ok = fetch(object, buffer) > 0;
+  if (fetched) *fetched = ok;
+  if (!ok) return failure;
   buffer[Size - 1] = '\0';
   return buffer;
 }
@@ -45,12 +47,14 @@ std::string OrientationText() {
 bool SetOrientation(short code) { return dwSetPrinterOrientation(object, code) > 0; }
 std::string PrinterList() { return Text<kKorvaneListSize>(dwGetPrinterList, ""); }
 bool SetDefaultPrinter(const std::string& name) { return dwSetDefaultPrinter(object, name.c_str()) > 0; }
-std::string PaperBinList() { return Text<kKorvaneListSize>(dwGetPaperBinList, "Could not fetch Paper Bin List"); }
-std::string NamedPaperBinList() {
-  return Text<kKorvaneNamedListSize>(dwGetNamedPaperBinList, "Could not fetch Named Paper Bin List");
+std::string PaperBinList(bool* fetched) {
+  return Text<kKorvaneListSize>(dwGetPaperBinList, "Could not fetch Paper Bin List", fetched);
 }
-std::string PaperSizeList() {
-  return Text<kKorvaneListSize>(dwGetSupportedPaperSizeList, "Could not fetch Paper Size List");
+std::string NamedPaperBinList(bool* fetched) {
+  return Text<kKorvaneNamedListSize>(dwGetNamedPaperBinList, "Could not fetch Named Paper Bin List", fetched);
+}
+std::string PaperSizeList(bool* fetched) {
+  return Text<kKorvaneListSize>(dwGetSupportedPaperSizeList, "Could not fetch Paper Size List", fetched);
 }
 
 bool GetDefaultSource(int& bin) {

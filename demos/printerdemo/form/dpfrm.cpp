@@ -167,7 +167,11 @@ void TDantryForm::PrinterDblClick(TObject*) {
 
 void TDantryForm::FillBins() {
   BinListBox->GetItems()->Clear();
-  Fill(BinListBox, NamedBinsRadio->GetChecked() ? psi::NamedPaperBinList() : psi::PaperBinList());
+  bool fetched = true;
+  std::string text = NamedBinsRadio->GetChecked() ? psi::NamedPaperBinList(&fetched) : psi::PaperBinList(&fetched);
+  // A failed fetch is no list: its text is told, not cut at ";" into nothing.
+  if (!fetched) return Report(text);
+  Fill(BinListBox, text);
 }
 
 void TDantryForm::BinKindClick(TObject*) {
@@ -195,7 +199,10 @@ void TDantryForm::GetBinClick(TObject*) {
 
 void TDantryForm::GetSizesClick(TObject*) {
   SizeListBox->GetItems()->Clear();
-  Fill(SizeListBox, psi::PaperSizeList());
+  bool fetched = true;
+  std::string text = psi::PaperSizeList(&fetched);
+  if (!fetched) return Report(text);
+  Fill(SizeListBox, text);
 }
 
 void TDantryForm::SetSizeClick(TObject*) {

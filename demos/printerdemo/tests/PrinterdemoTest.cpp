@@ -234,7 +234,7 @@ TEST_F(Printerdemo, OverlongListsAreFailuresThatWriteNothingPastTheBuffers) {
   EXPECT_EQ(PrintSettingsIntf::PaperSizeList(), "Could not fetch Paper Size List");
   EXPECT_EQ(PrintSettingsIntf::PaperBinList(), "Could not fetch Paper Bin List");
   EXPECT_EQ(PrintSettingsIntf::NamedPaperBinList(), "Could not fetch Named Paper Bin List");
-  form->GetSizesButton->Click();
+  EXPECT_EQ(Report(form->GetSizesButton), "Could not fetch Paper Size List");
   EXPECT_TRUE(Items(form->SizeListBox).empty());
 
   // The library writes the empty text and not one byte past the size it was told.
@@ -261,6 +261,32 @@ TEST_F(Printerdemo, OverlongListsAreFailuresThatWriteNothingPastTheBuffers) {
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(buffer[kKorvaneNameSize], 'Z');
   EXPECT_EQ(CWin32Prn_CPP_DESTRUCTOR(object), 1);
+}
+
+// A printer whose lists do not fit the buffers: each Get List (and choosing a bin kind) tells
+// the user the wrapper's failure text instead of leaving an empty list without a word.
+TEST_F(Printerdemo, AFailedListFetchShowsItsFailureText) {
+  std::string papers, bins;
+  for (int i = 0; i < 600; ++i) {
+    papers += (i ? "," : "") + std::to_string(i + 1);
+    bins += (i ? "," : "") + std::to_string(i + 1) + ":Tray number " + std::to_string(i);
+  }
+  WriteIni("[Big]\nPort=LPT2:\nDriver=Big\nPapers=" + papers + "\nBins=" + bins + "\n");
+  EXPECT_EQ(Report(form->GetBinsButton), "Could not fetch Paper Bin List");
+  EXPECT_TRUE(Items(form->BinListBox).empty());
+  EXPECT_EQ(Report(form->SetBinButton), "No Paper Bin to choose from !");
+  EXPECT_EQ(Report(form->GetSizesButton), "Could not fetch Paper Size List");
+  EXPECT_TRUE(Items(form->SizeListBox).empty());
+  win::PushMessageBoxAnswer(IDOK);
+  form->NamedBinsRadio->SetChecked(true);
+  form->BinKindClick(form->NamedBinsRadio);
+  ASSERT_FALSE(win::MessageBoxLog().empty());
+  EXPECT_EQ(win::MessageBoxLog().back().text, "Could not fetch Named Paper Bin List");
+  // A list that is fetched shows no box.
+  WriteIni(kFourPrinters);
+  form->DefaultBinsRadio->SetChecked(true);
+  EXPECT_EQ(Report(form->GetBinsButton), "(no box)");
+  EXPECT_FALSE(Items(form->BinListBox).empty());
 }
 
 TEST(PrintSettingsLists, PiecesBeforeEachSemicolonAndNumbersBeforeTheBlank) {

@@ -16,9 +16,10 @@ std::string OrientationText();
 bool SetOrientation(short code);
 std::string PrinterList();
 bool SetDefaultPrinter(const std::string& name);
-std::string PaperBinList();       // or "Could not fetch Paper Bin List"
-std::string NamedPaperBinList();  // or "Could not fetch Named Paper Bin List"
-std::string PaperSizeList();      // or "Could not fetch Paper Size List"
+// The list texts, or on failure the texts below with fetched (when given) set to false.
+std::string PaperBinList(bool* fetched = nullptr);       // or "Could not fetch Paper Bin List"
+std::string NamedPaperBinList(bool* fetched = nullptr);  // or "Could not fetch Named Paper Bin List"
+std::string PaperSizeList(bool* fetched = nullptr);      // or "Could not fetch Paper Size List"
 bool GetDefaultSource(int& bin);
 bool SetDefaultSource(int bin);
 bool GetPaperSize(int& paper);
