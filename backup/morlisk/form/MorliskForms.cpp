@@ -341,7 +341,7 @@ void TForm1::BeginRun() {
   TabbedNotebook1->SetEnabled(false);
 }
 
-void TForm1::EndRun(int result) {
+void TForm1::EndRun(int result, bool report) {
   running_ = false;
   LastResult = result;
   // Go and the steps come back as they were before the run.
@@ -352,7 +352,7 @@ void TForm1::EndRun(int result) {
   // A main form closed during the run has ended it (the run register of the run-time
   // library) and the program is ending: no box then.
   std::string message = ResultMessage(result);
-  if (!message.empty() && !Application->GetTerminated()) MessageDlg(message, mtError, TMsgDlgButtons{mbOK}, 0);
+  if (report && !message.empty() && !Application->GetTerminated()) MessageDlg(message, mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
 void TForm1::RunBackup() {
@@ -367,11 +367,12 @@ void TForm1::RunBackup() {
   StartTime = Now();
   IsBackup = true;
   BeginRun();
-  int result = 255;
+  int result = 255;  // no result: the run raised
   try {
     result = Zorbeck1->RunBackup();
   } catch (...) {
-    EndRun(result);
+    // The component's own error is shown by the application; the wizard adds no box of its own.
+    EndRun(result, false);
     throw;
   }
   EndRun(result);
@@ -391,11 +392,12 @@ void TForm1::RunRestore() {
   BeginRun();
   ProgressWindow->SetCaption("Progress of Restore");
   ProgressWindow->Show();
-  int result = 255;
+  int result = 255;  // no result: the run raised
   try {
     result = Zorbeck1->RunRestore();
   } catch (...) {
-    EndRun(result);
+    // The component's own error is shown by the application; the wizard adds no box of its own.
+    EndRun(result, false);
     throw;
   }
   EndRun(result);

@@ -287,6 +287,58 @@ TEST_F(Morlisk, AddingMasksAsksAboutSubfoldersAndNamesAddThemselves) {
 
 // The whole round: /usr/include/linux backed up with compression and encryption over several
 // floppies, read by the independent reader, restored elsewhere and compared.
+// Remove takes the selected entry away (and nothing without a selection); a click on a folder
+// row of each of the four folder lists opens that folder.
+TEST_F(Morlisk, RemoveTakesTheSelectedEntryAndAClickOpensAFolder) {
+  TStrings* list = ChooseFilesToBackup->BList->GetItems();
+  list->Add("C:\\A\\*.TXT");
+  list->Add("C:\\B\\*.DOC/s");
+  list->Add("C:\\C\\X.PAS");
+  ChooseFilesToBackup->BList->SetItemIndex(-1);
+  ClickOn(dynamic_cast<TControl*>(ChooseFilesToBackup->FindComponent("BitBtn1")));
+  EXPECT_EQ(list->GetCount(), 3);
+  WhenIdle([&] {
+    ChooseFilesToBackup->BList->SetItemIndex(1);
+    ClickOn(dynamic_cast<TControl*>(ChooseFilesToBackup->FindComponent("BitBtn1")));
+    ClickOn(dynamic_cast<TControl*>(ChooseFilesToBackup->FindComponent("BitBtn3")));
+  });
+  ChooseFilesToBackup->ShowModal();
+  ASSERT_EQ(list->GetCount(), 2);
+  EXPECT_EQ(list->GetStrings(0), "C:\\A\\*.TXT");
+  EXPECT_EQ(list->GetStrings(1), "C:\\C\\X.PAS");
+
+  fs::create_directories(dir + "/c/TOP/INNER");
+  struct Case {
+    TForm* dialog;
+    TDirectoryListBox* folders;
+  };
+  const Case cases[] = {{ChooseFilesToBackup, ChooseFilesToBackup->directories},
+                        {ChooseBackupDest, ChooseBackupDest->DirectoryListBox1},
+                        {ChooseArchive, ChooseArchive->DirList},
+                        {ChooseDestRestore, ChooseDestRestore->dirbox}};
+  ChooseDestRestore->RadioButton1->SetChecked(true);
+  ChooseDestRestore->RadioButtonClick(ChooseDestRestore->RadioButton1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folders->GetName());
+    c.folders->SetDirectory("C:\\TOP");
+    WhenIdle([&] {
+      int inner = -1;
+      for (int i = 0; i < c.folders->GetItems()->GetCount(); ++i)
+        if (c.folders->GetItemPath(i) == "C:\\TOP\\INNER") inner = i;
+      ASSERT_GE(inner, 0);
+      // The click is delivered to the list itself: which sibling a screen point reaches is
+      // the window system's z-order, not this handler's concern.
+      TRect row = c.folders->ItemRect(inner);
+      LPARAM at = MAKELPARAM(row.left + 20, (row.top + row.bottom) / 2);
+      SendMessage(c.folders->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessage(c.folders->GetHandle(), WM_LBUTTONUP, 0, at);
+      ClickOn(dynamic_cast<TControl*>(c.dialog->FindComponent("BitBtn3")));
+    });
+    c.dialog->ShowModal();
+    EXPECT_EQ(c.folders->GetDirectory(), "C:\\TOP\\INNER");
+  }
+}
+
 TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {
   ASSERT_TRUE(fs::is_directory("/usr/include/linux")) << "install linux-libc-dev";
   std::string src = Source("/usr/include/linux", "linux"), srcSys = ToSystemPath(src);
@@ -486,6 +538,62 @@ TEST_F(Morlisk, AFlippedByteShowsTheCrcErrorOnceAndATruncatedDiskTheErrorBox) {
     EXPECT_EQ(errors[0], TForm1::ResultMessage(Form1->LastResult));
     EXPECT_FALSE(ProgressWindow->GetVisible());
   }
+}
+
+// A run that the component ends with an error of its own shows that error and nothing else:
+// no "The run ended with error 255" of the wizard before it.
+TEST_F(Morlisk, AComponentErrorIsShownAloneWithoutThePlaceholderResult) {
+  // Every box the user sees: the wizard's error boxes and the application's exception boxes.
+  auto boxes = [this] {
+    std::vector<std::string> all = errors;
+    for (const auto& call : win::MessageBoxLog()) all.push_back(call.text);
+    return all;
+  };
+  // Boxes are answered with their OK button (a disk prompt after pointing A: at the next disk),
+  // so that no key meant for a box can reach the main form.
+  win::SetMessageBoxDialogHook([this](HWND box) {
+    if (Form1->Running()) {  // a disk prompt
+      disk = Form1->Zorbeck1->GetDiskNo();
+      std::string folder = dir + "/disks/disk" + std::to_string(disk);
+      fs::create_directories(folder);
+      SetDriveRoot('A', folder);
+    }
+    PostMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  // Restore from an empty first volume.
+  InsertFirstDisk();
+  testing_support::WriteFile(dir + "/disks/disk1/ZORBK.001", "");
+  fs::create_directories(dir + "/c/OUT");
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", false, "");
+  ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
+  errors.clear();
+  win::MessageBoxLog().clear();
+  ClickOn(Form1->TheGoButton);
+  D().RunUntilIdle();
+  std::vector<std::string> seen = boxes();
+  std::erase_if(seen, [](const std::string& t) { return t.rfind("Insert the", 0) == 0; });
+  ASSERT_EQ(seen.size(), 1u) << "one error box: " << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen[0].find("The run ended with error"), std::string::npos) << seen[0];
+  EXPECT_FALSE(seen[0].empty());
+  EXPECT_FALSE(ProgressWindow->GetVisible());
+  EXPECT_TRUE(Form1->TheGoButton->GetEnabled());
+
+  // Back up into a folder that can be neither entered nor created: chosen, then replaced by a
+  // plain file of its name (which no user's rights get past).
+  std::string src = "C:\\ONE";
+  fs::create_directories(dir + "/c/ONE");
+  testing_support::WriteFile(dir + "/c/ONE/a.txt", "alpha\n");
+  fs::create_directories(dir + "/c/GONE");
+  BackupSteps(src, "*.*", false, "C:\\GONE", false, false, "");
+  fs::remove(dir + "/c/GONE");
+  testing_support::WriteFile(dir + "/c/GONE", "");
+  errors.clear();
+  win::MessageBoxLog().clear();
+  ClickOn(Form1->TheGoButton);
+  D().RunUntilIdle();
+  seen = boxes();
+  ASSERT_EQ(seen.size(), 1u) << "one error box: " << ::testing::PrintToString(seen);
+  EXPECT_NE(seen[0].find("GONE"), std::string::npos) << seen[0];
 }
 
 TEST_F(Morlisk, GoIsRefusedWithoutItsStepsOrWithABadPhrase) {

@@ -186,7 +186,9 @@ private:
   void RunBackup();
   void RunRestore();
   void BeginRun();
-  void EndRun(int result);
+  // Puts the buttons back and, with report, shows the result's message (none for a run the
+  // component ended with an exception: that error is the one the user sees).
+  void EndRun(int result, bool report = true);
   bool running_ = false;
   bool enabledBefore_[7] = {};
 };
