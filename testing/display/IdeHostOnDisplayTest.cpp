@@ -2,7 +2,11 @@
 // as standard input): the window shows at once and stays live while commands are typed on the
 // terminal, the taskbar button minimises and restores it, Alt+F4 ends the program.
 #include <chrono>
+#include <cstdlib>
+#include <regex>
 
+#include <classes/Streaming.h>
+#include <rtl/Streams.h>
 #include <testing/TempRoot.h>
 #include <win/System.h>
 
@@ -24,8 +28,29 @@ int ActiveCaptionPixels(const Image& screen) {
 class IdeHostOnDisplay : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error(); }
+  // The screen of a step, kept in IDEHOST_TEST_SCREENSHOTS (a folder) when that is set.
+  void Step(const std::string& name) {
+    const char* folder = std::getenv("IDEHOST_TEST_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    testing_support::RunCommand("DISPLAY=" + XServer::Get().Display() + " xwd -root -silent | xwdtopnm 2>/dev/null | "
+                                "pnmtopng > " + std::string(folder) + "/" + name + ".png");
+  }
   testing_support::TempRoot root_{"idehostdisplay"};
 };
+
+// The value of a property in the output of the last `inspect` of a component.
+int InspectedInt(const std::string& output, const std::string& component, const std::string& property) {
+  std::size_t at = output.rfind("Name = " + component + " [");
+  at = at == std::string::npos ? std::string::npos : output.find("\n" + property + " = ", at);
+  return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + property.size() + 4);
+}
+
+// The binary form file as text.
+std::string FormText(const std::string& file) {
+  TStringStream in(testing_support::ReadFile(file)), out;
+  ObjectResourceToText(&in, &out);
+  return out.GetDataString();
+}
 
 TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4) {
   auto started = std::chrono::steady_clock::now();
@@ -67,6 +92,165 @@ TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4
 
   // Alt+F4 closes it; the program ends with status 0.
   ASSERT_TRUE(program.XDoTool("key alt+F4"));
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// Screen places of the IDE's windows (the main window at 0, 0; the inspector below it; the
+// designer's window at 250, 114 with the form's client area from 254, 136).
+constexpr int kFormX = 254, kFormY = 136;
+constexpr int kFirstRowY = 192, kRowHeight = 21, kEllipsisX = 210, kDropArrowX = 209, kValueX = 150;
+int RowY(int row) { return kFirstRowY + row * kRowHeight; }
+std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
+
+// A user builds a form by mouse and keys: installs Brenwickset (and the speech package)
+// through the Install Package dialog, drops a TDBBrenwick, a TTable and a TTTS, sets the
+// table's DatabaseName from its value list and TableName by typing, opens the speech
+// component's AudioDeviceID dialog by its ellipsis, runs the Brenwick's About verb from its right-click menu, moves and
+// resizes it by its handles, and saves the form through Save As. The saved form is what the
+// command script makes of the same steps.
+TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
+  const std::string bin = TEST_BINARY_DIR, data = root_.Work() + "/data";
+  testing_support::RunCommand("mkdir -p " + data + " && sqlite3 " + data + "/database.sqlite 'create table Customers"
+                              "(ID integer primary key, Name varchar(30)); create table Orders(ID integer primary key)'");
+  testing_support::RunCommand("mkdir -p $COLLECTION_SETTINGS_ROOT/engine");
+  testing_support::WriteFile(std::string(std::getenv("COLLECTION_SETTINGS_ROOT")) + "/engine/aliases.ini",
+                             "[DEMO]\nTYPE=STANDARD\nPATH=" + data + "\n");
+  Program program(bin + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
+  Image start = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+  Step("01-start");
+
+  // Component > Install Package..., the file name typed after Alt+N.
+  for (const char* library : {"libBrenwickset.so", "libSonabel.so"}) {
+    ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
+    SleepMs(400);
+    ASSERT_TRUE(program.XDoTool(At(150, 52) + " click 1"));
+    SleepMs(1000);
+    Step(std::string("02-install-") + library);
+    ASSERT_TRUE(program.XDoTool("key alt+n"));
+    ASSERT_TRUE(program.XDoTool("type --delay 5 '" + bin + "/" + library + "'"));
+    ASSERT_TRUE(program.XDoTool("key Return"));
+    SleepMs(1200);
+  }
+  ASSERT_TRUE(program.Type("packages\n"));
+  ASSERT_TRUE(program.WaitForOutput("\nBrenwickset \"")) << program.Output();
+  ASSERT_TRUE(program.WaitForOutput("\nSonabel \"")) << program.Output();
+
+  // The palette pages: Standard, Data Access, Plennard, Samples.
+  ASSERT_TRUE(program.XDoTool(At(180, 53) + " click 1"));  // Plennard
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(52, 80) + " click 1"));   // TDBBrenwick
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 46, kFormY + 34) + " click 1"));
+  SleepMs(600);
+  ASSERT_TRUE(program.XDoTool(At(109, 53) + " click 1"));  // Data Access
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(52, 80) + " click 1"));   // TTable
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 200, kFormY + 180) + " click 1"));
+  SleepMs(600);
+  Step("03-dropped");
+  ASSERT_TRUE(program.Type("inspect DBBrenwick1\n"));
+  ASSERT_TRUE(program.WaitForOutput("DBBrenwick1 [TComponentNameProperty]")) << program.Output();
+  EXPECT_EQ(InspectedInt(program.Output(), "DBBrenwick1", "Left"), 46);
+  EXPECT_EQ(InspectedInt(program.Output(), "DBBrenwick1", "Top"), 34);
+
+  // Table1 is selected: DatabaseName (row 6) from its list, TableName (row 14) typed.
+  ASSERT_TRUE(program.XDoTool(At(kDropArrowX, RowY(6)) + " click 1"));
+  SleepMs(500);
+  Step("04-databasename-list");
+  ASSERT_TRUE(program.XDoTool("key Down Return"));
+  SleepMs(600);
+  ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(14)) + " click 1"));
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool("type Customers"));
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(600);
+  Step("05-tablename");
+  ASSERT_TRUE(program.Type("inspect Table1\n"));
+  ASSERT_TRUE(program.WaitForOutput("TableName = Customers [TTableNameProperty] [valuelist,multiselect,sortlist] "
+                                    "{Customers|Orders}"))
+      << program.Output();
+  EXPECT_NE(program.Output().find("DatabaseName = DEMO [TDatabaseNameProperty]"), std::string::npos)
+      << program.Output();
+
+  // A TTTS; its AudioDeviceID (row 2) dialog opens by the ellipsis and Escape closes it.
+  ASSERT_TRUE(program.XDoTool(At(242, 53) + " click 1"));  // Samples
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(23, 80) + " click 1"));   // TTTS
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 250, kFormY + 180) + " click 1"));
+  SleepMs(600);
+  Image before = program.Capture();
+  ASSERT_TRUE(program.XDoTool(At(kEllipsisX, RowY(2)) + " click 1"));
+  Image dialog = program.CaptureUntil([&](const Image& i) {
+    std::string why;
+    return !SameButCaret(i, before, 250, 114, 1024, 740, &why);
+  });
+  Step("06-audio-device-dialog");
+  std::string why;
+  EXPECT_FALSE(SameButCaret(dialog, before, 250, 114, 1024, 740, &why)) << "no editor showed";
+  ASSERT_TRUE(program.XDoTool("key Escape"));
+  SleepMs(600);
+
+  // The Brenwick's verb from its right-click menu: its About box, closed with Enter.
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 50, kFormY + 38) + " click 3"));
+  SleepMs(500);
+  Step("07-verbs");
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 75, kFormY + 48) + " click 1"));
+  SleepMs(800);
+  Step("08-about");
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(500);
+
+  // Moved by 40, 30 and resized by its right-bottom handle by 30, 10.
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 60, kFormY + 40) + " mousedown 1 " + At(kFormX + 80, kFormY + 55) + " " +
+                              At(kFormX + 100, kFormY + 70) + " mouseup 1"));
+  SleepMs(500);
+  const int right = kFormX + 86 + 121, bottom = kFormY + 64 + 21;
+  ASSERT_TRUE(program.XDoTool(At(right, bottom) + " mousedown 1 " + At(right + 15, bottom + 5) + " " +
+                              At(right + 30, bottom + 10) + " mouseup 1"));
+  SleepMs(500);
+  Step("09-moved-resized");
+  ASSERT_TRUE(program.Type("inspect DBBrenwick1\n"));
+  SleepMs(500);
+  ASSERT_TRUE(program.WaitForOutput("Width = 151")) << program.Output();
+  const std::string out = program.Output();
+  EXPECT_EQ(InspectedInt(out, "DBBrenwick1", "Left"), 86);
+  EXPECT_EQ(InspectedInt(out, "DBBrenwick1", "Top"), 64);
+  EXPECT_EQ(InspectedInt(out, "DBBrenwick1", "Width"), 151);
+  const int height = InspectedInt(out, "DBBrenwick1", "Height");
+  EXPECT_GT(height, 21) << "the handle made it taller";
+
+  // File > Save As..., the name typed after Alt+N.
+  const std::string saved = root_.Work() + "/Shown.dfm";
+  ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(60, 112) + " click 1"));
+  SleepMs(1000);
+  Step("10-save-as");
+  ASSERT_TRUE(program.XDoTool("key alt+n End shift+Home"));
+  ASSERT_TRUE(program.XDoTool("type --delay 5 '" + saved + "'"));
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(1000);
+  Step("11-saved");
+  const std::string shown = FormText(saved);
+  ASSERT_NE(shown.find("object Form1: TForm"), std::string::npos) << shown;
+
+  // The same steps as commands.
+  const std::string script = root_.Work() + "/steps.txt", scripted = root_.Work() + "/Scripted.txt";
+  testing_support::WriteFile(script, "package StdComponents\npackage Brenwickset\npackage Sonabel\nform\n"
+                                     "drop TDBBrenwick\nset DBBrenwick1 Left 86\nset DBBrenwick1 Top 64\n"
+                                     "set DBBrenwick1 Width 151\nset DBBrenwick1 Height " + std::to_string(height) +
+                                     "\ndrop TTable\nset Table1 DatabaseName DEMO\nset Table1 TableName Customers\n"
+                                     "drop TTTS\nsaveform " + scripted + "\n");
+  std::string scriptOut = testing_support::RunCommand("cd " + root_.Work() + " && env -u DISPLAY COLLECTION_HEADLESS=1 " +
+                                                      bin + "/idehost " + script + " 2>&1");
+  EXPECT_EQ(shown, testing_support::ReadFile(scripted)) << scriptOut;
+
+  // Saved, the form closes without a question.
+  ASSERT_TRUE(program.XDoTool(At(300, 10) + " click 1 key alt+F4"));
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 

@@ -140,6 +140,7 @@ void DesignSurface::SyncIcons() {
         } catch (Exception&) {
         }
       }
+    if (icon->GetControlCount() == 0) icon->SetCaption(c->ClassName().substr(1, 3));  // no bitmap: the class
     icons_[c] = icon;
     nextLeft += kIconSize + 4;
   }

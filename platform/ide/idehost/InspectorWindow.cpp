@@ -193,6 +193,7 @@ std::vector<std::string> InspectorWindow::Lines() {
   for (int p = 0; p < 2; ++p) {
     tabs_->SetTabIndex(p);
     Rebuild();
+    lines.push_back(p == 0 ? "page Properties" : "page Events");
     for (const Row& r : rows_)
       lines.push_back(std::string(std::size_t(r.level) * 2, ' ') + r.name + " = " + r.editor->GetText());
   }

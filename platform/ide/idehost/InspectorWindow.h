@@ -39,7 +39,8 @@ public:
   // event.
   void Poll();
   // Every row as it shows: "name = value", sub-properties indented by two blanks (each row
-  // with sub-properties expanded), the properties' page then the events' page.
+  // with sub-properties expanded), the properties' page then the events' page, each after a
+  // line "page Properties" / "page Events".
   std::vector<std::string> Lines();
 
   std::function<void(TComponent*)> OnSelectComponent;  // the component list picked one

@@ -14,7 +14,9 @@
 // With --desktop and a display the window shows at once and its message loop runs while the
 // commands come (standard input is read by a thread of its own; a terminal gets the prompt
 // "idehost> "); the end of the script leaves the window open until it is closed, and "quit"
-// ends the commands only. Without a display the commands run as they are read.
+// ends the commands only. Without a display the commands run as they are read. With --desktop
+// the IDE's own components (the package StdComponents: standard controls, data access) are
+// loaded first.
 //
 //   package <path|name>          load a package (and the packages it requires)
 //   unload <name>                unload a package
@@ -263,6 +265,15 @@ public:
     packages_.UnloadAll();
   }
   TForm* Window() const { return windows_->MainForm(); }
+  // The IDE's own components (standard controls, data access) on the desktop's palette.
+  void LoadStandardComponents() {
+    try {
+      packages_.LoadPackage("StdComponents");
+      windows_->Refresh();
+    } catch (Exception& e) {
+      std::cout << "error: " << e.GetMessage() << "\n";
+    }
+  }
   idehost::IdeWindows& Windows() { return *windows_; }
 
   // Loads a single-entry library (it stays loaded: its entry may keep the services object)
@@ -622,6 +633,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   {
     Session session(ideVersion);
+    if (desktop) session.LoadStandardComponents();
     if (desktop && !win::IsHeadless()) {
       RunDesktop(session, script.empty() ? nullptr : &file, failed);
     } else {
