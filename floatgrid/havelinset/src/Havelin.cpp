@@ -509,6 +509,26 @@ void THavelin::Paint() {
   else picture.Assign(GetPicture());
   const TRect client = GetClientRect();
   TGraphic* graphic = picture.GetGraphic();
+  // With the focus, the image's own bitmap shows in its own colours: its palette is selected in
+  // the foreground while it draws, and put back in the background afterwards.
+  HDC dc0 = canvas->GetHandle();
+  HPALETTE oldPalette = nullptr;
+  bool paletteSelected = false;
+  if (!copy && Focused())
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic))
+      if (HPALETTE palette = bitmap->GetPalette()) {
+        oldPalette = SelectPalette(dc0, palette, FALSE);
+        RealizePalette(dc0);
+        paletteSelected = true;
+      }
+  struct PaletteBack {
+    HDC dc;
+    HPALETTE old;
+    bool on;
+    ~PaletteBack() {
+      if (on && old) SelectPalette(dc, old, TRUE);
+    }
+  } paletteBack{dc0, oldPalette, paletteSelected};
   if (GetStretch()) {
     if (!graphic || graphic->Empty()) canvas->FillRect(client);
     else canvas->StretchDraw(client, graphic);
