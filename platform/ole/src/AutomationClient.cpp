@@ -240,6 +240,10 @@ void OleVariant::Set(const std::string& member, const OleVariant& value) const {
   Invoke(member, DISPATCH_PROPERTYPUT, {value}, {});
 }
 
+OleVariant OleVariant::Call(const std::string& member, const std::vector<OleVariant>& args) const {
+  return Invoke(member, DISPATCH_METHOD, args, {});
+}
+
 OleVariant OleVariant::Call(const std::string& member, const std::vector<OleVariant>& args,
                             const std::vector<TOleNamedArg>& named) const {
   return Invoke(member, DISPATCH_METHOD, args, named);

@@ -169,8 +169,8 @@ bool TListItem::EditCaption() {
   TRect r = DisplayRect();
   if (lv->viewStyle_ == vsReport && lv->columns_->GetCount() > 0) r.right = r.left + lv->columns_->GetItem(0)->GetWidth();
   vcl::inplace::Start(lv, lv->editor_, lv->oldEditor_,
-                     TRect(r.left, r.top, r.left + std::max<int>(r.right - r.left, 60),
-                           r.top + std::max<int>(r.bottom - r.top + 4, 20)),
+                     TRect{r.left, r.top, r.left + std::max<int>(r.right - r.left, 60),
+                           r.top + std::max<int>(r.bottom - r.top + 4, 20)},
                      caption_, TKeyEvent(lv, &TCustomListView::EditKeyDown),
                      TNotifyEvent(lv, &TCustomListView::EditExit));
   return true;

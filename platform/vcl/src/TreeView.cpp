@@ -843,7 +843,7 @@ bool TCustomTreeView::DoEditText(TTreeNode* node) {
   editNode_ = node;
   const TRect r = node->DisplayRect(true);
   vcl::inplace::Start(this, editor_, oldEditor_,
-                     TRect(r.left - 2, r.top - 1, r.left - 2 + std::max<int>(r.right - r.left + 30, 60), r.bottom + 3),
+                     TRect{r.left - 2, r.top - 1, r.left - 2 + std::max<int>(r.right - r.left + 30, 60), r.bottom + 3},
                      node->text_, TKeyEvent(this, &TCustomTreeView::EditKeyDown),
                      TNotifyEvent(this, &TCustomTreeView::EditExit));
   return true;

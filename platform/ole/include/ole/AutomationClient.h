@@ -75,8 +75,10 @@ public:
   // member is unknown, EOleException when the server fails with a description.
   OleVariant Get(const std::string& member, const std::vector<OleVariant>& args = {}) const;
   void Set(const std::string& member, const OleVariant& value) const;
-  OleVariant Call(const std::string& member, const std::vector<OleVariant>& args = {},
-                  const std::vector<TOleNamedArg>& named = {}) const;
+  OleVariant Call(const std::string& member, const std::vector<OleVariant>& args = {}) const;
+  // With named arguments (an overload, not a default: TOleNamedArg is not complete here).
+  OleVariant Call(const std::string& member, const std::vector<OleVariant>& args,
+                  const std::vector<TOleNamedArg>& named) const;
 
 private:
   OleVariant Invoke(const std::string& member, Word flags, const std::vector<OleVariant>& args,
