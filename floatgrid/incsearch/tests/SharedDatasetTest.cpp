@@ -74,7 +74,7 @@ const PairCase kPairs[] = {
      "  object CtrlGrid1: TDBCtrlGrid\n    Left = 250\n    Top = 260\n    Width = 300\n    Height = 120\n"
      "    DataSource = CountrySource\n    RowCount = 3\n    PanelHeight = 40\n  end\n",
      "Countries",
-     {{"Search1", Shows::OwnName}, {"CtrlGrid1", Shows::OwnName}}},
+     {{"Search1", Shows::OwnName}, {"PanelEdit", Shows::OwnName}}},
 };
 
 class SharedDatasetTest : public LookupTest {
@@ -120,16 +120,19 @@ protected:
     auto* form = new TForm(Application);
     TStringStream binary(ObjectTextToBinary(text));
     ReadComponent(&binary, form);
+    // The control grid's panel holds an edit of the name (its children are not read from forms).
+    if (auto* grid = dynamic_cast<TDBCtrlGrid*>(form->FindComponent("CtrlGrid1"))) {
+      auto* edit = new TDBEdit(form);
+      edit->SetName("PanelEdit");
+      edit->SetParent(grid->GetPanel());
+      edit->SetBounds(4, 4, 200, 24);
+      edit->SetDataSource(grid->GetDataSource());
+      edit->SetDataField("NAME");
+    }
     return form;
   }
 
-  // The text a control shows: the edit text, or for the control grid the current record's
-  // NAME through its panel's data link.
   static std::string TextOf(TComponent* c) {
-    if (auto* grid = dynamic_cast<TDBCtrlGrid*>(c)) {
-      TDataSet* ds = grid->GetDataSource()->GetDataSet();
-      return grid->GetPanelIndex() >= 0 ? ds->FieldByName("NAME")->GetAsString() : std::string("(no panel)");
-    }
     if (auto* w = dynamic_cast<TControl*>(c)) return w->GetText();
     return "?";
   }
