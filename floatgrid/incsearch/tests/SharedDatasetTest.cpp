@@ -1,8 +1,8 @@
 // Pairs of data-aware controls on one dataset, as a form from a text resource puts them: a
 // lookup combo and a search combo, two lookups, a lookup and a date edit, a search combo and a
 // control grid. Each form is moved through all 249 records of COUNTRY by the grid's Down key
-// and by the dataset's Next (what a navigator's button calls); after every move each
-// control's text must equal the row that sqlite3 reads, and no error may reach the application.
+// and by clicks on a data navigator's Next button; after every move each control's text must
+// equal the row that sqlite3 reads, and no error may reach the application.
 #include "LookupFixture.h"
 
 #include <brenwickset/IncDBSrc.h>
@@ -11,6 +11,7 @@
 #include <dbctrls/DBCGrids.h>
 #include <dbctrls/DBCtrls.h>
 #include <dbctrls/DBGrids.h>
+#include <dbctrls/DBNavigator.h>
 #include <rtl/CodePage.h>
 #include <rtl/Streams.h>
 
@@ -100,14 +101,15 @@ protected:
     }
     ASSERT_EQ(rows_.size(), 249u);
     RegisterClasses({TDBGrid::StaticClass(), TDBIncLookupCombo::StaticClass(), TDBIncSearchCombo::StaticClass(),
-                     TDBQuennet::StaticClass(), TDBCtrlGrid::StaticClass(), TTable::StaticClass(),
+                     TDBQuennet::StaticClass(), TDBCtrlGrid::StaticClass(), TDBNavigator::StaticClass(),
+                     TTable::StaticClass(),
                      TDataSource::StaticClass()});
   }
 
   TForm* LoadForm(const PairCase& c) {
     const std::string text =
         "object Form1: TForm\n"
-        "  Left = 20\n  Top = 20\n  Width = 620\n  Height = 440\n  Caption = 'Countries'\n"
+        "  Left = 20\n  Top = 20\n  Width = 620\n  Height = 480\n  Caption = 'Countries'\n"
         "  object Rows: TTable\n    DatabaseName = '" + dir_ + "'\n    TableName = 'COUNTRY'\n"
         "    Active = True\n  end\n"
         "  object RowSource: TDataSource\n    DataSet = Rows\n  end\n"
@@ -115,6 +117,9 @@ protected:
         "    IndexName = 'ByNum'\n    Active = True\n  end\n"
         "  object CountrySource: TDataSource\n    DataSet = Countries\n  end\n"
         "  object Grid1: TDBGrid\n    Left = 10\n    Top = 10\n    Width = 590\n    Height = 230\n"
+        "    DataSource = " + std::string(std::string(c.moved) == "Rows" ? "RowSource" : "CountrySource") +
+        "\n  end\n"
+        "  object Navigator1: TDBNavigator\n    Left = 10\n    Top = 400\n    Width = 240\n    Height = 25\n"
         "    DataSource = " + std::string(std::string(c.moved) == "Rows" ? "RowSource" : "CountrySource") +
         "\n  end\n" + c.controls + "end\n";
     auto* form = new TForm(Application);
@@ -153,7 +158,7 @@ protected:
   std::map<std::string, Expected> rows_;
 };
 
-TEST_F(SharedDatasetTest, EveryPairFollowsEveryRecordByKeyAndByNext) {
+TEST_F(SharedDatasetTest, EveryPairFollowsEveryRecordByKeyAndByTheNavigator) {
   for (const PairCase& c : kPairs) {
     SCOPED_TRACE(c.name);
     log_.errors.clear();
@@ -183,18 +188,27 @@ TEST_F(SharedDatasetTest, EveryPairFollowsEveryRecordByKeyAndByNext) {
     EXPECT_TRUE(moved->GetEOF() || (moved->Next(), moved->GetEOF()));
     EXPECT_EQ(steps, 248);
 
-    // By Next, what a navigator's Next button calls, from the first record.
-    ASSERT_NO_THROW(moved->First());
-    D().RunUntilIdle();
-    int records = 1;
-    ExpectShown(form, c, "next 0");
-    while (!HasFailure()) {
-      ASSERT_NO_THROW(moved->Next());
+    // By the navigator: First, then Next clicked until the last record disables it.
+    auto* navigator = dynamic_cast<TDBNavigator*>(form->FindComponent("Navigator1"));
+    ASSERT_NE(navigator, nullptr);
+    auto press = [&](TNavigateBtn b) {
+      TNavButton* button = navigator->GetButton(b);
+      const TPoint p = button->ClientToScreen(TPoint{button->GetWidth() / 2, button->GetHeight() / 2});
+      D().Click(p.x, p.y);
       D().RunUntilIdle();
-      if (moved->GetEOF()) break;
+    };
+    press(nbFirst);
+    int records = 1;
+    ExpectShown(form, c, "navigator 1");
+    // On the last record Next is still enabled; pressed there it finds the end and disables.
+    while (!HasFailure() && navigator->GetButton(nbNext)->GetEnabled() && records < 300) {
+      const std::string before = moved->FieldByName("CODE")->GetAsString();
+      press(nbNext);
+      if (moved->FieldByName("CODE")->GetAsString() == before) break;
       ++records;
-      ExpectShown(form, c, "next " + std::to_string(records));
+      ExpectShown(form, c, "navigator " + std::to_string(records));
     }
+    EXPECT_FALSE(navigator->GetButton(nbNext)->GetEnabled());
     EXPECT_EQ(records, 249);
     EXPECT_EQ(moved->GetState(), dsBrowse);
     EXPECT_TRUE(log_.errors.empty()) << log_.errors.front();
