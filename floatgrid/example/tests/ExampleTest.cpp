@@ -373,7 +373,7 @@ bool Overlaps(const TRect& a, const TRect& b) {
 }
 
 // Every shown label on the page (or form) `root`: its text inside its parent's client area and
-// inside its own bounds, and no sibling control shown over it.
+// inside its own bounds, no sibling control shown over it and no other label's text on it.
 void ProbeLabels(TWinControl* root, const std::string& where) {
   std::vector<TWinControl*> parents{root};
   for (std::size_t i = 0; i < parents.size(); ++i) {
@@ -394,10 +394,14 @@ void ProbeLabels(TWinControl* root, const std::string& where) {
                     text.right <= label->GetLeft() + label->GetWidth() + 1)
             << where << ": " << label->GetName() << " cut at its own bounds";
       for (int s = 0; s < parent->GetControlCount(); ++s) {
-        auto* other = dynamic_cast<TWinControl*>(parent->GetControls(s));
-        if (!other || !other->GetVisible()) continue;
-        EXPECT_FALSE(Overlaps(text, other->GetBoundsRect()))
-            << where << ": " << label->GetName() << " covered by " << other->GetName();
+        TControl* sibling = parent->GetControls(s);
+        if (sibling == label || !sibling->GetVisible()) continue;
+        if (auto* other = dynamic_cast<TWinControl*>(sibling))
+          EXPECT_FALSE(Overlaps(text, other->GetBoundsRect()))
+              << where << ": " << label->GetName() << " covered by " << other->GetName();
+        else if (auto* otherLabel = dynamic_cast<TLabel*>(sibling); otherLabel && !otherLabel->GetCaption().empty())
+          EXPECT_FALSE(Overlaps(text, LabelTextRect(otherLabel)))
+              << where << ": " << label->GetName() << " runs into " << otherLabel->GetName();
       }
     }
   }

@@ -116,7 +116,7 @@ object Form2: TForm2
       end
       object Label6: TLabel
         Left = 280
-        Top = 90
+        Top = 100
         AutoSize = False
         Width = 280
         Height = 84
