@@ -116,6 +116,58 @@ DBIResult DbiOpenIndexList(hDBIDb hDb, const char* tableName, const char*, hDBIC
 }
 
 namespace {
+// An index whose pages are damaged cannot be refilled (REINDEX walks them to clear them):
+// its schema entry is taken out, leaving the pages behind, the index is made again from its
+// own definition, and the file is compacted, which drops the pages left behind. An index
+// holds nothing the table does not.
+DBIResult RecreateIndex(sqlite3* db, const std::string& sqlIndex) {
+  std::string sql;
+  {
+    Stmt s;
+    if (s.Prepare(db, "SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?") != SQLITE_OK)
+      return FailSqlite(db, sqlite3_errcode(db), DBIERR_READERR);
+    sqlite3_bind_text(s, 1, sqlIndex.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(s) != SQLITE_ROW || !sqlite3_column_text(s, 0)) return Fail(DBIERR_CORRUPTFILE, "Index: " + sqlIndex);
+    sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  }
+  if (!sqlite3_get_autocommit(db)) return Fail(DBIERR_CORRUPTFILE, "Index: " + sqlIndex);
+  auto run = [&](const std::string& q) { return sqlite3_exec(db, q.c_str(), nullptr, nullptr, nullptr); };
+  int rc = run("BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) {
+    int defensive = 0;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+    {
+      Stmt d;
+      rc = d.Prepare(db, "DELETE FROM main.sqlite_master WHERE type='index' AND name=?");
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(d, 1, sqlIndex.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(d) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+      }
+    }
+    int ver = 0;
+    if (rc == SQLITE_OK) {
+      Stmt v;
+      if (v.Prepare(db, "PRAGMA main.schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW) ver = sqlite3_column_int(v, 0);
+    }
+    if (rc == SQLITE_OK) rc = run("PRAGMA main.schema_version=" + IntToStr(ver + 1));
+    // The schema is read again, so that the index's name is free at once.
+    if (rc == SQLITE_OK) rc = run("PRAGMA writable_schema=RESET");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
+    if (rc == SQLITE_OK) rc = run(sql);
+    if (rc == SQLITE_OK) rc = run("COMMIT");
+    if (rc != SQLITE_OK) {
+      DBIResult r = FailSqlite(db, rc, DBIERR_WRITEERR);
+      run("ROLLBACK");
+      return r;
+    }
+  }
+  if (rc == SQLITE_OK) rc = run("VACUUM");
+  return rc == SQLITE_OK ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
+}
+
 DBIResult Reindex(DbiDatabaseObj* h, const std::string& table, const std::vector<IndexInfo>& indexes) {
   sqlite3* db = h->db;
   if (h->readOnly) return Fail(DBIERR_TABLEREADONLY);
@@ -123,8 +175,10 @@ DBIResult Reindex(DbiDatabaseObj* h, const std::string& table, const std::vector
   for (const IndexInfo& ix : indexes) {
     Progress(static_cast<int>(done * 100 / std::max<std::size_t>(n, 1)), "Regenerating index " + (ix.name.empty() ? std::string("Primary") : ix.name));
     if (!ix.sqlName.empty()) {
-      if (int rc = sqlite3_exec(db, ("REINDEX " + QuoteIdent(ix.sqlName)).c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        return FailSqlite(db, rc, DBIERR_WRITEERR);
+      if (int rc = sqlite3_exec(db, ("REINDEX " + QuoteIdent(ix.sqlName)).c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        if ((rc & 0xFF) != SQLITE_CORRUPT || ix.sqlName.rfind("sqlite_autoindex_", 0) == 0) return FailSqlite(db, rc, DBIERR_WRITEERR);
+        if (DBIResult r = RecreateIndex(db, ix.sqlName)) return r;
+      }
       Stmt s;
       if (s.Prepare(db, "UPDATE __dbe_indexes SET outofdate=0 WHERE name=?") == SQLITE_OK) {
         sqlite3_bind_text(s, 1, ix.sqlName.c_str(), -1, SQLITE_TRANSIENT);

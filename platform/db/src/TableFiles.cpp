@@ -25,26 +25,39 @@ bool SplitTableFileName(const std::string& fileName, TTableFileName& parts) {
   return true;
 }
 
-bool TableFileExists(const std::string& fileName) {
+TTableFileState ProbeTableFile(const std::string& fileName, std::string* detail) {
+  if (detail) detail->clear();
   TTableFileName parts;
-  if (!SplitTableFileName(fileName, parts)) return false;
+  if (!SplitTableFileName(fileName, parts)) return TTableFileState::Absent;
   std::string file;
   bool mustExist = false;
-  if (ResolveDatabaseFile(parts.Folder, &file, &mustExist) != DBIERR_NONE) return false;
-  if (!FileExists(file)) return false;
+  if (ResolveDatabaseFile(parts.Folder, &file, &mustExist) != DBIERR_NONE) return TTableFileState::Absent;
+  if (!FileExists(file)) return TTableFileState::Absent;
   sqlite3* db = nullptr;
-  bool found = false;
-  if (sqlite3_open_v2(ToSystemPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  TTableFileState state = TTableFileState::Damaged;
+  int rc = sqlite3_open_v2(ToSystemPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    // A writer that is about to finish is waited for a moment; a lock held longer is
+    // another program's.
+    sqlite3_busy_timeout(db, 500);
     Stmt s;
-    if (s.Prepare(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE") == SQLITE_OK) {
+    rc = s.Prepare(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+    if (rc == SQLITE_OK) {
       std::string utf = AnsiToUtf8(parts.Table);
       sqlite3_bind_text(s, 1, utf.c_str(), -1, SQLITE_TRANSIENT);
-      found = sqlite3_step(s) == SQLITE_ROW;
+      rc = sqlite3_step(s);
     }
+    if (rc == SQLITE_ROW) state = TTableFileState::Present;
+    else if (rc == SQLITE_DONE) state = TTableFileState::Absent;
+    else if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) state = TTableFileState::Locked;
   }
+  if (detail && state != TTableFileState::Present && state != TTableFileState::Absent)
+    *detail = Utf8ToAnsi(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
   sqlite3_close_v2(db);
-  return found;
+  return state;
 }
+
+bool TableFileExists(const std::string& fileName) { return ProbeTableFile(fileName) == TTableFileState::Present; }
 
 bool DeleteTableFile(const std::string& fileName) {
   if (!TableFileExists(fileName)) return false;

@@ -183,6 +183,7 @@ struct TVantrel::Library {
   DBIResult (*FillDesc)(Word, CRTblDesc*, const char*, const char*) = nullptr;
   DBIResult (*FillProps)(Word, const char*, CURProps*) = nullptr;
   DBIResult (*Exit)(Word) = nullptr;
+  DBIResult (*Outcome)(Word, TURebuildOutcome*) = nullptr;  // optional: what a rebuild did
 };
 
 IMPLEMENT_CLASS(TVantrel) {
@@ -235,6 +236,7 @@ void TVantrel::BindLibrary() {
   bind(l->FillDesc, "TUFillCRTblDesc");
   bind(l->FillProps, "TUFillCURProps");
   bind(l->Exit, "TUExit");
+  bind(l->Outcome, "TUGetRebuildOutcome");
   if (!l->Init || !l->Verify || !l->Rebuild || !l->DescCount || !l->FillDesc || !l->FillProps || !l->Exit) {
     delete l;
     throw EDLLLoadError("Unable to Load TUTIL32.DLL");
@@ -387,6 +389,13 @@ std::string TVantrel::GetBackupNameFor(const std::string& table, const std::stri
 
 void TVantrel::SetTableName(const std::string& value) { NameTable(value, true); }
 
+// The message for a table that exists but cannot be read: damaged, or locked by another
+// program (with the engine's lock error).
+std::string TableStateText(const std::string& table, TTableFileState state, const std::string& why) {
+  if (state == TTableFileState::Locked) return "The table " + table + " is locked by another program (" + why + ")";
+  return "The table " + table + " is damaged: its database's header or schema cannot be read (" + why + ")";
+}
+
 void TVantrel::NameTable(const std::string& value, bool raiseWhenMissing) {
   tableName_ = value;
   if (value.empty() || Loading(this)) return;
@@ -395,7 +404,12 @@ void TVantrel::NameTable(const std::string& value, bool raiseWhenMissing) {
     throw EVantrelError(VantrelText(18088));
   }
   if (raiseWhenMissing) table_ = nullptr;
-  if (TableFileExists(value)) {
+  std::string why;
+  TTableFileState state = ProbeTableFile(value, &why);
+  // A table that is there but cannot be read now says why; its name stays for a retry.
+  if (raiseWhenMissing && state != TTableFileState::Present && state != TTableFileState::Absent)
+    throw EVantrelError(TableStateText(value, state, why));
+  if (state == TTableFileState::Present) {
     GetTableInfo(value, tableInfo_);
     if (!SameText(tableInfo_.TableType, "Palvrin")) throw EVantrelError(VantrelText(18082));
     if (bkUpUserSet_) {
@@ -656,7 +670,11 @@ void TVantrel::ExecuteRebuild(CRTblDesc* pCRTblDesc) {
     if (dialog) rebuildDlg_->CreateShow();
     Wrapped(18055, [&] {
       OpenSession();
-      Check(lib_->Rebuild(*session_, name.get(), "Palvrin", backup.get(), keyViol.get(), problem.get(), desc_));
+      rebuildOutcome_ = TURebuildOutcome{};
+      DBIResult r = lib_->Rebuild(*session_, name.get(), "Palvrin", backup.get(), keyViol.get(), problem.get(), desc_);
+      // The counts are kept whatever the result: a rebuild that lost rows says how many.
+      if (lib_->Outcome) lib_->Outcome(*session_, &rebuildOutcome_);
+      Check(r);
     });
   } catch (...) {
     CloseSession();

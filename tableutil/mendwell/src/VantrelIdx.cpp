@@ -71,7 +71,11 @@ void TIdxUtl::SetTable(TTable* value) {
 }
 
 void TIdxUtl::NameTable(const std::string& file, bool raiseWhenMissing) {
-  if (!TableFileExists(file)) {
+  std::string why;
+  TTableFileState state = ProbeTableFile(file, &why);
+  if (raiseWhenMissing && state != TTableFileState::Present && state != TTableFileState::Absent)
+    throw EVantrelError(TableStateText(file, state, why));
+  if (state != TTableFileState::Present) {
     if (raiseWhenMissing) {
       tableName_.clear();
       throw EVantrelError(VantrelText(18084));

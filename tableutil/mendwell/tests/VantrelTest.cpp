@@ -164,7 +164,9 @@ TEST_F(VantrelTest, RebuildKeepsReadableRowsBehindDamagedPage) {
   EXPECT_EQ(v.GetLastOutcome(), vrCannotRebuild);
   EXPECT_EQ(r.messages.back(), Table("ZONE") + "Can not rebuild, status was:4");
 
-  v.ExecuteRebuild(v.GetpCRTblDesc());
+  // The rows on the damaged page are lost: the rebuild keeps the rest and says so.
+  EXPECT_THROW(v.ExecuteRebuild(v.GetpCRTblDesc()), EVantrelError);
+  EXPECT_GT(v.GetRebuildOutcome().iRowsUnrecoverable, 0);
   EXPECT_EQ(Integrity(), "ok");
   int kept = Count(DbFile(), "ZONE");
   int problems = TableFileExists(priv_ + "/PROBLEMS.DB") ? Count(PrivFile(), "PROBLEMS") : 0;

@@ -15,5 +15,11 @@ struct TTableFileName {
 bool SplitTableFileName(const std::string& fileName, TTableFileName& parts);
 // True when the folder's database holds a table of that name (compared without regard to case).
 bool TableFileExists(const std::string& fileName);
+// What stands between a name and its table: nothing (Present), no database or no such table
+// in it (Absent), a database whose header or schema cannot be read (Damaged), or a database
+// that another program holds locked (Locked). *detail gets the engine's message for the last
+// two.
+enum class TTableFileState { Present, Absent, Damaged, Locked };
+TTableFileState ProbeTableFile(const std::string& fileName, std::string* detail = nullptr);
 // Drops the table when it exists; true when it existed and is gone.
 bool DeleteTableFile(const std::string& fileName);

@@ -3,6 +3,8 @@
 // schema conventions (declared types, the metadata tables, table creation).
 #include <tutil/TUtil.h>
 
+#include "TablePages.h"
+
 #include "EngineInternal.h"
 #include "Schema.h"
 
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace db::detail;
@@ -131,7 +134,10 @@ public:
     Stmt s;
     rc = s.Prepare(db_, "SELECT count(*) FROM sqlite_master");
     if (rc == SQLITE_OK) rc = sqlite3_step(s) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
-    if ((rc & 0xFF) == SQLITE_NOTADB) return FailSqlite(db_, rc, DBIERR_CORRUPTFILE);
+    if ((rc & 0xFF) == SQLITE_NOTADB)
+      return Fail(DBIERR_CORRUPTFILE, "The database file is damaged: its header cannot be read (" + Utf8ToAnsi(sqlite3_errmsg(db_)) + ")");
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+      return Fail(DBIERR_FILELOCKED, "The database is locked by another program (" + Utf8ToAnsi(sqlite3_errmsg(db_)) + ")");
     schemaOk_ = rc == SQLITE_OK;
     return DBIERR_NONE;
   }
@@ -154,6 +160,48 @@ bool FindTable(sqlite3* db, const std::string& ansiName, std::string* sqlName, i
   *sqlName = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
   *rootPage = sqlite3_column_int(s, 1);
   return true;
+}
+
+// Says why a table cannot be worked on, or DBIERR_NONE when its database opens and its
+// schema names it: a database file that is missing or holds no such table, a file that is
+// damaged (header, schema), or a database that another program holds locked.
+DBIResult ProbeTable(const Where& w) {
+  if (!FileExists(w.file)) return Fail(DBIERR_NOSUCHTABLE, "Table not found: " + w.table + " (no database in " + w.folder + ")");
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(ToSystemPath(w.file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  DBIResult r = DBIERR_NONE;
+  if (rc != SQLITE_OK) {
+    r = Fail(DBIERR_FILENOACCESS, "The database file cannot be opened: " + Utf8ToAnsi(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  } else {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    Stmt s;
+    rc = s.Prepare(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+    if (rc == SQLITE_OK) {
+      std::string utf = AnsiToUtf8(w.table);
+      sqlite3_bind_text(s, 1, utf.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(s);
+    }
+    std::string msg = Utf8ToAnsi(sqlite3_errmsg(db));
+    switch (rc & 0xFF) {
+      case SQLITE_ROW: break;
+      case SQLITE_DONE: r = Fail(DBIERR_NOSUCHTABLE, "Table not found: " + w.table); break;
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        r = Fail(DBIERR_FILELOCKED, "The table " + w.table + " is locked by another program (" + msg + ")");
+        break;
+      case SQLITE_NOTADB:
+        r = Fail(DBIERR_CORRUPTFILE, "The database file of " + w.table + " is damaged: its header cannot be read (" + msg + ")");
+        break;
+      case SQLITE_CORRUPT:
+      case SQLITE_ERROR:
+        r = Fail(DBIERR_CORRUPTFILE, "The database file of " + w.table + " is damaged: its schema cannot be read (" + msg + ")");
+        break;
+      default: r = FailSqlite(db, rc, DBIERR_READERR); break;
+    }
+  }
+  sqlite3_close_v2(db);
+  return r;
 }
 
 struct Column {
@@ -187,17 +235,44 @@ DBIResult Exec(sqlite3* db, const std::string& sql) {
   return rc == SQLITE_OK ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
 }
 
+// A stored value as the type checks see it.
+struct StoredValue {
+  int type = SQLITE_NULL;
+  Int64 i = 0;
+  std::string_view text;  // SQLITE_TEXT: the UTF-8 bytes
+};
+
+StoredValue ColumnValue(sqlite3_stmt* s, int col) {
+  StoredValue v;
+  v.type = sqlite3_column_type(s, col);
+  if (v.type == SQLITE_INTEGER) v.i = sqlite3_column_int64(s, col);
+  if (v.type == SQLITE_TEXT)
+    v.text = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)), static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+  return v;
+}
+
+StoredValue PageColumnValue(const tutil::PageValue& p) {
+  StoredValue v;
+  switch (p.kind) {
+    case tutil::PageValue::Null: v.type = SQLITE_NULL; break;
+    case tutil::PageValue::Integer: v.type = SQLITE_INTEGER; v.i = p.i; break;
+    case tutil::PageValue::Real: v.type = SQLITE_FLOAT; break;
+    case tutil::PageValue::Text: v.type = SQLITE_TEXT; v.text = std::string_view(reinterpret_cast<const char*>(p.data), p.size); break;
+    case tutil::PageValue::Blob: v.type = SQLITE_BLOB; break;
+  }
+  return v;
+}
+
 // Whether a stored value suits the field's kind.
-bool ValueFits(const FLDDesc& f, sqlite3_stmt* s, int col) {
-  int t = sqlite3_column_type(s, col);
+bool ValueFits(const FLDDesc& f, const StoredValue& v) {
+  int t = v.type;
   if (t == SQLITE_NULL) return true;
   switch (f.iFldType) {
     case fldINT16: case fldUINT16: case fldINT32: case fldBOOL: {
       if (t == SQLITE_INTEGER) {
-        Int64 v = sqlite3_column_int64(s, col);
-        if (f.iFldType == fldINT16) return v >= -32768 && v <= 32767;
-        if (f.iFldType == fldUINT16) return v >= 0 && v <= 65535;
-        if (f.iFldType == fldINT32) return v >= -2147483648LL && v <= 2147483647LL;
+        if (f.iFldType == fldINT16) return v.i >= -32768 && v.i <= 32767;
+        if (f.iFldType == fldUINT16) return v.i >= 0 && v.i <= 65535;
+        if (f.iFldType == fldINT32) return v.i >= -2147483648LL && v.i <= 2147483647LL;
         return true;
       }
       return false;
@@ -206,66 +281,33 @@ bool ValueFits(const FLDDesc& f, sqlite3_stmt* s, int col) {
     case fldDATE: case fldTIME: case fldTIMESTAMP: {
       if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return true;
       if (t != SQLITE_TEXT) return false;
-      const char* txt = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+      std::string txt(v.text);
       int a, b, c;
-      return std::sscanf(txt, "%d%*[-:]%d%*[-:]%d", &a, &b, &c) == 3;
+      return std::sscanf(txt.c_str(), "%d%*[-:]%d%*[-:]%d", &a, &b, &c) == 3;
     }
     case fldZSTRING: {
       if (t == SQLITE_BLOB) return false;
       if (t != SQLITE_TEXT) return true;
-      int n = sqlite3_column_bytes(s, col);
-      const char* txt = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-      return static_cast<int>(Utf8ToAnsi(std::string(txt, n)).size()) <= f.iUnits1;
+      return static_cast<int>(Utf8ToAnsi(std::string(v.text)).size()) <= f.iUnits1;
     }
     default: return true;
   }
 }
 
-// Reads every reachable row of a table in rowid order. After a damaged page the rows are
-// looked up one rowid at a time (so that no readable row next to the damage is missed) until
-// one is found and the scan goes on from there; a long damaged stretch is passed in growing
-// steps. fn(stmt) gets columns 0 = rowid, 1.. = the fields and returns false to stop.
-// Returns whether some rows could not be reached.
-template <class Fn>
-bool ReadRows(sqlite3* db, const std::string& from, Int64 maxRowid, Fn&& fn, bool stopAtDamage = false) {
-  bool lost = false;
-  Int64 after = INT64_MIN;
-  Stmt scan, point;
-  if (scan.Prepare(db, "SELECT rowid, * FROM " + from + " WHERE rowid > ? ORDER BY rowid") != SQLITE_OK ||
-      point.Prepare(db, "SELECT rowid, * FROM " + from + " WHERE rowid = ?") != SQLITE_OK)
-    return true;
-  Int64 jump = 4096;
-  for (;;) {
-    sqlite3_reset(scan);
-    sqlite3_bind_int64(scan, 1, after);
-    int rc;
-    while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
-      after = sqlite3_column_int64(scan, 0);
-      jump = 4096;
-      if (!fn(scan.get())) return lost;
-    }
-    if (rc == SQLITE_DONE) break;
-    lost = true;
-    if (stopAtDamage) return lost;
-    Int64 x = after == INT64_MIN ? 0 : after;
-    bool found = false;
-    for (int k = 0; k < 4096 && x < maxRowid; ++k) {
-      ++x;
-      sqlite3_reset(point);
-      sqlite3_bind_int64(point, 1, x);
-      if (sqlite3_step(point) == SQLITE_ROW) {
-        after = x;
-        found = true;
-        if (!fn(point.get())) return lost;
-        break;
-      }
-    }
-    if (found) continue;
-    if (x >= maxRowid || x > INT64_MAX - jump) break;
-    after = x + jump;
-    if (jump < (Int64(1) << 61)) jump *= 2;
+// The column that stands for the rowid (a single INTEGER primary key), -1 when none: its
+// value is the rowid, the record holds NULL in its place.
+int RowidColumn(sqlite3* db, const std::string& table) {
+  Stmt s;
+  if (s.Prepare(db, "SELECT cid, type, pk FROM main.pragma_table_info(?)") != SQLITE_OK) return -1;
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  int col = -1, keys = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_column_int(s, 2) == 0) continue;
+    ++keys;
+    const unsigned char* t = sqlite3_column_text(s, 1);
+    if (t && SameText(reinterpret_cast<const char*>(t), "INTEGER")) col = sqlite3_column_int(s, 0);
   }
-  return lost;
+  return keys == 1 ? col : -1;
 }
 
 Int64 MaxRowid(sqlite3* db, const std::string& from) {
@@ -564,87 +606,118 @@ DBIResult WriteErrorTable(const char* errName, const Where& verified, Integer op
 }
 
 // Sorts integrity-check messages into those about the table, each of its indexes, and the
-// file's own structures.
+// file's own structures. The table's own trees are checked on their own (a damaged page of
+// another table stops a whole-file check before it reaches them); the whole file is checked
+// for its free list and page use, where a message about another table's pages is that
+// table's business.
 struct Integrity {
   std::vector<std::string> table;
   std::map<std::string, std::vector<std::string>> index;  // by SQLite index name
   std::vector<std::string> file;     // the file's own structures (free pages, page use)
-  std::vector<std::string> damaged;  // pages that cannot be read, owner unknown
-  bool tableTree = false;  // the table's b-tree itself is damaged
+  bool otherDamaged = false;         // another table's pages are damaged
 };
+
+std::vector<std::string> IntegrityLines(sqlite3* db, const std::string& sql, int* rcOut) {
+  std::vector<std::string> lines;
+  Stmt s;
+  int rc = s.Prepare(db, sql);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      // A row may hold several lines (the first carries a "*** in database" heading).
+      const unsigned char* t = sqlite3_column_text(s, 0);
+      std::string text = t ? reinterpret_cast<const char*>(t) : "";
+      if (text == "ok") continue;
+      std::size_t start = 0;
+      while (start <= text.size()) {
+        std::size_t nl = text.find('\n', start);
+        if (nl == std::string::npos) nl = text.size();
+        if (nl > start && text.compare(start, 3, "***") != 0) lines.push_back(text.substr(start, nl - start));
+        start = nl + 1;
+      }
+    }
+  }
+  *rcOut = rc;
+  return lines;
+}
+
+// The page a message is about ("Page N: ...", "Tree R page N ...", "On tree page N ..."),
+// 0 when none; *tree gets the tree's root when the message names it.
+std::uint32_t MessagePage(const std::string& msg, std::uint32_t* tree) {
+  unsigned a = 0, b = 0;
+  *tree = 0;
+  if (std::sscanf(msg.c_str(), "Tree %u page %u", &a, &b) == 2) {
+    *tree = a;
+    return b;
+  }
+  if (std::sscanf(msg.c_str(), "On tree page %u", &a) == 1) return a;
+  if (std::sscanf(msg.c_str(), "Page %u", &a) == 1 && msg.find("never used") == std::string::npos &&
+      msg.find("reference") == std::string::npos)
+    return a;
+  return 0;
+}
+
+bool IsFileMessage(const std::string& msg) {
+  return msg.rfind("Freelist", 0) == 0 || msg.find("never used") != std::string::npos ||
+         msg.find("2nd reference") != std::string::npos || msg.find("invalid page number") != std::string::npos ||
+         msg.find("free") != std::string::npos;
+}
 
 Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, const std::vector<IndexRef>& indexes) {
   Integrity out;
-  Stmt s;
-  if (s.Prepare(db, "PRAGMA integrity_check(1000)") != SQLITE_OK) {
-    out.file.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
-    return out;
-  }
-  std::map<int, std::string> roots;  // root page -> owner ("" the table)
-  roots[tableRoot] = "";
-  for (const IndexRef& ix : indexes) roots[ix.rootPage] = ix.sqlName;
-  std::set<int> otherRoots;
+  std::map<std::uint32_t, std::string> ours;  // root page -> owner ("" the table)
+  ours[static_cast<std::uint32_t>(tableRoot)] = "";
+  for (const IndexRef& ix : indexes) ours[static_cast<std::uint32_t>(ix.rootPage)] = ix.sqlName;
+  std::vector<std::uint32_t> roots{1};
   {
     Stmt m;
     if (m.Prepare(db, "SELECT rootpage FROM sqlite_master WHERE rootpage > 0") == SQLITE_OK)
-      while (sqlite3_step(m) == SQLITE_ROW)
-        if (!roots.count(sqlite3_column_int(m, 0))) otherRoots.insert(sqlite3_column_int(m, 0));
+      while (sqlite3_step(m) == SQLITE_ROW) roots.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(m, 0)));
   }
-  int rc;
-  std::vector<std::string> lines;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    // A row may hold several lines (the first carries a "*** in database" heading).
-    std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    if (text == "ok") break;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-      std::size_t nl = text.find('\n', start);
-      if (nl == std::string::npos) nl = text.size();
-      if (nl > start) lines.push_back(text.substr(start, nl - start));
-      start = nl + 1;
-    }
-  }
-  for (const std::string& msg : lines) {
+  tutil::TablePages pages;
+  std::vector<std::uint32_t> owner;
+  if (pages.Open(db, nullptr)) owner = pages.PageOwners(roots);
+  auto ownerOf = [&](const std::string& msg, bool* known) -> std::uint32_t {
+    std::uint32_t tree = 0, page = MessagePage(msg, &tree);
+    *known = tree || (page && page < owner.size() && owner[page]);
+    if (tree) return tree;
+    return page && page < owner.size() ? owner[page] : 0;
+  };
+  auto indexNamed = [&](const std::string& msg) -> std::string {
+    for (const IndexRef& ix : indexes)
+      if (msg.find(" index " + ix.sqlName) != std::string::npos || msg.find("index " + ix.sqlName) == 0) return ix.sqlName;
+    return "";
+  };
+
+  // The table and its indexes.
+  int rc = 0;
+  std::string quoted = "'";
+  for (char ch : table) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+  quoted += "'";
+  for (const std::string& msg : IntegrityLines(db, "PRAGMA main.integrity_check(" + quoted + ")", &rc)) {
     std::string a = Utf8ToAnsi(msg);
-    int tree = 0;
-    if (std::sscanf(msg.c_str(), "Tree %d page", &tree) == 1 || std::sscanf(msg.c_str(), "On tree page %d", &tree) == 1) {
-      auto it = roots.find(tree);
-      if (it == roots.end()) {
-        // A page of the table's tree is named by its own number: attribute through dbstat
-        // is not available everywhere, so a tree that belongs to no other object counts
-        // as the table's.
-        if (otherRoots.count(tree)) continue;
-        out.table.push_back(a);
-        out.tableTree = true;
-      } else if (it->second.empty()) {
-        out.table.push_back(a);
-        out.tableTree = true;
-      } else {
-        out.index[it->second].push_back(a);
-      }
-      continue;
-    }
-    bool matched = false;
-    for (const IndexRef& ix : indexes) {
-      if (msg.find(" index " + ix.sqlName) != std::string::npos || msg.find("index " + ix.sqlName + "\0") != std::string::npos) {
-        out.index[ix.sqlName].push_back(a);
-        matched = true;
-        break;
-      }
-    }
-    if (matched) continue;
-    if (msg.find(" in " + table + ".") != std::string::npos || msg.find(" in " + table) != std::string::npos) {
-      out.table.push_back(a);
-      continue;
-    }
-    if (msg.rfind("***", 0) == 0) continue;
-    if (msg.rfind("Freelist", 0) == 0 || msg.find("never used") != std::string::npos ||
-        msg.find("2nd reference") != std::string::npos || msg.find("invalid page number") != std::string::npos)
-      out.file.push_back(a);
-    else
-      out.damaged.push_back(a);
+    bool known = false;
+    std::uint32_t root = ownerOf(msg, &known);
+    auto it = ours.find(root);
+    std::string ix = it != ours.end() ? it->second : indexNamed(msg);
+    if (ix.empty()) out.table.push_back(a);
+    else out.index[ix].push_back(a);
   }
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) out.damaged.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK) out.table.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
+
+  // The file's own structures.
+  std::vector<std::string> fileLines;
+  for (const std::string& msg : IntegrityLines(db, "PRAGMA main.integrity_check(1000)", &rc)) {
+    if (IsFileMessage(msg)) {
+      fileLines.push_back(Utf8ToAnsi(msg));
+      continue;
+    }
+    bool known = false;
+    std::uint32_t root = ownerOf(msg, &known);
+    if (!ours.count(root) && indexNamed(msg).empty() && msg.find(" in " + table) == std::string::npos) out.otherDamaged = true;
+  }
+  // Pages found unused or twice used while another table's pages are damaged are what that
+  // damage left: the other table's rebuild sets them right.
+  out.file = fileLines;
   return out;
 }
 
@@ -655,7 +728,7 @@ DBIResult OpenForReading(Word hSession, const char* name, Where& w, Conn& c, std
   if (DBIResult r = Locate(name, w)) return r;
   if (DBIResult r = c.Open(w.file, true)) return r;
   int root = 0;
-  if (!c.SchemaReadable() || !FindTable(c.get(), w.table, &sqlName, &root)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  if (!c.SchemaReadable() || !FindTable(c.get(), w.table, &sqlName, &root)) return ProbeTable(w);
   return DBIERR_NONE;
 }
 
@@ -812,6 +885,8 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
   }
   Conn c;
   if (DBIResult r = c.Open(w.file, true)) return r;
+  if (c.SchemaReadable())
+    if (DBIResult r = ProbeTable(w)) return r;
   sqlite3* db = c.get();
   std::vector<Finding> findings;
   bool noWarnings = (iOptions & TU_NO_WARNINGS) != 0;
@@ -859,36 +934,71 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
     // The whole file's integrity, sorted by object.
     rep.Send(0, shown, tuIndex);
     Integrity integ = CheckIntegrity(db, sqlName, root, indexes);
-    for (const std::string& m : integ.file) add(tuData, 5, w.table, m);
+    // The file's own structures: damaged, unless another table's damage explains them.
+    for (const std::string& m : integ.file) add(tuData, integ.otherDamaged ? 1 : 5, w.table, m);
     for (const IndexRef& ix : indexes)
       if (ix.primary)
         for (const std::string& m : integ.index[ix.sqlName]) add(tuIndex, 2, "Primary", m);
     rep.Send(100, shown, tuIndex);
 
-    // Data: every row read, its values checked against the declaration.
+    // Data: every row read, its values checked against the declaration. The rows are read
+    // in one scan; when it meets damage they are read again from the table's pages, which
+    // go on past it, so that every readable row is checked and the check always ends.
     Int64 maxId = MaxRowid(db, QuoteIdent(sqlName));
     Int64 rows = 0, bad = 0;
-    bool lost = ReadRows(db, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
+    std::vector<Finding> dataFindings;
+    auto check = [&](Int64 id, auto&& valueOf, int n) {
       ++rows;
-      Int64 id = sqlite3_column_int64(s, 0);
       if (declOk) {
-        int n = std::min<int>(static_cast<int>(cols.size()), sqlite3_column_count(s) - 1);
+        n = std::min<int>(static_cast<int>(cols.size()), n);
         for (int i = 0; i < n; ++i)
-          if (!ValueFits(cols[i].desc, s, i + 1)) {
+          if (!ValueFits(cols[i].desc, valueOf(i))) {
             ++bad;
             if (bad <= 1000)
-              add(tuData, 2, Utf8ToAnsi(cols[i].name), "Value does not fit the field's type", id);
+              dataFindings.push_back({PhaseName(tuData), 2, Utf8ToAnsi(cols[i].name), "Value does not fit the field's type", id});
             break;
           }
       }
       if ((rows & 0x3FF) == 0) rep.Step(id, maxId, shown, tuData);
-      return true;
-    });
+    };
+    bool lost = false;
+    {
+      Stmt scan;
+      int rc = scan.Prepare(db, "SELECT rowid, * FROM " + QuoteIdent(sqlName));
+      if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW)
+          check(sqlite3_column_int64(scan, 0), [&](int i) { return ColumnValue(scan, i + 1); }, sqlite3_column_count(scan) - 1);
+      lost = rc != SQLITE_DONE;
+    }
+    if (lost) {
+      rows = bad = 0;
+      dataFindings.clear();
+      tutil::TablePages pages;
+      std::string why;
+      if (pages.Open(db, &why)) {
+        int keyCol = RowidColumn(db, sqlName);
+        tutil::PageWalk walk = pages.WalkTable(static_cast<std::uint32_t>(root), [&](std::int64_t id, const std::vector<tutil::PageValue>& v) {
+          check(id, [&](int i) {
+            if (i == keyCol && (static_cast<std::size_t>(i) >= v.size() || v[i].kind == tutil::PageValue::Null)) {
+              StoredValue k;
+              k.type = SQLITE_INTEGER;
+              k.i = id;
+              return k;
+            }
+            return static_cast<std::size_t>(i) < v.size() ? PageColumnValue(v[i]) : StoredValue{};
+          }, static_cast<int>(cols.size()));
+          return true;
+        });
+        lost = walk.Damaged();
+        if (lost)
+          add(tuData, 4, w.table, "Records are unreachable behind damaged pages: " + IntToStr(walk.damagedLeaves + walk.damagedInterior) +
+                                     " damaged pages, " + IntToStr(walk.badRows) + " damaged records; " + IntToStr(rows) + " records can be read");
+      } else {
+        add(tuData, 4, w.table, "Records are unreachable behind damaged pages: " + why);
+      }
+    }
+    for (Finding& f : dataFindings) findings.push_back(f);
     for (const std::string& m : integ.table) add(tuData, lost ? 4 : 2, w.table, m);
-    // Pages that cannot be read are the table's when its rows could not all be reached,
-    // else they belong to the file's own structures.
-    for (const std::string& m : integ.damaged) add(tuData, lost ? 4 : 5, w.table, m);
-    if (lost) add(tuData, 4, w.table, "Records are unreachable behind damaged pages");
     rep.Send(100, shown, tuData);
 
     if (!(iOptions & TU_NO_SECONDARY)) {
@@ -992,10 +1102,178 @@ bool BindConverted(sqlite3_stmt* ins, int param, const FLDDesc& f, sqlite3_stmt*
 
 }  // namespace
 
+namespace {
+
+bool WithoutRowid(sqlite3* db, const std::string& table) {
+  Stmt s;
+  if (s.Prepare(db, "SELECT sql FROM main.sqlite_master WHERE type='table' AND name=?") != SQLITE_OK) return false;
+  sqlite3_bind_text(s, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(s) != SQLITE_ROW || !sqlite3_column_text(s, 0)) return false;
+  std::string sql = AnsiUpperCase(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  return sql.find("WITHOUT") != std::string::npos && sql.find("ROWID") != std::string::npos;
+}
+
+void BindPageValue(sqlite3_stmt* st, int param, const tutil::PageValue& v, int encoding) {
+  switch (v.kind) {
+    case tutil::PageValue::Null: sqlite3_bind_null(st, param); break;
+    case tutil::PageValue::Integer: sqlite3_bind_int64(st, param, v.i); break;
+    case tutil::PageValue::Real: sqlite3_bind_double(st, param, v.r); break;
+    case tutil::PageValue::Text:
+      sqlite3_bind_text64(st, param, reinterpret_cast<const char*>(v.data), v.size, SQLITE_TRANSIENT,
+                          encoding == 2 ? SQLITE_UTF16LE : encoding == 3 ? SQLITE_UTF16BE : SQLITE_UTF8);
+      break;
+    case tutil::PageValue::Blob: sqlite3_bind_blob64(st, param, v.data, v.size, SQLITE_TRANSIENT); break;
+  }
+}
+
+// Takes entries out of the schema without touching their pages (which a damaged tree would
+// not let DROP walk): the pages are left behind and the file is compacted afterwards.
+DBIResult OrphanSchemaEntries(sqlite3* db, const char* column, const std::string& name) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+  int rc;
+  {
+    Stmt del;
+    del.Prepare(db, std::string("DELETE FROM main.sqlite_master WHERE ") + column + "=?");
+    sqlite3_bind_text(del, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(del);
+  }
+  DBIResult r = DBIERR_NONE;
+  if (rc == SQLITE_DONE) {
+    int ver = 0;
+    Stmt v;
+    if (v.Prepare(db, "PRAGMA main.schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW) ver = sqlite3_column_int(v, 0);
+    v.Prepare(db, "SELECT 1");
+    r = Exec(db, "PRAGMA main.schema_version=" + IntToStr(ver + 1));
+    // The connection reads the schema again, so that the names are free at once.
+    if (!r) r = Exec(db, "PRAGMA writable_schema=RESET");
+  } else {
+    r = FailSqlite(db, rc, DBIERR_WRITEERR);
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+  return r;
+}
+
+// Takes damaged indexes of a table out of the schema (their pages cannot be walked by a
+// DROP, and a DROP that meets damage leaves the transaction unusable); true when some were.
+// The primary key's own index goes only with its table: *keyDamaged says that it is damaged.
+DBIResult OrphanDamagedIndexes(sqlite3* db, const std::string& sqlName, bool* orphaned, bool* keyDamaged) {
+  tutil::TablePages pages;
+  if (!pages.Open(db, nullptr)) return DBIERR_NONE;
+  for (const IndexRef& ix : ReadIndexes(db, sqlName)) {
+    if (ix.rootPage <= 0 || pages.TreeSound(static_cast<std::uint32_t>(ix.rootPage))) continue;
+    if (ix.sqlName.rfind("sqlite_autoindex_", 0) == 0) {
+      *keyDamaged = true;
+      continue;
+    }
+    if (DBIResult r = OrphanSchemaEntries(db, "name", ix.sqlName)) return r;
+    *orphaned = true;
+  }
+  return DBIERR_NONE;
+}
+
+void DeleteMetadata(sqlite3* db, const std::string& sqlName) {
+  for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?",
+                        "DELETE FROM __dbe_security WHERE tablename=?"}) {
+    Stmt m;
+    if (m.Prepare(db, q) == SQLITE_OK) {
+      sqlite3_bind_text(m, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(m);
+    }
+  }
+}
+
+// What the last rebuild of each session found and did.
+std::map<Word, TURebuildOutcome> g_outcomes;
+
+void KeepOutcome(Word session, const TURebuildOutcome& o) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_outcomes[session] = o;
+}
+
+std::string OutcomeText(const TURebuildOutcome& o) {
+  return IntToStr(o.iRowsRead) + " rows read, " + IntToStr(o.iRowsKept) + " kept, " + IntToStr(o.iRowsProblem) +
+         " in the problem table, " + IntToStr(o.iRowsKeyViol) + " key violations, " +
+         (o.iRowsUnrecoverable ? "about " : "") + IntToStr(o.iRowsUnrecoverable) + " unrecoverable (" +
+         IntToStr(o.iDamagedPages) + " damaged pages)";
+}
+
+// Reads every record the table's pages still hold into the backup: the tree is walked page
+// by page past its damage, and when upper pages are damaged the leaves that no tree reaches
+// any more are taken too when their records have the table's shape. The rows keep their
+// rowids; a row found twice is taken once, as the tree has it.
+DBIResult RecoverRows(sqlite3* db, const std::string& sqlName, int root, const std::vector<Column>& cols,
+                      const std::string& bkName, Reporter& rep, const std::string& shown, TURebuildOutcome& out) {
+  tutil::TablePages pages;
+  std::string why;
+  if (!pages.Open(db, &why)) return Fail(DBIERR_CORRUPTFILE, why);
+  std::string list, marks = "?";
+  for (const Column& c : cols) {
+    list += ", " + QuoteIdent(c.name);
+    marks += ", ?";
+  }
+  Stmt ins;
+  if (int rc = ins.Prepare(db, "INSERT OR IGNORE INTO " + bkName + " (rowid" + list + ") VALUES (" + marks + ")"); rc != SQLITE_OK)
+    return FailSqlite(db, rc, DBIERR_WRITEERR);
+  int keyCol = RowidColumn(db, sqlName);
+  int enc = pages.TextEncoding();
+  DBIResult r = DBIERR_NONE;
+  Int64 n = 0;
+  auto put = [&](std::int64_t rowid, const std::vector<tutil::PageValue>& v) {
+    sqlite3_reset(ins);
+    sqlite3_bind_int64(ins, 1, rowid);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      if (static_cast<int>(i) == keyCol && (i >= v.size() || v[i].kind == tutil::PageValue::Null)) sqlite3_bind_int64(ins, static_cast<int>(i + 2), rowid);
+      else if (i < v.size()) BindPageValue(ins, static_cast<int>(i + 2), v[i], enc);
+      else sqlite3_bind_null(ins, static_cast<int>(i + 2));
+    }
+    int rc = sqlite3_step(ins);
+    if (rc != SQLITE_DONE) {
+      r = FailSqlite(db, rc, DBIERR_WRITEERR);
+      return false;
+    }
+    if (sqlite3_changes(db) == 1) ++out.iRowsRead;
+    if ((++n & 0x3FF) == 0) rep.Send(-1, "Recovering rows of " + shown + ": " + IntToStr(out.iRowsRead), tuRebuild);
+    return true;
+  };
+  tutil::PageWalk w = pages.WalkTable(static_cast<std::uint32_t>(root), put);
+  if (r) return r;
+  Int64 fromTree = out.iRowsRead;
+  if (w.damagedInterior) {
+    std::vector<std::uint32_t> roots;
+    Stmt m;
+    if (m.Prepare(db, "SELECT rootpage FROM main.sqlite_master WHERE rootpage > 0") == SQLITE_OK)
+      while (sqlite3_step(m) == SQLITE_ROW) roots.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(m, 0)));
+    pages.ScanOrphanLeaves(roots, cols.size(), put);
+    if (r) return r;
+  }
+  out.bDamaged = w.Damaged();
+  out.iDamagedPages = static_cast<Integer>(w.damagedLeaves + w.damagedInterior);
+  // The rows of a damaged leaf are counted as the leaves around it hold on average; a bad
+  // cell is one row.
+  int goodLeaves = std::max(1, w.pages - w.damagedInterior);
+  Int64 perLeaf = w.pages ? (fromTree + goodLeaves - 1) / goodLeaves : 0;
+  out.iRowsUnrecoverable = w.badRows + static_cast<Int64>(w.damagedLeaves) * perLeaf;
+  if (w.damagedInterior && out.iRowsRead == fromTree) out.iRowsUnrecoverable += std::max<Int64>(perLeaf, 1);
+  return DBIERR_NONE;
+}
+
+}  // namespace
+
+extern "C" DBIResult TUGetRebuildOutcome(Word hSession, TURebuildOutcome* pOutcome) {
+  if (!pOutcome) return Fail(DBIERR_INVALIDPARAM);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_sessions.count(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  auto it = g_outcomes.find(hSession);
+  *pOutcome = it == g_outcomes.end() ? TURebuildOutcome{} : it->second;
+  return DBIERR_NONE;
+}
+
 extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, const char* pszDriverType,
                                     const char* pszBackup, const char* pszKeyViol, const char* pszProblem,
                                     CRTblDesc* d) {
   if (!SessionOpen(hSession)) return Fail(DBIERR_INVALIDHNDL);
+  KeepOutcome(hSession, {});
   if (!d || d->iFldCount == 0 || !d->pfldDesc || (d->iIdxCount && !d->pidxDesc)) return Fail(DBIERR_INVALIDPARAM, "Table descriptor");
   if (pszDriverType && *pszDriverType && !SameText(pszDriverType, "PALVRIN")) return Fail(DBIERR_NOTSUPPORTED, std::string("Table type: ") + pszDriverType);
   if (!pszBackup || !*pszBackup || !pszKeyViol || !*pszKeyViol || !pszProblem || !*pszProblem)
@@ -1012,7 +1290,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     if (SameTable(o->where, w)) return Fail(DBIERR_INVALIDPARAM, "An output table is the table being rebuilt: " + o->where.table);
   if (SameTable(bk.where, kv.where) || SameTable(bk.where, pr.where) || SameTable(kv.where, pr.where))
     return Fail(DBIERR_INVALIDPARAM, "Two output tables have the same name");
-  if (!TableFileExists(pszTableName)) return Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table);
+  if (DBIResult r = ProbeTable(w)) return r;
 
   hDBIDb h = nullptr;
   if (DBIResult r = DbiOpenDatabase(w.folder.c_str(), nullptr, dbiREADWRITE, dbiOPENSHARED, nullptr, &h)) return r;
@@ -1020,23 +1298,25 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     DbiCloseDatabase(&h);
     return Fail(DBIERR_TABLEREADONLY, "Table: " + w.table);
   }
+  // One connection reads and writes: the rebuild never waits on a reader of its own. Pages
+  // the cache cannot hold spill to the file under the write lock the transaction holds.
   sqlite3* db = SqliteOf(h);
   Reporter rep;
   std::string sqlName;
   int root = 0;
   DBIResult r = DBIERR_NONE;
   bool orphaned = false;
-  bool lost = false;
   bool inTx = false;
   std::string shown = pszTableName;
   bool damagedMode = false;
-  bool renamed = false;
+  TURebuildOutcome out{};
   // A rebuild touches every page of the table: a larger cache saves rereading some.
   Exec(db, "PRAGMA cache_size=-16384");
   for (int attempt = 0; attempt < 2; ++attempt) {
   bool retry = false;
   r = DBIERR_NONE;
-  orphaned = lost = false;
+  orphaned = false;
+  out = TURebuildOutcome{};
   do {
     if (!FindTable(db, w.table, &sqlName, &root)) { r = Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table); break; }
     if ((r = AttachOutputs(db, w.file, {&bk, &kv, &pr}))) break;
@@ -1051,55 +1331,34 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     for (const Column& c : cols) bkCols.push_back({c.name, c.decl});
     if ((r = DropIn(db, bk.schema, bk.where.table))) break;
     std::string bkName = Quoted(bk.schema, AnsiToUtf8(bk.where.table));
-    renamed = false;
+    bool renamed = false;
     if (!damagedMode && bk.schema == "main") {
       // An intact table whose backup lives in the same database becomes the backup itself:
       // it is renamed (its secondary indexes dropped, their names being the new table's),
       // and nothing is copied.
+      bool keyDamaged = false;
+      if ((r = OrphanDamagedIndexes(db, sqlName, &orphaned, &keyDamaged))) break;
+      if (keyDamaged) {
+        retry = true;  // the table goes with its key's index: its rows are read from its pages
+        break;
+      }
       for (const IndexRef& ix : ReadIndexes(db, sqlName))
         if (!ix.primary && (r = Exec(db, "DROP INDEX main." + QuoteIdent(ix.sqlName)))) break;
       if (r) break;
       std::string bkUtf = AnsiToUtf8(bk.where.table);
       if ((r = Exec(db, "ALTER TABLE main." + QuoteIdent(sqlName) + " RENAME TO " + QuoteIdent(bkUtf)))) break;
-      for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?",
-                            "DELETE FROM __dbe_security WHERE tablename=?"}) {
-        Stmt m;
-        if (m.Prepare(db, q) == SQLITE_OK) {
-          sqlite3_bind_text(m, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_step(m);
-        }
-      }
+      DeleteMetadata(db, sqlName);
       Stmt t;
       t.Prepare(db, "INSERT OR REPLACE INTO __dbe_tables (name, tabletype) VALUES (?, 'PALVRIN')");
       sqlite3_bind_text(t, 1, bkUtf.c_str(), -1, SQLITE_TRANSIENT);
       if (int rc = sqlite3_step(t); rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
       renamed = true;
       rep.Send(33, shown, tuRebuild);
-      goto copied;
-    }
-    if ((r = CreatePlainIn(db, bk.schema, bk.where.table, bkCols))) break;
-    {
-      std::string marks;
-      for (std::size_t i = 0; i <= cols.size(); ++i) marks += i ? ", ?" : "?";
-      Stmt ins;
-      if (int rc = ins.Prepare(db, "INSERT INTO " + bkName + " (rowid" + [&] {
-            std::string l;
-            for (const Column& c : cols) l += ", " + QuoteIdent(c.name);
-            return l;
-          }() + ") VALUES (" + marks + ")"); rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
-      // A damaged table is read through a connection of its own: a read that meets a
-      // damaged page must not touch the connection that writes (which then keeps its
-      // changes in memory, as the reader holds the file). An intact one is read directly.
-      Conn reader;
-      sqlite3* from = db;
-      if (damagedMode) {
-        if ((r = reader.Open(w.file, true))) break;
-        from = reader.get();
-        Exec(db, "PRAGMA cache_spill=OFF");
-      }
+    } else {
+      if ((r = CreatePlainIn(db, bk.schema, bk.where.table, bkCols))) break;
       if (!damagedMode) {
         // An intact table is copied in one statement; damage met on the way sends the
-        // rebuild to the careful path.
+        // rebuild to the page reader.
         std::string list;
         for (const Column& c : cols) list += ", " + QuoteIdent(c.name);
         rep.Send(0, shown, tuRebuild);
@@ -1107,63 +1366,38 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
                                    QuoteIdent(sqlName) + " ORDER BY rowid").c_str(),
                               nullptr, nullptr, nullptr);
         if ((rc & 0xFF) == SQLITE_CORRUPT) {
-          lost = retry = true;
+          retry = true;
           break;
         }
         if (rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
-        rep.Send(33, shown, tuRebuild);
-        goto copied;
-      }
-      {
-      Int64 maxId = MaxRowid(from, QuoteIdent(sqlName));
-      Int64 n = 0;
-      lost = ReadRows(from, QuoteIdent(sqlName), maxId, [&](sqlite3_stmt* s) {
-        sqlite3_reset(ins);
-        int cnt = std::min<int>(sqlite3_column_count(s), static_cast<int>(cols.size()) + 1);
-        for (int i = 0; i < cnt; ++i) sqlite3_bind_value(ins, i + 1, sqlite3_column_value(s, i));
-        if (int rc = sqlite3_step(ins); rc != SQLITE_DONE) {
-          r = FailSqlite(db, rc, DBIERR_WRITEERR);
-          return false;
+      } else {
+        if (WithoutRowid(db, sqlName)) { r = Fail(DBIERR_CORRUPTFILE, "The table's pages are damaged"); break; }
+        if ((r = RecoverRows(db, sqlName, root, cols, bkName, rep, shown, out))) break;
+        // Nothing readable: the table stays as it is (its pages may yet be read otherwise).
+        if (out.iRowsRead == 0) {
+          r = Fail(DBIERR_CORRUPTFILE, "No row of " + w.table + " can be read from its pages; nothing was changed");
+          break;
         }
-        if ((++n & 0x3FF) == 0) rep.Step(sqlite3_column_int64(s, 0), maxId * 3, shown, tuRebuild);
-        return true;
-      }, !damagedMode);
       }
-      if (r) break;
+      rep.Send(33, shown, tuRebuild);
     }
-  copied:
-    // 2. The table is dropped and made anew from the descriptor. A table with damaged
-    //    pages is not walked to free them (that would fail on the damage): its entries are
-    //    taken out of the schema and the file is compacted afterwards, which leaves its
-    //    pages behind.
-    if (renamed) {
-      // the table is the backup now
-    } else if (!lost) {
-      if ((r = DropIn(db, "main", w.table))) break;
-    } else {
-      sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-      sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
-      Stmt del;
-      del.Prepare(db, "DELETE FROM sqlite_master WHERE tbl_name=?");
-      sqlite3_bind_text(del, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
-      int rc = sqlite3_step(del);
-      del.Prepare(db, "SELECT 1");
-      int ver = 0;
-      if (rc == SQLITE_DONE) {
-        Stmt v;
-        if (v.Prepare(db, "PRAGMA schema_version") == SQLITE_OK && sqlite3_step(v) == SQLITE_ROW) ver = sqlite3_column_int(v, 0);
-      }
-      if (rc == SQLITE_DONE) r = Exec(db, "PRAGMA schema_version=" + IntToStr(ver + 1));
-      sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
-      if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
-      if (r) break;
-      orphaned = true;
-      for (const char* q : {"DELETE FROM __dbe_tables WHERE name=?", "DELETE FROM __dbe_indexes WHERE tablename=?",
-                            "DELETE FROM __dbe_security WHERE tablename=?"}) {
-        Stmt m;
-        if (m.Prepare(db, q) == SQLITE_OK) {
-          sqlite3_bind_text(m, 1, sqlName.c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_step(m);
+    // 2. The table is dropped and made anew from the descriptor. A table (or index) whose
+    //    pages are damaged is taken out of the schema instead of being walked, and the file
+    //    is compacted afterwards, which leaves its pages behind.
+    if (!renamed) {
+      if (damagedMode) {
+        if ((r = OrphanSchemaEntries(db, "tbl_name", sqlName))) break;
+        orphaned = true;
+        DeleteMetadata(db, sqlName);
+      } else {
+        bool keyDamaged = false;
+        if ((r = OrphanDamagedIndexes(db, sqlName, &orphaned, &keyDamaged))) break;
+        if (keyDamaged) {
+          if ((r = OrphanSchemaEntries(db, "tbl_name", sqlName))) break;
+          orphaned = true;
+          DeleteMetadata(db, sqlName);
+        } else if ((r = DropIn(db, "main", w.table))) {
+          break;
         }
       }
     }
@@ -1248,9 +1482,10 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       int rc = sqlite3_step(st);
       return rc == SQLITE_DONE ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
     };
-    Int64 maxId = MaxRowid(db, bkName), n = 0;
+    Int64 maxId = MaxRowid(db, bkName), n = 0, copied = 0;
     int rc;
     while ((rc = sqlite3_step(src)) == SQLITE_ROW) {
+      ++copied;
       sqlite3_reset(ins);
       sqlite3_clear_bindings(ins);
       bool fits = true;
@@ -1258,22 +1493,32 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
         if (srcCol[i] >= 0) fits = BindConverted(ins, static_cast<int>(i + 1), d->pfldDesc[i], src, srcCol[i] + 1);
       if (!fits) {
         if ((r = divert(pr, prMade, prIns))) break;
+        ++out.iRowsProblem;
       } else if (int irc = sqlite3_step(ins); irc != SQLITE_DONE) {
         int ext = sqlite3_extended_errcode(db);
-        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) r = divert(kv, kvMade, kvIns);
-        else if ((irc & 0xFF) == SQLITE_CONSTRAINT) r = divert(pr, prMade, prIns);
-        else r = FailSqlite(db, irc, DBIERR_WRITEERR);
+        if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
+          r = divert(kv, kvMade, kvIns);
+          ++out.iRowsKeyViol;
+        } else if ((irc & 0xFF) == SQLITE_CONSTRAINT) {
+          r = divert(pr, prMade, prIns);
+          ++out.iRowsProblem;
+        } else {
+          r = FailSqlite(db, irc, DBIERR_WRITEERR);
+        }
         if (r) break;
+      } else {
+        ++out.iRowsKept;
       }
       if ((++n & 0x3FF) == 0) rep.Step(maxId + 2 * sqlite3_column_int64(src, 0), maxId * 3, shown, tuRebuild);
     }
     if (r) break;
     if ((rc & 0xFF) == SQLITE_CORRUPT && !damagedMode) {
-      // Damage met while copying: again, on the careful path.
-      lost = retry = true;
+      // Damage met while copying (a table renamed into the backup): again, through its pages.
+      retry = true;
       break;
     }
     if (rc != SQLITE_DONE) { r = FailSqlite(db, rc, DBIERR_READERR); break; }
+    if (!damagedMode) out.iRowsRead = copied;
     src.Prepare(db, "SELECT 1");
     ins.Prepare(db, "SELECT 1");
     kvIns.Prepare(db, "SELECT 1");
@@ -1288,9 +1533,8 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   if (inTx) Exec(db, "ROLLBACK");
   inTx = false;
   DetachAll(db);
-  Exec(db, "PRAGMA cache_spill=ON");
   if (!retry) break;
-  damagedMode = true;  // the table has damaged pages: again, reading it apart
+  damagedMode = true;  // the table has damaged pages: again, reading them one by one
   }
   if (!r && (d->bPack || orphaned)) {
     rep.Send(-1, "Packing " + shown, tuRebuild);
@@ -1298,6 +1542,11 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     rep.Send(-1, "Packed " + shown, tuRebuild);
   }
   DbiCloseDatabase(&h);
-  if (!r) ClearError();
-  return r;
+  KeepOutcome(hSession, out);
+  if (r) return r;
+  rep.Send(-1, OutcomeText(out), tuRebuild);
+  // Rows lost with damaged pages: the rebuild keeps what could be read, and says so.
+  if (out.iRowsUnrecoverable) return Fail(DBIERR_CORRUPTFILE, "The table was rebuilt from the rows its damaged pages still held: " + OutcomeText(out));
+  ClearError();
+  return DBIERR_NONE;
 }

@@ -9,6 +9,7 @@
 #include <classes/SetOf.h>
 #include <classes/TypInfo.h>
 #include <rtl/Exceptions.h>
+#include <tutil/TUtil.h>
 
 #include <string>
 
@@ -71,6 +72,10 @@ using TInfoVerRebEvent = TEvent<void(TObject* Sender, const std::string& AMessag
 
 // Text of the package's string table.
 std::string VantrelText(int id);
+enum class TTableFileState;
+// The message for a table that exists but cannot be read now (damaged, or locked by another
+// program, with the engine's error).
+std::string TableStateText(const std::string& table, TTableFileState state, const std::string& why);
 
 class TVantrel : public TComponent {
   DECLARE_CLASS(TVantrel, TComponent)
@@ -118,6 +123,8 @@ public:
   const TTableInfo& GetTableInfo() const { return tableInfo_; }
   const TTableInfo& GetAltTableInfo() const { return altTableInfo_; }
   TVerRebOutcome GetLastOutcome() const { return outcome_; }
+  // What the last rebuild read, kept, set aside and lost (zeros when the library cannot say).
+  const TURebuildOutcome& GetRebuildOutcome() const { return rebuildOutcome_; }
 
   std::string GetErrorName();
   std::string GetBackupName();
@@ -184,6 +191,7 @@ private:
   Integer errorLevel_ = 0;
   TTableInfo tableInfo_, altTableInfo_;
   TVerRebOutcome outcome_ = vrNone;
+  TURebuildOutcome rebuildOutcome_{};
   unsigned char progress_[270] = {};
 };
 

@@ -82,6 +82,21 @@ struct CRTblDesc {
   Byte* pOptData;                 // iOptParams * TU_OPTDATA_LEN bytes
 };
 
+// ---- Rebuild outcome -----------------------------------------------------------------------
+// What the session's last TURebuildTable found and did. A rebuild of a table with damaged
+// pages keeps every record the pages still hold (all of them in the backup); when rows were
+// lost with the damage it returns DBIERR_CORRUPTFILE after committing, so that the loss is
+// never taken for success.
+struct TURebuildOutcome {
+  Int64 iRowsRead;           // rows read from the table (all of them in the backup)
+  Int64 iRowsKept;           // rows in the rebuilt table
+  Int64 iRowsProblem;        // rows in the problem table
+  Int64 iRowsKeyViol;        // rows in the key-violation table
+  Int64 iRowsUnrecoverable;  // rows lost with damaged pages (counted as the pages around hold)
+  Integer iDamagedPages;     // pages of the table that could not be read
+  bool bDamaged;             // the rows were read from the pages past damage
+};
+
 // ---- Entry points --------------------------------------------------------------------------
 extern "C" {
 // Opens a session of the library; its handle goes to *phSession.
@@ -103,4 +118,6 @@ DBIResult TUGetCRTblDescCount(Word hSession, const char* pszTableName, Word* piF
                               Word* piOptDataLen);
 DBIResult TUFillCRTblDesc(Word hSession, CRTblDesc* pCrDesc, const char* pszTableName, const char* pszPassword);
 DBIResult TUFillCURProps(Word hSession, const char* pszTableName, CURProps* pProps);
+// The outcome of the session's last rebuild (zeros before one).
+DBIResult TUGetRebuildOutcome(Word hSession, TURebuildOutcome* pOutcome);
 }

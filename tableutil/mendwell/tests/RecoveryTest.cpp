@@ -1,0 +1,243 @@
+// Row recovery over damage made by outside tools only: python writes a table of the engine's
+// layout, damages pages found through dbstat (or the file itself), and reads every row it
+// still can, one rowid at a time, before the repair. Afterwards every one of those rows must
+// be in the rebuilt table, the problem or key-violation table, or the backup, value for
+// value; the verify gives each damage its level; a repair that can keep nothing changes
+// nothing.
+#include "TableFixture.h"
+
+#include <mendwell/Vantrel.h>
+#include <mendwell/VantrelIdx.h>
+
+#include <db/TableFiles.h>
+
+#include <string>
+
+using namespace mendwell_test;
+
+namespace {
+
+// ITEMS of the engine's layout (an integer key that is the rowid, a secondary index) with
+// rowids dense (1..n), sparse (runs of 150 with gaps of 5,000) or random 31-bit numbers.
+const char* kMakeItems =
+    "import random\n"
+    "n, scheme = int(sys.argv[2]), sys.argv[3]\n"
+    "rnd = random.Random(51)\n"
+    "if scheme == 'dense': ids = list(range(1, n + 1))\n"
+    "elif scheme == 'sparse': ids = [1 + (i // 150) * 5000 + i % 150 for i in range(n)]\n"
+    "else: ids = rnd.sample(range(1, 2**31), n)\n"
+    "con = sqlite3.connect(db)\n"
+    "con.execute('CREATE TABLE IF NOT EXISTS __dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT)')\n"
+    "con.execute('CREATE TABLE IF NOT EXISTS __dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0)')\n"
+    "con.execute('CREATE TABLE ITEMS (Id INTEGER, Name VARCHAR(40), Amount FLOAT, Note VARCHAR(200), PRIMARY KEY (Id))')\n"
+    "con.execute('CREATE INDEX \"ITEMS$ByName\" ON ITEMS (Name)')\n"
+    "con.execute(\"INSERT INTO __dbe_tables VALUES ('ITEMS', 'PALVRIN')\")\n"
+    "con.execute(\"INSERT INTO __dbe_indexes VALUES ('ITEMS$ByName', 'ITEMS', 0)\")\n"
+    "con.executemany('INSERT INTO ITEMS VALUES (?, ?, ?, ?)', ((i, 'item %010d' % i, i / 8.0, 'note ' + 'x' * (i % 60)) for i in ids))\n"
+    "con.commit()\n"
+    "json.dump(ids, open(sys.argv[4], 'w'))\n";
+
+// Damages the file as sys.argv[2] says; pages are found through dbstat before the damage.
+const char* kDamage =
+    "import os, random\n"
+    "kind = sys.argv[2]\n"
+    "rnd = random.Random(7)\n"
+    "con = sqlite3.connect(db)\n"
+    "ps = con.execute('PRAGMA page_size').fetchone()[0]\n"
+    "def pages(name, kind):\n"
+    "    return [r[0] for r in con.execute('SELECT pageno FROM dbstat WHERE name=? AND pagetype=? ORDER BY path', (name, kind))]\n"
+    "root = con.execute(\"SELECT rootpage FROM sqlite_master WHERE name='ITEMS'\").fetchone()[0]\n"
+    "leaves = pages('ITEMS', 'leaf')\n"
+    "inner = [p for p in pages('ITEMS', 'internal') if p != root]\n"
+    "ixleaves = pages('ITEMS$ByName', 'leaf')\n"
+    "size = os.path.getsize(db)\n"
+    "con.close()\n"
+    "def garble(p):\n"
+    "    f = open(db, 'r+b'); f.seek((p - 1) * ps); f.write(bytes(rnd.randrange(256) for _ in range(ps))); f.close()\n"
+    "if kind == 'leaf': garble(leaves[len(leaves) // 2])\n"
+    "elif kind == 'two-leaves': garble(leaves[len(leaves) // 2]); garble(leaves[len(leaves) // 2 + 1])\n"
+    "elif kind == 'interior': garble(inner[len(inner) // 2])\n"
+    "elif kind == 'root': garble(root)\n"
+    "elif kind == 'index-leaf': garble(ixleaves[len(ixleaves) // 2])\n"
+    "elif kind == 'schema':\n"
+    "    f = open(db, 'r+b'); f.seek(100); f.write(bytes(rnd.randrange(256) for _ in range(ps - 100))); f.close()\n"
+    "elif kind == 'meta-tables':\n"
+    "    c = sqlite3.connect(db); c.execute(\"UPDATE __dbe_tables SET tabletype=x'00ff13' WHERE name='ITEMS'\"); c.commit()\n"
+    "elif kind == 'meta-indexes':\n"
+    "    c = sqlite3.connect(db); c.execute(\"UPDATE __dbe_indexes SET outofdate=x'ff00', tablename=x'13' WHERE tablename='ITEMS'\"); c.commit()\n"
+    "elif kind == 'truncated':\n"
+    "    os.truncate(db, (size // ps // 2) * ps)\n"
+    "elif kind == 'zeroed-first-page':\n"
+    "    f = open(db, 'r+b'); f.write(bytes(ps)); f.close()\n"
+    "else: raise SystemExit('unknown damage ' + kind)\n";
+
+// Every row python can still read, one rowid at a time (argv[2]: the rowids; argv[3]: out).
+const char* kOracle =
+    "def val(v):\n"
+    "    if isinstance(v, bytes): return ['b', v.hex()]\n"
+    "    if isinstance(v, float): return ['f', v.hex()]\n"
+    "    return v\n"
+    "ids = json.load(open(sys.argv[2]))\n"
+    "rows = []\n"
+    "try:\n"
+    "    con = sqlite3.connect(db)\n"
+    "    for i in ids:\n"
+    "        try:\n"
+    "            r = con.execute('SELECT Id, Name, Amount, Note FROM ITEMS WHERE rowid=?', (i,)).fetchone()\n"
+    "            if r: rows.append([val(v) for v in r])\n"
+    "        except sqlite3.DatabaseError: pass\n"
+    "except sqlite3.DatabaseError: pass\n"
+    "json.dump(rows, open(sys.argv[3], 'w'))\n"
+    "print(len(rows))\n";
+
+// How many of the oracle's rows are in none of the tables after the repair (argv[2]: the
+// oracle; argv[3]: the private directory's database).
+const char* kMissing =
+    "def val(v):\n"
+    "    if isinstance(v, bytes): return ['b', v.hex()]\n"
+    "    if isinstance(v, float): return ['f', v.hex()]\n"
+    "    return v\n"
+    "found = set()\n"
+    "for path, table in ((db, 'ITEMS'), (db, 'ITEMS_'), (sys.argv[3], 'PROBLEMS'), (sys.argv[3], 'KEYVIOL')):\n"
+    "    try:\n"
+    "        con = sqlite3.connect(path)\n"
+    "        for r in con.execute('SELECT Id, Name, Amount, Note FROM \"%s\"' % table):\n"
+    "            found.add(json.dumps([val(v) for v in r]))\n"
+    "    except sqlite3.DatabaseError: pass\n"
+    "rows = json.load(open(sys.argv[2]))\n"
+    "print(sum(1 for r in rows if json.dumps(r) not in found))\n";
+
+struct RecoveryCase {
+  const char* damage;
+  const char* scheme;
+  int rows;
+  int level;          // what the verify reports; -1: the verify refuses with an error (an
+                      // upper page lost leaves pages that no tree uses: level 5)
+  bool rebuildLoses;  // the rebuild keeps what is readable and says that rows were lost
+  bool refuses;       // the rebuild refuses and the file stays as it was
+};
+
+class RecoveryTest : public TableTest {
+protected:
+  std::string W(const std::string& f) const { return root_->Work() + "/" + f; }
+  std::string Run(const char* script, const std::string& args) { return Python(script + std::string(), DbFile() + "' '" + args, root_->Work()); }
+  std::string Checksum() { return RunCommand("sha256sum '" + DbFile() + "' | cut -c1-64"); }
+};
+
+TEST_F(RecoveryTest, EveryReadableRowIsFoundAgain) {
+  const RecoveryCase cases[] = {
+      {"leaf", "dense", 1000, 4, true, false},
+      {"leaf", "sparse", 1000, 4, true, false},
+      {"leaf", "random", 3000, 4, true, false},
+      {"two-leaves", "dense", 1000, 4, true, false},
+      {"interior", "sparse", 100000, 5, false, false},
+      {"root", "dense", 1000, 5, false, false},
+      {"index-leaf", "dense", 1000, 2, false, false},
+      {"meta-tables", "dense", 1000, 3, false, false},
+      {"meta-indexes", "dense", 1000, 0, false, false},
+      {"truncated", "dense", 1000, -1, false, true},  // the schema names pages past the end
+      {"schema", "dense", 1000, -1, false, true},
+      {"zeroed-first-page", "dense", 1000, -1, false, true},
+      {"leaf", "random", 100000, 4, true, false},
+  };
+  for (const RecoveryCase& c : cases) {
+    SCOPED_TRACE(std::string(c.damage) + ", " + c.scheme + " rowids, " + std::to_string(c.rows) + " rows");
+    TearDown();
+    SetUp();
+    Run(kMakeItems, std::to_string(c.rows) + "' '" + c.scheme + "' '" + W("ids.json"));
+    Run(kDamage, c.damage);
+    int readable = std::stoi(Run(kOracle, W("ids.json") + "' '" + W("oracle.json")));
+    std::string before = Checksum();
+
+    // The verify.
+    TVantrel v(nullptr);
+    try {
+      v.SetTableName(Table("ITEMS"));
+      v.ExecuteVerify();
+      EXPECT_EQ(v.GetErrorLevel(), c.level);
+    } catch (const Exception& e) {
+      EXPECT_EQ(c.level, -1) << e.GetMessage();
+      EXPECT_NE(e.GetMessage().find("damaged"), std::string::npos) << e.GetMessage();
+    }
+    if (c.refuses) {
+      EXPECT_EQ(readable, 0);
+      EXPECT_EQ(Checksum(), before);
+      continue;
+    }
+
+    // The rebuild from the table's own structure (the borrowed one where the type entry
+    // is garbled: the descriptor is the same).
+    bool lossReported = false;
+    try {
+      v.ExecuteRebuild(v.GetpCRTblDesc());
+    } catch (const Exception& e) {
+      lossReported = true;
+      EXPECT_NE(e.GetMessage().find("unrecoverable"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_EQ(lossReported, c.rebuildLoses);
+    const TURebuildOutcome& o = v.GetRebuildOutcome();
+    EXPECT_GE(o.iRowsRead, readable);
+    EXPECT_EQ(o.iRowsKept + o.iRowsProblem + o.iRowsKeyViol, o.iRowsRead);
+    EXPECT_EQ(o.iRowsUnrecoverable > 0, c.rebuildLoses);
+    EXPECT_EQ(Run(kMissing, W("oracle.json") + "' '" + PrivFile()), "0");
+    EXPECT_EQ(Sqlite(DbFile(), "PRAGMA integrity_check"), "ok");
+    // Verified again: sound.
+    TVantrel again(nullptr);
+    again.SetTableName(Table("ITEMS"));
+    again.ExecuteVerify();
+    EXPECT_EQ(again.GetErrorLevel(), 0);
+  }
+}
+
+// A damaged secondary index holds no data: the verify says level 2 (rows intact), and
+// regenerating the index drops and makes it anew from the table.
+TEST_F(RecoveryTest, DamagedIndexIsRegeneratedFromTheTable) {
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "RegenAll" : "one index");
+    TearDown();
+    SetUp();
+    Run(kMakeItems, "1000' 'dense' '" + W("ids.json"));
+    Run(kDamage, "index-leaf");
+    // Without RegenAll only the indexes flagged out of date are regenerated.
+    if (!all) Python("con = sqlite3.connect(db)\ncon.execute(\"UPDATE __dbe_indexes SET outofdate=1\")\ncon.commit()\n", DbFile(), root_->Work());
+    TIdxUtl u(nullptr);
+    u.SetRegenAll(all);
+    u.SetTableName(Table("ITEMS"));
+    u.RegenIndex();
+    EXPECT_EQ(Sqlite(DbFile(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Sqlite(DbFile(), "SELECT count(*) FROM ITEMS INDEXED BY \\\"ITEMS\\$ByName\\\""), "1000");
+  }
+}
+
+// A table that another program holds under an exclusive lock: the message names the lock
+// and nothing changes.
+TEST_F(RecoveryTest, LockedTableIsNamedAndLeftAlone) {
+  Run(kMakeItems, "1000' 'dense' '" + W("ids.json"));
+  std::string before = Checksum();
+  std::string ready = W("locked"), release = W("release");
+  std::string holder = "import time, os\ncon = sqlite3.connect(db, isolation_level=None)\ncon.execute('BEGIN EXCLUSIVE')\n"
+                       "open('" + ready + "', 'w').close()\n"
+                       "while not os.path.exists('" + release + "'): time.sleep(0.05)\ncon.execute('ROLLBACK')\n";
+  WriteFile(W("hold.py"), "import sqlite3, sys\ndb = sys.argv[1]\n" + holder);
+  RunCommand("(/usr/bin/python3 '" + W("hold.py") + "' '" + DbFile() + "' >/dev/null 2>&1 &)");
+  for (int i = 0; i < 200 && access(ready.c_str(), F_OK) != 0; ++i) usleep(50000);
+  ASSERT_EQ(access(ready.c_str(), F_OK), 0);
+  for (int op = 0; op < 2; ++op) {
+    SCOPED_TRACE(op ? "rebuild" : "verify");
+    try {
+      TVantrel v(nullptr);
+      v.SetTableName(Table("ITEMS"));
+      if (op) v.ExecuteRebuild(v.GetpCRTblDesc());
+      else v.ExecuteVerify();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.GetMessage().find("locked by another program"), std::string::npos) << e.GetMessage();
+      EXPECT_NE(e.GetMessage().find("database is locked"), std::string::npos) << e.GetMessage();
+    }
+  }
+  WriteFile(release, "");
+  for (int i = 0; i < 100 && RunCommand("pgrep -f '" + W("hold.py") + "'") != ""; ++i) usleep(50000);
+  EXPECT_EQ(Checksum(), before);
+}
+
+}  // namespace
