@@ -254,4 +254,106 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// The designer and the inspector by mouse and keys: a button dropped on a panel becomes the
+// panel's child; Shift+click selects both and a value typed in the inspector goes to both;
+// Delete removes the selected one; Component > Packages... removes a package and its palette
+// page; Alt+F4 on a modified form asks to save it (No ends the program).
+TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
+  Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
+  program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+
+  // The page "Standard": TButton is the fourth button, TPanel the tenth.
+  ASSERT_TRUE(program.XDoTool(At(285, 80) + " click 1"));
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 20, kFormY + 20) + " click 1"));
+  SleepMs(600);
+  ASSERT_TRUE(program.XDoTool(At(111, 80) + " click 1"));
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 30, kFormY + 28) + " click 1"));
+  SleepMs(600);
+  Step("21-nested");
+  const std::string nested = root_.Work() + "/nested.txt";
+  ASSERT_TRUE(program.Type("saveform " + nested + "\n"));
+  ASSERT_TRUE(program.WaitForOutput("saved " + nested)) << program.Output();
+  const std::string text = testing_support::ReadFile(nested);
+  EXPECT_NE(text.find("  object Panel1: TPanel\r\n    Left = 20\r\n    Top = 20\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    object Button1: TButton\r\n      Left = 10\r\n      Top = 8\r\n"), std::string::npos) << text;
+
+  // Button1 is selected; Shift+click adds the panel; the common Tag (the first row) is set on
+  // both.
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 150, kFormY + 50) + " keydown shift click 1 keyup shift"));
+  SleepMs(600);
+  Step("22-two-selected");
+  ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(0)) + " click 1 key End BackSpace type 7"));
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(600);
+  ASSERT_TRUE(program.Type("inspect Panel1\ninspect Button1\n"));
+  ASSERT_TRUE(program.WaitForOutput("Name = Button1 [")) << program.Output();
+  SleepMs(300);
+  EXPECT_EQ(InspectedInt(program.Output(), "Panel1", "Tag"), 7) << program.Output();
+  EXPECT_EQ(InspectedInt(program.Output(), "Button1", "Tag"), 7) << program.Output();
+
+  // The form, then the button alone, Delete: it is gone, the panel stays.
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 250, kFormY + 200) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 40, kFormY + 38) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool("key Delete"));
+  SleepMs(500);
+  Step("23-deleted");
+  const std::string afterDelete = root_.Work() + "/deleted.txt";
+  ASSERT_TRUE(program.Type("saveform " + afterDelete + "\n"));
+  ASSERT_TRUE(program.WaitForOutput("saved " + afterDelete)) << program.Output();
+  EXPECT_EQ(testing_support::ReadFile(afterDelete).find("Button1"), std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(afterDelete).find("object Panel1: TPanel"), std::string::npos);
+
+  // Deleting a panel and the button on it together frees each once.
+  ASSERT_TRUE(program.XDoTool(At(111, 80) + " click 1"));
+  SleepMs(300);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 30, kFormY + 28) + " click 1"));
+  SleepMs(500);
+  // The panel first, then the button with Shift: the panel's deletion frees the button.
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 150, kFormY + 50) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 40, kFormY + 38) + " keydown shift click 1 keyup shift key Delete"));
+  SleepMs(500);
+  const std::string empty = root_.Work() + "/empty.txt";
+  ASSERT_TRUE(program.Type("saveform " + empty + "\n"));
+  ASSERT_TRUE(program.WaitForOutput("saved " + empty)) << program.Output();
+  EXPECT_EQ(testing_support::ReadFile(empty).find("object Panel1"), std::string::npos);
+  EXPECT_EQ(testing_support::ReadFile(empty).find("object Button"), std::string::npos);
+
+  // Component > Packages...: the second loaded package (IdeTestPkg) removed, its page gone.
+  ASSERT_TRUE(program.Type("package IdeTestPkg\n"));
+  ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
+  SleepMs(300);
+  Image withPage = program.Capture();
+  ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(150, 72) + " click 1"));
+  SleepMs(1000);
+  Step("24-packages");
+  ASSERT_TRUE(program.XDoTool("key Down alt+r"));
+  SleepMs(600);
+  ASSERT_TRUE(program.XDoTool("key Escape"));
+  SleepMs(600);
+  Step("25-removed");
+  ASSERT_TRUE(program.Type("packages\n"));
+  SleepMs(500);
+  const std::string out = program.Output();
+  EXPECT_EQ(out.find("IdeTestPkg \""), std::string::npos) << out;
+  Image withoutPage = program.Capture();
+  std::string why;
+  EXPECT_FALSE(SameButCaret(withoutPage, withPage, 0, 44, 400, 62, &why)) << "the palette's tabs did not change";
+
+  // Alt+F4 asks to save the modified form; No closes.
+  ASSERT_TRUE(program.XDoTool(At(500, 10) + " click 1 key alt+F4"));
+  SleepMs(800);
+  Step("26-save-question");
+  ASSERT_TRUE(program.XDoTool("key n"));
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 }  // namespace

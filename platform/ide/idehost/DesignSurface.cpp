@@ -397,7 +397,11 @@ void DesignSurface::DeleteSelection() {
       delete icon->second;
       icons_.erase(icon);
     }
-    delete c;
+    // A control freed with its parent (deleted before it) is gone already.
+    bool live = false;
+    for (int i = 0; i < attached_->GetComponentCount(); ++i)
+      if (attached_->GetComponents(i) == c) live = true;
+    if (live) delete c;
   }
   Changed();
 }
