@@ -304,7 +304,9 @@ DBIResult LoadSchema(DbiCursorObj* c, const std::string& tableIn) {
     Stmt t;
     if (t.Prepare(db, "SELECT tabletype FROM __dbe_tables WHERE name=?") == SQLITE_OK) {
       sqlite3_bind_text(t, 1, c->table.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(t) == SQLITE_ROW) c->tableType = reinterpret_cast<const char*>(sqlite3_column_text(t, 0));
+      // A NULL entry (damaged metadata) leaves the default type.
+      if (sqlite3_step(t) == SQLITE_ROW && sqlite3_column_text(t, 0))
+        c->tableType = reinterpret_cast<const char*>(sqlite3_column_text(t, 0));
     }
   }
   Stmt cols;

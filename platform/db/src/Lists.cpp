@@ -78,11 +78,18 @@ DBIResult DbiOpenTableList(hDBIDb hDb, bool bExtended, bool bSystem, const char*
       d.tblExt.iIndexes = static_cast<Word>(probe.indexes.size());
       d.tblExt.iRecSize = probe.recSize;
       d.tblExt.bValidInfo = valid;
-      Stmt n;
-      if (n.Prepare(db, "SELECT count(*) FROM " + QuoteIdent(sqlName)) == SQLITE_OK && sqlite3_step(n) == SQLITE_ROW)
-        d.tblExt.iRecords = static_cast<LongInt>(sqlite3_column_int64(n, 0));
-      else
-        d.tblExt.bValidInfo = false;
+      // Counted through the smallest index; a damaged index does not make the records
+      // uncountable: they are counted in the table itself then.
+      bool counted = false;
+      for (const char* how : {"", " NOT INDEXED"}) {
+        Stmt n;
+        if (n.Prepare(db, "SELECT count(*) FROM " + QuoteIdent(sqlName) + how) == SQLITE_OK && sqlite3_step(n) == SQLITE_ROW) {
+          d.tblExt.iRecords = static_cast<LongInt>(sqlite3_column_int64(n, 0));
+          counted = true;
+          break;
+        }
+      }
+      if (!counted) d.tblExt.bValidInfo = false;
       // A master password's hash in the engine's metadata protects the table.
       Stmt sec;
       if (sec.Prepare(db, "SELECT count(*) FROM __dbe_security WHERE tablename=? AND kind='master'") == SQLITE_OK) {
@@ -164,7 +171,8 @@ DBIResult RecreateIndex(sqlite3* db, const std::string& sqlIndex) {
       return r;
     }
   }
-  if (rc == SQLITE_OK) rc = run("VACUUM");
+  // Packing fails when another table of the file is damaged: the index stands anyway.
+  if (rc == SQLITE_OK) run("VACUUM");
   return rc == SQLITE_OK ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
 }
 

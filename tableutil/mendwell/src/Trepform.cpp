@@ -6,6 +6,7 @@
 #include <db/TableFiles.h>
 #include <dbctrls/DBGrids.h>
 #include <rtl/StringList.h>
+#include <rtl/Paths.h>
 #include <rtl/Strings.h>
 #include <vcl/Buttons.h>
 #include <vcl/ComboBox.h>
@@ -143,13 +144,29 @@ void TRepairForm::SortList(TStrings* lines) {
   }
 }
 
+// The tables of an alias that match the pattern, and those whose type entry is garbled or
+// missing (listed without an extension): those are the ones that most need the repair, so
+// they are listed under the pattern's extension.
+void TRepairForm::TableNamesOf(const std::string& alias, TStrings* list) {
+  auto all = std::make_unique<TStringList>();
+  Session->GetTableNames(alias, "*", true, false, all.get());
+  list->Clear();
+  std::string ext = ExtractFileExt(pattern_);
+  for (Integer i = 0; i < all->GetCount(); ++i) {
+    std::string name = all->GetStrings(i);
+    std::string own = ExtractFileExt(name);
+    if (own.empty()) list->Add(name + ext);
+    else if (SameText(own, ext)) list->Add(name);
+  }
+}
+
 void TRepairForm::ReloadSourceList() {
   TStrings* items = SelectFromLB->GetItems();
   items->Clear();
   if (!sourceAlias_.empty()) {
     auto names = std::make_unique<TStringList>();
     try {
-      Session->GetTableNames(sourceAlias_, pattern_, true, false, names.get());
+      TableNamesOf(sourceAlias_, names.get());
     } catch (const Exception& e) {
       Log(e.GetMessage());
     }
@@ -165,7 +182,7 @@ void TRepairForm::UpdateMissingList() {
   auto borrow = std::make_unique<TStringList>();
   if (!borrowAlias_.empty()) {
     try {
-      Session->GetTableNames(borrowAlias_, pattern_, true, false, borrow.get());
+      TableNamesOf(borrowAlias_, borrow.get());
     } catch (const Exception& e) {
       Log(e.GetMessage());
     }

@@ -20,6 +20,7 @@
 #include <vcl/StdCtrls.h>
 #include <win/Windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -244,6 +245,78 @@ TEST_F(MendwellForms, RepairFormRunsABatch) {
   });
   dlg.Execute();
   EXPECT_EQ(RepairForm, nullptr);
+}
+
+// One folder holding an intact table, one with values that do not fit their fields, one
+// with a damaged leaf page, one with a damaged index page and one whose type entry is
+// garbled: each gets its own level, all five are listed, and Verify & Rebuild, clicked,
+// repairs every one that can be repaired (the garbled one from the structure it borrows).
+TEST_F(MendwellForms, RepairFormMendsEachTableOfADamagedFolder) {
+  std::string db = data_ + "/database.sqlite";
+  for (const char* t : {"INTACT", "MISMATCH", "LEAFDMG", "IDXDMG", "GARBLED"})
+    MakeItemsIn(db, Root(), t, std::string(t) == "INTACT" || std::string(t) == "GARBLED" ? 200 : 1000, "dense", Root() + "/ids.json");
+  MakeItemsIn(borrow_ + "/database.sqlite", Root(), "GARBLED", 0, "dense", Root() + "/ids.json");
+  Python("con = sqlite3.connect(db)\ncon.execute(\"UPDATE MISMATCH SET Amount='not a number' WHERE Id <= 3\")\ncon.commit()\n", db, Root());
+  DamageIn(db, Root(), "LEAFDMG", "leaf");
+  DamageIn(db, Root(), "IDXDMG", "index-leaf");
+  DamageIn(db, Root(), "GARBLED", "meta-tables");
+  Session->AddStandardAlias("MWFOLDER", data_, "PALVRIN");
+  Session->AddStandardAlias("MWFOLDERB", borrow_, "PALVRIN");
+  auto levelOf = [&](const std::string& t) {
+    TVantrel v(nullptr);
+    v.SetTableName(data_ + "/" + t + ".DB");
+    v.ExecuteVerify();
+    return v.GetErrorLevel();
+  };
+
+  TRepairDialog dlg(nullptr);
+  dlg.SetSourceDBName("MWFOLDER");
+  dlg.SetBorrowDBName("MWFOLDERB");
+  auto lines = [](TRepairForm* f) {
+    std::vector<std::string> out;
+    for (Integer i = 0; i < f->ListBoxStatus->GetItems()->GetCount(); ++i) out.push_back(f->ListBoxStatus->GetItems()->GetStrings(i));
+    return out;
+  };
+  WhenIdle([&] {
+    TRepairForm* f = RepairForm;
+    ASSERT_NE(f, nullptr);
+    TStrings* items = f->SelectFromLB->GetItems();
+    std::vector<std::string> listed;
+    for (Integer i = 0; i < items->GetCount(); ++i) listed.push_back(items->GetStrings(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{"GARBLED.DB", "IDXDMG.DB", "INTACT.DB", "LEAFDMG.DB", "MISMATCH.DB"}));
+    ClickOn(f->SpeedButtonAll);
+    ClickOn(f->ButtonVerifyOnly);
+    EXPECT_EQ(lines(f), (std::vector<std::string>{"STARTING VERIFY ONLY PROCESSING OF THE BATCH",
+                                                  "Verifying Table           :GARBLED.DB", "Verifying Status          : 3",
+                                                  "Verifying Table           :IDXDMG.DB", "Verifying Status          : 2",
+                                                  "Verifying Table           :INTACT.DB", "Verifying Status          : 0",
+                                                  "Verifying Table           :LEAFDMG.DB", "Verifying Status          : 4",
+                                                  "Verifying Table           :MISMATCH.DB", "Verifying Status          : 2",
+                                                  "VERIFY ONLY PROCESSING - COMPLETE"}));
+    f->ListBoxStatus->GetItems()->Clear();
+    ClickOn(f->ButtonFixAll);
+    std::string all;
+    for (const std::string& l : lines(f)) all += l + "\n";
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), static_cast<long>(lines(f).size()));
+    std::size_t completed = 0;
+    for (std::size_t at = all.find("REBUILD COMPLETED SUCCESSFULLY"); at != std::string::npos; at = all.find("REBUILD COMPLETED SUCCESSFULLY", at + 1)) ++completed;
+    EXPECT_EQ(completed, 3u) << all;  // GARBLED (borrowed), IDXDMG, MISMATCH
+    EXPECT_NE(all.find("NO REBUILD REQUIRED"), std::string::npos) << all;
+    EXPECT_NE(all.find("LEAFDMG.DBCan not rebuild, status was:4"), std::string::npos) << all;
+    D().SaveWindowPng(f->GetHandle(), ShotPath("repair-form-damaged-folder.png"));
+    ClickOn(f->ButtonClose);
+  });
+  dlg.Execute();
+  EXPECT_EQ(levelOf("INTACT"), 0);
+  EXPECT_EQ(levelOf("MISMATCH"), 0);
+  EXPECT_EQ(levelOf("IDXDMG"), 0);
+  EXPECT_EQ(levelOf("GARBLED"), 0);
+  EXPECT_EQ(levelOf("LEAFDMG"), 4);
+  EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM MISMATCH"), "997");
+  EXPECT_EQ(Sqlite(priv_ + "/database.sqlite", "SELECT count(*) FROM PROBLEMS"), "3");
+  EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM IDXDMG INDEXED BY \\\"IDXDMG\\$ByName\\\""), "1000");
+  EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM GARBLED"), "200");
+  EXPECT_EQ(Sqlite(db, "SELECT tabletype FROM __dbe_tables WHERE name='GARBLED'"), "PALVRIN");
 }
 
 TEST_F(MendwellForms, RepairFormRefusesBorrowOnlyWithoutBorrowDatabase) {

@@ -76,6 +76,70 @@ inline void MakeZonesIn(const std::string& dbFile, const std::string& work) {
   ASSERT_GT(std::stoi(Sqlite(dbFile, "SELECT count(*) FROM ZONE")), 300) << "tzdata must be installed";
 }
 
+// A table of the engine's layout (argv: the table's name, the number of rows, the scheme,
+// the file the rowids are written to) (an integer key that is the rowid, a secondary index) with
+// rowids dense (1..n), sparse (runs of 150 with gaps of 5,000) or random 31-bit numbers.
+inline const char* kMakeItems =
+    "import random\n"
+    "t, n, scheme = sys.argv[2], int(sys.argv[3]), sys.argv[4]\n"
+    "rnd = random.Random(51)\n"
+    "if scheme == 'dense': ids = list(range(1, n + 1))\n"
+    "elif scheme == 'sparse': ids = [1 + (i // 150) * 5000 + i % 150 for i in range(n)]\n"
+    "else: ids = rnd.sample(range(1, 2**31), n)\n"
+    "con = sqlite3.connect(db)\n"
+    "con.execute('CREATE TABLE IF NOT EXISTS __dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT)')\n"
+    "con.execute('CREATE TABLE IF NOT EXISTS __dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0)')\n"
+    "con.execute('CREATE TABLE \"%s\" (Id INTEGER, Name VARCHAR(40), Amount FLOAT, Note VARCHAR(200), PRIMARY KEY (Id))' % t)\n"
+    "con.execute('CREATE INDEX \"%s$ByName\" ON \"%s\" (Name)' % (t, t))\n"
+    "con.execute(\"INSERT INTO __dbe_tables VALUES (?, 'PALVRIN')\", (t,))\n"
+    "con.execute(\"INSERT INTO __dbe_indexes VALUES (?, ?, 0)\", (t + '$ByName', t))\n"
+    "con.executemany('INSERT INTO \"%s\" VALUES (?, ?, ?, ?)' % t, ((i, 'item %010d' % i, i / 8.0, 'note ' + 'x' * (i % 60)) for i in ids))\n"
+    "con.commit()\n"
+    "json.dump(ids, open(sys.argv[5], 'w'))\n";
+
+// Damages a table's file as argv says (the table's name, the kind of damage); pages are found through dbstat before the damage.
+inline const char* kDamage =
+    "import os, random\n"
+    "t, kind = sys.argv[2], sys.argv[3]\n"
+    "rnd = random.Random(7)\n"
+    "con = sqlite3.connect(db)\n"
+    "ps = con.execute('PRAGMA page_size').fetchone()[0]\n"
+    "def pages(name, kind):\n"
+    "    return [r[0] for r in con.execute('SELECT pageno FROM dbstat WHERE name=? AND pagetype=? ORDER BY path', (name, kind))]\n"
+    "root = con.execute('SELECT rootpage FROM sqlite_master WHERE name=?', (t,)).fetchone()[0]\n"
+    "leaves = pages(t, 'leaf')\n"
+    "inner = [p for p in pages(t, 'internal') if p != root]\n"
+    "ixleaves = pages(t + '$ByName', 'leaf')\n"
+    "size = os.path.getsize(db)\n"
+    "con.close()\n"
+    "def garble(p):\n"
+    "    f = open(db, 'r+b'); f.seek((p - 1) * ps); f.write(bytes(rnd.randrange(256) for _ in range(ps))); f.close()\n"
+    "if kind == 'leaf': garble(leaves[len(leaves) // 2])\n"
+    "elif kind == 'two-leaves': garble(leaves[len(leaves) // 2]); garble(leaves[len(leaves) // 2 + 1])\n"
+    "elif kind == 'interior': garble(inner[len(inner) // 2])\n"
+    "elif kind == 'root': garble(root)\n"
+    "elif kind == 'index-leaf': garble(ixleaves[len(ixleaves) // 2])\n"
+    "elif kind == 'schema':\n"
+    "    f = open(db, 'r+b'); f.seek(100); f.write(bytes(rnd.randrange(256) for _ in range(ps - 100))); f.close()\n"
+    "elif kind == 'meta-tables':\n"
+    "    c = sqlite3.connect(db); c.execute(\"UPDATE __dbe_tables SET tabletype=x'00ff13' WHERE name=?\", (t,)); c.commit()\n"
+    "elif kind == 'meta-indexes':\n"
+    "    c = sqlite3.connect(db); c.execute(\"UPDATE __dbe_indexes SET outofdate=x'ff00', tablename=x'13' WHERE tablename=?\", (t,)); c.commit()\n"
+    "elif kind == 'truncated':\n"
+    "    os.truncate(db, (size // ps // 2) * ps)\n"
+    "elif kind == 'zeroed-first-page':\n"
+    "    f = open(db, 'r+b'); f.write(bytes(ps)); f.close()\n"
+    "else: raise SystemExit('unknown damage ' + kind)\n";
+
+inline void MakeItemsIn(const std::string& dbFile, const std::string& work, const std::string& table, int rows,
+                        const std::string& scheme, const std::string& idsFile) {
+  Python(kMakeItems, dbFile + "' '" + table + "' '" + std::to_string(rows) + "' '" + scheme + "' '" + idsFile, work);
+}
+
+inline void DamageIn(const std::string& dbFile, const std::string& work, const std::string& table, const std::string& kind) {
+  Python(kDamage, dbFile + "' '" + table + "' '" + kind, work);
+}
+
 class TableTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -658,8 +658,7 @@ std::uint32_t MessagePage(const std::string& msg, std::uint32_t* tree) {
 
 bool IsFileMessage(const std::string& msg) {
   return msg.rfind("Freelist", 0) == 0 || msg.find("never used") != std::string::npos ||
-         msg.find("2nd reference") != std::string::npos || msg.find("invalid page number") != std::string::npos ||
-         msg.find("free") != std::string::npos;
+         msg.find("2nd reference") != std::string::npos || msg.find("invalid page number") != std::string::npos;
 }
 
 Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, const std::vector<IndexRef>& indexes) {
@@ -934,8 +933,6 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
     // The whole file's integrity, sorted by object.
     rep.Send(0, shown, tuIndex);
     Integrity integ = CheckIntegrity(db, sqlName, root, indexes);
-    // The file's own structures: damaged, unless another table's damage explains them.
-    for (const std::string& m : integ.file) add(tuData, integ.otherDamaged ? 1 : 5, w.table, m);
     for (const IndexRef& ix : indexes)
       if (ix.primary)
         for (const std::string& m : integ.index[ix.sqlName]) add(tuIndex, 2, "Primary", m);
@@ -999,6 +996,18 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
     }
     for (Finding& f : dataFindings) findings.push_back(f);
     for (const std::string& m : integ.table) add(tuData, lost ? 4 : 2, w.table, m);
+    // The file's own structures. Pages used by no tree (or by two) are what damage to a
+    // tree leaves (its lower pages, or a damaged index taken out of the schema while the
+    // damage elsewhere kept the file from being packed): they are this table's damage when
+    // its own tree is damaged, another table's when that one's is, and damage of the file
+    // itself only when no tree is damaged. A damaged free list always is.
+    bool ownDamage = lost || !integ.table.empty();
+    for (auto& [name, msgs] : integ.index) ownDamage = ownDamage || !msgs.empty();
+    for (const std::string& m : integ.file) {
+      if (m.rfind("Freelist", 0) == 0) add(tuData, 5, w.table, m);
+      else if (ownDamage) add(tuData, lost ? 4 : 2, w.table, m);
+      else if (!integ.otherDamaged) add(tuData, 5, w.table, m);
+    }
     rep.Send(100, shown, tuData);
 
     if (!(iOptions & TU_NO_SECONDARY)) {
@@ -1537,9 +1546,11 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   damagedMode = true;  // the table has damaged pages: again, reading them one by one
   }
   if (!r && (d->bPack || orphaned)) {
+    // The rebuild stands whether or not the file can be packed: damage in another table of
+    // the file stops a pack, which then leaves free or unused pages behind, nothing else.
     rep.Send(-1, "Packing " + shown, tuRebuild);
-    r = Exec(db, "VACUUM");
-    rep.Send(-1, "Packed " + shown, tuRebuild);
+    int rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+    rep.Send(-1, rc == SQLITE_OK ? "Packed " + shown : "Not packed: " + Utf8ToAnsi(sqlite3_errmsg(db)), tuRebuild);
   }
   DbiCloseDatabase(&h);
   KeepOutcome(hSession, out);

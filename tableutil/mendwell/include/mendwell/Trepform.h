@@ -104,6 +104,7 @@ public:
   static void SortList(TStrings* lines);
 
 private:
+  void TableNamesOf(const std::string& alias, TStrings* list);
   void ReloadSourceList();
   void UpdateMissingList();
   void ShowTableInfo(TVantrel* utility, TStrings* batch);
