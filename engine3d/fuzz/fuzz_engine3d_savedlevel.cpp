@@ -1,10 +1,13 @@
 // Fuzz target over the engine's saved-level reader: any input is loaded whole or refused with
-// the current level kept; nothing is read outside the file.
+// the current level kept; nothing is read outside the file. The input is what follows the
+// file's fixed 16,052-byte block (which the reader steps over), so every mutation lands on
+// the counts and records the reader checks.
 #include <engine3d/Vantorlib.h>
 #include <testing/FuzzInput.h>
 
 #include <cstdint>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return vntr_init(64, 40, 64, 0, frame.data(), palette.data()) == 0;
   }();
   if (!started) return 0;
-  const std::string path = fuzz_support::WriteInput(data, size, "saved.lvl");
+  std::string file(16052, '\0');
+  file.append(reinterpret_cast<const char*>(data), size);
+  const std::string path =
+      fuzz_support::WriteInput(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), "saved.lvl");
   vntr_loadlevel(path.c_str());
   ::truncate("debug.out", 0);
   return 0;
