@@ -36,10 +36,11 @@ struct Wad {
     const uint32_t n = U32(4), off = U32(8);
     if (static_cast<uint64_t>(off) + static_cast<uint64_t>(n) * 16 > data.size()) return false;
     for (uint32_t i = 0; i < n; ++i) {
+      const size_t at = static_cast<size_t>(off) + static_cast<size_t>(i) * 16;
       Entry e{};
-      e.offset = U32(off + i * 16);
-      e.size = U32(off + i * 16 + 4);
-      std::memcpy(e.name, &data[off + i * 16 + 8], 8);
+      e.offset = U32(at);
+      e.size = U32(at + 4);
+      std::memcpy(e.name, &data[at + 8], 8);
       // A lump outside the file reads as empty (at the file's start, so no pointer leaves it).
       if (e.offset > data.size() || e.size > data.size() - e.offset) e.offset = e.size = 0;
       dir.push_back(e);
@@ -231,8 +232,8 @@ bool LoadLevel(const char* wadPath, const char* level, LevelSetup& setup, std::s
   for (uint32_t i = 0; lines && sides && (i + 1) * 14 <= linesSize; ++i) {
     const uint8_t* l = lines + i * 14;
     const int right = S16(l + 10), left = S16(l + 12);
-    if (right < 0 || static_cast<uint32_t>(right + 1) * 30 > sidesSize) continue;
-    const uint8_t* side = sides + right * 30;
+    if (right < 0 || (static_cast<uint64_t>(right) + 1) * 30 > sidesSize) continue;
+    const uint8_t* side = sides + static_cast<size_t>(right) * 30;
     if (left < 0) {
       ++solid[SideTexture(side, 20)];
     } else {
