@@ -356,4 +356,82 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// A text form file opened through File > Open...; the component list at the inspector's top
+// selects a component, a double click runs its editor's Edit, View > Object Inspector shows
+// the inspector again after Alt+F4 closed it, File > Exit asks to save the changed form.
+TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) {
+  const std::string file = root_.Work() + "/Gauges.dfm";
+  testing_support::WriteFile(file, "object Gauges: TForm\r\n  Left = 0\r\n  Top = 0\r\n  Width = 320\r\n"
+                                   "  Height = 240\r\n  object TestGauge1: TTestGauge\r\n    Max = 55\r\n  end\r\nend\r\n");
+  Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
+  ASSERT_TRUE(program.Type("package IdeTestPkg\n"));
+  ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
+
+  // File > Open... (the second item), the name typed after Alt+N.
+  ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(60, 72) + " click 1"));
+  SleepMs(1000);
+  Step("31-open");
+  ASSERT_TRUE(program.XDoTool("key alt+n"));
+  ASSERT_TRUE(program.XDoTool("type --delay 5 '" + file + "'"));
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(1000);
+  Step("32-opened");
+  ASSERT_TRUE(program.Type("inspect TestGauge1\n"));
+  ASSERT_TRUE(program.WaitForOutput("Name = TestGauge1 [")) << program.Output();
+  SleepMs(300);
+  EXPECT_EQ(InspectedInt(program.Output(), "TestGauge1", "Max"), 55) << program.Output();
+
+  // The component list: its second entry is TestGauge1; Max (row 2) typed goes to it.
+  ASSERT_TRUE(program.XDoTool(At(120, 143) + " click 1"));
+  SleepMs(500);
+  Step("33-component-list");
+  ASSERT_TRUE(program.XDoTool("key Down Return"));
+  SleepMs(600);
+  ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(2)) + " click 1 key End BackSpace BackSpace type 77"));
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(600);
+  Step("34-max-typed");
+  ASSERT_TRUE(program.Type("inspect TestGauge1\n"));
+  SleepMs(600);
+  EXPECT_EQ(InspectedInt(program.Output(), "TestGauge1", "Max"), 77) << program.Output();
+
+  // A double click on its icon (the first, at 8, 8) runs the editor's Edit: Reset Gauge.
+  ASSERT_TRUE(program.XDoTool(At(kFormX + 20, kFormY + 20) + " click --repeat 2 --delay 80 1"));
+  SleepMs(600);
+  ASSERT_TRUE(program.Type("inspect TestGauge1\n"));
+  SleepMs(600);
+  EXPECT_EQ(InspectedInt(program.Output(), "TestGauge1", "Max"), 100) << program.Output();
+
+  // The inspector closed by its close box comes back through View > Object Inspector.
+  auto inspectorShown = [](const Image& i) {
+    return CountColour(i, 0x008080, 10, 200, 230, 700) < 1000;  // not the desktop's teal
+  };
+  ASSERT_TRUE(program.XDoTool(At(40, 168) + " click 1"));  // its page tab: active
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool("key alt+F4"));
+  Image closed = program.CaptureUntil([&](const Image& i) { return !inspectorShown(i); });
+  EXPECT_FALSE(inspectorShown(closed)) << "the inspector did not close";
+  ASSERT_TRUE(program.XDoTool(At(600, 90) + " click 1"));  // the palette: the main window active
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(62, 31) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(90, 52) + " click 1"));
+  Image back = program.CaptureUntil(inspectorShown);
+  Step("35-inspector-back");
+  EXPECT_TRUE(inspectorShown(back)) << "View > Object Inspector did not show it";
+
+  // File > Exit (the fifth item): the changed form asks; No ends the program.
+  ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
+  SleepMs(400);
+  ASSERT_TRUE(program.XDoTool(At(60, 132) + " click 1"));
+  SleepMs(800);
+  Step("36-exit-question");
+  ASSERT_TRUE(program.XDoTool("key n"));
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 }  // namespace
