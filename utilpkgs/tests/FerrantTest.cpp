@@ -148,6 +148,61 @@ TEST_F(FerrantTest, SaveToIniReadsBackInPythonAndLoadsBack) {
   EXPECT_EQ(sample_->GetCount(), 0);
 }
 
+// A file in a folder that does not exist takes nothing: the save says so once, naming the
+// file, as the single-value writer does; an item that fails alone is still skipped quietly.
+TEST_F(FerrantTest, SavingIntoAMissingFolderRaisesOnceNamingTheFile) {
+  ferrant_->SetFileName(Root() + "/no such folder/app.ini");
+  SetValues();
+  EXPECT_THROW(ferrant_->WriteIntegerIni("Main", "Probe", 1), EIniFileException);
+  try {
+    ferrant_->SaveToINI();
+    ADD_FAILURE() << "no exception";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(std::string(e.what()).find(ferrant_->GetFileName()), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(FileExists(ferrant_->GetFileName()));
+  // A good file with one item whose key cannot be written: the others are saved, no error.
+  ferrant_->SetFileName(Root() + "/app.ini");
+  ferrant_->GetItems()->Add("Edit1;Text;;Main;;1;0");  // no key name
+  EXPECT_NO_THROW(ferrant_->SaveToINI());
+  EXPECT_NE(PythonRead(ferrant_->GetFileName()).find("Main.Edit=hello = world"), std::string::npos);
+}
+
+// A caption of two lines is saved escaped on one ini line and comes back as two lines; texts
+// without a line break are written byte for byte, backslashes and all.
+TEST_F(FerrantTest, ACaptionWithALineBreakIsSavedAndRestored) {
+  ferrant_->SetFileName(Root() + "/lines.ini");
+  ferrant_->GetItems()->Clear();
+  ferrant_->GetItems()->Add("MainForm;Caption;;Main;Caption;1;0");
+  ferrant_->GetItems()->Add("Sample1;Note;;Main;Note;1;0");
+  ferrant_->GetItems()->Add("Edit1;Text;;Main;Edit;1;0");
+  struct Case {
+    std::string caption, note;
+  };
+  const Case cases[] = {{"First line\r\nSecond line", "C:\\new\\table.db"},
+                        {"Only LF\nhere\\n", "~\\ looks escaped"},
+                        {"plain", "a\\r\\n b"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    form_->SetCaption(c.caption);
+    sample_->SetNote(c.note);
+    edit_->SetText("C:\\temp\\x");
+    ferrant_->SaveToINI();
+    std::string file = utiltest::ReadFile(ToSystemPath(ferrant_->GetFileName()));
+    bool twoLines = c.caption.find_first_of("\r\n") != std::string::npos;
+    EXPECT_NE(file.find(twoLines ? "Caption=~\\" : "Caption=" + c.caption), std::string::npos) << file;
+    EXPECT_NE(file.find("Edit=C:\\temp\\x"), std::string::npos) << file;
+    if (c.note.rfind("~\\", 0) != 0) EXPECT_NE(file.find("Note=" + c.note), std::string::npos) << file;
+    form_->SetCaption("changed");
+    sample_->SetNote("changed");
+    edit_->SetText("changed");
+    ferrant_->LoadFromINI();
+    EXPECT_EQ(form_->GetCaption(), c.caption);
+    EXPECT_EQ(sample_->GetNote(), c.note);
+    EXPECT_EQ(edit_->GetText(), "C:\\temp\\x");
+  }
+}
+
 TEST_F(FerrantTest, FloatsUseTheLocaleSeparatorWith15Digits) {
   ferrant_->SetFileName(Root() + "/de");
   DecimalSeparator = ',';

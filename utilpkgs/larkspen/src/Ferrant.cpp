@@ -164,6 +164,44 @@ bool ItemUsable(const std::string& item) {
 
 using namespace Ferrant;
 
+namespace {
+
+// An ini line cannot hold a line break, so a text with one (a caption of two lines) is kept
+// escaped behind a marker: ~\ then the text with \ as \\, CR as \r and LF as \n. Every
+// other text is written as it is, byte for byte; one that happens to start with the marker is
+// escaped too, so that what is read back is always what was saved.
+const std::string kEscapedMarker = "~\\";
+
+std::string IniValueOf(const std::string& text) {
+  if (text.find_first_of("\r\n") == std::string::npos && text.compare(0, kEscapedMarker.size(), kEscapedMarker) != 0)
+    return text;
+  std::string out = kEscapedMarker;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::string TextOfIniValue(const std::string& value) {
+  if (value.compare(0, kEscapedMarker.size(), kEscapedMarker) != 0) return value;
+  std::string out;
+  for (std::size_t i = kEscapedMarker.size(); i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      char next = value[++i];
+      out += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 TFerrant::TFerrant(TComponent* owner) : TComponent(owner), items_(new TStringList) {}
 
 TFerrant::~TFerrant() { delete items_; }
@@ -210,7 +248,8 @@ void TFerrant::LoadFromINI() {
       TObject* target = nullptr;
       PPropInfo prop = nullptr;
       if (!Resolve(form, item, false, target, prop)) continue;
-      SetPropFromString(target, prop, ini.ReadString(Parse(item, 3, ';'), Parse(item, 4, ';'), Parse(item, 2, ';')));
+      SetPropFromString(target, prop,
+                        TextOfIniValue(ini.ReadString(Parse(item, 3, ';'), Parse(item, 4, ';'), Parse(item, 2, ';'))));
     } catch (const Exception&) {
     }
   }
@@ -220,6 +259,9 @@ void TFerrant::SaveToINI() {
   if (!CheckFileName()) return;
   TComponent* form = OwnerForm();
   TIniFile ini(fileName_);
+  // An item that cannot be written is skipped; a file that takes none of them (a missing
+  // folder, no rights) is told once, naming the file, rather than passing for saved.
+  bool written = false, writeFailed = false;
   for (int i = 0; i < items_->GetCount(); ++i) {
     const std::string item = items_->Get(i);
     if (!ItemUsable(item) || Parse(item, 6, ';') == "1") continue;
@@ -229,11 +271,15 @@ void TFerrant::SaveToINI() {
       if (!Resolve(form, item, false, target, prop)) continue;
       std::string text;
       GetPropAsString(target, prop, text);
-      ini.WriteString(Parse(item, 3, ';'), Parse(item, 4, ';'), text);
+      ini.WriteString(Parse(item, 3, ';'), Parse(item, 4, ';'), IniValueOf(text));
+      written = true;
+    } catch (const EIniFileException&) {
+      writeFailed = true;
     } catch (const Exception&) {
     }
   }
   ini.UpdateFile();
+  if (writeFailed && !written) throw EIniFileException("Unable to write to " + fileName_);
 }
 
 HKEY TFerrant::RootKey() const {

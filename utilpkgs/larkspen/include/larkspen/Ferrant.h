@@ -44,6 +44,8 @@ public:
   ~TFerrant() override;
 
   void LoadFromINI();
+  // Raises EIniFileException naming the file when not one item could be written to it; a text
+  // with a line break is saved escaped and LoadFromINI gives it back.
   void SaveToINI();
   void LoadFromRegistry();
   void SaveToRegistry();
