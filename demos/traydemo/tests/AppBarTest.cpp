@@ -54,6 +54,21 @@ TEST_F(AppBarTest, WorkAreaIsTheScreenLessBarAndTaskbarForEachEdge) {
   }
 }
 
+// A bar 30,000 pixels thick on the right edge is clamped by the shell: the other windows keep
+// a work area, and the bar window stays on the screen.
+TEST_F(AppBarTest, AnOversizedBarKeepsAWorkAreaAndStaysOnTheScreen) {
+  bar->SetOrientation(aboRight);
+  bar->SetBarWidth(30000);
+  bar->SetActive(true);
+  RECT work = WorkArea();
+  EXPECT_EQ(work, (RECT{0, 0, 512, 740}));
+  RECT r;
+  GetWindowRect(bar->GetForm()->GetHandle(), &r);
+  EXPECT_EQ(r, (RECT{512, 0, 1024, 740}));
+  bar->SetActive(false);
+  EXPECT_EQ(WorkArea(), (RECT{0, 0, 1024, 740}));
+}
+
 TEST_F(AppBarTest, DraggingNearAnEdgeDocksThere) {
   bar->SetActive(true);
   HWND h = bar->GetForm()->GetHandle();

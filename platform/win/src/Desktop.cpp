@@ -383,7 +383,10 @@ RECT WorkAreaWithout(HWND except) {
 void QueryPos(APPBARDATA* data) {
   RECT work = WorkAreaWithout(data->hWnd);
   RECT& rc = data->rc;
-  int h = rc.bottom - rc.top, w = rc.right - rc.left;
+  // A bar takes at most half of the space the other bars leave, and never a negative
+  // thickness: however thick it asks to be, the work area of the other windows stays.
+  int h = std::clamp<int>(rc.bottom - rc.top, 0, std::max<int>(0, (work.bottom - work.top) / 2));
+  int w = std::clamp<int>(rc.right - rc.left, 0, std::max<int>(0, (work.right - work.left) / 2));
   switch (data->uEdge) {
     case ABE_TOP:
       rc.top = std::max(rc.top, work.top);

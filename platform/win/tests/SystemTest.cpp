@@ -171,6 +171,42 @@ TEST_F(SystemTest, AppBarsReserveEdgesAndShrinkTheWorkArea) {
   EXPECT_EQ(tb.rc.top, 740);
 }
 
+// However thick a bar asks to be, it gets at most half of the free space on its axis, and the
+// work area of the other windows is never empty or turned inside out.
+TEST_F(SystemTest, AnOversizedAppBarIsClampedAndTheWorkAreaStays) {
+  HWND bar = Top("bar", 0, 0, 100, 100, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW);
+  APPBARDATA abd;
+  abd.hWnd = bar;
+  abd.uCallbackMessage = WM_APP + 5;
+  ASSERT_TRUE(win::AppBarMessage(ABM_NEW, &abd));
+  struct Case {
+    UINT edge;
+    RECT asked;   // the rectangle a bar 30,000 pixels thick asks for
+    RECT given;   // what the shell fixes (the taskbar keeps the bottom 28 pixels)
+    RECT work;
+  };
+  const Case cases[] = {
+      {ABE_RIGHT, {1024 - 30000, 0, 1024, 768}, {512, 0, 1024, 740}, {0, 0, 512, 740}},
+      {ABE_LEFT, {0, 0, 30000, 768}, {0, 0, 512, 740}, {512, 0, 1024, 740}},
+      {ABE_TOP, {0, 0, 1024, 30000}, {0, 0, 1024, 370}, {0, 370, 1024, 740}},
+      {ABE_BOTTOM, {0, 768 - 30000, 1024, 768}, {0, 370, 1024, 740}, {0, 0, 1024, 370}},
+      {ABE_RIGHT, {1024, 0, 1000, 768}, {1000, 0, 1000, 740}, {0, 0, 1000, 740}},  // negative thickness: none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    abd.uEdge = c.edge;
+    abd.rc = c.asked;
+    ASSERT_TRUE(win::AppBarMessage(ABM_SETPOS, &abd));
+    EXPECT_EQ(abd.rc, c.given);
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work, c.work);
+    EXPECT_GT(work.right, work.left);
+    EXPECT_GT(work.bottom, work.top);
+  }
+  win::AppBarMessage(ABM_REMOVE, &abd);
+}
+
 TEST_F(SystemTest, StockCursorsAndIconsAreSharedHandles) {
   HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
   ASSERT_NE(arrow, nullptr);
