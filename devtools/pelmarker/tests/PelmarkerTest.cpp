@@ -433,6 +433,32 @@ TEST_F(HexView, ScrollingAndKeysStayWithinTheLines) {
   EXPECT_EQ(hex->GetCurrentLine(), 3);
 }
 
+// 64,000 lines: dragging the thumb near the bottom of the bar reaches lines far past 32,767
+// (the scroll message's 16-bit position alone would give a line near 0 or a negative one).
+TEST_F(HexView, TheThumbReachesLinesPast32767) {
+  SetData(std::vector<Byte>(std::size_t(64000) * std::size_t(hex->GetBytesPerLine()), 0x5A));
+  ASSERT_EQ(hex->GetLineCount(), 64000);
+  RECT window{}, client{};
+  GetWindowRect(hex->GetHandle(), &window);
+  POINT origin{0, 0};
+  ClientToScreen(hex->GetHandle(), &origin);
+  GetClientRect(hex->GetHandle(), &client);
+  // The bar lies right of the client area; its thumb starts just below the up arrow.
+  int barX = origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2;
+  int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  POINT thumb{barX, origin.y + arrow + 3};
+  POINT nearBottom{barX, origin.y + client.bottom - arrow - 6};
+  D().Drag(thumb, nearBottom, VK_LBUTTON, 8);
+  D().RunUntilIdle();
+  EXPECT_GT(hex->GetTopLine(), 50000);
+  EXPECT_LE(hex->GetTopLine(), 63999);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_POS;
+  GetScrollInfo(hex->GetHandle(), SB_VERT, &info);
+  EXPECT_EQ(info.nPos, hex->GetTopLine());
+}
+
 TEST_F(HexView, EmptyDataReadsNothingAndStaysAtLineZero) {
   std::vector<Byte> one{1};
   hex->SetDataAddress(one.data());

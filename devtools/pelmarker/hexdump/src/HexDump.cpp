@@ -219,6 +219,18 @@ void THexDump::SetCurrentLine(int value) {
   else if (currentLine_ >= topLine_ + visibleLines_ - 1) SetTopLine(currentLine_ - visibleLines_ + 2);
 }
 
+int THexDump::ThumbPosition(int messagePos) {
+  // The message carries only 16 bits: past line 32,767 the thumb's place comes from the scroll
+  // bar's 32-bit track position, taken when its low 16 bits are the message's (so a message
+  // that no thumb drag sent keeps its own position).
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_TRACKPOS;
+  if (HandleAllocated() && GetScrollInfo(GetHandle(), SB_VERT, &info) && (info.nTrackPos & 0xFFFF) == (messagePos & 0xFFFF))
+    return info.nTrackPos;
+  return messagePos;
+}
+
 void THexDump::WMVScroll(TWMScroll& message) {
   switch (message.ScrollCode()) {
     case SB_LINEUP: SetTopLine(topLine_ - 1); break;
@@ -226,7 +238,7 @@ void THexDump::WMVScroll(TWMScroll& message) {
     case SB_PAGEUP: SetTopLine(topLine_ - (visibleLines_ - 1)); break;
     case SB_PAGEDOWN: SetTopLine(topLine_ + (visibleLines_ - 1)); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: SetTopLine(message.Pos()); break;
+    case SB_THUMBTRACK: SetTopLine(ThumbPosition(message.Pos())); break;
     case SB_TOP: SetTopLine(0); break;
     case SB_BOTTOM: SetTopLine(MaxLine()); break;
     default: break;

@@ -56,6 +56,8 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void FontChanged(TObject* sender) override;
   void WMVScroll(TWMScroll& message);
+  // The top line a thumb message asks for, beyond the 16 bits the message holds.
+  int ThumbPosition(int messagePos);
   void WMGetDlgCode(TMessage& message);
   void WMSize(TMessage& message);
 
