@@ -355,7 +355,11 @@ void TPelmarkerForm::DumpAllClick(TObject*) {
   if (!image_) return;
   FormShow(this);
   ForceDirectories(exportFolder_);
-  DumpAllResources(image_.get(), exportFolder_, ExportOptionsDlg->Options(), GifWriter);
+  // Each node becomes the selected one as the export reaches it, so the views follow it.
+  DumpAllResources(image_.get(), exportFolder_, ExportOptionsDlg->Options(), GifWriter, [this](int n) {
+    TTreeNodes* nodes = TreeView->GetItems();
+    if (n < nodes->GetCount()) TreeView->SetSelected(nodes->GetItem(n));
+  });
   CaptionPanel->SetCaption("SUCCESS! Resources Exported to " + exportFolder_);
 }
 

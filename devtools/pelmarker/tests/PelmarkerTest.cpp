@@ -268,6 +268,30 @@ TEST_F(Pelmarker, DumpAllUnderEveryOptionPair) {
     }
 }
 
+// Dump All selects every node of the tree in turn, in tree order, and the views follow it.
+TEST_F(Pelmarker, DumpAllSelectsEachNodeAsItGoes) {
+  form->OpenFile(kPe + "res32.dll");
+  ExportOptionsDlg->SetOptions(TExportOptions{1, 1});
+  struct Recorder : TObject {
+    TPelmarkerForm* form;
+    std::vector<int> seen;
+    void Changed(TObject* sender, TTreeNode* node) {
+      if (node) seen.push_back(node->GetAbsoluteIndex());
+      form->TreeViewChange(sender, node);
+    }
+  } recorder;
+  recorder.form = form;
+  form->TreeView->OnChange = TTVChangedEvent(&recorder, &Recorder::Changed);
+  form->DumpAllClick(nullptr);
+  form->TreeView->OnChange = TTVChangedEvent(form, &TPelmarkerForm::TreeViewChange);
+  const int count = form->TreeView->GetItems()->GetCount();
+  std::vector<int> expected;
+  for (int i = 1; i < count; ++i) expected.push_back(i);  // node 0 was selected on opening
+  EXPECT_EQ(recorder.seen, expected);
+  ASSERT_NE(form->TreeView->GetSelected(), nullptr);
+  EXPECT_EQ(form->TreeView->GetSelected()->GetAbsoluteIndex(), count - 1);
+}
+
 TEST_F(Pelmarker, OptionsFileIsReadAtFirstShowingAndWrittenEvenOnCancel) {
   {
     TIniFile ini("pelmarker.ini");

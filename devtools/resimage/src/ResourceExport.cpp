@@ -54,8 +54,9 @@ void AddNodes(TResourceList* list, Node* parent, std::vector<std::unique_ptr<Nod
 
 class Exporter {
 public:
-  Exporter(const std::string& folder, const TExportOptions& options, TBmpToGif* gif)
-      : folder_(IncludeTrailingBackslash(folder)), options_(options), gif_(gif) {
+  Exporter(const std::string& folder, const TExportOptions& options, TBmpToGif* gif,
+           const std::function<void(int)>& visit)
+      : folder_(IncludeTrailingBackslash(folder)), options_(options), gif_(gif), visit_(visit) {
     if (!gif_) {
       ownGif_ = std::make_unique<TBmpToGif>(nullptr);
       gif_ = ownGif_.get();
@@ -69,6 +70,7 @@ public:
   void Walk(const std::vector<std::unique_ptr<Node>>& nodes) {
     for (const auto& node : nodes) {
       const int n = number_++;
+      if (visit_) visit_(n);
       if (!node->children.empty()) {
         Walk(node->children);
         continue;
@@ -141,6 +143,7 @@ private:
   std::string folder_;
   TExportOptions options_;
   TBmpToGif* gif_;
+  std::function<void(int)> visit_;
   std::unique_ptr<TBmpToGif> ownGif_;
   TBitmap background_;
   TBitmap work_;
@@ -150,11 +153,12 @@ private:
 
 }  // namespace
 
-int DumpAllResources(TExeImage* image, const std::string& folder, const TExportOptions& options, TBmpToGif* gif) {
+int DumpAllResources(TExeImage* image, const std::string& folder, const TExportOptions& options, TBmpToGif* gif,
+                     const std::function<void(int)>& visit) {
   std::vector<std::unique_ptr<Node>> tree;
   AddNodes(image->GetResources(), nullptr, tree);
   ForceDirectories(folder);
-  Exporter exporter(folder, options, gif);
+  Exporter exporter(folder, options, gif, visit);
   exporter.Walk(tree);
   return exporter.Files();
 }

@@ -3,6 +3,7 @@
 // string blocks under MENUS and STRINGS as their raw data, everything else in a folder named
 // after its type. Files are numbered by their node's position in the whole resource tree.
 #pragma once
+#include <functional>
 #include <string>
 
 class TExeImage;
@@ -25,6 +26,8 @@ std::string SafeFileName(const std::string& name);
 // Writes every resource of image below folder (created as needed; existing files are
 // overwritten) and returns the number of files written. gif is the writer used for GIF
 // output (its Interlaced setting is kept); null uses a writer of its own. The first error
-// stops the export and is raised.
+// stops the export and is raised. visit, when given, is called with each node's number (its
+// place in the whole resource tree, tree order) before that node is handled: the browser
+// selects the node so that its views follow the export.
 int DumpAllResources(TExeImage* image, const std::string& folder, const TExportOptions& options,
-                     TBmpToGif* gif = nullptr);
+                     TBmpToGif* gif = nullptr, const std::function<void(int node)>& visit = {});
