@@ -50,16 +50,26 @@ TfrmCodeForm::TfrmCodeForm(TComponent* owner, TIdeServices* services) : TForm(ow
   listPanel_->SetCaption("");
   listPanel_->SetAlign(alLeft);
   listPanel_->SetWidth(kDefaultListWidth);
-  name_ = new TEdit(this);
-  name_->SetParent(listPanel_);
-  name_->SetName("edName");
-  name_->SetText("");
-  name_->SetAlign(alTop);
-  name_->SetVisible(false);
   list_ = new TListBox(this);
   list_->SetParent(listPanel_);
   list_->SetName("lbSnippets");
   list_->SetAlign(alClient);
+  // The name of a new snippet is typed above the list, in a strip as wide as the list whose
+  // edit leaves the width of the list's scroll bar free.
+  namePanel_ = new TPanel(this);
+  namePanel_->SetParent(listPanel_);
+  namePanel_->SetName("pnlName");
+  namePanel_->SetCaption("");
+  namePanel_->SetBevelOuter(bvNone);
+  namePanel_->SetAlign(alTop);
+  namePanel_->SetVisible(false);
+  name_ = new TEdit(this);
+  name_->SetParent(namePanel_);
+  name_->SetName("edName");
+  name_->SetText("");
+  name_->SetVisible(false);
+  namePanel_->SetHeight(name_->GetHeight());
+  listPanel_->OnResize = TNotifyEvent(this, &TfrmCodeForm::ListResize);
   list_->OnClick = TNotifyEvent(this, &TfrmCodeForm::ListClick);
   list_->OnDblClick = TNotifyEvent(this, &TfrmCodeForm::InsertClick);
 
@@ -83,10 +93,13 @@ TfrmCodeForm::TfrmCodeForm(TComponent* owner, TIdeServices* services) : TForm(ow
   descPanel_->SetAlign(alTop);
   descPanel_->SetHeight(28);
   descPanel_->OnResize = TNotifyEvent(this, &TfrmCodeForm::DescriptionResize);
-  auto* label = new TLabel(this);
-  label->SetParent(descPanel_);
-  label->SetCaption("Description");
-  label->SetBounds(4, 6, 52, 16);
+  descLabel_ = new TLabel(this);
+  descLabel_->SetParent(descPanel_);
+  descLabel_->SetName("lblDescription");
+  descLabel_->SetAutoSize(true);
+  descLabel_->SetCaption("Description");
+  descLabel_->SetLeft(4);
+  descLabel_->SetTop(6);
   description_ = new TEdit(this);
   description_->SetParent(descPanel_);
   description_->SetName("edDescription");
@@ -99,6 +112,7 @@ TfrmCodeForm::TfrmCodeForm(TComponent* owner, TIdeServices* services) : TForm(ow
   code_->SetAlign(alClient);
   code_->OnChange = TNotifyEvent(this, &TfrmCodeForm::EditChange);
   DescriptionResize(nullptr);
+  ListResize(nullptr);
 
   codeMenu_ = new TPopupMenu(this);
   struct {
@@ -165,6 +179,7 @@ void TfrmCodeForm::Reset() {
 
 void TfrmCodeForm::SetBrowsing() {
   state_ = TEditState::Browsing;
+  namePanel_->SetVisible(false);
   name_->SetVisible(false);
   add_->SetEnabled(true);
   delete_->SetEnabled(true);
@@ -207,6 +222,7 @@ void TfrmCodeForm::AddClick(TObject*) {
   description_->SetText("");
   code_->GetLines()->Clear();
   loading_ = false;
+  namePanel_->SetVisible(true);
   name_->SetVisible(true);
   list_->SetEnabled(false);
   delete_->SetEnabled(false);
@@ -305,7 +321,18 @@ void TfrmCodeForm::InsertClick(TObject*) {
 }
 
 // The description edit is 58 pixels narrower than its panel.
-void TfrmCodeForm::DescriptionResize(TObject*) { description_->SetWidth(std::max(20, descPanel_->GetWidth() - 58)); }
+void TfrmCodeForm::DescriptionResize(TObject*) {
+  // 58 pixels narrower than its panel, starting after the whole of its label where the label's
+  // font is wider than that leaves room for.
+  int left = std::max(58, descLabel_->GetLeft() + descLabel_->GetWidth() + 4);
+  description_->SetBounds(left, 3, std::max(20, descPanel_->GetWidth() - left), 22);
+}
+
+void TfrmCodeForm::ListResize(TObject*) {
+  name_->SetBounds(0, 0, std::max(20, list_->GetWidth() - GetSystemMetrics(SM_CXVSCROLL)), name_->GetHeight());
+  SetMinWidth(listPanel_->GetWidth() + close_->GetLeft() + 90);
+  SetMinHeight(150);
+}
 
 void TfrmCodeForm::CutClick(TObject*) { code_->CutToClipboard(); }
 void TfrmCodeForm::CopyClick(TObject*) { code_->CopyToClipboard(); }

@@ -10,6 +10,7 @@ class TEdit;
 class TMemo;
 class TButton;
 class TPanel;
+class TLabel;
 class TPopupMenu;
 class TIdeServices;
 class TMoveablePane;
@@ -46,6 +47,9 @@ private:
   void ListClick(TObject*);
   void EditChange(TObject*);
   void DescriptionResize(TObject*);
+  // The list's width changed (settings, splitter): the name edit over it follows, and so does
+  // the smallest size the window can be dragged to.
+  void ListResize(TObject*);
   void CutClick(TObject*);
   void CopyClick(TObject*);
   void PasteClick(TObject*);
@@ -64,6 +68,8 @@ private:
   TPanel* listPanel_ = nullptr;
   TPanel* editPanel_ = nullptr;
   TPanel* descPanel_ = nullptr;
+  TLabel* descLabel_ = nullptr;
+  TPanel* namePanel_ = nullptr;
   TMoveablePane* pane_ = nullptr;
   TListBox* list_ = nullptr;
   TEdit* name_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vcl/StdCtrls.h>
 #include <win/Messages.h>
 #include <win/System.h>
+#include <win/Windows.h>
 
 #include <gdi/Surface.h>
 
@@ -180,6 +181,44 @@ TEST_F(SnippetWindowTest, InsertPutsTheSnippetAtTheCaret) {
   Press("btnInsert");
   EXPECT_EQ(driver_->MessageBoxes().back().text, "You can only insert code into a Unit or Project file");
   EXPECT_EQ(Buffer(), "object Form1: TForm1\r\nend\r\n");
+}
+
+// Dragging the window's corner far up and left stops at the list width + the Close button's
+// left + 90 by 150, also after the splitter widened the list; the name edit leaves the list's
+// scroll bar free, and the description label is shown whole.
+TEST_F(SnippetWindowTest, TheWindowKeepsItsMinimumTrackingSize) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  TControl* list = Part<TControl>("lbSnippets");
+  TControl* close = Part<TControl>("btnClose");
+  for (int widen : {0, 40}) {
+    SCOPED_TRACE(widen);
+    if (widen) {
+      TControl* pane = Part<TControl>("mpSplitter");
+      TPoint start = pane->ClientToScreen(TPoint{2, 10});
+      driver_->Drag(start, TPoint{start.x + widen, start.y});
+      driver_->RunUntilIdle();
+    }
+    form_->SetBounds(100, 100, 560, 360);
+    driver_->RunUntilIdle();
+    RECT wr{};
+    GetWindowRect(form_->GetHandle(), &wr);
+    driver_->Drag(POINT{wr.right - 2, wr.bottom - 2}, POINT{wr.left + 10, wr.top + 10});
+    driver_->RunUntilIdle();
+    GetWindowRect(form_->GetHandle(), &wr);
+    EXPECT_EQ(wr.right - wr.left, Part<TControl>("pnlList")->GetWidth() + close->GetLeft() + 90);
+    EXPECT_EQ(wr.bottom - wr.top, 150);
+  }
+  Press("btnAdd");
+  ASSERT_TRUE(driver_->SaveWindowPng(form_->GetHandle(), ShotsDir() + "/snippet-window-smallest-adding.png"));
+  TControl* name = Part<TControl>("edName");
+  EXPECT_TRUE(name->GetVisible());
+  EXPECT_EQ(name->GetWidth(), list->GetWidth() - GetSystemMetrics(SM_CXVSCROLL));
+  TLabel* label = Part<TLabel>("lblDescription");
+  TControl* description = Part<TControl>("edDescription");
+  EXPECT_EQ(label->GetWidth(), label->GetCanvas()->TextWidth("Description"));
+  EXPECT_GE(description->GetLeft(), label->GetLeft() + label->GetWidth());
+  EXPECT_LE(description->GetLeft() + description->GetWidth(), description->GetParent()->GetClientWidth());
+  Press("btnCancel");
 }
 
 TEST_F(SnippetWindowTest, SettingsOffTheScreenAreClamped) {
