@@ -10,8 +10,20 @@
 
 #include <algorithm>
 
-IMPLEMENT_CLASS(TRBandComponent) {}
-IMPLEMENT_CLASS(TMoveablePane) {}
+IMPLEMENT_CLASS(TRBandComponent) {
+  Published<&TRBandComponent::GetControl, &TRBandComponent::SetControl>("Control");
+  Published<&TRBandComponent::Constraint>("Constraint", rbNone);
+  Published<&TRBandComponent::Thickness>("Thickness", 1);
+  Published<&TRBandComponent::CoordSpace>("CoordSpace", rbParent);
+  Published<&TRBandComponent::FormOnly>("FormOnly", true);
+  Published<&TRBandComponent::BeforeDrag>("BeforeDrag");
+  Published<&TRBandComponent::AfterDrag>("AfterDrag");
+  Published<&TRBandComponent::BeforeMove>("BeforeMove");
+}
+IMPLEMENT_CLASS(TMoveablePane) {
+  Published<&TMoveablePane::GetAlignSide, &TMoveablePane::SetAlignSide>("AlignSide", saLeft);
+  Published<&TMoveablePane::GetControl, &TMoveablePane::SetControl>("Control");
+}
 
 // ---- TScreenCanvas
 

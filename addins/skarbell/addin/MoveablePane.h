@@ -2,6 +2,7 @@
 // which draws a control's outline as a rubber band while it is dragged; and TMoveablePane, a
 // thin panel on one side of a control that the user drags to resize that control.
 #pragma once
+#include <classes/TypInfo.h>
 #include <gdi/Canvas.h>
 #include <vcl/Controls.h>
 #include <vcl/StdExtCtrls.h>
@@ -29,6 +30,8 @@ private:
 
 enum TRBConstraint { rbVertical, rbHorizontal, rbNone };
 enum TCoordSpace { rbControl, rbParent };
+ENUM_TYPE_INFO(TRBConstraint, rbVertical, rbHorizontal, rbNone)
+ENUM_TYPE_INFO(TCoordSpace, rbControl, rbParent)
 using TRBandEvent = TEvent<void(TObject* Sender, TRect Rect)>;
 using TBeforeMove = TEvent<void(TObject* Sender, TRect Rect, bool& Allow)>;
 
@@ -71,6 +74,7 @@ private:
 };
 
 enum TAlignSide { saLeft, saTop, saRight, saBottom };
+ENUM_TYPE_INFO(TAlignSide, saLeft, saTop, saRight, saBottom)
 
 class TMoveablePane : public TCustomPanel {
   DECLARE_CLASS(TMoveablePane, TCustomPanel)

@@ -2,6 +2,7 @@
 // Cancel, Delete, Refresh, the Close question, Insert, and its settings.
 #include "SkarbellFixture.h"
 
+#include <classes/TypInfo.h>
 #include <rtl/Registry.h>
 #include <skarbell/PropDefaults.h>
 #include <vcl/ListBox.h>
@@ -302,6 +303,75 @@ TEST_F(SnippetWindowTest, TheSplitterPaneDragsARubberBandAndSizesTheList) {
   driver_->Drag(start, TPoint{formLeft.x - 30, start.y});
   driver_->RunUntilIdle();
   EXPECT_EQ(list->GetWidth(), 4);
+}
+
+// The pane and its rubber band publish their properties; set by name, a band 3 pixels thick
+// inverts three columns of the pane's edge, and with rbControl the rectangle handed to
+// AfterDrag is in the pane's own client coordinates instead of its parent's.
+TEST_F(SnippetWindowTest, ThePanesPropertiesArePublishedAndTheBandFollowsThem) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  TControl* pane = Part<TControl>("mpSplitter");
+  EXPECT_EQ(GetEnumProp(pane, "AlignSide"), "saLeft");
+  EXPECT_EQ(GetObjectProp(pane, "Control"), Part<TControl>("pnlList"));
+  ASSERT_GE(pane->GetComponentCount(), 1);
+  TComponent* band = pane->GetComponents(0);
+  ASSERT_EQ(band->ClassName(), "TRBandComponent");
+  EXPECT_EQ(GetObjectProp(band, "Control"), pane);
+  EXPECT_EQ(GetEnumProp(band, "Constraint"), "rbHorizontal");
+  EXPECT_EQ(GetOrdProp(band, "Thickness"), 1);
+  EXPECT_EQ(GetEnumProp(band, "CoordSpace"), "rbParent");
+  EXPECT_EQ(GetOrdProp(band, "FormOnly"), 1);
+  for (const char* event : {"BeforeDrag", "AfterDrag", "BeforeMove"}) EXPECT_EQ(PropType(band, event), tkMethod) << event;
+
+  // Thickness 1 then 3: the second column of the outline is inverted only by the thicker band.
+  TPoint top = pane->ClientToScreen(TPoint{0, 0});
+  for (int thickness : {1, 3}) {
+    SCOPED_TRACE(thickness);
+    SetOrdProp(band, "Thickness", thickness);
+    TPoint start = pane->ClientToScreen(TPoint{2, pane->GetHeight() / 2});
+    auto still = driver_->CaptureScreen();
+    driver_->MoveTo(start.x, start.y);
+    driver_->ButtonDown();
+    driver_->MoveTo(start.x + 30, start.y);
+    driver_->RunUntilIdle();
+    auto mid = driver_->CaptureScreen();
+    if (thickness == 3) ASSERT_TRUE(driver_->SaveScreenPng(ShotsDir() + "/splitter-band-thickness-3.png"));
+    int edge = top.x + 30;
+    int h = pane->GetHeight();
+    EXPECT_GT(ColumnDifferences(*still, *mid, edge, top.y + 4, top.y + h - 4), h / 3);
+    int second = ColumnDifferences(*still, *mid, edge + 1, top.y + 4, top.y + h - 4);
+    if (thickness == 3) EXPECT_GT(second, h / 3);
+    else EXPECT_EQ(second, 0);
+    driver_->MoveTo(start.x, start.y);
+    driver_->ButtonUp();
+    driver_->RunUntilIdle();
+  }
+  SetOrdProp(band, "Thickness", 1);
+
+  // The rectangle AfterDrag reports, in either coordinate space (the pane's handler still runs).
+  using TBandEvent = TEvent<void(TObject*, TRect)>;
+  struct Recorder : TObject {
+    TBandEvent chained;
+    TRect last{};
+    void After(TObject* sender, TRect r) {
+      last = r;
+      chained(sender, r);
+    }
+  } recorder;
+  recorder.chained = TBandEvent(GetMethodProp(band, "AfterDrag"));
+  SetMethodProp(band, "AfterDrag", TBandEvent(&recorder, &Recorder::After).GetMethod());
+  for (std::string space : {"rbControl", "rbParent"}) {
+    SCOPED_TRACE(space);
+    SetEnumProp(band, "CoordSpace", space);
+    // Where the pane's client area lies in the coordinates reported (the pane moves each drag).
+    TPoint origin = space == "rbParent" ? TPoint{pane->GetLeft(), pane->GetTop()} : TPoint{0, 0};
+    TPoint start = pane->ClientToScreen(TPoint{2, 10});
+    driver_->Drag(start, TPoint{start.x + 20, start.y + 9});
+    driver_->RunUntilIdle();
+    EXPECT_EQ(recorder.last, (TRect{origin.x + 20, origin.y + 9, origin.x + 20 + 4, origin.y + 9 + pane->GetHeight() - 1}));
+  }
+  SetMethodProp(band, "AfterDrag", recorder.chained.GetMethod());
+  SetEnumProp(band, "CoordSpace", "rbParent");
 }
 
 TEST_F(SnippetWindowTest, APaneWhoseControlWasFreedDoesNothing) {
