@@ -137,13 +137,36 @@ TfrmProperties::TfrmProperties(TComponent* owner, TIdeServices* services) : TFor
   next_ = NewButton("btnNext", "&Next >", 225, &TfrmProperties::NextClick);
   insert_ = NewButton("btnInsert", "&Insert", 300, &TfrmProperties::InsertClick);
   cancel_ = NewButton("btnCancel", "Cancel", 375, &TfrmProperties::CancelClick);
+  options_->SetHint("Configure the expert's defaults");
+  back_->SetHint("Back to the previous page");
+  next_->SetHint("On to the next page");
   OnShow = TNotifyEvent(this, &TfrmProperties::FormShow);
+  OnHide = TNotifyEvent(this, &TfrmProperties::FormHide);
   defaults_.Load();
 }
 
+TfrmProperties::~TfrmProperties() { FormHide(nullptr); }
+
 void TfrmProperties::FormShow(TObject*) {
+  if (!hintHooked_) {
+    previousHint_ = Application->OnHint;
+    Application->OnHint = TNotifyEvent(this, &TfrmProperties::ApplicationHint);
+    hintHooked_ = true;
+  }
+  status_->GetPanels()->GetItem(1)->SetText("");
   // The focus starts in the name edit.
   if (!optionsMode_ && name_->CanFocus()) name_->SetFocus();
+}
+
+void TfrmProperties::FormHide(TObject*) {
+  if (!hintHooked_) return;
+  Application->OnHint = previousHint_;
+  hintHooked_ = false;
+}
+
+void TfrmProperties::ApplicationHint(TObject* sender) {
+  status_->GetPanels()->GetItem(1)->SetText(Application->GetHint());
+  if (previousHint_) previousHint_(sender);
 }
 
 TPanel* TfrmProperties::NewPage(const char* name) {

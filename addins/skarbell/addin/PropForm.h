@@ -20,6 +20,7 @@ class TfrmProperties : public TForm {
   DECLARE_CLASS(TfrmProperties, TForm)
 public:
   TfrmProperties(TComponent* owner, TIdeServices* services);
+  ~TfrmProperties() override;
   // Resets the wizard for the current unit; raises the parser's errors and EPropExpertError
   // "There are no classes in this unit".
   void Open();
@@ -61,6 +62,12 @@ private:
   void OptionsClick(TObject*);
   void CancelClick(TObject*);
   void FormShow(TObject*);
+  void FormHide(TObject*);
+  // While the wizard shows, the application's current hint goes to the status bar's second
+  // panel; the handler that was there before is called too and put back on hiding.
+  void ApplicationHint(TObject* sender);
+  TNotifyEvent previousHint_;
+  bool hintHooked_ = false;
 
   TIdeServices* services_;
   TPropDefault defaults_;

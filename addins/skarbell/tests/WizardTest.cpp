@@ -227,6 +227,30 @@ TEST_F(WizardTest, ADefaultArrayPropertyNeedsAccessMethods) {
   EXPECT_NE(members.find("prop public Items"), std::string::npos) << members;
 }
 
+// Every button has a hint, and the status bar's second panel shows the hint of the enabled
+// control under the mouse; closing the wizard gives the application's hint handler back.
+TEST_F(WizardTest, TheStatusBarShowsTheHintOfEachButton) {
+  Open("Shapes.pas", ReadFile(Data("Shapes.pas")));
+  TNotifyEvent before = Application->OnHint;
+  WhenIdle([&] {
+    auto* hints = Part<TStatusBar>("StatusBar")->GetPanels()->GetItem(1);
+    for (const char* name : {"btnOptions", "btnBack", "btnNext", "btnInsert", "btnCancel"}) {
+      SCOPED_TRACE(name);
+      TControl* button = Part<TControl>(name);
+      EXPECT_FALSE(button->GetHint().empty());
+      if (!button->GetEnabled()) continue;  // a disabled button takes no mouse (Back, Insert on page 1)
+      TPoint p = button->ClientToScreen(TPoint{button->GetWidth() / 2, button->GetHeight() / 2});
+      driver_->MoveTo(p.x, p.y);
+      driver_->RunUntilIdle();
+      EXPECT_EQ(hints->GetText(), button->GetHint());
+      if (std::string(name) == "btnNext") Shot("wizard-hint-in-status-bar");
+    }
+    Press("btnCancel");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_TRUE(Application->OnHint == before);
+}
+
 TEST_F(WizardTest, EnumeratedTypesListTColorOnce) {
   Open("Shapes.pas", ReadFile(Data("Shapes.pas")).replace(ReadFile(Data("Shapes.pas")).find("  TColorKind"), 0,
                                                             "  TColor = (clNone, clAll);\r\n"));
