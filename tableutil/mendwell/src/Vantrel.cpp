@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 
@@ -164,12 +165,40 @@ std::string VersionText(const std::string& file) {
   return IntToStr(v[0]) + "." + IntToStr(v[1]) + "." + IntToStr(v[2]) + "." + IntToStr(v[3]);
 }
 
-std::string ScratchTableName() {
-  static std::atomic<int> counter{0};
-  std::string prefix = PrivatePrefix();
-  if (prefix.empty()) prefix = FromSystemPath(GetTempPath());
-  return prefix + "__TU" + IntToStr(static_cast<int>(::getpid())) + "_" + IntToStr(++counter) + ".DB";
-}
+// The quick header check's scratch error table: in the private directory, or else in a
+// folder of its own under the temporary folder, removed with all it holds afterwards (a
+// table in the temporary folder itself would leave a database file there).
+class ScratchTable {
+public:
+  ScratchTable() {
+    static std::atomic<int> counter{0};
+    std::string prefix = PrivatePrefix();
+    if (prefix.empty()) {
+      std::string templ = (std::filesystem::path(GetTempPath()) / "tutil-XXXXXX").string();
+      if (::mkdtemp(templ.data())) {
+        folder_ = templ;
+        prefix = FromSystemPath(folder_) + "\\";
+      } else {
+        prefix = FromSystemPath(GetTempPath());
+      }
+    }
+    name_ = prefix + "__TU" + IntToStr(static_cast<int>(::getpid())) + "_" + IntToStr(++counter) + ".DB";
+  }
+  ~ScratchTable() {
+    DeleteTableFile(name_);
+    if (!folder_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder_, ec);
+    }
+  }
+  ScratchTable(const ScratchTable&) = delete;
+  ScratchTable& operator=(const ScratchTable&) = delete;
+  const std::string& Name() const { return name_; }
+
+private:
+  std::string name_;
+  std::string folder_;  // the folder made for it (platform path), empty in the private directory
+};
 
 }  // namespace
 
@@ -494,18 +523,18 @@ void TVantrel::GetTableInfo(const std::string& fileName, TTableInfo& info) {
   // The quick header check writes its findings to a scratch table of its own in the
   // private directory, never to a table of the user's.
   errorLevel_ = 0;
-  std::string scratch = ScratchTableName();
-  NativeName scratchName(scratch);
-  OpenSession();
-  try {
-    Check(lib_->Verify(*session_, name.get(), "Palvrin", scratchName.get(), nullptr, 40, &errorLevel_));
-  } catch (...) {
-    DeleteTableFile(scratch);
+  {
+    ScratchTable scratch;
+    NativeName scratchName(scratch.Name());
+    OpenSession();
+    try {
+      Check(lib_->Verify(*session_, name.get(), "Palvrin", scratchName.get(), nullptr, 40, &errorLevel_));
+    } catch (...) {
+      CloseSession();
+      throw;
+    }
     CloseSession();
-    throw;
   }
-  DeleteTableFile(scratch);
-  CloseSession();
 
   if (info.Protected && password_.empty()) {
     std::string answer = AskMasterPassword();

@@ -11,7 +11,9 @@
 
 #include <db/TableFiles.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace mendwell_test;
 
@@ -75,6 +77,7 @@ TEST_F(RecoveryTest, EveryReadableRowIsFoundAgain) {
       {"leaf", "sparse", 1000, 4, true, false},
       {"leaf", "random", 3000, 4, true, false},
       {"two-leaves", "dense", 1000, 4, true, false},
+      {"cell-pointer", "dense", 1000, 4, true, false},
       {"interior", "sparse", 100000, 4, false, false},
       {"root", "dense", 1000, 4, false, false},
       {"index-leaf", "dense", 1000, 2, false, false},
@@ -152,6 +155,47 @@ TEST_F(RecoveryTest, DamagedIndexIsRegeneratedFromTheTable) {
     EXPECT_EQ(Sqlite(DbFile(), "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(Sqlite(DbFile(), "SELECT count(*) FROM ITEMS INDEXED BY \\\"ITEMS\\$ByName\\\""), "1000");
   }
+}
+
+// A table named like the backup is the user's: the backup takes a free name and says so.
+TEST_F(RecoveryTest, BackupNeverReplacesATableOfItsName) {
+  MakeItemsIn(DbFile(), root_->Work(), "ITEMS", 1000, "dense", W("ids.json"));
+  MakeItemsIn(DbFile(), root_->Work(), "ITEMS_", 10, "sparse", W("ids2.json"));
+  std::string users = Sqlite(DbFile(), "SELECT group_concat(Id) FROM ITEMS_");
+  TVantrel v(nullptr);
+  std::vector<std::string> said;
+  struct Listener : TObject {
+    std::vector<std::string>* said;
+    void Rebuild(TObject*, const TRebuildCBData& d) { if (d.PercentDone < 0) said->push_back(d.Message); }
+  } l;
+  l.said = &said;
+  v.OnInfoRebuild = TInfoRebuildEvent(&l, &Listener::Rebuild);
+  v.SetCBActive(true);
+  v.SetTableName(Table("ITEMS"));
+  v.ExecuteRebuild(v.GetpCRTblDesc());
+  EXPECT_EQ(Sqlite(DbFile(), "SELECT group_concat(Id) FROM ITEMS_"), users);
+  EXPECT_STREQ(v.GetRebuildOutcome().szBackupName, "ITEMS_1");
+  EXPECT_EQ(Sqlite(DbFile(), "SELECT count(*) FROM ITEMS_1"), "1000");
+  EXPECT_NE(std::find(said.begin(), said.end(), "A table ITEMS_ exists: the backup is ITEMS_1"), said.end());
+}
+
+// Without a private directory the quick header check leaves nothing in the temporary folder.
+TEST_F(RecoveryTest, QuickCheckLeavesNoScratchDatabase) {
+  MakeItemsIn(DbFile(), root_->Work(), "ITEMS", 10, "dense", W("ids.json"));
+  std::string tmp = root_->Path("tmp");
+  RunCommand("mkdir -p '" + tmp + "'");
+  const char* old = ::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  Session->SetPrivateDir("");
+  {
+    TVantrel v(nullptr);
+    v.SetTableName(Table("ITEMS"));
+    EXPECT_EQ(v.GetErrorLevel(), 0);
+  }
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(RunCommand("ls -A '" + tmp + "'"), "");
 }
 
 // A table that another program holds under an exclusive lock: the message names the lock

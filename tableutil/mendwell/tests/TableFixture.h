@@ -118,6 +118,8 @@ inline const char* kDamage =
     "elif kind == 'two-leaves': garble(leaves[len(leaves) // 2]); garble(leaves[len(leaves) // 2 + 1])\n"
     "elif kind == 'interior': garble(inner[len(inner) // 2])\n"
     "elif kind == 'root': garble(root)\n"
+    "elif kind == 'cell-pointer':\n"
+    "    f = open(db, 'r+b'); f.seek((leaves[0] - 1) * ps + 8 + 2 * 2); f.write(b'\\x00\\x05\\xff\\xf0'); f.close()\n"
     "elif kind == 'index-leaf': garble(ixleaves[len(ixleaves) // 2])\n"
     "elif kind == 'schema':\n"
     "    f = open(db, 'r+b'); f.seek(100); f.write(bytes(rnd.randrange(256) for _ in range(ps - 100))); f.close()\n"

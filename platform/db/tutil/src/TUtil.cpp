@@ -1192,6 +1192,15 @@ void DeleteMetadata(sqlite3* db, const std::string& sqlName) {
   }
 }
 
+// Whether a schema holds a table of that name (compared without regard to case).
+bool TableIn(sqlite3* db, const std::string& schema, const std::string& ansiName) {
+  Stmt s;
+  if (s.Prepare(db, "SELECT 1 FROM " + schema + ".sqlite_master WHERE type='table' AND name=? COLLATE NOCASE") != SQLITE_OK) return false;
+  std::string utf = AnsiToUtf8(ansiName);
+  sqlite3_bind_text(s, 1, utf.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(s) == SQLITE_ROW;
+}
+
 // What the last rebuild of each session found and did.
 std::map<Word, TURebuildOutcome> g_outcomes;
 
@@ -1329,6 +1338,19 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   do {
     if (!FindTable(db, w.table, &sqlName, &root)) { r = Fail(DBIERR_NOSUCHTABLE, "Table: " + w.table); break; }
     if ((r = AttachOutputs(db, w.file, {&bk, &kv, &pr}))) break;
+    if (attempt == 0 && TableIn(db, bk.schema, bk.where.table)) {
+      // A table of the backup's name is kept: the backup takes a free name, and says so.
+      std::string base = bk.where.table;
+      for (int n = 1; n < 10000; ++n) {
+        std::string name = base + IntToStr(n);
+        if (!TableIn(db, bk.schema, name) && !SameText(name, kv.where.table) && !SameText(name, pr.where.table) &&
+            !SameText(name, w.table)) {
+          bk.where.table = name;
+          break;
+        }
+      }
+      rep.Send(-1, "A table " + base + " exists: the backup is " + bk.where.table, tuRebuild);
+    }
     Security oldSecurity = ReadSecurity(db, "main", sqlName);
     if ((r = Exec(db, "BEGIN IMMEDIATE"))) break;
     inTx = true;
@@ -1553,6 +1575,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     rep.Send(-1, rc == SQLITE_OK ? "Packed " + shown : "Not packed: " + Utf8ToAnsi(sqlite3_errmsg(db)), tuRebuild);
   }
   DbiCloseDatabase(&h);
+  std::strncpy(out.szBackupName, bk.where.table.c_str(), DBIMAXTBLNAMELEN);
   KeepOutcome(hSession, out);
   if (r) return r;
   rep.Send(-1, OutcomeText(out), tuRebuild);

@@ -95,6 +95,9 @@ struct TURebuildOutcome {
   Int64 iRowsUnrecoverable;  // rows lost with damaged pages (counted as the pages around hold)
   Integer iDamagedPages;     // pages of the table that could not be read
   bool bDamaged;             // the rows were read from the pages past damage
+  // The backup table's name as written: an existing table of the backup's name is never
+  // replaced, the backup takes the first free name made of it and a number instead.
+  char szBackupName[DBIMAXTBLNAMELEN + 1];
 };
 
 // ---- Entry points --------------------------------------------------------------------------
