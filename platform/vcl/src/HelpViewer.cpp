@@ -15,7 +15,7 @@ bool ReadHelpTopic(const std::string& helpFile, int context, THelpTopic& topic) 
   if (in.tellg() > std::streamoff(4 << 20)) return false;
   in.seekg(0);
   std::string line;
-  bool inTopic = false;
+  bool inTopic = false, blankLines = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == ';') continue;
@@ -28,12 +28,20 @@ bool ReadHelpTopic(const std::string& helpFile, int context, THelpTopic& topic) 
         topic.Context = number;
         topic.Title = Trim(line.substr(close + 1));
         topic.Text.clear();
+        blankLines = false;
       }
       continue;
     }
     if (inTopic) {
-      if (!topic.Text.empty()) topic.Text += "\r\n";
-      topic.Text += line;
+      // The lines of a paragraph are one text that the viewer wraps to its width; an empty
+      // line ends the paragraph.
+      if (Trim(line).empty()) {
+        blankLines = true;
+        continue;
+      }
+      if (!topic.Text.empty()) topic.Text += blankLines ? "\r\n\r\n" : " ";
+      topic.Text += TrimRight(line);
+      blankLines = false;
     }
   }
   if (inTopic) topic.Text = TrimRight(topic.Text);
