@@ -217,6 +217,50 @@ TEST_F(MirelleTest, LibraryMadeInTheEditorSurvivesSaveAndOpen) {
   EXPECT_FALSE(frmMain->pcEdit->GetEnabled());
 }
 
+// After Close Library the page control shows the library page under its own tab, whatever
+// page was shown before.
+TEST_F(MirelleTest, CloseLibraryShowsTheLibraryPageUnderItsOwnTab) {
+  MakeLibrary();
+  for (bool edge : {false, true}) {
+    Select((edge ? frmMain->EdgeNode : frmMain->VertexNode)->GetItem(0));
+    ASSERT_FALSE(frmMain->tsLibrary->GetTabVisible());
+    LibraryChanged = false;
+    frmMain->CloseLibraryClick(nullptr);
+    EXPECT_EQ(frmMain->pcEdit->GetActivePage(), frmMain->tsLibrary);
+    EXPECT_TRUE(frmMain->tsLibrary->GetTabVisible());
+    EXPECT_FALSE(frmMain->tsVertex->GetTabVisible());
+    EXPECT_FALSE(frmMain->tsEdge->GetTabVisible());
+    EXPECT_FALSE(frmMain->pcEdit->GetEnabled());
+    if (const char* keep = std::getenv("MIRELLE_SHOTS")) {
+      frmMain->Update();
+      D().SaveWindowPng(frmMain->GetHandle(), std::string(keep) + "/closed.png");
+    }
+    MakeLibrary();
+  }
+}
+
+// A help topic's lines make paragraphs that the viewer wraps to its width: no line break
+// inside a paragraph, an empty line between paragraphs.
+TEST_F(MirelleTest, HelpTextIsWrappedByParagraph) {
+  HelpRequests().clear();
+  frmMain->HelpClick(nullptr);
+  ASSERT_FALSE(HelpRequests().empty());
+  THelpTopic topic;
+  ASSERT_TRUE(ReadHelpTopic(HelpRequests().back().File, 1000, topic));
+  EXPECT_NE(topic.Text.find("named vertex styles, made of draw items"), std::string::npos) << topic.Text;
+  const std::size_t breakAt = topic.Text.find("\r\n");
+  ASSERT_NE(breakAt, std::string::npos);
+  EXPECT_EQ(topic.Text.compare(breakAt, 7, "\r\n\r\nUse"), 0) << topic.Text;
+  EXPECT_EQ(topic.Text.find("\r\n", breakAt + 4), std::string::npos) << topic.Text;
+  vcl::detail::ShowHelpTopic(topic);
+  auto viewer = static_cast<HWND>(vcl::detail::HelpViewerWindow());
+  ASSERT_NE(viewer, nullptr);
+  if (const char* keep = std::getenv("MIRELLE_SHOTS")) {
+    D().RunUntilIdle();
+    D().SaveWindowPng(viewer, std::string(keep) + "/help.png");
+  }
+}
+
 TEST_F(MirelleTest, QuestionsBeforeDiscardingAndCancelledSaves) {
   MakeLibrary();
   int boxes = Boxes();

@@ -263,24 +263,25 @@ void TfrmMain::TreeChange(TObject*, TTreeNode* node) {
   QZB->Clear();
   PreviewVertex1 = PreviewVertex2 = nullptr;
   PreviewEdge = nullptr;
-  auto only = [&](TTabSheet* page) {
-    for (TTabSheet* s : {tsLibrary, tsVertex, tsEdge}) s->SetTabVisible(s == page);
-    pcEdit->SetActivePage(page);
-    pcEdit->SetEnabled(true);
-  };
   if (node && node == RootNode) {
-    only(tsLibrary);
+    ShowOnlyPage(tsLibrary, true);
     edLibname->SetText(SL->LibName);
   } else if (node && VertexNode && node->GetParent() == VertexNode) {
-    only(tsVertex);
+    ShowOnlyPage(tsVertex, true);
     ShowVertexStyle();
   } else if (node && EdgeNode && node->GetParent() == EdgeNode) {
-    only(tsEdge);
+    ShowOnlyPage(tsEdge, true);
     ShowEdgeStyle();
   } else {
-    pcEdit->SetActivePage(tsLibrary);
-    pcEdit->SetEnabled(false);
+    ShowOnlyPage(tsLibrary, false);
   }
+}
+
+// One editor page shows at a time, with its own tab (so the tab's caption names the page).
+void TfrmMain::ShowOnlyPage(TTabSheet* page, bool enabled) {
+  for (TTabSheet* s : {tsLibrary, tsVertex, tsEdge}) s->SetTabVisible(s == page);
+  pcEdit->SetActivePage(page);
+  pcEdit->SetEnabled(enabled);
 }
 
 // ---- Edge page ------------------------------------------------------------------------------
@@ -709,8 +710,7 @@ void TfrmMain::SaveLibraryClick(TObject*) {
 void TfrmMain::CloseLibraryClick(TObject*) {
   if (!AskSaveLibrary()) return;
   ClearLibraryTree();
-  pcEdit->SetEnabled(false);
-  pcEdit->SetActivePage(tsLibrary);
+  ShowOnlyPage(tsLibrary, false);
   FreeStyles();
   SL->LibName = "";
   LibraryChanged = false;
@@ -783,7 +783,7 @@ void TfrmMain::FormShow(TObject*) {
   edLibname->SetText("");
   ResetItemPages();
   ShowEdgeStyle();
-  pcEdit->SetEnabled(false);
+  ShowOnlyPage(tsLibrary, false);
   LibraryChanged = false;
 }
 

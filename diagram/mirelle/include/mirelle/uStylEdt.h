@@ -138,6 +138,8 @@ public:
   void ClearLibraryTree();
   void ShowEdgeStyle();
   void ShowVertexStyle();
+  // Shows page alone among the library, vertex and edge pages; the page control enabled or not.
+  void ShowOnlyPage(TTabSheet* page, bool enabled);
   void ShowDrawItem();
   void ShowDataItem();
   void ShowBitmapItem();
