@@ -317,6 +317,8 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     if (icons.Contains(biMaximize)) params.Style |= WS_MAXIMIZEBOX;
     if (icons.Contains(biHelp) && !(icons.Contains(biMinimize) || icons.Contains(biMaximize)))
       params.ExStyle |= WS_EX_CONTEXTHELP;
+  } else if (icons.Contains(biHelp) && borderStyle_ == bsDialog) {
+    params.ExStyle |= WS_EX_CONTEXTHELP;  // the help button alone on the dialog's caption
   }
   if (windowState_ == wsMinimized) params.Style |= WS_MINIMIZE;
   else if (windowState_ == wsMaximized) params.Style |= WS_MAXIMIZE;

@@ -78,6 +78,9 @@ NcLayout Layout(const Window* w) {
         int iy = l.caption.top + ((l.caption.bottom - l.caption.top) - is) / 2;
         l.sysIcon = RECT{l.caption.left + 2, iy, l.caption.left + 2 + is, iy + is};
       }
+    } else if (!tool && (ex & WS_EX_CONTEXTHELP)) {
+      // A dialog frame with the help button alone (no system menu, so no close box).
+      l.help = RECT{right - bw, top, right, top + bh};
     }
   }
   l.edge = r;
