@@ -24,6 +24,8 @@
 #include <win/System.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <random>
 #include <unistd.h>
 
@@ -120,7 +122,8 @@ TEST_F(MirelleTest, StartsWithTheVersionTitleAndNoLibrary) {
   EXPECT_EQ(frmMain->tvLibrary->GetItems()->GetCount(), 0);
   EXPECT_FALSE(frmMain->pcEdit->GetEnabled());
   EXPECT_FALSE(LibraryChanged);
-  // The toolbar's buttons where the form puts them.
+  // The toolbar's buttons at their places, moved right only by what earlier buttons grew to
+  // fit their captions (PageControlHeightAndToolbarCaptionsFit).
   std::vector<std::pair<std::string, int>> places = {{"btnNew", 0},         {"btnOpen", 50},     {"btnSave", 100},
                                                      {"btnCloseLib", 150},  {"btnNewVertex", 204}, {"btnNewEdge", 254},
                                                      {"btnDelete", 304},    {"btnPreview", 356}, {"btnHelp", 488},
@@ -128,8 +131,8 @@ TEST_F(MirelleTest, StartsWithTheVersionTitleAndNoLibrary) {
   for (auto& [name, x] : places) {
     auto* b = dynamic_cast<TOfficeButton*>(frmMain->FindComponent(name));
     ASSERT_NE(b, nullptr) << name;
-    EXPECT_EQ(b->GetLeft(), x) << name;
-    EXPECT_EQ(b->GetWidth(), 50);
+    EXPECT_GE(b->GetLeft(), x) << name;
+    EXPECT_GE(b->GetWidth(), 50);
     EXPECT_EQ(b->GetHelpContext(), 1100);
   }
   EXPECT_EQ(frmMain->QZB->GetHelpContext(), 1200);
@@ -259,6 +262,60 @@ TEST_F(MirelleTest, HelpTextIsWrappedByParagraph) {
     D().RunUntilIdle();
     D().SaveWindowPng(viewer, std::string(keep) + "/help.png");
   }
+}
+
+// The page control is 275 pixels high at the right of the lower panel, also after the form
+// is resized; the toolbar's captions fit their buttons, which do not overlap.
+TEST_F(MirelleTest, PageControlHeightAndToolbarCaptionsFit) {
+  for (TSize size : {TSize{640, 480}, TSize{800, 600}, TSize{700, 520}}) {
+    frmMain->SetBounds(frmMain->GetLeft(), frmMain->GetTop(), size.cx, size.cy);
+    D().RunUntilIdle();
+    TWinControl* panel = frmMain->pcEdit->GetParent();
+    EXPECT_EQ(frmMain->pcEdit->GetHeight(), 275) << size.cx;
+    EXPECT_EQ(frmMain->pcEdit->GetWidth(), 500) << size.cx;
+    EXPECT_EQ(frmMain->pcEdit->GetLeft() + frmMain->pcEdit->GetWidth(), panel->GetClientWidth()) << size.cx;
+    EXPECT_EQ(frmMain->tvLibrary->GetLeft() + frmMain->tvLibrary->GetWidth(), frmMain->pcEdit->GetLeft()) << size.cx;
+    EXPECT_EQ(frmMain->tvLibrary->GetHeight(), panel->GetClientHeight()) << size.cx;
+  }
+  frmMain->SetBounds(frmMain->GetLeft(), frmMain->GetTop(), 640, 480);
+  D().RunUntilIdle();
+  TCanvas* c = frmMain->GetCanvas();
+  int right = 0;
+  for (const char* name : {"btnNew", "btnOpen", "btnSave", "btnCloseLib", "btnNewVertex", "btnNewEdge", "btnDelete",
+                           "btnPreview", "btnHelp", "btnClose"}) {
+    auto* b = dynamic_cast<TOfficeButton*>(frmMain->FindComponent(name));
+    ASSERT_NE(b, nullptr) << name;
+    c->GetFont()->Assign(b->GetFont());
+    std::istringstream words(b->GetCaption());
+    // A centred line of the word-wrapped caption, with its blank, and 5 pixels at each side.
+    for (std::string w; words >> w;) EXPECT_LE(c->TextWidth(w + " ") + 10, b->GetWidth()) << name << ": " << w;
+    EXPECT_GE(b->GetLeft(), right) << name << " overlaps the button before it";
+    right = b->GetLeft() + b->GetWidth();
+  }
+  EXPECT_LE(right, frmMain->pnlToolbar->GetClientWidth());
+  if (const char* keep = std::getenv("MIRELLE_SHOTS")) {
+    frmMain->Update();
+    D().SaveWindowPng(frmMain->GetHandle(), std::string(keep) + "/toolbar.png");
+  }
+}
+
+// The rename dialog's caption holds the help button and nothing else.
+TEST_F(MirelleTest, RenameDialogHasTheHelpButtonOnly) {
+  std::set<LRESULT> hits;
+  WhenIdle([&] {
+    D().RunUntilIdle();
+    RECT wr;
+    GetWindowRect(InputDlg->GetHandle(), &wr);
+    const int y = wr.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    for (int x = wr.left; x < wr.right; ++x)
+      hits.insert(SendMessage(InputDlg->GetHandle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+    if (const char* keep = std::getenv("MIRELLE_SHOTS")) D().SaveWindowPng(InputDlg->GetHandle(), std::string(keep) + "/rename.png");
+    InputDlg->SetModalResult(mrCancel);
+  });
+  InputDlg->ShowModal();
+  EXPECT_TRUE(hits.count(HTHELP));
+  EXPECT_FALSE(hits.count(HTCLOSE));
+  EXPECT_FALSE(hits.count(HTSYSMENU));
 }
 
 TEST_F(MirelleTest, QuestionsBeforeDiscardingAndCancelledSaves) {

@@ -155,6 +155,7 @@ TfrmMain::TfrmMain(TComponent* owner) : TForm(owner) {
   picture.LoadFromResourceName(HInstance, "NEWLIBRARY");
   btnNew->SetBitmap(&picture);
   FontDialog->SetOptions(TFontDialogOptions{fdTrueTypeOnly, fdEffects});
+  FitToolbarButtons();
 
   // The diagram box between the toolbar and the lower panel.
   QZB = new TQZDiagramBox(this);
@@ -785,8 +786,58 @@ void TfrmMain::FormShow(TObject*) {
   ShowEdgeStyle();
   ShowOnlyPage(tsLibrary, false);
   LibraryChanged = false;
+  FormResize(nullptr);
 }
 
+// The page control keeps its 500 pixels at the right of the lower panel and is 275 high on
+// every resize; the tree takes the rest of the panel's width.
 void TfrmMain::FormResize(TObject*) {
-  if (pcEdit) pcEdit->SetHeight(275);
+  if (!pcEdit || !tvLibrary) return;
+  TWinControl* panel = pcEdit->GetParent();
+  const int w = panel->GetClientWidth();
+  pcEdit->SetBounds(std::max(0, w - 500), 0, std::min(500, w), 275);
+  tvLibrary->SetBounds(0, 0, pcEdit->GetLeft(), panel->GetClientHeight());
+}
+
+// The toolbar's buttons are at least 50 pixels wide and as wide as the longest word of their
+// caption needs (the caption wraps at blanks), laid out in their groups; the free space
+// before Help takes up what the groups grew.
+void TfrmMain::FitToolbarButtons() {
+  struct Item {
+    const char* name;
+    int designLeft;
+  };
+  static const Item items[] = {{"btnNew", 0},         {"btnOpen", 50},     {"btnSave", 100},   {"btnCloseLib", 150},
+                               {"sep1", 201},         {"btnNewVertex", 204}, {"btnNewEdge", 254}, {"btnDelete", 304},
+                               {"sep2", 353},         {"btnPreview", 356}, {"sep3", 407},     {"btnHelp", 488},
+                               {"sep4", 540},         {"btnClose", 581}};
+  TCanvas* c = GetCanvas();
+  int shift = 0, right = 0;  // how far the items move right of their design places
+  for (const Item& item : items) {
+    auto* control = dynamic_cast<TControl*>(FindComponent(item.name));
+    if (!control) continue;
+    auto* button = dynamic_cast<TOfficeButton*>(control);
+    // The free space before Help takes up what the groups grew.
+    if (item.designLeft == 488) shift = std::max(0, right + 2 - item.designLeft);
+    const int left = item.designLeft + shift;
+    int width = control->GetWidth();
+    if (button) {
+      c->GetFont()->Assign(button->GetFont());
+      std::string word;
+      int widest = 0;
+      for (char ch : RemoveAccelerators(button->GetCaption()) + " ") {
+        if (ch != ' ') {
+          word += ch;
+          continue;
+        }
+        // A wrapped line keeps its blank, and a centred line needs 5 pixels at each side.
+        widest = std::max(widest, c->TextWidth(word + " "));
+        word.clear();
+      }
+      width = std::max(50, widest + 12);
+      shift += width - control->GetWidth();
+    }
+    control->SetBounds(left, control->GetTop(), width, control->GetHeight());
+    right = left + width;
+  }
 }

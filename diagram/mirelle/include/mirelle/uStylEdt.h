@@ -140,6 +140,8 @@ public:
   void ShowVertexStyle();
   // Shows page alone among the library, vertex and edge pages; the page control enabled or not.
   void ShowOnlyPage(TTabSheet* page, bool enabled);
+  // Widens the toolbar's buttons to their captions and lays them out in their groups.
+  void FitToolbarButtons();
   void ShowDrawItem();
   void ShowDataItem();
   void ShowBitmapItem();

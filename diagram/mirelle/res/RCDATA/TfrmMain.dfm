@@ -181,7 +181,6 @@ object frmMain: TfrmMain
       Top = 0
       Width = 132
       Height = 300
-      Align = alClient
       ReadOnly = True
       HideSelection = False
       HelpContext = 1400
@@ -192,7 +191,6 @@ object frmMain: TfrmMain
       Top = 0
       Width = 500
       Height = 275
-      Align = alRight
       HelpContext = 1300
       object tsLibrary: TTabSheet
         Caption = 'Library Editor'
