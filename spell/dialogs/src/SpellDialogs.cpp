@@ -8,8 +8,10 @@
 
 #include <gdi/Graphic.h>
 #include <gdi/Graphics.h>
+#include <gdi/Picture.h>
 #include <rtl/CodePage.h>
 #include <rtl/MessagePump.h>
+#include <rtl/Resources.h>
 #include <win/Input.h>
 #include <win/Messages.h>
 
@@ -82,6 +84,63 @@ void TAbsSpellDialog::BindControls() {
   btnSkipOnce = dynamic_cast<TButton*>(FindComponent("btnSkipOnce"));
   btnSkipAll = dynamic_cast<TButton*>(FindComponent("btnSkipAll"));
   if (lstSuggest) lstSuggest->OnChange = TNotifyEvent(this, &TAbsSpellDialog::SuggestChange);
+  LoadGlyphs();
+}
+
+namespace {
+
+// The pictures of the dialogs' buttons, by control name (bitmap resources of this library).
+const struct {
+  const char* control;
+  const char* resource;
+} kGlyphs[] = {{"btnReplace", "SPELLREPLACE"},     {"btnReplaceAll", "SPELLREPLACEALL"},
+               {"btnAdd", "SPELLADD"},             {"btnSkipOnce", "SPELLSKIPONCE"},
+               {"btnSkipAll", "SPELLSKIPALL"},     {"btnSuggest", "SPELLSUGGEST"},
+               {"btnClose", "SPELLCLOSE"},         {"btnCancel", "SPELLCLOSE"},
+               {"btnHelp", "SPELLHELP"},           {"btnOptions", "SPELLOPTIONS"},
+               {"btnUndo", "SPELLUNDO"}};  // AutoCorrect's caption fills its button
+
+// Sets the captions of a style's controls from one row of its caption table; a null name
+// is a table entry no control shows.
+template <std::size_t N>
+void ApplyCaptions(TForm* form, const char* const (&controls)[N], const char* const (&captions)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!controls[i]) continue;
+    if (auto* c = dynamic_cast<TControl*>(form->FindComponent(controls[i]))) c->SetCaption(captions[i]);
+  }
+}
+
+// Caption tables, one row per TLanguages value (lgEnglish only).
+const char* const kWPControls[10] = {"lblFound",   nullptr,  "lblReplace",  "lblSuggest", "btnReplace",
+                                     "btnAdd",     "btnSkipOnce", "btnSkipAll", "btnSuggest", "btnClose"};
+const char* const kWPCaptions[][10] = {{"Found", "Not Found", "Replace &With", "Sugg&estions", "&Replace", "&Add",
+                                        "Skip &Once", "Skip &Always", "&Suggest", "Close"}};
+const char* const kMSControls[15] = {"lblFound",   nullptr,      "lblChange",  "lblSuggest",     "btnReplace",
+                                     "btnReplaceAll", "btnAdd",  "btnSkipOnce", "btnSkipAll",   "btnSuggest",
+                                     "btnCancel",  "btnAutoCorrect", "btnOptions", "btnUndo",      "btnHelp"};
+const char* const kMSCaptions[][15] = {{"In Dictionary:", "Not in Dictionary:", "Change &To:", "Suggestio&ns:",
+                                        "&Change", "C&hange All", "&Add", "&Ignore", "I&gnore All", "&Suggest",
+                                        "Cancel", "AutoCorrect", "&Options", "&Undo Last", "Help"}};
+const char* const kW96Controls[9] = {"lblTitle",   "lblFound",   nullptr,      "btnReplace", "btnReplaceAll",
+                                     "btnAdd",     "btnSkipOnce", "btnSkipAll", "btnClose"};
+const char* const kW96Captions[][9] = {{"Spell Check", "Word Found:", "Word in Question:", "&Replace", "Replace All",
+                                        "&Add", "Skip &Once", "Skip &Always", "&Done"}};
+
+}  // namespace
+
+void TAbsSpellDialog::LoadGlyphs() {
+  for (const auto& g : kGlyphs) {
+    auto* button = dynamic_cast<TBitBtn*>(FindComponent(g.control));
+    if (!button) continue;
+    TBitmap glyph;
+    glyph.LoadFromResourceName(HInstance, g.resource);
+    button->SetGlyph(&glyph);
+  }
+  if (auto* suggest = dynamic_cast<TSpeedButton*>(FindComponent("sbSuggest"))) {
+    TBitmap glyph;
+    glyph.LoadFromResourceName(HInstance, "SPELLSUGGEST");
+    suggest->SetGlyph(&glyph);
+  }
 }
 
 void TAbsSpellDialog::RemoveGlyphs() {
@@ -181,19 +240,23 @@ void TAbsSpellDialog::AccentClick(TObject* sender) {
 
 void TAbsSpellDialog::PlaceSuggestions(TAccentSet accents, int listHeight, TControl* listLabel) {
   if (!lstSuggest || !pnlIcons) return;
-  const int panelTop = pnlIcons->GetTop();
-  const int panelHeight = pnlIcons->GetHeight();
-  // The label sits just above the list; it moves with it.
-  const int labelGap = listLabel ? lstSuggest->GetTop() - listLabel->GetTop() : 0;
-  lstSuggest->SetBounds(lstSuggest->GetLeft(), panelTop + 1, lstSuggest->GetWidth(), listHeight);
-  if (listLabel) listLabel->SetTop(lstSuggest->GetTop() - labelGap);
-  pnlIcons->SetVisible(false);
-  if (accents.Contains(acSpanish)) {
-    pnlIcons->SetVisible(true);
-    lstSuggest->SetBounds(lstSuggest->GetLeft(), lstSuggest->GetTop() + panelHeight, lstSuggest->GetWidth(),
-                          listHeight - panelHeight);
-    if (listLabel) listLabel->SetTop(listLabel->GetTop() + panelHeight);
+  // The design places, taken once: the list right below the panel's top, its label above it.
+  if (layoutTop_ < 0) {
+    layoutTop_ = listLabel ? listLabel->GetTop() : pnlIcons->GetTop() + 1;
+    labelGap_ = listLabel ? pnlIcons->GetTop() + 1 - listLabel->GetTop() : 0;
   }
+  const int panelHeight = pnlIcons->GetHeight();
+  const bool accentsShown = accents.Contains(acSpanish);
+  const int shift = accentsShown ? panelHeight : 0;
+  // With the accents the panel takes the label's place, and the label and the list move
+  // down by the panel's height, the list shorter by as much.
+  if (listLabel) {
+    pnlIcons->SetTop(layoutTop_);
+    listLabel->SetTop(layoutTop_ + shift);
+  }
+  lstSuggest->SetBounds(lstSuggest->GetLeft(), layoutTop_ + labelGap_ + shift, lstSuggest->GetWidth(),
+                        listHeight - shift);
+  pnlIcons->SetVisible(accentsShown);
 }
 
 // ---- The styles -----------------------------------------------------------------------------
@@ -210,8 +273,9 @@ void TWPSpellDlg::SetBadWord(const std::string& text) {
 }
 void TWPSpellDlg::ShowAccentPanel(TAccentSet accents) {
   // The list's label sits above the panel, which the list covers when the panel is hidden.
-  PlaceSuggestions(accents, 161, nullptr);
+  PlaceSuggestions(accents, 161, dynamic_cast<TControl*>(FindComponent("lblSuggest")));
 }
+void TWPSpellDlg::ApplyLabelLanguage() { ApplyCaptions(this, kWPControls, kWPCaptions[GetLabelLanguage()]); }
 
 IMPLEMENT_CLASS(TMSSpellDlg) {}
 
@@ -223,7 +287,10 @@ TMSSpellDlg::TMSSpellDlg(TComponent* owner) : TAbsSpellDialog(owner) {
 void TMSSpellDlg::SetBadWord(const std::string& text) {
   if (edtCurWord) edtCurWord->SetText(text);
 }
-void TMSSpellDlg::ShowAccentPanel(TAccentSet accents) { PlaceSuggestions(accents, 137, nullptr); }
+void TMSSpellDlg::ShowAccentPanel(TAccentSet accents) {
+  PlaceSuggestions(accents, 137, dynamic_cast<TControl*>(FindComponent("lblSuggest")));
+}
+void TMSSpellDlg::ApplyLabelLanguage() { ApplyCaptions(this, kMSControls, kMSCaptions[GetLabelLanguage()]); }
 
 IMPLEMENT_CLASS(TW96SpellDlg) { PublishedMethod("WordExit", &TW96SpellDlg::WordExit); }
 
@@ -238,6 +305,7 @@ void TW96SpellDlg::ShowAccentPanel(TAccentSet accents) {
   if (accents.Contains(acSpanish)) pnlIcons->SetVisible(true);
   else lstSuggest->SetHeight(48 + pnlIcons->GetHeight());
 }
+void TW96SpellDlg::ApplyLabelLanguage() { ApplyCaptions(this, kW96Controls, kW96Captions[GetLabelLanguage()]); }
 void TW96SpellDlg::WordExit(TObject*) {
   TWinControl* next = GetActiveControl();
   if (dynamic_cast<TButton*>(next)) return;
@@ -256,6 +324,14 @@ TLodrinDlg::TLodrinDlg(TComponent* owner) : TAbsSpellDialog(owner) {
   InitForm();
   BindControls();
   edtCurWord = dynamic_cast<TEdit*>(FindComponent("edtCurWord"));
+  if (auto* picture = dynamic_cast<TImage*>(FindComponent("imgPicture"))) {
+    TBitmap bitmap;
+    bitmap.LoadFromResourceName(HInstance, "LODRINPICTURE");
+    bitmap.SetTransparent(true);
+    picture->GetPicture()->SetGraphic(&bitmap);
+    picture->SetTransparent(true);  // its ground is the bottom-left pixel's colour
+    picture->SetBounds(picture->GetLeft(), picture->GetTop(), bitmap.GetWidth(), bitmap.GetHeight());
+  }
   SetMinWidth(197);
   SetMinHeight(380);
   SetMaxWidth(197);

@@ -55,6 +55,7 @@ struct TEditState {
 TDictionary* SpellDictionary() { return g_dictionary; }
 
 IMPLEMENT_CLASS(TSpellDlg) {
+  Published<&TSpellDlg::GetAccentIcons, &TSpellDlg::SetAccentIcons>("AccentIcons");
   Published<&TSpellDlg::GetAutoCorrectList, &TSpellDlg::SetAutoCorrectList>("AutoCorrectList");
   Published<&TSpellDlg::GetAutoShift, &TSpellDlg::SetAutoShift>("AutoShift", false);
   Published<&TSpellDlg::GetAutoSuggest, &TSpellDlg::SetAutoSuggest>("AutoSuggest", true);
@@ -62,9 +63,12 @@ IMPLEMENT_CLASS(TSpellDlg) {
   Published<&TSpellDlg::GetDialogStyle, &TSpellDlg::SetDialogStyle>("DialogStyle", dtWordPerfect);
   Published<&TSpellDlg::GetDictionaryName, &TSpellDlg::SetDictionaryName>("DictionaryName");
   Published<&TSpellDlg::GetDictionaryPath, &TSpellDlg::SetDictionaryPath>("DictionaryPath");
+  Published<&TSpellDlg::GetDictionaryType, &TSpellDlg::SetDictionaryType>("DictionaryType", lgEnglish);
   Published<&TSpellDlg::GetExclusionList, &TSpellDlg::SetExclusionList>("ExclusionList");
+  Published<&TSpellDlg::GetFont, &TSpellDlg::SetFont>("Font");
   Published<&TSpellDlg::GetForceModal, &TSpellDlg::SetForceModal>("ForceModal", false);
   Published<&TSpellDlg::GetHelpContext, &TSpellDlg::SetHelpContext>("HelpContext", 0);
+  Published<&TSpellDlg::GetLabelLanguage, &TSpellDlg::SetLabelLanguage>("LabelLanguage", lgEnglish);
   Published<&TSpellDlg::GetSuggestions, &TSpellDlg::SetSuggestions>("Suggestions", 10);
   Published<&TSpellDlg::GetShowGlyphs, &TSpellDlg::SetShowGlyphs>("ShowGlyphs", true);
   Published<&TSpellDlg::GetSupportHTML, &TSpellDlg::SetSupportHTML>("SupportHTML", false);
@@ -141,6 +145,7 @@ void TSpellDlg::ReplaceDialog(TAbsSpellDialog* dialog) {
 
 void TSpellDlg::SetUpDialog() {
   if (!showGlyphs_) dialog_->RemoveGlyphs();
+  dialog_->SetLabelLanguage(labelLanguage_);  // the captions of the style's table
   dialog_->GetFont()->Assign(font_);
   dialog_->ShowAccentPanel(accentIcons_);
   dialog_->SetSuggestionCount(suggestions_);
@@ -355,6 +360,10 @@ int TSpellDlg::CheckBuffer(TAbsBuffer* buffer) {
         // Wait: the application's loop blocks until a message comes; buttons set the code.
         while (!gone() && dialog_->GetResultCode() == srNone && dialog_->GetVisible()) {
           Application->HandleMessage();
+          // While the application is active the dialog comes back in front of its windows
+          // (the user may have clicked the checked control meanwhile).
+          if (!gone() && dialog_->GetResultCode() == srNone && dialog_->GetVisible() && Application->GetActive())
+            dialog_->Show();
         }
         if (gone()) {
           cancelled = true;

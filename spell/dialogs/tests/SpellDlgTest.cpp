@@ -10,6 +10,11 @@
 #include <testing/FormTest.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Notebook.h>
+#include <vcl/StdExtCtrls.h>
+#include <vcl/Buttons.h>
+#include <classes/TypInfo.h>
+#include <gdi/Picture.h>
+#include <win/Window.h>
 #include <win/Input.h>
 
 #include <fstream>
@@ -380,6 +385,126 @@ TEST_F(SpellDlgTest, SuggestionListHeightsAndTheAccentPanel) {
     else
       EXPECT_GE(d->lstSuggest->GetTop(), d->pnlIcons->GetTop() + d->pnlIcons->GetHeight()) << c.style;
   }
+}
+
+// The component publishes every property of its table, the accent set, the language and the
+// font among them, so that form files and the inspector reach them.
+TEST_F(SpellDlgTest, EveryPropertyIsPublished) {
+  for (const char* name : {"AccentIcons", "AutoCorrectList", "AutoShift", "AutoSuggest", "ConfirmAdd", "DialogStyle",
+                           "DictionaryName", "DictionaryPath", "DictionaryType", "ExclusionList", "Font", "ForceModal",
+                           "HelpContext", "LabelLanguage", "Suggestions", "ShowGlyphs", "SupportHTML",
+                           "UserDictionary"})
+    EXPECT_TRUE(IsPublishedProp(spell_, name)) << name;
+}
+
+// Each style takes its captions from its caption table's row for the label language; the
+// buttons show their pictures unless ShowGlyphs is off; the add-in's dialog keeps its design
+// captions and shows its picture.
+TEST_F(SpellDlgTest, CaptionTablesAndButtonPictures) {
+  struct Case {
+    TDialogTypes style;
+    std::vector<std::pair<const char*, const char*>> captions;
+  } cases[] = {
+      {dtWordPerfect, {{"lblReplace", "Replace &With"}, {"lblSuggest", "Sugg&estions"}, {"btnSkipAll", "Skip &Always"},
+                       {"btnClose", "Close"}}},
+      {dtMSWord, {{"lblChange", "Change &To:"}, {"btnReplaceAll", "C&hange All"}, {"btnOptions", "&Options"},
+                  {"btnUndo", "&Undo Last"}}},
+      {dtWordPro96, {{"lblTitle", "Spell Check"}, {"btnSkipAll", "Skip &Always"}, {"btnClose", "&Done"}}},
+  };
+  const char* shots = std::getenv("SPELL_SHOT_DIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    spell_->SetLabelLanguage(lgEnglish);
+    spell_->SetShowGlyphs(true);
+    spell_->SetDialogStyle(c.style);
+    TAbsSpellDialog* d = spell_->GetDialog();
+    EXPECT_EQ(d->GetLabelLanguage(), lgEnglish);
+    for (auto [name, caption] : c.captions) {
+      auto* control = dynamic_cast<TControl*>(d->FindComponent(name));
+      ASSERT_NE(control, nullptr) << name;
+      EXPECT_EQ(control->GetCaption(), caption) << name;
+    }
+    auto* replace = dynamic_cast<TBitBtn*>(d->FindComponent("btnReplace"));
+    ASSERT_NE(replace, nullptr);
+    EXPECT_FALSE(replace->GetGlyph()->Empty());
+    // On the screen: the replace button's green check mark left of its caption.
+    d->SetBounds(20, 20, d->GetWidth(), d->GetHeight());
+    d->Show();
+    D().RunUntilIdle();
+    int green = 0;
+    for (int y = 2; y < replace->GetHeight() - 2; ++y)
+      for (int x = 2; x < replace->GetWidth() / 2; ++x) {
+        const TPoint p = replace->ClientToScreen(TPoint{x, y});
+        const COLORREF px = D().ScreenPixel(p.x, p.y);
+        green += GetGValue(px) > 100 && GetRValue(px) < 60 && GetBValue(px) < 60;
+      }
+    EXPECT_GT(green, 5) << "no check mark on the replace button";
+    if (shots) D().SaveScreenPng(std::string(shots) + "/captions" + std::to_string(c.style) + ".png");
+    d->Hide();
+    spell_->SetShowGlyphs(false);
+    spell_->SetDialogStyle(c.style);
+    EXPECT_TRUE(dynamic_cast<TBitBtn*>(spell_->GetDialog()->FindComponent("btnReplace"))->GetGlyph()->Empty());
+  }
+  auto* lodrin = new LodrinDlg(form_);
+  lodrin->SetLabelLanguage(lgEnglish);
+  lodrin->SetDialogType(dtWordPerfect);
+  TAbsSpellDialog* d = lodrin->GetDialog();
+  EXPECT_EQ(dynamic_cast<TControl*>(d->FindComponent("btnReplaceAll"))->GetCaption(), "C&hange All");
+  EXPECT_EQ(dynamic_cast<TControl*>(d->FindComponent("lblFound"))->GetCaption(), "Not Found:");
+  auto* picture = dynamic_cast<TImage*>(d->FindComponent("imgPicture"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->GetPicture()->GetGraphic() == nullptr || picture->GetPicture()->GetGraphic()->Empty());
+  EXPECT_FALSE(dynamic_cast<TBitBtn*>(d->FindComponent("btnCancel"))->GetGlyph()->Empty());
+}
+
+// The accent layout moves the suggestion list's label with the list: with the accents the
+// panel takes the label's place and the label stands between the panel and the list.
+TEST_F(SpellDlgTest, TheAccentPanelMovesTheListsLabelBelowIt) {
+  for (TDialogTypes style : {dtWordPerfect, dtMSWord}) {
+    SCOPED_TRACE(style);
+    spell_->SetAccentIcons(TAccentSet{});
+    spell_->SetDialogStyle(style);
+    TAbsSpellDialog* d = spell_->GetDialog();
+    auto* label = dynamic_cast<TControl*>(d->FindComponent("lblSuggest"));
+    ASSERT_NE(label, nullptr);
+    const int plainTop = label->GetTop();
+    EXPECT_LT(label->GetTop() + label->GetHeight(), d->lstSuggest->GetTop() + 1);
+    spell_->SetAccentIcons(TAccentSet{acSpanish});
+    EXPECT_EQ(label->GetTop(), plainTop + d->pnlIcons->GetHeight());
+    EXPECT_GE(label->GetTop(), d->pnlIcons->GetTop() + d->pnlIcons->GetHeight());
+    EXPECT_LE(label->GetTop() + label->GetHeight(), d->lstSuggest->GetTop() + 1);
+    spell_->SetAccentIcons(TAccentSet{});  // and back
+    EXPECT_EQ(label->GetTop(), plainTop);
+  }
+}
+
+// While the check waits and the application is active, the dialog comes back in front when
+// the user clicks another of the application's windows.
+TEST_F(SpellDlgTest, TheWaitingDialogComesBackInFront) {
+  TMemo* memo = NewMemo("a wrold apart");
+  TForm* other = NewForm(600, 500);  // another window that stays on top, like the dialog
+  other->SetFormStyle(fsStayOnTop);
+  other->SetBounds(0, 0, 800, 600);
+  other->Show();
+  bool coveredFirst = false;
+  HWND under = nullptr;
+  WhenIdle([&] {
+    TAbsSpellDialog* d = spell_->GetDialog();
+    ASSERT_NE(d, nullptr);
+    ClickOn(other, 10, other->GetClientHeight() - 10);  // the user works in the other window,
+    other->BringToFront();                              // which comes to the front, over the dialog
+    const TPoint centre = d->ClientToScreen(TPoint{d->GetClientWidth() / 2, 5});
+    coveredFirst = GetAncestor(WindowFromPoint(POINT{centre.x, centre.y}), GA_ROOT) == other->GetHandle();
+  });
+  WhenIdle([&] {
+    TAbsSpellDialog* d = spell_->GetDialog();
+    const TPoint centre = d->ClientToScreen(TPoint{d->GetClientWidth() / 2, 5});
+    under = GetAncestor(WindowFromPoint(POINT{centre.x, centre.y}), GA_ROOT);
+    d->btnSkipOnce->Click();  // not by the mouse: a covered dialog would not get the click
+  });
+  EXPECT_EQ(spell_->SpellCheck(memo), 0);
+  EXPECT_TRUE(coveredFirst) << "the click did not bring the other window to the front";
+  EXPECT_EQ(under, spell_->GetDialog()->GetHandle());
 }
 
 TEST_F(SpellDlgTest, TypedStartGivesCompletionsAndDoubleClickReplacesAtOnce) {

@@ -70,12 +70,15 @@ public:
 
   // Clears the picture of every bitmap button.
   virtual void RemoveGlyphs();
+  // Gives the buttons their pictures (bitmap resources of the library).
+  void LoadGlyphs();
   virtual void SetMessageLabel(const std::string& text);
   virtual void SetBadWord(const std::string& text) { (void)text; }
   virtual void SetReplacement(const std::string& text);
   virtual std::string GetReplacement();
   virtual void FocusReplacement();
-  virtual void ApplyLabelLanguage() {}  // lgEnglish: the design captions stay
+  // The base and TLodrinDlg keep their design captions; the styles take their caption table's row.
+  virtual void ApplyLabelLanguage() {}
   virtual void EnableSkipButtons();
   virtual void DisableSkipButtons();
   virtual void ShowAccentPanel(TAccentSet accents) { (void)accents; }
@@ -107,7 +110,8 @@ public:
 protected:
   // Finds the named controls common to every style; called after InitForm.
   void BindControls();
-  // The accent layout of the two tall styles: list below the panel's top, at listHeight.
+  // The accent layout of the two tall styles: the list (listHeight high) and its label at
+  // their design places, or, with the accents, below the panel, which takes the label's place.
   void PlaceSuggestions(TAccentSet accents, int listHeight, TControl* listLabel);
   void DoClose(TCloseAction& action) override;
 
@@ -115,6 +119,7 @@ private:
   int suggestions_ = 10;
   TLanguages language_ = lgEnglish;
   int resultCode_ = srNone;
+  int layoutTop_ = -1, labelGap_ = 0;  // the accent layout's design places (PlaceSuggestions)
 };
 
 class TWPSpellDlg : public TAbsSpellDialog {
@@ -123,6 +128,7 @@ public:
   explicit TWPSpellDlg(TComponent* owner);
   void SetBadWord(const std::string& text) override;
   void ShowAccentPanel(TAccentSet accents) override;
+  void ApplyLabelLanguage() override;
   void SuggestEnter(TObject* sender) { SuggestChange(sender); }
   TLabel* lblNotFound = nullptr;
 };
@@ -133,6 +139,7 @@ public:
   explicit TMSSpellDlg(TComponent* owner);
   void SetBadWord(const std::string& text) override;
   void ShowAccentPanel(TAccentSet accents) override;
+  void ApplyLabelLanguage() override;
   TEdit* edtCurWord = nullptr;
 };
 
@@ -142,6 +149,7 @@ public:
   explicit TW96SpellDlg(TComponent* owner);
   void SetBadWord(const std::string&) override {}
   void ShowAccentPanel(TAccentSet accents) override;
+  void ApplyLabelLanguage() override;
   // Leaving the replacement for a control that is not a button: is the replacement known?
   void WordExit(TObject* sender);
 };

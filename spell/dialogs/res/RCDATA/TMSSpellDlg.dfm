@@ -5,7 +5,7 @@ object MSSpellDlg: TMSSpellDlg
   BorderStyle = bsDialog
   Caption = 'Spelling'
   ClientHeight = 262
-  ClientWidth = 352
+  ClientWidth = 372
   FormStyle = fsStayOnTop
   KeyPreview = True
   Position = poDesigned
@@ -119,7 +119,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnSkipOnce: TBitBtn
     Left = 256
     Top = 8
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Ignore'
     TabOrder = 2
@@ -128,7 +128,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnSkipAll: TBitBtn
     Left = 256
     Top = 31
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'I&gnore All'
     TabOrder = 3
@@ -137,7 +137,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnReplace: TBitBtn
     Left = 256
     Top = 54
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Change'
     TabOrder = 4
@@ -146,7 +146,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnReplaceAll: TBitBtn
     Left = 256
     Top = 77
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Change All'
     TabOrder = 5
@@ -155,7 +155,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnAdd: TBitBtn
     Left = 256
     Top = 100
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Add'
     TabOrder = 6
@@ -164,7 +164,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnSuggest: TBitBtn
     Left = 256
     Top = 123
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Suggest'
     TabOrder = 7
@@ -173,7 +173,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnAutoCorrect: TBitBtn
     Left = 256
     Top = 146
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'AutoCorrect'
     TabOrder = 8
@@ -181,7 +181,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnOptions: TBitBtn
     Left = 256
     Top = 169
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Options...'
     TabOrder = 9
@@ -189,7 +189,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnUndo: TBitBtn
     Left = 256
     Top = 192
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'Undo Last'
     TabOrder = 10
@@ -198,7 +198,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnCancel: TBitBtn
     Left = 256
     Top = 215
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'Cancel'
     TabOrder = 11
@@ -208,7 +208,7 @@ object MSSpellDlg: TMSSpellDlg
   object btnHelp: TBitBtn
     Left = 256
     Top = 238
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'Help'
     TabOrder = 12

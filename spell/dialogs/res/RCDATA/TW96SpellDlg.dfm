@@ -5,7 +5,7 @@ object W96SpellDlg: TW96SpellDlg
   BorderStyle = bsNone
   Caption = 'Spelling'
   ClientHeight = 152
-  ClientWidth = 336
+  ClientWidth = 356
   FormStyle = fsStayOnTop
   KeyPreview = True
   Position = poDesigned
@@ -116,7 +116,7 @@ object W96SpellDlg: TW96SpellDlg
   object btnReplace: TBitBtn
     Left = 240
     Top = 8
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Replace'
     TabOrder = 2
@@ -125,7 +125,7 @@ object W96SpellDlg: TW96SpellDlg
   object btnReplaceAll: TBitBtn
     Left = 240
     Top = 32
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'Replace All'
     TabOrder = 3
@@ -134,7 +134,7 @@ object W96SpellDlg: TW96SpellDlg
   object btnAdd: TBitBtn
     Left = 240
     Top = 56
-    Width = 88
+    Width = 108
     Height = 22
     Caption = '&Add'
     TabOrder = 4
@@ -143,7 +143,7 @@ object W96SpellDlg: TW96SpellDlg
   object btnSkipOnce: TBitBtn
     Left = 240
     Top = 80
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'Skip &Once'
     TabOrder = 5
@@ -152,7 +152,7 @@ object W96SpellDlg: TW96SpellDlg
   object btnSkipAll: TBitBtn
     Left = 240
     Top = 104
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'S&kip All'
     TabOrder = 6
@@ -161,7 +161,7 @@ object W96SpellDlg: TW96SpellDlg
   object btnClose: TBitBtn
     Left = 240
     Top = 128
-    Width = 88
+    Width = 108
     Height = 22
     Caption = 'Close'
     TabOrder = 7
