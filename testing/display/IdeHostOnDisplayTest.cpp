@@ -254,15 +254,27 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
-// The designer and the inspector by mouse and keys: a button dropped on a panel becomes the
-// panel's child; Shift+click selects both and a value typed in the inspector goes to both;
-// Delete removes the selected one; Component > Packages... removes a package and its palette
-// page; Alt+F4 on a modified form asks to save it (No ends the program).
+// The designer and the inspector by mouse and keys: a sub-property expanded and set; a
+// button dropped on a panel becomes the panel's child; Shift+click selects both and a value
+// typed in the inspector goes to both; Delete removes the selected one; Component >
+// Packages... removes a package and its palette page; Alt+F4 on a modified form asks to save
+// it (No ends the program).
 TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
   ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
   program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+
+  // The form's HorzScrollBar (row 19) expands by its "+"; its Increment (the row below) is set.
+  ASSERT_TRUE(program.XDoTool(At(16, RowY(19)) + " click 1"));
+  SleepMs(600);
+  ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(20)) + " click 1 key End BackSpace type 24"));
+  ASSERT_TRUE(program.XDoTool("key Return"));
+  SleepMs(600);
+  Step("20-sub-property");
+  ASSERT_TRUE(program.Type("inspect Form1\n"));
+  ASSERT_TRUE(program.WaitForOutput("HorzScrollBar = (TControlScrollBar) [TClassProperty] [subproperties,multiselect,"
+                                    "readonly]\n  Increment = 24 [")) << program.Output();
 
   // The page "Standard": TButton is the fourth button, TPanel the tenth.
   ASSERT_TRUE(program.XDoTool(At(285, 80) + " click 1"));
