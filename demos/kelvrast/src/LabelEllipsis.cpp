@@ -9,12 +9,14 @@
 
 IMPLEMENT_CLASS(TLabelEllipsis) {
   Published<&TLabelEllipsis::GetEllipsis, &TLabelEllipsis::SetEllipsis>("Ellipsis", elNone);
+  Published<&TLabelEllipsis::GetAlignment, &TLabelEllipsis::SetAlignment>("Alignment", TLeftJustifyOnly::taLeftJustify);
+  Published<&TLabelEllipsis::GetWordWrap, &TLabelEllipsis::SetWordWrap>("WordWrap", TNoWordWrap::False);
 }
 
 TLabelEllipsis::TLabelEllipsis(TComponent* owner) : TLabel(owner) {
   // Only left justification and no word wrap.
-  SetWordWrap(false);
-  SetAlignment(taLeftJustify);
+  TLabel::SetWordWrap(false);
+  TLabel::SetAlignment(taLeftJustify);
 }
 
 void TLabelEllipsis::SetEllipsis(TEllipsisStyle value) {

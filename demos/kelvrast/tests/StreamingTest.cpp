@@ -96,4 +96,38 @@ TEST_F(KelvrastStreamingTest, EllipsisStyleRoundTripsAndDefaultsStayOut) {
   EXPECT_EQ(dynamic_cast<TLabelEllipsis*>(copy->FindComponent("Plain"))->GetEllipsis(), elNone);
 }
 
+// Alignment and WordWrap admit only left justification and no wrap: the published types name
+// nothing else, a form file that asks for more is refused, and the label stays as it was.
+TEST_F(KelvrastStreamingTest, AlignmentAndWordWrapAreRestricted) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetName("Form");
+  auto* label = new TLabelEllipsis(form.get());
+  label->SetName("Label1");
+  label->SetParent(form.get());
+  struct Case {
+    const char* property;
+    const char* allowed;
+    const char* refused;
+  };
+  const Case cases[] = {{"Alignment", "taLeftJustify", "taCenter"}, {"WordWrap", "False", "True"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    PPropInfo info = GetPropInfo(label, c.property);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->PropType->Kind, tkEnumeration);
+    EXPECT_EQ(info->PropType->MinValue, 0);
+    EXPECT_EQ(info->PropType->MaxValue, 0) << "one value only";
+    EXPECT_EQ(GetEnumProp(label, c.property), c.allowed);
+    EXPECT_THROW(SetEnumProp(label, c.property, c.refused), EPropertyError);
+    std::string text = std::string("object Form: TForm\n  object Label1: TLabelEllipsis\n    ") + c.property + " = " +
+                       c.refused + "\n  end\nend\n";
+    EXPECT_ANY_THROW(Read(text));
+  }
+  EXPECT_EQ(static_cast<TLabel*>(label)->GetAlignment(), taLeftJustify);
+  EXPECT_FALSE(static_cast<TLabel*>(label)->GetWordWrap());
+  std::string written = Write(form.get());
+  EXPECT_EQ(written.find("Alignment"), std::string::npos) << written;
+  EXPECT_EQ(written.find("WordWrap"), std::string::npos) << written;
+}
+
 }  // namespace
