@@ -315,6 +315,21 @@ void TSourceExptForm::AddHistory(TComboBox* box, const std::string& text) {
   if (!list.empty()) box->SetText(list.front());
 }
 
+void TSourceExptForm::FitOptionBoxes() {
+  // Each box as wide as its caption needs; the second column of options keeps its place unless
+  // a narrow group (the form's smallest width with a wide font) would cut its captions, when it
+  // moves left just enough to show them whole.
+  auto fit = [this](TCheckBox* box) {
+    GetCanvas()->GetFont()->Assign(box->GetFont());
+    std::string text = box->GetCaption();
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    box->SetWidth(GetCanvas()->TextWidth(text) + 19);  // the box, its gap and the text
+  };
+  for (TCheckBox* box : {CaseSensitive, WholeWords, UseExpressions, SubDirectories, FilesOnly, LineNumbers}) fit(box);
+  int room = OptionGroup->GetClientWidth() - 4;
+  for (TCheckBox* box : {UseExpressions, SubDirectories}) box->SetLeft(std::max(8, std::min(136, room - box->GetWidth())));
+}
+
 void TSourceExptForm::Resize() {
   TForm::Resize();
   if (!OptionGroup) return;
@@ -326,6 +341,7 @@ void TSourceExptForm::Resize() {
   CloseButton->SetLeft(SearchButton->GetLeft());
   SearchText->SetWidth(SearchButton->GetLeft() - 15);
   FileSpec->SetWidth(SearchButton->GetLeft() - 15);
+  FitOptionBoxes();
   int top = OptionGroup->GetTop() + OptionGroup->GetHeight() + 5;
   Results->SetBounds(5, top, w - 10, std::max(20, Status->GetTop() - top - 5));
 }

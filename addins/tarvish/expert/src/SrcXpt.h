@@ -88,6 +88,7 @@ public:
 
 protected:
   void Resize() override;
+  void FitOptionBoxes();
   void CreateParams(TCreateParams& params) override;
 
 private:

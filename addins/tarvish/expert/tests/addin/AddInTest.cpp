@@ -605,6 +605,33 @@ TEST_P(AddInTest, AltF10LayoutMinimumSizeAndHistoryOnUnload) {
   EXPECT_EQ(ini.ReadInteger("Session", "Width", 0), 380);
 }
 
+// At the form's default size every option's caption is shown whole inside its group (the
+// platform's font is wider than the one the layout was first drawn for).
+TEST_P(AddInTest, OptionCaptionsFitAtTheDefaultWidth) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  form->SetBounds(40, 40, 380, 400);
+  form->Show();
+  D().RunUntilIdle();
+  const char* shots = std::getenv("TARVISH_SCREENSHOTS");
+  if (shots) D().SaveWindowPng(form->GetHandle(), std::string(shots) + "/search-default-size.png");
+  for (const char* name : {"CaseSensitive", "WholeWords", "UseExpressions", "SubDirectories", "FilesOnly", "LineNumbers"}) {
+    SCOPED_TRACE(name);
+    auto* box = Find<TCheckBox>(form, name);
+    auto* group = static_cast<TWinControl*>(box->GetParent());
+    std::string text = box->GetCaption();
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    form->GetCanvas()->GetFont()->Assign(box->GetFont());
+    EXPECT_GE(box->GetWidth(), form->GetCanvas()->TextWidth(text) + 17) << "box, gap and text";
+    EXPECT_LE(box->GetLeft() + box->GetWidth(), group->GetClientWidth() - 2);
+  }
+  // The two columns do not overlap.
+  EXPECT_GE(Find<TCheckBox>(form, "UseExpressions")->GetLeft(),
+            Find<TCheckBox>(form, "CaseSensitive")->GetLeft() + Find<TCheckBox>(form, "CaseSensitive")->GetWidth());
+  EXPECT_GE(Find<TCheckBox>(form, "SubDirectories")->GetLeft(),
+            Find<TCheckBox>(form, "WholeWords")->GetLeft() + Find<TCheckBox>(form, "WholeWords")->GetWidth());
+}
+
 // The user's aliases survive the IDE's unload of the add-in: written back as they were read
 // (in their order), and an alias edited in the preferences is written as edited.
 TEST_P(AddInTest, UnloadingKeepsTheAliases) {
