@@ -14,6 +14,7 @@
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 #include <vcl/WinExec.h>
+#include <win/CtlMessages.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -149,9 +150,12 @@ void TMainForm::NamesChanged() {
   btnGenerate->SetEnabled(true);
   if (TTreeNode* root = tvStructure->GetItems()->GetFirstNode()) {
     std::string component = edComponent->GetText();
-    root->SetText("Dialog->T" + component + ":" + component);
+    // The class the generator writes: the name as typed when it is a class name already
+    // (TMyPanel), else with the "T" a class name takes.
+    std::string className = component[0] == 'T' ? component : "T" + component;
+    root->SetText("Dialog->" + className + ":" + component);
     if (TStructureNode* data = NodeOf(root); data && data->Data) {
-      data->Data->SetClassName("T" + component);
+      data->Data->SetClassName(className);
       data->Data->SetName("");
     }
   }
@@ -336,6 +340,10 @@ void TMainForm::GenerateClick(TObject*) {
   mmResult->GetLines()->Clear();
   for (const std::string& line : gen.Result) mmResult->GetLines()->Add(line);
   mmResult->GetLines()->EndUpdate();
+  // The unit is read from its first line: the caret and the view go back to the top.
+  mmResult->SetSelStart(0);
+  mmResult->SetSelLength(0);
+  mmResult->Perform(EM_SCROLLCARET, 0, 0);
   btnSaveGenerated->SetEnabled(true);
   Screen->SetCursor(old);
 }
@@ -363,6 +371,7 @@ void TMainForm::ReadProject(const std::string& path) {
   edComponent->SetText(project.ComponentName);
   if (!project.FileName.empty()) {
     lblSource->SetCaption(project.FileName);
+    btnScanSource->SetEnabled(true);
     ClearGrid(sgPublished);
     for (const TPublishedRow& row : project.Rows) AddPublishedRow(row);
   }
@@ -408,6 +417,7 @@ void TMainForm::ClearProjectClick(TObject*) {
   ClearGrid(sgPublished);
   mmSource->GetLines()->Clear();
   mmResult->GetLines()->Clear();
+  btnScanSource->SetEnabled(false);  // no source to scan until one is selected
   btnGenerate->SetEnabled(false);
   btnSaveGenerated->SetEnabled(false);
 }

@@ -8,6 +8,7 @@
 #include <rtl/Paths.h>
 #include <testing/FormTest.h>
 #include <testing/Required.h>
+#include <win/CtlMessages.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Grids.h>
@@ -88,8 +89,11 @@ protected:
       }
     FAIL() << property << " not offered for " << nodeText;
   }
+  // Select Source (the open dialog answered with path), then Scan Source.
   void ScanPanel(const std::string& path = kForms + "panel.dfm") {
-    form->lblSource->SetCaption(path);
+    fileName = path;
+    ClickOn(dynamic_cast<TControl*>(form->FindComponent("btnSelectSource")));
+    ASSERT_EQ(form->lblSource->GetCaption(), path);
     ClickOn(form->btnScanSource);
   }
   std::vector<std::string> Lines(TStrings* s) {
@@ -110,14 +114,15 @@ TEST_F(Brath, NamesMadeFromEachOther) {
     const char* unit;  // typed when component is empty
     const char* expectedComponent;
     const char* expectedUnit;
+    const char* expectedClass;  // the tree's root: a class name is not given a second "T"
   };
   const Case cases[] = {
-      {"TMyPanel", "", "TMyPanel", "MyPanel"},
-      {"Grid", "", "Grid", "uGrid"},
-      {"TVeryLongPanelName", "", "TVeryLongPanelName", "VeryLong"},
-      {"LongGridName", "", "LongGridName", "uLongGri"},
-      {"", "Gauges", "TGauges", "Gauges"},
-      {"", "Histogram", "THistogr", "Histogram"},
+      {"TMyPanel", "", "TMyPanel", "MyPanel", "TMyPanel"},
+      {"Grid", "", "Grid", "uGrid", "TGrid"},
+      {"TVeryLongPanelName", "", "TVeryLongPanelName", "VeryLong", "TVeryLongPanelName"},
+      {"LongGridName", "", "LongGridName", "uLongGri", "TLongGridName"},
+      {"", "Gauges", "TGauges", "Gauges", "TGauges"},
+      {"", "Histogram", "THistogr", "Histogram", "THistogr"},
   };
   ScanPanel();
   for (const Case& c : cases) {
@@ -130,7 +135,7 @@ TEST_F(Brath, NamesMadeFromEachOther) {
     EXPECT_EQ(form->edUnit->GetText(), c.expectedUnit);
     EXPECT_TRUE(form->btnGenerate->GetEnabled());
     EXPECT_EQ(form->tvStructure->GetItems()->GetFirstNode()->GetText(),
-              std::string("Dialog->T") + c.expectedComponent + ":" + c.expectedComponent);
+              std::string("Dialog->") + c.expectedClass + ":" + c.expectedComponent);
   }
 }
 
@@ -192,6 +197,27 @@ TEST_F(Brath, ScanPublishAndGenerateTheGoldenUnitWhichFreePascalCompiles) {
                                &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("lines compiled"), std::string::npos) << out;
+}
+
+// Scan Source waits for a source: disabled at start and after Clear Project, enabled once
+// Select Source chose a file. After generating, the Result page shows the unit from its top.
+TEST_F(Brath, ScanSourceFollowsSelectSourceAndTheResultOpensAtItsTop) {
+  EXPECT_FALSE(form->btnScanSource->GetEnabled());
+  ScanPanel();
+  EXPECT_TRUE(form->btnScanSource->GetEnabled());
+  ASSERT_NE(Node("TButton:Button1"), nullptr);
+  TypeName(form->edComponent, "TMyPanel");
+  EXPECT_EQ(form->tvStructure->GetItems()->GetFirstNode()->GetText(), "Dialog->TMyPanel:TMyPanel");
+  ClickOn(form->btnGenerate);
+  ASSERT_GT(form->mmResult->GetLines()->GetCount(), 20);
+  form->pcPages->SetActivePage(form->pcPages->GetPages(4));
+  D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/brath_result.png"));
+  EXPECT_EQ(form->mmResult->Perform(EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(form->mmResult->GetSelStart(), 0);
+  form->pcPages->SetActivePage(form->pcPages->GetPages(0));
+  ClickOn(dynamic_cast<TControl*>(form->FindComponent("btnClearProject")));
+  EXPECT_FALSE(form->btnScanSource->GetEnabled());
 }
 
 TEST_F(Brath, UnPublishKeepsTheTrailingEmptyRow) {

@@ -56,6 +56,7 @@ object MainForm: TMainForm
           Width = 120
           Height = 27
           Caption = 'Scan Source'
+          Enabled = False
           TabOrder = 1
           OnClick = ScanSourceClick
         end
