@@ -1,12 +1,15 @@
 // The utility packages loaded into the IDE's design host as libraries: each one's
 // description and units, its components on its palette page, components dropped on a form
-// under design with their published defaults in the inspector, their (default) component
-// editors (Larkspen's own), and everything withdrawn again when the package unloads.
+// under design with their published defaults in the inspector, their component editors (the
+// default one, Larkspen's and Glarrow's own), Glarrow's about box, and everything withdrawn
+// again when the package unloads.
 #include <classes/Component.h>
 #include <ide/Designer.h>
 #include <ide/DsgnIntf.h>
 #include <ide/Packages.h>
+#include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <vcl/Forms.h>
 #include <win/TestDriver.h>
 
 #include <gtest/gtest.h>
@@ -42,7 +45,7 @@ const PackageCase kPackages[] = {
     {"Quorrel", "Quorrel visual line scanner", {"KestoVisScandro"}, "Pelkin", {"TVisScandro"}, "OutputSeparator", ","},
     {"Larkspen", "Larkspen property manager", {"Ferrant", "IniReg"}, "System", {"TFerrant"}, "RegistryRoot",
      "CURRENT_USER", true, "TIniMgrCEditor", 1},
-    {"Glarrow", "Glarrow eyes", {"Eyes"}, "Samples", {"TEyes"}, "EyeColor", "clWhite"},
+    {"Glarrow", "Glarrow eyes", {"Eyes"}, "Samples", {"TEyes"}, "EyeColor", "clWhite", false, "TEyesEditor", 1},
     {"Halvorn", "Halvorn auto-scrolling tree view", {"SCTree"}, "Zandel Org.", {"TScrollableTreeView"},
      "AutoScroll", "True"},
 };
@@ -110,8 +113,8 @@ TEST_P(UtilityPackagesTest, ComponentsDropOnAFormWithTheirEditor) {
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->GetName(), cls.substr(1) + "1");
     EXPECT_TRUE(component->GetComponentState().Contains(csDesigning));
-    // Only Larkspen registers a component editor; the others have the default one, without
-    // verbs.
+    // Larkspen and Glarrow register a component editor; the others have the default one,
+    // without verbs.
     auto editor = GetComponentEditor(component, designer_.get());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(EditorClassName(editor.get()), c.editor);
@@ -133,6 +136,44 @@ TEST_P(UtilityPackagesTest, ComponentsDropOnAFormWithTheirEditor) {
 
 INSTANTIATE_TEST_SUITE_P(Packages, UtilityPackagesTest, ::testing::ValuesIn(kPackages),
                          [](const ::testing::TestParamInfo<PackageCase>& info) { return info.param.name; });
+
+// The eyes' one verb shows the package's about box, modal, closed by its OK button.
+TEST(UtilityPackages, TheEyesVerbShowsTheAboutBox) {
+  testing_support::TempRoot root("utilpkgs-design");
+  win::TestDriver driver;
+  Application->Initialize();
+  TPackageManager packages;
+  packages.AddSearchPath(TEST_BINARY_DIR);
+  ASSERT_EQ(packages.LoadPackage("Glarrow"), "Glarrow");
+  {
+    TFormDesigner designer(nullptr, "Form1");
+    TComponent* eyes = designer.CreateComponent(FindClass("TEyes"));
+    ASSERT_NE(eyes, nullptr);
+    auto editor = GetComponentEditor(eyes, &designer);
+    ASSERT_EQ(editor->GetVerbCount(), 1);
+    EXPECT_EQ(editor->GetVerb(0), "About...");
+    testing_support::TIdleScripts idle;
+    std::string caption;
+    bool closed = false;
+    idle.scripts.push_back([&] {
+      TCustomForm* box = Screen->GetActiveCustomForm();
+      ASSERT_NE(box, nullptr);
+      caption = box->GetCaption();
+      driver.SaveWindowPng(box->GetHandle(), std::string(TEST_BINARY_DIR) + "/glarrow-about.png");
+      auto* ok = dynamic_cast<TControl*>(box->FindComponent("OkButton"));
+      ASSERT_NE(ok, nullptr);
+      TPoint p = ok->ClientToScreen(TPoint{ok->GetWidth() / 2, ok->GetHeight() / 2});
+      driver.Click(p.x, p.y);
+      closed = true;
+    });
+    Application->OnIdle = TIdleEvent(&idle, &testing_support::TIdleScripts::Idle);
+    editor->ExecuteVerb(0);
+    Application->OnIdle = nullptr;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(caption, "About Glarrow");
+  }
+  packages.UnloadAll();
+}
 
 TEST(UtilityPackages, AllLoadTogetherAndSharePagesInLoadOrder) {
   testing_support::TempRoot root("utilpkgs-design");
