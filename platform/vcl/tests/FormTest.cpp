@@ -177,6 +177,32 @@ TEST_F(FormTest, ModalDialogGivesTheFocusBackToTheControlThatHadIt) {
   EXPECT_EQ(GetFocus(), box2->GetHandle());
 }
 
+// A dialog made (window and all) before another modal dialog opens it is enabled and active
+// when it shows, and takes Enter; the first dialog then takes the next Enter.
+TEST_F(FormTest, ModalDialogMadeBeforeTheModalDialogThatOpensItTakesInput) {
+  TTestForm1* owner = NewForm();
+  TTestDialog outer(Application), inner(Application);
+  inner.HandleNeeded();
+  bool innerEnabled = false, innerActive = false;
+  int innerResult = mrNone;
+  WhenIdle([&] {
+    WhenIdle([&] {
+      innerEnabled = IsWindowEnabled(inner.GetHandle());
+      innerActive = GetActiveWindow() == inner.GetHandle();
+      D().Key(VK_RETURN);
+    });
+    WhenIdle([&] { D().Key(VK_RETURN); });
+    innerResult = inner.ShowModal();
+  });
+  EXPECT_EQ(outer.ShowModal(), mrOk);
+  EXPECT_TRUE(innerEnabled);
+  EXPECT_TRUE(innerActive);
+  EXPECT_EQ(innerResult, mrOk);
+  EXPECT_TRUE(IsWindowEnabled(owner->GetHandle()));
+  EXPECT_TRUE(IsWindowEnabled(inner.GetHandle()));
+  EXPECT_TRUE(IsWindowEnabled(outer.GetHandle()));
+}
+
 TEST_F(FormTest, ModalDialogThatNobodyAnswersIsCancelledOnTheHeadlessDesktop) {
   TTestDialog dialog(Application);
   EXPECT_EQ(dialog.ShowModal(), mrCancel);

@@ -483,6 +483,9 @@ struct ModalTokenImpl {
 
 struct ModalToken : ModalTokenImpl {};
 
+// Only visible windows are disabled: a dialog made earlier and still hidden (it may be the
+// next modal window) is left as it is. The modal window itself is always enabled, even when
+// an outer modal loop disabled it.
 ModalToken* BeginModal(HWND modal) {
   auto* token = new ModalToken();
   Window* m = FromHandle(modal);
@@ -491,10 +494,11 @@ ModalToken* BeginModal(HWND modal) {
     bool ownedByModal = false;
     for (Window* o = t->owner; o; o = o->owner)
       if (o == m) ownedByModal = true;
-    if (ownedByModal || (t->style & WS_DISABLED)) continue;
+    if (ownedByModal || (t->style & WS_DISABLED) || !(t->style & WS_VISIBLE)) continue;
     token->disabled.push_back(t->handle);
   }
   for (HWND h : token->disabled) EnableWindow(h, FALSE);
+  if (m && (m->style & WS_DISABLED)) EnableWindow(modal, TRUE);
   return token;
 }
 

@@ -77,9 +77,10 @@ BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 // Sends WM_ENABLE; a disabled window loses the focus (to nobody).
 BOOL EnableWindow(HWND window, BOOL enable);
-// Locks the z-order and activation during a modal loop: BeginModal disables every enabled
-// top-level window of the thread but `modal` (and its owned windows) and returns a token;
-// EndModal re-enables exactly the windows it disabled.
+// Locks the z-order and activation during a modal loop: BeginModal disables every visible,
+// enabled top-level window of the thread but `modal` (and its owned windows), enables `modal`
+// itself (an outer modal loop may have disabled it) and returns a token; EndModal re-enables
+// exactly the windows it disabled.
 namespace win {
 struct ModalToken;
 ModalToken* BeginModal(HWND modal);
