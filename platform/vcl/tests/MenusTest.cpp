@@ -5,6 +5,7 @@
 
 #include <classes/Idents.h>
 #include <gdi/Surface.h>
+#include <vcl/Dialogs.h>
 #include <vcl/ListBox.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
@@ -258,6 +259,60 @@ TEST_F(MenusTest, AltWithAFunctionKeyIsNoMnemonic) {
   EXPECT_EQ(ActiveMenuWindow(), nullptr);
   EXPECT_FALSE(form->GetVisible()) << "Alt+F4 closes the form";
   CloseMenus();
+}
+
+// A message box opened from a menu item, by the mouse or by the keys, has the keyboard: its
+// button has the focus, and Enter or Escape closes it; the form behind gets no key.
+TEST_F(MenusTest, MessageBoxOpenedFromAMenuTakesTheKeyboard) {
+  struct TAbout : TObject {
+    int result = -1;
+    HWND box = nullptr;
+    std::string focused;
+    void Click(TObject*) { result = MessageDlg("About this program", mtInformation, TMsgDlgButtons{mbOK}, 0); }
+  } about;
+  struct Case {
+    const char* name;
+    bool byMouse;
+    int key;
+  };
+  const Case cases[] = {{"mouse, Enter", true, VK_RETURN}, {"mouse, Escape", true, VK_ESCAPE},
+                        {"Alt+H A, Enter", false, VK_RETURN}, {"Alt+H A, Escape", false, VK_ESCAPE}};
+  TForm* form = FormWithMenu();
+  auto* memo = Add<TMemo>(form, 10, 10, 200, 100);
+  TMenuItem* help = NewItem(form, "&Help", nullptr);
+  TMenuItem* item = NewItem(form, "&About...", nullptr);
+  item->OnClick = {&about, &TAbout::Click};
+  help->Add(item);
+  menu_->GetItems()->Add(help);
+  form->Show();
+  memo->SetFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    about = {};
+    WhenIdle([&] {
+      TWinControl* focused = FindControl(GetFocus());
+      about.focused = focused ? focused->GetName() : "nothing";
+      about.box = GetActiveWindow();
+      D().Key(c.key);
+    });
+    if (c.byMouse) {
+      POINT bar = BarPoint(form, 2);
+      D().Click(bar.x, bar.y);
+      HWND drop = ActiveMenuWindow();
+      ASSERT_NE(drop, nullptr);
+      POINT row = RowPoint(drop, 10);
+      D().Click(row.x, row.y);
+    } else {
+      D().Key('H', win::ksAlt);
+      D().Key('A');
+    }
+    D().RunUntilIdle();
+    EXPECT_EQ(about.result, mrOk);
+    ASSERT_NE(about.box, form->GetHandle());
+    EXPECT_EQ(about.focused, "OK");
+    EXPECT_EQ(memo->GetText(), "");
+    EXPECT_TRUE(memo->Focused());
+  }
 }
 
 TEST_F(MenusTest, PopupMenuOnRightClickAndFromCode) {

@@ -261,6 +261,25 @@ bool InputHookEats(ThreadQueue* q, const MSG& m, UINT remove) {
   return false;
 }
 
+// A window that is disabled, or inside one that is, takes no keys: a modal window's loop
+// drops the keys (and the characters made of them) still queued for the windows it disabled.
+bool KeyTargetDisabled(HWND hwnd) {
+  for (Window* w = FromHandle(hwnd); w && !IsDesktop(w); w = w->parent)
+    if (w->style & WS_DISABLED) return true;
+  return false;
+}
+
+// Drops a message that was only peeked at (PM_NOREMOVE) but is not to be delivered.
+void EraseFound(ThreadQueue* q, MsgQueue& queue, const MSG& found) {
+  std::lock_guard<std::mutex> lock(q->mutex);
+  for (auto it = queue.begin(); it != queue.end(); ++it)
+    if (it->message == found.message && it->hwnd == found.hwnd && it->time == found.time &&
+        it->wParam == found.wParam && it->lParam == found.lParam) {
+      queue.erase(it);
+      return;
+    }
+}
+
 bool TakeFrom(ThreadQueue* q, MsgQueue& queue, MSG* out, HWND filter, UINT first, UINT last,
               UINT remove, bool input) {
   for (;;) {
@@ -277,20 +296,19 @@ bool TakeFrom(ThreadQueue* q, MsgQueue& queue, MSG* out, HWND filter, UINT first
       }
     }
     if (!have) return false;
+    if (IsKeyMessage(found.message) && KeyTargetDisabled(found.hwnd)) {
+      if (input && (remove & PM_REMOVE)) UpdateSyncKeyState(found);
+      if (!(remove & PM_REMOVE)) EraseFound(q, queue, found);
+      continue;
+    }
     if (input) {
+      // The thread's key state follows every input message taken, also one a hook eats: a
+      // menu's hook eats the release of Alt, which must not stay down for the next key.
+      if (remove & PM_REMOVE) UpdateSyncKeyState(found);
       if (InputHookEats(q, found, remove)) {
-        if (!(remove & PM_REMOVE)) {
-          std::lock_guard<std::mutex> lock(q->mutex);
-          for (auto it = queue.begin(); it != queue.end(); ++it)
-            if (it->message == found.message && it->hwnd == found.hwnd && it->time == found.time &&
-                it->wParam == found.wParam && it->lParam == found.lParam) {
-              queue.erase(it);
-              break;
-            }
-        }
+        if (!(remove & PM_REMOVE)) EraseFound(q, queue, found);
         continue;
       }
-      if (remove & PM_REMOVE) UpdateSyncKeyState(found);
     }
     *out = found;
     return true;

@@ -161,6 +161,34 @@ TEST_F(FocusTest, DisablingTakesTheFocusAndModalLoopsDisableOthers) {
   EXPECT_TRUE(IsWindowEnabled(other));
 }
 
+// Keys queued for a window before a modal window disabled it (the character of the Enter
+// that opened the modal window) never reach it; other messages do, and keys again once the
+// window is enabled.
+TEST_F(FocusTest, KeysQueuedForAWindowThatIsThenDisabledAreDropped) {
+  HWND form = Top("form", 0, 0, 300, 200);
+  HWND edit = Child(form, 1, 10, 10, 120, 20);
+  std::vector<UINT> seen;
+  On(edit, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_CHAR || m == WM_KEYDOWN || m == WM_USER) seen.push_back(m);
+    return false;
+  });
+  D().SetAutoRun(false);  // the input stays queued until RunUntilIdle
+  PostMessage(edit, WM_CHAR, 13, 1);
+  PostMessage(edit, WM_USER, 0, 0);
+  SetFocus(edit);
+  D().KeyDown('B');
+  EnableWindow(form, FALSE);
+  D().RunUntilIdle();
+  EXPECT_EQ(seen, std::vector<UINT>{WM_USER});
+  EnableWindow(form, TRUE);
+  SetFocus(edit);
+  D().KeyUp('B');
+  D().Key('C');
+  D().SetAutoRun(true);
+  D().RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_CHAR}));
+}
+
 TEST_F(FocusTest, HidingTheFocusedChildGivesTheFocusToItsParent) {
   HWND form = Top("form", 0, 0, 300, 200);
   HWND panel = Child(form, 1, 0, 0, 200, 100);
