@@ -586,6 +586,13 @@ void StartNcTracking(Window* w, int hit, POINT screen) {
       if (gTrack.kind == TrackKind::Scroll) SetInternalTimer(kScrollRepeatTimer, 400, ScrollRepeat, nullptr);
     }
   }
+  // A fast click (a tap, a busy program) has its release queued behind the press that started
+  // the tracking: it ends the tracking now, where it happened, as a release during it would.
+  MSG up;
+  if (TrackingActive() && gTrack.window == h &&
+      (PeekMessage(&up, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_REMOVE) ||
+       PeekMessage(&up, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)))
+    TrackingMouse(WM_LBUTTONUP, up.pt);
 }
 
 void TrackingMouse(UINT message, POINT screen) {

@@ -164,6 +164,43 @@ TEST_F(MouseTest, CaptionButtonsActOnReleaseInside) {
   EXPECT_EQ(D().MessageTrace(h, {"WM_SYSCOMMAND", "WM_CLOSE", "WM_DESTROY"}), "WM_SYSCOMMAND WM_CLOSE WM_DESTROY");
 }
 
+// A press and release that come in one batch (a tap, a busy program) on a caption button act
+// once, leave the button drawn up, and the next click acts too.
+TEST_F(MouseTest, CaptionButtonPressAndReleaseInOneBatchActOnce) {
+  struct Case {
+    const char* name;
+    int fromRight;
+    WPARAM command;
+  };
+  const Case cases[] = {{"close", 12, SC_CLOSE}, {"maximize", 30, SC_MAXIMIZE}, {"minimize", 46, SC_MINIMIZE}};
+  HWND h = Top("buttons", 100, 100, 300, 200);
+  std::vector<WPARAM> commands;
+  On(h, [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT* r) {
+    if (m != WM_SYSCOMMAND) return false;
+    commands.push_back(wp & 0xFFF0);
+    *r = 0;
+    return true;  // counted, not carried out
+  });
+  RECT r;
+  GetWindowRect(h, &r);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commands.clear();
+    D().MoveTo(r.right - c.fromRight, r.top + 12);
+    D().SetAutoRun(false);
+    D().ButtonDown();
+    D().ButtonUp();
+    D().SetAutoRun(true);
+    D().RunUntilIdle();
+    EXPECT_EQ(commands, std::vector<WPARAM>{c.command});
+    EXPECT_EQ(GetCapture(), nullptr);
+    D().Advance(1000);  // no double click
+    D().Click(r.right - c.fromRight, r.top + 12);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{c.command, c.command})) << "the next click is lost";
+    D().Advance(1000);
+  }
+}
+
 TEST_F(MouseTest, WindowScrollBarsSendScrollCodes) {
   HWND h = Top("scroll", 100, 100, 300, 216, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   std::vector<std::pair<int, int>> codes;
