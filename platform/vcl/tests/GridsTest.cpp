@@ -5,6 +5,7 @@
 
 #include <gdi/Surface.h>
 #include <vcl/Grids.h>
+#include <vcl/StdCtrls.h>
 #include <win/Window.h>
 
 #include <cstdlib>
@@ -90,6 +91,32 @@ TEST_F(GridsTest, GeometryAndScrolling) {
   EXPECT_EQ(grid->GetTopRow(), 2);
   EXPECT_THROW(grid->SetFixedCols(6), EInvalidGridOperation);
   EXPECT_THROW(grid->GetCells(6, 0), EInvalidGridOperation);
+}
+
+// The wheel over a string grid or a draw grid scrolls it three rows a notch, whatever control
+// has the focus; at the end it stops.
+TEST_F(GridsTest, WheelScrollsTheGridUnderThePointerThreeRowsANotch) {
+  TForm* form = NewForm(700, 300);
+  TStringGrid* strings = NewGrid(form);
+  auto* draw = Add<TDrawGrid>(form, 320, 10, 300, 200);
+  draw->SetRowCount(40);
+  auto* edit = Add<TEdit>(form, 10, 230, 100, 21);
+  form->Show();
+  edit->SetFocus();
+  for (TCustomGrid* grid : {static_cast<TCustomGrid*>(strings), static_cast<TCustomGrid*>(draw)}) {
+    SCOPED_TRACE(grid->ClassName());
+    TPoint p = grid->ClientToScreen(TPoint{150, 100});
+    D().MoveTo(p.x, p.y);
+    D().Wheel(-WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), 4);
+    D().Wheel(-2 * WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), 10);
+    D().Wheel(WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), 7);
+    for (int i = 0; i < 20; ++i) D().Wheel(-WHEEL_DELTA);
+    EXPECT_EQ(grid->GetTopRow(), grid->GetRowCount() - grid->GetVisibleRowCount());
+    EXPECT_TRUE(edit->Focused());
+  }
 }
 
 TEST_F(GridsTest, KeyboardNavigation) {

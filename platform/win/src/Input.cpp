@@ -157,7 +157,13 @@ void RouteMouse(UINT kind, int button, bool down, int wheel) {
   int hit = HTCLIENT;
   bool captured = false;
   if (kind == WM_MOUSEWHEEL) {
-    target = FromHandle(s.focus);
+    // The wheel scrolls the window under the pointer (it passes the wheel up to its parents
+    // when it does not scroll), unless that window takes no input: then the focus has it.
+    Window* under = FromHandle(WindowFromPoint(pt));
+    if (under && !IsDesktop(under) && under->thread == GetCurrentThreadId() && !(RootOf(under)->style & WS_DISABLED) &&
+        !(under->style & WS_DISABLED))
+      target = under;
+    if (!target) target = FromHandle(s.focus);
     if (!target) target = FromHandle(s.active);
     if (!target) return;
     PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeys(), WORD(SHORT(wheel))), MAKELPARAM(WORD(pt.x), WORD(pt.y)));

@@ -3,6 +3,7 @@
 // hit testing; the system move, size, caption-button and scroll-bar tracking; and
 // DefWindowProc.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <gdi/Blit.h>
@@ -1091,8 +1092,23 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessage(window, WM_CONTEXTMENU, WPARAM(window), MAKELPARAM(WORD(pt.x), WORD(pt.y)));
       return 0;
     }
-    case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
+      // A window with a vertical scroll bar in range scrolls itself, the system's wheel lines
+      // (three) a notch, as line scrolls it already handles; others pass the wheel up.
+      if ((w->style & WS_VSCROLL) && w->vscroll.info.nMax > w->vscroll.info.nMin) {
+        int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        UINT lines = 3;
+        SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        WPARAM code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+        for (int i = 0; i < std::abs(notches) * int(lines) && IsWindow(window); ++i)
+          SendMessage(window, WM_VSCROLL, code, 0);
+        if (IsWindow(window)) SendMessage(window, WM_VSCROLL, SB_ENDSCROLL, 0);
+        return 0;
+      }
+      if ((w->style & WS_CHILD) && w->parent && !IsDesktop(w->parent))
+        return SendMessage(w->parent->handle, message, wParam, lParam);
+      return 0;
+    case WM_CONTEXTMENU:
     case WM_HELP:
       if ((w->style & WS_CHILD) && w->parent && !IsDesktop(w->parent))
         return SendMessage(w->parent->handle, message, wParam, lParam);

@@ -201,6 +201,37 @@ TEST_F(MouseTest, CaptionButtonPressAndReleaseInOneBatchActOnce) {
   }
 }
 
+// A window with a vertical scroll bar in range scrolls three lines a notch of the wheel, as
+// line scrolls; one whose bar has no range passes the wheel to its parent.
+TEST_F(MouseTest, WheelScrollsAScrollableWindowThreeLinesANotch) {
+  HWND form = Top("wheel", 0, 0, 400, 300);
+  HWND list = Child(form, 1, 10, 10, 150, 150);
+  SetWindowLong(list, GWL_STYLE, GetWindowLong(list, GWL_STYLE) | WS_VSCROLL);
+  SetScrollRange(list, SB_VERT, 0, 50, TRUE);
+  std::vector<int> codes;
+  int parentWheels = 0;
+  On(list, [&](HWND, UINT m, WPARAM wp, LPARAM, LRESULT*) {
+    if (m == WM_VSCROLL) codes.push_back(LOWORD(wp));
+    return false;
+  });
+  On(form, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    parentWheels += m == WM_MOUSEWHEEL;
+    return false;
+  });
+  D().MoveTo(list, 40, 40);
+  D().Wheel(-WHEEL_DELTA);
+  EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  codes.clear();
+  D().Wheel(2 * WHEEL_DELTA);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), SB_LINEUP), 6);
+  EXPECT_EQ(parentWheels, 0);
+  SetScrollRange(list, SB_VERT, 0, 0, TRUE);
+  codes.clear();
+  D().Wheel(-WHEEL_DELTA);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_EQ(parentWheels, 1);
+}
+
 TEST_F(MouseTest, WindowScrollBarsSendScrollCodes) {
   HWND h = Top("scroll", 100, 100, 300, 216, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   std::vector<std::pair<int, int>> codes;
@@ -259,12 +290,15 @@ TEST_F(MouseTest, WindowScrollBarsSendScrollCodes) {
   EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_VSCROLL);
 }
 
-TEST_F(MouseTest, WheelGoesToTheFocusAndClimbsToTheParent) {
+TEST_F(MouseTest, WheelGoesToTheWindowUnderThePointerAndClimbsToTheParent) {
   HWND form = Top("wheel", 0, 0, 300, 200);
   HWND child = Child(form, 1, 0, 0, 100, 100);
-  SetFocus(child);
+  HWND other = Child(form, 2, 150, 0, 100, 100);
+  SetFocus(other);
+  D().MoveTo(child, 50, 50);
   D().Log(form, true);
   D().Wheel(-WHEEL_DELTA);
+  EXPECT_EQ(D().MessageTrace(other, {"WM_MOUSEWHEEL"}), "") << "the focus is elsewhere";
   EXPECT_EQ(D().MessageTrace(child, {"WM_MOUSEWHEEL"}), "WM_MOUSEWHEEL");
   EXPECT_EQ(D().MessageTrace(form, {"WM_MOUSEWHEEL"}), "WM_MOUSEWHEEL") << "DefWindowProc passes it up";
   for (auto& m : D().Messages())
