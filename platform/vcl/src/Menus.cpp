@@ -74,6 +74,19 @@ std::uintptr_t nextHandle = 0;
 
 std::string Plain(const std::string& caption) { return vcl::stdctl::StripAccel(caption); }
 
+// An item's caption to the left, and its shortcut column: the text after a tab in the caption,
+// else the item's ShortCut.
+std::string CaptionText(TMenuItem* item) {
+  const std::string& caption = item->GetCaption();
+  return caption.substr(0, caption.find('\t'));
+}
+std::string ShortCutText(TMenuItem* item) {
+  const std::string& caption = item->GetCaption();
+  std::size_t tab = caption.find('\t');
+  if (tab != std::string::npos) return caption.substr(tab + 1);
+  return item->GetShortCut() ? ShortCutToText(item->GetShortCut()) : std::string();
+}
+
 // Widths of captions in the menu font.
 class Measurer {
 public:
@@ -118,6 +131,7 @@ struct Level {
 
 LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT KeyboardHook(int code, WPARAM wParam, LPARAM lParam);
+LRESULT MouseHook(int code, WPARAM wParam, LPARAM lParam);
 
 class Tracker {
 public:
@@ -138,8 +152,9 @@ public:
     int captionW = 0, shortCutW = 0;
     for (TMenuItem* item : level.items) {
       if (item->IsLine()) continue;
-      captionW = std::max(captionW, m.Width(Plain(item->GetCaption())));
-      if (item->GetShortCut()) shortCutW = std::max(shortCutW, m.Width(ShortCutToText(item->GetShortCut())));
+      captionW = std::max(captionW, m.Width(Plain(CaptionText(item))));
+      std::string shortCut = ShortCutText(item);
+      if (!shortCut.empty()) shortCutW = std::max(shortCutW, m.Width(shortCut));
     }
     int width = kCheckWidth + captionW + (shortCutW ? kShortCutGap + shortCutW : 0) + kRightMargin + 4;
     int top = 2;
@@ -191,6 +206,10 @@ public:
     bar = nullptr;
     barItem = -1;
     if (oldBar) RedrawBar(oldBar);
+    if (mouseHook) {
+      UnhookWindowsHookEx(mouseHook);
+      mouseHook = nullptr;
+    }
     RemoveHook();
     closing = false;
     if (TPopupMenu* p = popup) {
@@ -238,6 +257,41 @@ public:
     GetWindowRect(form->GetHandle(), &wr);
     OpenLevel(item, wr.left + r.left, wr.top + r.bottom, selectFirst ? 0 : -1, form->GetHandle());
     if (!levels.empty()) SetCapture(levels.front().wnd);
+  }
+
+  // Menu mode without a drop-down (Alt alone, F10): the bar item is highlighted, nothing opens
+  // until Enter, Down or its letter; a click anywhere leaves the mode.
+  void SelectBarItem(TMainMenu* menu, int index) {
+    TCustomForm* form = menu->GetForm();
+    if (!form || index < 0 || index >= menu->GetItems()->GetCount()) return;
+    switching = true;
+    while (!levels.empty()) CloseLevel();
+    switching = false;
+    TMainMenu* old = bar;
+    bar = menu;
+    barItem = index;
+    if (old && old != menu) RedrawBar(old);
+    RedrawBar(menu);
+    InstallHook();
+    if (!mouseHook) mouseHook = SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, 0);
+  }
+
+  // The next shown bar item from `from` in a direction (wrapping), or -1.
+  int NextBarItem(TMainMenu* menu, int from, int delta) {
+    int n = menu->GetItems()->GetCount();
+    for (int step = 1; step <= n; ++step) {
+      int i = ((from + delta * step) % n + n) % n;
+      if (menu->GetItems()->GetItems(i)->GetVisible()) return i;
+    }
+    return -1;
+  }
+
+  // Enter, Down or a letter on a highlighted bar item: its drop-down opens, or an item
+  // without one is chosen.
+  void ChooseBarItem(int index) {
+    TMenuItem* item = bar->GetItems()->GetItems(index);
+    if (item->GetCount() > 0) OpenBarItem(bar, index, true);
+    else if (item->GetEnabled()) Activate(item);
   }
 
   // The bar item of the tracked main menu under a screen point, else -1.
@@ -329,6 +383,10 @@ public:
   }
 
   void Key(WPARAM key) {
+    if (levels.empty() && bar) {
+      BarKey(key);
+      return;
+    }
     switch (key) {
       case VK_DOWN:
         if (levels.empty() && bar) OpenBarItem(bar, barItem, true);
@@ -389,6 +447,33 @@ public:
     }
   }
 
+  // Keys while only a bar item is highlighted.
+  void BarKey(WPARAM key) {
+    switch (key) {
+      case VK_LEFT:
+      case VK_RIGHT: {
+        int next = NextBarItem(bar, barItem, key == VK_RIGHT ? 1 : -1);
+        if (next >= 0) SelectBarItem(bar, next);
+        return;
+      }
+      case VK_RETURN:
+      case VK_DOWN:
+      case VK_UP: ChooseBarItem(barItem); return;
+      case VK_ESCAPE:
+      case VK_MENU:
+      case VK_F10: CloseAll(); return;
+      default: break;
+    }
+    TMenuItem* root = bar->GetItems();
+    for (int i = 0; i < root->GetCount(); ++i) {
+      TMenuItem* item = root->GetItems(i);
+      if (item->GetVisible() && item->GetEnabled() && IsAccel(Word(key), item->GetCaption())) {
+        ChooseBarItem(i);
+        return;
+      }
+    }
+  }
+
   void RedrawBar(TMainMenu* menu);
 
   void InstallHook() {
@@ -403,6 +488,8 @@ public:
   // The live menus: the hook stays while any exists (for their shortcuts).
   int menuCount = 0;
   HHOOK hook = nullptr;
+  HHOOK mouseHook = nullptr;  // while a bar item is highlighted without a drop-down
+  bool altAlone = false;      // Alt is down and no other key came since
 
   static void RegisterWindowClass() {
     WNDCLASS wc;
@@ -481,8 +568,9 @@ void PaintLevel(HWND wnd, HDC dc, const Level& l) {
     HDC h = c.GetHandle();
     SetBkMode(h, TRANSPARENT);
     RECT tr{r.left + kCheckWidth, r.top, r.right - kRightMargin, r.bottom};
-    DrawText(h, item->GetCaption(), &tr, DT_SINGLELINE | DT_VCENTER);
-    if (item->GetShortCut()) DrawText(h, ShortCutToText(item->GetShortCut()), &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    DrawText(h, CaptionText(item), &tr, DT_SINGLELINE | DT_VCENTER);
+    std::string shortCut = ShortCutText(item);
+    if (!shortCut.empty()) DrawText(h, shortCut, &tr, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     if (item->GetCount() > 0) {
       // The arrow of a submenu.
       int ax = r.right - 8, ay = (r.top + r.bottom) / 2;
@@ -552,9 +640,34 @@ LRESULT KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   HHOOK hook = t.hook;
   if (code < 0) return CallNextHookEx(hook, code, wParam, lParam);
   bool up = (std::uintptr_t(lParam) & 0x80000000u) != 0;
+  bool repeat = (std::uintptr_t(lParam) & 0x40000000u) != 0;
+  bool altReleasedAlone = false;
+  if (wParam == VK_MENU) {
+    if (!up && !repeat) t.altAlone = !t.Active() && GetKeyState(VK_CONTROL) >= 0;  // not AltGr
+    if (up) {
+      altReleasedAlone = t.altAlone;
+      t.altAlone = false;
+    }
+  } else if (!up) {
+    t.altAlone = false;
+  }
   if (t.Active()) {
     if (!up) t.Key(wParam);
     return 1;
+  }
+  // Alt pressed and released alone, or F10 alone, highlights the first item of the form's bar.
+  bool f10 = wParam == VK_F10 && !up && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0;
+  if (altReleasedAlone || f10) {
+    TWinControl* focused = nullptr;
+    TCustomForm* form = KeyboardForm(focused);
+    TMainMenu* menu = form ? form->GetMenu() : nullptr;
+    if (menu && menu->GetForm() == form && IsWindowEnabled(form->GetHandle())) {
+      int first = t.NextBarItem(menu, -1, 1);
+      if (first >= 0) {
+        t.SelectBarItem(menu, first);
+        return 1;
+      }
+    }
   }
   if (up || wParam == VK_SHIFT || wParam == VK_CONTROL || wParam == VK_MENU)
     return CallNextHookEx(hook, code, wParam, lParam);
@@ -589,6 +702,24 @@ LRESULT KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
           return 1;
         }
       }
+    }
+  }
+  return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+// A press anywhere ends the menu mode of a highlighted bar item (the bar's own click handling
+// still sees it and may open the item).
+LRESULT MouseHook(int code, WPARAM wParam, LPARAM lParam) {
+  Tracker& t = T();
+  HHOOK hook = t.mouseHook;
+  if (code >= 0 && t.levels.empty() && t.bar) {
+    switch (wParam) {
+      case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN: case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN:
+        if (!(wParam == WM_NCLBUTTONDOWN && lParam &&
+              reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam)->wHitTestCode == UINT(HTMENU)))
+          t.CloseAll();
+        break;
+      default: break;
     }
   }
   return CallNextHookEx(hook, code, wParam, lParam);

@@ -12,6 +12,7 @@
 #include <win/Window.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -315,6 +316,67 @@ TEST_F(MenusTest, MessageBoxOpenedFromAMenuTakesTheKeyboard) {
   }
 }
 
+// Alt pressed and released alone, or F10, highlights the first item of the bar without
+// opening it; Left and Right move the highlight, Enter (or Down) opens the item, Escape leaves
+// the menu mode, and the keys of the mode never reach the form.
+TEST_F(MenusTest, AltAloneAndF10EnterMenuMode) {
+  TForm* form = FormWithMenu();
+  auto* memo = Add<TMemo>(form, 10, 10, 200, 100);
+  form->Show();
+  memo->SetFocus();
+  RECT fr;
+  GetWindowRect(form->GetHandle(), &fr);
+  auto highlighted = [&](int index) {
+    TRect r = menu_->GetItemRect(index);
+    return D().ScreenPixel(fr.left + r.left + 2, BarPoint(form, index).y) == ColorToRGB(clHighlight);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> enter;
+  };
+  const Case cases[] = {{"Alt", [&] { D().Key(VK_MENU); }}, {"F10", [&] { D().Key(VK_F10); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.enter();
+    D().RunUntilIdle();
+    EXPECT_TRUE(highlighted(0));
+    EXPECT_EQ(ActiveMenuWindow(), nullptr) << "nothing opens yet";
+    D().Key(VK_RIGHT);
+    D().RunUntilIdle();
+    EXPECT_FALSE(highlighted(0));
+    EXPECT_TRUE(highlighted(1));
+    D().Key(VK_LEFT);
+    D().Key(VK_RETURN);
+    HWND drop = ActiveMenuWindow();
+    ASSERT_NE(drop, nullptr) << "Enter opens the highlighted item";
+    D().Key(VK_ESCAPE);
+    D().Key(VK_ESCAPE);
+    EXPECT_EQ(ActiveMenuWindow(), nullptr);
+    c.enter();
+    D().Key(VK_ESCAPE);
+    D().RunUntilIdle();
+    EXPECT_FALSE(highlighted(0)) << "Escape leaves the menu mode";
+    D().Key(VK_RETURN);
+    EXPECT_EQ(memo->GetText(), "\r\n") << "after the menu mode the keys go to the form again";
+    memo->Clear();
+  }
+  // Alt with a key between is no menu mode; a click leaves it.
+  D().KeyDown(VK_MENU);
+  D().KeyDown(VK_SHIFT);
+  D().KeyUp(VK_SHIFT);
+  D().KeyUp(VK_MENU);
+  D().RunUntilIdle();
+  EXPECT_FALSE(highlighted(0));
+  D().Key(VK_MENU);
+  D().RunUntilIdle();
+  ASSERT_TRUE(highlighted(0));
+  ClickOn(memo);
+  D().RunUntilIdle();
+  EXPECT_FALSE(highlighted(0));
+  D().Key('A');
+  EXPECT_EQ(memo->GetText(), "a");
+}
+
 TEST_F(MenusTest, PopupMenuOnRightClickAndFromCode) {
   TForm* form = NewForm();
   auto* lb = Add<TListBox>(form, 10, 10, 150, 100);
@@ -356,6 +418,36 @@ TEST_F(MenusTest, PopupMenuOnRightClickAndFromCode) {
   pm->SetAutoPopup(false);
   D().Click(at.x, at.y, VK_RBUTTON);
   EXPECT_EQ(ActiveMenuWindow(), nullptr);
+}
+
+// Text after a tab in an item's caption is its shortcut column: the drop-down shows
+// "Add country\tCtrl+A" exactly as the item "Add country" with the shortcut Ctrl+A.
+TEST_F(MenusTest, TextAfterATabInACaptionIsTheShortCutColumn) {
+  TForm* form = FormWithMenu();
+  TMenuItem* add = file_->GetItems(0);
+  form->Show();
+  auto dropDown = [&] {
+    D().Key('F', win::ksAlt);
+    HWND drop = ActiveMenuWindow();
+    D().RunUntilIdle();
+    auto shot = drop ? D().CaptureWindow(drop) : nullptr;
+    CloseMenus();
+    D().RunUntilIdle();
+    return shot;
+  };
+  add->SetCaption("Add country");
+  add->SetShortCut(ShortCut('A', {ssCtrl}));
+  auto withShortCut = dropDown();
+  add->SetCaption("Add country\tCtrl+A");
+  add->SetShortCut(0);
+  auto withTab = dropDown();
+  ASSERT_TRUE(withShortCut && withTab);
+  ASSERT_EQ(withTab->Width(), withShortCut->Width());
+  ASSERT_EQ(withTab->Height(), withShortCut->Height());
+  int differ = 0;
+  for (int y = 0; y < withTab->Height(); ++y)
+    for (int x = 0; x < withTab->Width(); ++x) differ += withTab->GetValue(x, y) != withShortCut->GetValue(x, y);
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(MenusTest, WhatTheScreenShows) {
