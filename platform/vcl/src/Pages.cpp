@@ -7,6 +7,7 @@
 #include <gdi/TextFlags.h>
 #include <rtl/StringList.h>
 #include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
 #include <win/Input.h>
 #include <win/Window.h>
 
@@ -45,6 +46,7 @@ BEGIN_MESSAGE_MAP(TCustomTabControl)
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
   MESSAGE_HANDLER(CM_DIALOGKEY, TWMKey, CMDialogKey)
+  MESSAGE_HANDLER(CM_DIALOGCHAR, TWMKey, CMDialogChar)
   MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
 END_MESSAGE_MAP
 
@@ -80,7 +82,7 @@ TRect TCustomTabControl::TabRect(int index) {
   const int row = RowHeight();
   int x = 2;
   for (int i = 0; i < TabCount(); ++i) {
-    const int w = tabWidth_ > 0 ? tabWidth_ : c->TextWidth(TabCaption(i)) + 12;
+    const int w = tabWidth_ > 0 ? tabWidth_ : c->TextWidth(vcl::stdctl::StripAccel(TabCaption(i))) + 12;
     if (i == index) return TRect{x, 2, x + w, row};
     x += w;
   }
@@ -136,6 +138,18 @@ void TCustomTabControl::CMDialogKey(TWMKey& message) {
     return;
   }
   INHERITED_MESSAGE(message);
+}
+
+// A tab's caption "&X" makes X its accelerator: Alt+X (or X where the focused control takes
+// no characters) selects that tab.
+void TCustomTabControl::CMDialogChar(TWMKey& message) {
+  if (!GetEnabled() || !GetShowing()) return;
+  for (int i = 0; i < TabCount(); ++i)
+    if (vcl::stdctl::IsAccel(message.CharCode(), TabCaption(i))) {
+      if (i != CurrentTab()) SelectTab(i);
+      message.Result = 1;
+      return;
+    }
 }
 
 void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -194,7 +208,7 @@ void TCustomTabControl::Paint() {
     c->LineTo(r.right - 1, r.bottom - 1);
     RECT tr{r.left, r.top, r.right, r.bottom};
     c->GetBrush()->SetStyle(bsClear);
-    DrawText(c->GetHandle(), TabCaption(i), &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    DrawText(c->GetHandle(), TabCaption(i), &tr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     c->GetBrush()->SetStyle(bsSolid);
     if (i == current && HandleAllocated() && GetFocus() == GetHandle()) {
       TRect fr{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};

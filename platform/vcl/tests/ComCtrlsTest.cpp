@@ -8,6 +8,9 @@
 #include <gdi/ImageList.h>
 #include <rtl/StringList.h>
 #include <vcl/ComCtrls.h>
+#include <vcl/Notebook.h>
+
+#include <functional>
 
 namespace {
 
@@ -135,6 +138,68 @@ TEST_F(ComCtrlsTest, TabControlKeepsItsIndexWithinTheTabs) {
   EXPECT_EQ(tc->GetTabIndex(), 1);
   tc->SetTabIndex(7);
   EXPECT_EQ(tc->GetTabIndex(), 1);
+}
+
+// Tab captions take accelerators as the other controls' captions do: "&Details" is drawn
+// "Details" with D underlined and Alt+D selects it; "&&" is one "&".
+TEST_F(ComCtrlsTest, TabCaptionsWithAmpersandsAreAcceleratorsInEveryKindOfTabControl) {
+  struct Case {
+    const char* name;
+    std::function<TCustomTabControl*(TForm*, const std::vector<std::string>&)> make;
+    std::function<int(TCustomTabControl*)> index;
+  };
+  const Case cases[] = {
+      {"tab control",
+       [&](TForm* form, const std::vector<std::string>& captions) {
+         auto* tc = Add<TTabControl>(form, 10, 40, 360, 200);
+         for (const auto& c : captions) tc->GetTabs()->Add(c);
+         return tc;
+       },
+       [](TCustomTabControl* c) { return static_cast<TTabControl*>(c)->GetTabIndex(); }},
+      {"page control",
+       [&](TForm* form, const std::vector<std::string>& captions) {
+         auto* pc = Add<TPageControl>(form, 10, 40, 360, 200);
+         for (const auto& c : captions) {
+           auto* sheet = new TTabSheet(form);
+           sheet->SetPageControl(pc);
+           sheet->SetCaption(c);
+         }
+         return pc;
+       },
+       [](TCustomTabControl* c) { return static_cast<TPageControl*>(c)->GetTabIndex(); }},
+      {"tabbed notebook",
+       [&](TForm* form, const std::vector<std::string>& captions) {
+         auto* nb = Add<TTabbedNotebook>(form, 10, 40, 360, 200);
+         nb->GetPages()->Clear();
+         for (const auto& c : captions) nb->GetPages()->Add(c);
+         return nb;
+       },
+       [](TCustomTabControl* c) { return static_cast<TTabbedNotebook*>(c)->GetPageIndex(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* form = NewForm(400, 300);
+    auto* edit = Add<TEdit>(form, 10, 10, 100);
+    TCustomTabControl* tabs = c.make(form, {"&General", "&Details", "Notes && More"});
+    form->Show();
+    edit->SetFocus();
+    ASSERT_EQ(c.index(tabs), 0);
+    D().Key('D', win::ksAlt);
+    EXPECT_EQ(c.index(tabs), 1);
+    D().Key('G', win::ksAlt);
+    EXPECT_EQ(c.index(tabs), 0);
+    D().Key('N', win::ksAlt);
+    EXPECT_EQ(c.index(tabs), 0) << "no accelerator in \"Notes && More\"";
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->GetText(), "");
+    // Tabs are as wide as the text shown.
+    TCanvas* canvas = form->GetCanvas();
+    canvas->GetFont()->Assign(tabs->GetFont());
+    EXPECT_EQ(tabs->TabRect(1).right - tabs->TabRect(1).left, canvas->TextWidth("Details") + 12);
+    EXPECT_EQ(tabs->TabRect(2).right - tabs->TabRect(2).left, canvas->TextWidth("Notes & More") + 12);
+    Shot(form->GetHandle(), std::string("accel-") + c.name);
+    delete form;
+  }
 }
 
 TEST_F(ComCtrlsTest, StatusBarAndReportListViewOnScreen) {

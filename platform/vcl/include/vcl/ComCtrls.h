@@ -132,6 +132,7 @@ protected:
   void WMGetDlgCode(TMessage& message);
   void WMEraseBkgnd(TWMEraseBkgnd& message);
   void CMDialogKey(TWMKey& message);
+  void CMDialogChar(TWMKey& message);
   void CMFontChanged(TMessage& message);
   int RowHeight();
   int tabWidth_ = 0, tabHeight_ = 0;
