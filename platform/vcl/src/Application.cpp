@@ -506,8 +506,19 @@ void TApplication::SetHint(const std::string& value) {
   }
 }
 
+// No hints for a control in a window that takes no input (a modal window disabled it).
+static bool InDisabledWindow(TControl* control) {
+  TWinControl* w = dynamic_cast<TWinControl*>(control);
+  if (!w) w = control->GetParent();
+  while (w && !w->HandleAllocated()) w = w->GetParent();
+  if (!w) return false;
+  HWND root = GetAncestor(w->GetHandle(), GA_ROOT);
+  return root && !IsWindowEnabled(root);
+}
+
 static TControl* HintControlOf(TControl* control) {
   while (control && !control->GetShowHint()) control = control->GetParent();
+  if (control && InDisabledWindow(control)) return nullptr;
   return control;
 }
 

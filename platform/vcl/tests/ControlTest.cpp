@@ -320,6 +320,29 @@ TEST_F(ControlTest, HintShowsAfterThePauseAndGoesWithTheMouse) {
   EXPECT_EQ(Application->GetHint(), "");
 }
 
+// While a modal dialog is up, the controls of the windows it disabled show no hint.
+TEST_F(ControlTest, NoHintForAControlOfAWindowAModalDialogDisabled) {
+  TTestForm1* form = new TTestForm1(Application);
+  form->Show();
+  auto* box = form->Get<TTestBox>("Box2");
+  box->SetHint("Yellow box");
+  box->SetShowHint(true);
+  TTestDialog dialog(Application);
+  dialog.SetBounds(600, 400, 200, 150);
+  dialog.SetPosition(poDesigned);
+  bool shown = true;
+  WhenIdle([&] {
+    POINT p = ScreenOf(box, 20, 10);
+    D().MoveTo(p.x, p.y);
+    D().Advance(Application->GetHintPause() + 50);
+    THintWindow* hint = Application->GetHintWindow();
+    shown = hint && hint->HandleAllocated() && IsWindowVisible(hint->GetHandle());
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_FALSE(shown);
+}
+
 TEST_F(ControlTest, HelpRequestsGoToTheHelpViewerWithFileCommandAndData) {
   EXPECT_FALSE(Application->HelpContext(10));  // no help file
   EXPECT_TRUE(HelpRequests().empty());
