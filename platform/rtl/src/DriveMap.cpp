@@ -1,6 +1,7 @@
 // The one drive table: which Linux folder a drive letter of a platform-style name stands for.
 // Lookup order: SetDriveRoot overrides, COLLECTION_DRIVE_<X>, a line "X=folder" in the file
-// "drives" under the settings root, and finally the folder "<x>" under the settings root.
+// "drives" under the settings root, for C: the home folder when no settings root is given,
+// and finally the folder "<x>" under the settings root.
 #include "FilesInternal.h"
 
 #include <rtl/CodePage.h>
@@ -102,6 +103,15 @@ std::string DriveRootSystem(char drive) {
     LoadDrivesFile(table, root);
     auto it = table.fileEntries.find(letter);
     if (it != table.fileEntries.end()) return it->second;
+  }
+  // A user who set up nothing (no settings root, no drive table entry) finds their own files
+  // on C:, their home folder. With a settings root given (tests, portable setups) drives
+  // stay inside it.
+  if (letter == 'C') {
+    const char* settingsRoot = std::getenv("COLLECTION_SETTINGS_ROOT");
+    const char* home = std::getenv("HOME");
+    if ((settingsRoot == nullptr || *settingsRoot == '\0') && home != nullptr && home[0] == '/')
+      return Normalize(home, {});
   }
   std::string folder = root + "/" + static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   struct stat st {};

@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 TEST(Paths, PartsOfNames) {
   struct Case {
     const char* name;
@@ -114,6 +117,45 @@ TEST_F(TempFolderTest, DriveLettersMapThroughTheOneTable) {
   SetDriveRoot('Z', "/");
   EXPECT_EQ(ToSystemPath("Z:\\tmp\\a"), "/tmp/a");
   SetDriveRoot('Z', "");
+}
+
+// Without a settings root (a user who set up nothing), C: is the home folder, unless the
+// environment or the drives file names a folder for it; other drives stay under the root.
+TEST_F(TempFolderTest, DriveCIsTheHomeFolderWhenNoSettingsRootIsGiven) {
+  struct SavedVariable {
+    std::string name, value;
+    bool was;
+    explicit SavedVariable(const char* n) : name(n) {
+      const char* v = std::getenv(n);
+      was = v != nullptr;
+      if (v) value = v;
+    }
+    ~SavedVariable() {
+      if (was) ::setenv(name.c_str(), value.c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  } root("COLLECTION_SETTINGS_ROOT"), xdg("XDG_CONFIG_HOME"), home("HOME"), driveC("COLLECTION_DRIVE_C");
+  const std::string config = dir_ + "/config", userHome = dir_ + "/home/ann";
+  std::filesystem::create_directories(userHome);
+  ::unsetenv("COLLECTION_SETTINGS_ROOT");
+  ::unsetenv("COLLECTION_DRIVE_C");
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  ::setenv("HOME", userHome.c_str(), 1);
+  ResetDriveMap();
+  EXPECT_EQ(ToSystemPath("C:\\notes.txt"), userHome + "/notes.txt");
+  EXPECT_EQ(ToSystemPath("D:\\x"), config + "/collection/d/x");
+  // A drive table entry or the environment still decide.
+  WriteFile(config + "/collection/drives", "C=" + dir_ + "/cdrive\n");
+  EXPECT_EQ(ToSystemPath("C:\\x"), dir_ + "/cdrive/x");
+  ::setenv("COLLECTION_DRIVE_C", (dir_ + "/fromenv").c_str(), 1);
+  EXPECT_EQ(ToSystemPath("C:\\x"), dir_ + "/fromenv/x");
+  // With a settings root given, nothing changes: C: is a folder under it.
+  ::unsetenv("COLLECTION_DRIVE_C");
+  const std::string given = dir_ + "/given";
+  ::setenv("COLLECTION_SETTINGS_ROOT", given.c_str(), 1);
+  ResetDriveMap();
+  EXPECT_EQ(ToSystemPath("C:\\x"), given + "/c/x");
+  ResetDriveMap();
 }
 
 TEST_F(TempFolderTest, NamesAreFoundWithoutRegardToCaseAndConvertedToUtf8) {

@@ -7,7 +7,8 @@
 //   - a drive letter "X:" is replaced by that drive's folder from the one drive table:
 //       1. the environment variable COLLECTION_DRIVE_X (X upper case), else
 //       2. a line "X=/folder" in the file "drives" under the settings root, else
-//       3. the folder "x" (lower case) under the settings root, created on first use.
+//       3. for C: only, when COLLECTION_SETTINGS_ROOT is not set, the home folder ($HOME), else
+//       4. the folder "x" (lower case) under the settings root, created on first use.
 //     "." and ".." in the rest of the name are resolved at once and ".." stops at the
 //     drive's folder, so a drive-letter name never leaves it.
 //     The settings root is GetSettingsRoot() (rtl/SettingsRoot.h). A relative folder in the
