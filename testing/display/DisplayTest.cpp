@@ -2,15 +2,21 @@
 // what it draws headless, has its taskbar button, ends with exit code 0 when its window is
 // closed, and takes keys and clicks sent by xdotool as a person's would be. Forms driven the
 // same way headless in this process are the reference of what the display must show.
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 
 #include <gdi/Surface.h>
 #include <mathexpr/MathExprForm.h>
+#include <mirelle/Mirelle.h>
+#include <mirelle/uGenerat.h>
+#include <mirelle/uProp.h>
+#include <mirelle/uStylEdt.h>
 #include <pennaby/PennabyForm.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
 #include <vcl/Buttons.h>
+#include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <win/System.h>
 
@@ -212,6 +218,172 @@ TEST_F(DrivenOnDisplay, PennabyOpensItsFileMenuWithAltF) {
   auto program = Start("Pennaby");
   ASSERT_TRUE(program->XDoTool("mousemove 5 5 key alt+f"));
   ExpectDisplayShowsReference(*program);
+}
+
+// Pennaby's Help > About box, opened by Alt+H A or by the mouse, has the keyboard: Enter and
+// Escape close it and the form shows as before.
+TEST_F(DrivenOnDisplay, PennabyAboutBoxFromTheMenuClosesOnEnterAndEscape) {
+  TPennabyForm* form = ShowPennaby();
+  TMainMenu* menu = form->GetMenu();
+  ASSERT_NE(menu, nullptr);
+  int help = menu->GetItems()->GetCount() - 1;
+  TRect bar = menu->GetItemRect(help);
+  RECT wr;
+  GetWindowRect(form->GetHandle(), &wr);
+  std::string atHelp = "mousemove " + std::to_string(wr.left + (bar.left + bar.right) / 2) + " " +
+                       std::to_string(wr.top + (bar.top + bar.bottom) / 2) + " click 1";
+  // The first row of the drop-down, below the bar item.
+  std::string atAbout = "mousemove " + std::to_string(wr.left + bar.left + 30) + " " +
+                        std::to_string(wr.top + bar.bottom + 12) + " click 1";
+  struct Case {
+    const char* name;
+    std::string open, close;
+  };
+  const Case cases[] = {{"Alt+H A, Enter", "key alt+h a", "key Return"},
+                        {"Alt+H A, Escape", "key alt+h a", "key Escape"},
+                        {"mouse, Enter", atHelp + " sleep 0.3 " + atAbout, "key Return"},
+                        {"mouse, Escape", atHelp + " sleep 0.3 " + atAbout, "key Escape"}};
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  Image before = program->CaptureUntil([](const Image&) { return true; });
+  SleepMs(300);
+  before = program->Capture();
+  auto same = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(program->XDoTool(c.open + " mousemove 5 5"));
+    Image box = program->CaptureUntil([&](const Image& i) { return !same(i); });
+    ASSERT_FALSE(same(box)) << "no box showed";
+    SleepMs(300);
+    ASSERT_TRUE(program->XDoTool(c.close));
+    Image after = program->CaptureUntil(same);
+    std::string why;
+    EXPECT_TRUE(SameButCaret(after, before, 0, 0, kScreenW, kScreenH, &why)) << "the box did not close: " << why;
+  }
+  ASSERT_TRUE(program->Close());
+  EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+}
+
+// TERM and HUP end a program at once, whatever it shows (here a modal box): nobody is there to
+// answer a question.
+TEST_F(DrivenOnDisplay, PennabyEndsWithinTwoSecondsOnTermOrHupEvenWithAModalBox) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool withBox;
+  };
+  const Case cases[] = {{"TERM", SIGTERM, false}, {"TERM during a modal box", SIGTERM, true},
+                        {"HUP during a modal box", SIGHUP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto program = Start("Pennaby");
+    if (c.withBox) {
+      SleepMs(300);
+      Image before = program->Capture();
+      ASSERT_TRUE(program->XDoTool("key alt+h a"));
+      Image box = program->CaptureUntil(
+          [&](const Image& i) { return !SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); });
+      ASSERT_FALSE(SameButCaret(box, before, 0, 0, kScreenW, kScreenH, nullptr)) << "no box showed";
+    }
+    ASSERT_TRUE(program->Signal(c.signal));
+    EXPECT_NE(program->WaitForExit(2000), -1) << "still running 2 s after the signal";
+  }
+}
+
+// A press and release sent in one go on a caption button act once, and the next click acts:
+// maximize then restore gives the first screen back, and close ends the program.
+TEST_F(DrivenOnDisplay, PennabyCaptionButtonsTakeFastClicks) {
+  TPennabyForm* form = ShowPennaby();
+  RECT wr;
+  GetWindowRect(form->GetHandle(), &wr);
+  auto at = [&](int fromRight) {
+    return "mousemove " + std::to_string(wr.right - fromRight) + " " + std::to_string(wr.top + 12) + " ";
+  };
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  SleepMs(300);
+  Image before = program->Capture();
+  auto same = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); };
+  ASSERT_TRUE(program->XDoTool(at(30) + "mousedown 1 mouseup 1 mousemove 5 5"));
+  Image maximized = program->CaptureUntil([&](const Image& i) { return !same(i); });
+  EXPECT_FALSE(same(maximized)) << "the maximize button did not act";
+  SleepMs(600);  // not a double click
+  // Where the restore button of the maximized window is: as on the form maximized here.
+  RECT normal = wr;
+  ShowWindow(form->GetHandle(), SW_MAXIMIZE);
+  D().RunUntilIdle();
+  GetWindowRect(form->GetHandle(), &wr);
+  ASSERT_TRUE(program->XDoTool(at(30) + "mousedown 1 mouseup 1 mousemove 5 5"));
+  wr = normal;
+  Image restored = program->CaptureUntil(same);
+  EXPECT_TRUE(same(restored)) << "the restore click was lost";
+  SleepMs(600);
+  ASSERT_TRUE(program->XDoTool(at(12) + "mousedown 1 mouseup 1"));
+  EXPECT_EQ(program->WaitForExit(), 0) << "the close button did not act";
+}
+
+// Mirelle's Generate sequence: New Library, New Vertex Style, Generate Data Class, Generate;
+// the "Class Properties" dialog, made at the start (before the dialog that opens it), takes the
+// click on OK, the class is generated and Close brings the main form back. With the library
+// unsaved and the Generate dialog up again, TERM ends the program at once, asking nothing.
+TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) {
+  RegisterMirelleClasses();
+  Application->SetTitle("Quazel - Style Editor");
+  CreateMirelleForms();
+  frmMain->Show();
+  D().RunUntilIdle();
+  auto control = [](TComponent* owner, const char* name) {
+    auto* c = dynamic_cast<TControl*>(owner->FindComponent(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  };
+  auto at = [](TControl* c) { return c ? ClickAt(c) + " sleep 0.4 " : std::string(); };
+  // Where the controls are once the steps are done, as this process shows them.
+  std::string newLibrary = at(control(frmMain, "btnNew")), newVertex = at(control(frmMain, "btnNewVertex"));
+  frmMain->NewLibraryClick(nullptr);
+  frmMain->NewVertexStyleClick(nullptr);
+  D().RunUntilIdle();
+  std::string generate = at(control(frmMain, "btnGenerate"));
+  frmGenerate->Show();
+  D().RunUntilIdle();
+  std::string generateClass = at(frmGenerate->btnGenerate), closeGenerate = at(frmGenerate->btnClose);
+  TPoint memo = frmGenerate->mSource->ClientToScreen(TPoint{0, 0});
+  TRect memoRect{memo.x + 4, memo.y + 4, memo.x + frmGenerate->mSource->GetWidth() - 24,
+                 memo.y + frmGenerate->mSource->GetHeight() - 24};
+  frmGenerate->Hide();
+  frmProperties->Show();
+  D().RunUntilIdle();
+  std::string ok = at(control(frmProperties, "btnOK"));
+  frmProperties->Hide();
+  D().RunUntilIdle();
+  LibraryChanged = false;
+
+  auto program = Start("Mirelle");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5 sleep 0.3 " + newLibrary + newVertex + "mousemove 5 5"));
+  SleepMs(300);
+  Image mainForm = program->Capture();
+  auto textIn = [&](const Image& i) { return CountColour(i, 0x000000, memoRect.left, memoRect.top, memoRect.right, memoRect.bottom); };
+  ASSERT_TRUE(program->XDoTool(generate + generateClass + ok + "mousemove 5 5"));
+  Image generated = program->CaptureUntil([&](const Image& i) { return textIn(i) > 400; });
+  EXPECT_GT(textIn(generated), 400) << "no generated class in the dialog";
+  SavePng(generated, std::string(TEST_BINARY_DIR) + "/display-mirelle-generated.png");
+  // The preview panel of the main form, which the centred dialogs cover, shows again (the
+  // focus and a hint may differ elsewhere).
+  RECT wr;
+  GetWindowRect(frmMain->GetHandle(), &wr);
+  auto previewAsBefore = [&](const Image& i, std::string* why) {
+    return SameButCaret(i, mainForm, wr.left + 8, wr.top + 85, wr.right - 8, wr.top + 150, why);
+  };
+  ASSERT_TRUE(program->XDoTool(closeGenerate + "mousemove 5 5"));
+  Image back = program->CaptureUntil([&](const Image& i) { return previewAsBefore(i, nullptr); });
+  std::string why;
+  EXPECT_TRUE(previewAsBefore(back, &why)) << "the dialogs did not go: " << why;
+
+  ASSERT_TRUE(program->XDoTool(generate + "mousemove 5 5"));
+  Image again = program->CaptureUntil([&](const Image& i) { return !previewAsBefore(i, nullptr); });
+  ASSERT_FALSE(previewAsBefore(again, nullptr)) << "the Generate dialog did not show";
+  ASSERT_TRUE(program->Signal(SIGTERM));
+  EXPECT_NE(program->WaitForExit(2000), -1) << "still running 2 s after TERM";
 }
 
 TEST_F(DrivenOnDisplay, MathexprtestShowsTheValueBcGives) {

@@ -148,6 +148,18 @@ int CountColour(const Image& image, std::uint32_t rgb, int left, int top, int ri
   return n;
 }
 
+bool SavePng(const Image& image, const std::string& file) {
+  if (image.Empty()) return false;
+  gdi::Surface surface(image.width, image.height, 32);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      std::uint32_t p = image.At(x, y);
+      surface.SetValue(x, y, surface.ValueOf(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)));
+    }
+  gdi::SavePng(surface, file);
+  return true;
+}
+
 // ---- The private X server -----------------------------------------------------------------
 
 XServer& XServer::Get() {
@@ -355,6 +367,8 @@ bool Program::Close() {
   XCloseDisplay(d);
   return ok != 0;
 }
+
+bool Program::Signal(int signal) { return pid_ > 0 && Running() && ::kill(pid_, signal) == 0; }
 
 int Program::WaitForExit(int timeoutMs) {
   for (int waited = 0; Running(); waited += 50) {

@@ -31,6 +31,8 @@ Image FromSurface(const gdi::Surface& surface);
 // True when a and b are the same size and differ at most in one caret-sized box (a caret may
 // blink on in one and off in the other). `why` says what differs.
 bool SameButCaret(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* why);
+// Writes an image as a PNG, to be looked at.
+bool SavePng(const Image& image, const std::string& file);
 // Pixels of one colour (0xRRGGBB) within a rectangle.
 int CountColour(const Image& image, std::uint32_t rgb, int left, int top, int right, int bottom);
 
@@ -71,6 +73,8 @@ public:
   bool XDoTool(const std::string& arguments);
   // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
   bool Close();
+  // Sends the program a signal (SIGTERM, SIGHUP ...).
+  bool Signal(int signal);
   // Waits for the program to end; its exit code, or -1 (still running after timeoutMs; it is
   // then killed) or -2 (ended by a signal).
   int WaitForExit(int timeoutMs = 5000);

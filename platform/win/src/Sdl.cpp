@@ -94,6 +94,10 @@ bool KeyDown(int vk) { return GetAsyncKeyState(vk) < 0; }
 class SdlBackend : public Backend {
 public:
   bool Start() {
+    // TERM, HUP and INT keep their default action (the program ends at once, unsaved work
+    // is lost, as in any Unix program): SDL would turn them into a close request that a
+    // program may answer with a question nobody is there to see.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     gdi::Surface& s = ScreenSurface();
     window_ = SDL_CreateWindow("Collection desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.Width(),
