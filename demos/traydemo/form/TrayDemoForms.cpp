@@ -80,6 +80,18 @@ void TMainForm::AppBarClick(TObject*) {
 
 // ---- TForm1 ---------------------------------------------------------------------------------
 
+namespace {
+void LoadTrayIcons(TQZSystemTray* tray) {
+  std::string folder = TrayDemoIconFolder();
+  tray->GetEnabledIcon()->LoadFromFile(folder + "ENABLED.ICO");
+  tray->GetDisabledIcon()->LoadFromFile(folder + "DISABLED.ICO");
+  // Each activation gives the same five frames: the list is replaced, not appended to.
+  TStringList frames;
+  for (int i = 1; i <= 5; ++i) frames.Add(folder + "SMILEY" + std::to_string(i) + ".ICO");
+  tray->SetIconList(&frames);
+}
+}  // namespace
+
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
   InitForm();
   Tray = new TQZSystemTray(this);
@@ -113,6 +125,9 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   Tray->OnRightClick = {this, &TForm1::TrayRightClick};
   Tray->OnRightDblClick = {this, &TForm1::TrayRightDblClick};
   OnActivate = {this, &TForm1::FormActivate};
+  // The icon shows from the start, in the state selected (Enabled).
+  LoadTrayIcons(Tray);
+  Tray->SetActive(true);
 }
 
 void TForm1::StateClick(TObject*) { Tray->SetState(TTrayState(StateGroup->GetItemIndex())); }
@@ -126,15 +141,7 @@ void TForm1::HintCheckClick(TObject*) {
 
 void TForm1::HintChange(TObject*) { Tray->SetHint(HintEdit->GetText()); }
 
-void TForm1::FormActivate(TObject*) {
-  std::string folder = TrayDemoIconFolder();
-  Tray->GetEnabledIcon()->LoadFromFile(folder + "ENABLED.ICO");
-  Tray->GetDisabledIcon()->LoadFromFile(folder + "DISABLED.ICO");
-  // Each activation gives the same five frames: the list is replaced, not appended to.
-  TStringList frames;
-  for (int i = 1; i <= 5; ++i) frames.Add(folder + "SMILEY" + std::to_string(i) + ".ICO");
-  Tray->SetIconList(&frames);
-}
+void TForm1::FormActivate(TObject*) { LoadTrayIcons(Tray); }
 
 void TForm1::TrayClick(TObject*) { EventPanel->SetCaption("Single left click"); }
 void TForm1::TrayDblClick(TObject*) { EventPanel->SetCaption("Double left click"); }

@@ -16,6 +16,9 @@ class TrayDemoFormsTest : public testing_support::FormTest {};
 
 TEST_F(TrayDemoFormsTest, TrayFormActivationReplacesTheFramesAndTheButtonsDriveTheTray) {
   auto* form = new TForm1(Application);
+  // The icon shows from the start, Enabled as the radio group says.
+  ASSERT_EQ(win::TrayIcons().size(), 1u);
+  EXPECT_NE(win::TrayIcons()[0].icon, nullptr);
   form->Show();
   SetActiveWindow(form->GetHandle());
   // Activating again gives five frames, not ten.
@@ -24,6 +27,8 @@ TEST_F(TrayDemoFormsTest, TrayFormActivationReplacesTheFramesAndTheButtonsDriveT
   D().Advance(0);
   EXPECT_EQ(form->Tray->GetIconList()->GetCount(), 5);
   EXPECT_FALSE(form->Tray->GetEnabledIcon()->Empty()) << "ENABLED.ICO is found beside the program";
+  D().Click(form->ToggleButton->GetHandle(), 5, 5);
+  EXPECT_TRUE(win::TrayIcons().empty());
   D().Click(form->ToggleButton->GetHandle(), 5, 5);
   ASSERT_EQ(win::TrayIcons().size(), 1u);
   form->StateGroup->SetItemIndex(2);
