@@ -180,5 +180,9 @@ unsigned EditLibraryVersion();
 LRESULT JoinGroup(std::int16_t number, HWND control);
 std::size_t GroupNodeCount();
 void ShowAboutBox(HWND owner);
+// The control's help file, DRENNIC.HLP beside the library, and the help context of each
+// property page (Styles, Initialize, General).
+std::string HelpFile();
+constexpr DWORD kStylesHelpContext = 131173, kInitHelpContext = 131274, kGeneralHelpContext = 131275;
 }  // namespace module
 }  // namespace drennic

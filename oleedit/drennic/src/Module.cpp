@@ -146,6 +146,11 @@ LRESULT JoinGroup(std::int16_t number, HWND control) {
 
 std::size_t GroupNodeCount() { return Groups().nodes.size(); }
 
+std::string HelpFile() {
+  std::string file = ModuleFile();
+  return file.substr(0, file.find_last_of('/') + 1) + "DRENNIC.HLP";
+}
+
 void ShowAboutBox(HWND owner) {
   MessageBox(owner, "Quillet OLE Control, version 1.8\nThe Quillet32 edit window as an OLE control.",
              "About Quillet OLE Control", MB_OK | MB_ICONINFORMATION);

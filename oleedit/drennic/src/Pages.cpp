@@ -3,6 +3,7 @@
 #include "DrennicCtrl.h"
 
 #include <ole/PropertyFrame.h>
+#include <vcl/Forms.h>
 #include <win/CtlMessages.h>
 #include <win/Input.h>
 #include <win/Messages.h>
@@ -74,6 +75,22 @@ public:
     static const unsigned titles[] = {IDS_StylesCaption, IDS_InitCaption, IDS_GeneralCaption};
     *title = module::String(titles[kind_]);
     return S_OK;
+  }
+  HRESULT GetPageInfo(TPropPageInfo* info) override {
+    if (!info) return E_POINTER;
+    static const unsigned docs[] = {IDS_StylesHelp, IDS_InitHelp, IDS_GeneralHelp};
+    static const DWORD contexts[] = {module::kStylesHelpContext, module::kInitHelpContext,
+                                     module::kGeneralHelpContext};
+    GetTitle(&info->Title);
+    info->DocString = module::String(docs[kind_]);
+    info->HelpFile = module::HelpFile();
+    info->HelpContext = contexts[kind_];
+    return S_OK;
+  }
+  HRESULT Help() override {
+    TPropPageInfo info;
+    GetPageInfo(&info);
+    return WinHelp(window_, info.HelpFile.c_str(), HELP_CONTEXT, info.HelpContext) ? S_OK : E_FAIL;
   }
   HWND GetPageWindow() override { return window_; }
   HRESULT IsPageDirty() override { return dirty_ ? S_OK : S_FALSE; }

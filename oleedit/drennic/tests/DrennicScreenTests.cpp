@@ -102,6 +102,8 @@ TEST_F(DrennicScreenTest, AboutBoxByDispatchNumber) {
 }  // namespace
 
 #include <ole/PropertyFrame.h>
+#include <vcl/Forms.h>
+#include <vcl/HelpFile.h>
 #include <win/CtlMessages.h>
 
 namespace {
@@ -127,6 +129,43 @@ TEST_F(DrennicScreenTest, PropertyFrameShowsThreePagesInUserModeAndFiveAtDesign)
       frame.SelectPage(2);
       Save(frame.Window(), "drennic-frame-general.png");
     }
+  }
+}
+
+// Each of the control's pages has its help: the frame's Help button asks the help viewer for
+// DRENNIC.HLP beside the library at the page's context, and the file holds that topic under
+// the page's help string. The standard pages have none: Help is disabled there.
+TEST_F(DrennicScreenTest, TheHelpButtonShowsEachPagesTopic) {
+  ComPtr<IDispatch> d = Create(nullptr, false);
+  ole::TPropertyFrame frame(site_->container, "Quillet OLE Control", d.Get(), PagesOf(d.Get()));
+  ASSERT_EQ(frame.PageCount(), 5u);
+  HWND help = GetDlgItem(frame.Window(), ole::TPropertyFrame::kHelpId);
+  ASSERT_NE(help, nullptr);
+  struct Case {
+    const char* title;
+    DWORD context;
+  };
+  const Case cases[] = {{"Quillet Styles", 131173}, {"Quillet Initialization", 131274}, {"Quillet Properties", 131275}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(cases[i].title);
+    frame.SelectPage(i);
+    ASSERT_TRUE(IsWindowEnabled(help));
+    if (i == 0) Save(frame.Window(), "drennic-frame-help.png");
+    std::size_t before = HelpRequests().size();
+    SendMessage(help, BM_CLICK, 0, 0);
+    ASSERT_EQ(HelpRequests().size(), before + 1);
+    const THelpRequest& r = HelpRequests().back();
+    EXPECT_EQ(r.Command, UINT(HELP_CONTEXT));
+    EXPECT_EQ(r.Data, cases[i].context);
+    EXPECT_EQ(r.File.substr(r.File.find_last_of('/') + 1), "DRENNIC.HLP");
+    THelpTopic topic;
+    ASSERT_TRUE(ReadHelpTopic(r.File, int(cases[i].context), topic)) << r.File;
+    EXPECT_EQ(topic.Title, cases[i].title);
+    EXPECT_FALSE(topic.Text.empty());
+  }
+  for (std::size_t i = 3; i < 5; ++i) {
+    frame.SelectPage(i);
+    EXPECT_FALSE(IsWindowEnabled(help)) << frame.PageTitle(i);
   }
 }
 

@@ -60,8 +60,9 @@ TPropertyFrame::TPropertyFrame(HWND owner, const std::string& caption, IUnknown*
     x += w + 2;
   }
   int by = kTabHeight + kPageHeight + 12;
-  const std::pair<int, const char*> buttons[] = {{kOkId, "OK"}, {kCancelId, "Cancel"}, {kApplyId, "&Apply"}};
-  int bx = kWidth - 3 * 80;
+  const std::pair<int, const char*> buttons[] = {
+      {kOkId, "OK"}, {kCancelId, "Cancel"}, {kApplyId, "&Apply"}, {kHelpId, "&Help"}};
+  int bx = kWidth - 4 * 80;
   for (auto [id, text] : buttons) {
     CreateWindow("BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, bx, by, 74, kButtonHeight, window_,
                  reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
@@ -92,6 +93,14 @@ void TPropertyFrame::SelectPage(std::size_t index) {
     activated_[index] = true;
   }
   ShowWindow(pages_[index]->GetPageWindow(), SW_SHOW);
+  TPropPageInfo info;
+  bool hasHelp = SUCCEEDED(pages_[index]->GetPageInfo(&info)) && !info.HelpFile.empty();
+  EnableWindow(GetDlgItem(window_, kHelpId), hasHelp);
+}
+
+HRESULT TPropertyFrame::Help() {
+  if (active_ >= pages_.size()) return E_UNEXPECTED;
+  return pages_[active_]->Help();
 }
 
 HWND TPropertyFrame::PageWindow(std::size_t index) {
@@ -125,6 +134,10 @@ LRESULT TPropertyFrame::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (id == kApplyId) {
       Apply();
+      return 0;
+    }
+    if (id == kHelpId) {
+      Help();
       return 0;
     }
     if (id == kOkId) {

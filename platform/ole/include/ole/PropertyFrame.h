@@ -10,6 +10,13 @@
 
 #include <win/Types.h>
 
+struct TPropPageInfo {
+  std::string Title;
+  std::string DocString;
+  std::string HelpFile;
+  DWORD HelpContext = 0;
+};
+
 struct IPropertyPage : IUnknown {
   // The objects whose properties the page shows (the first one is used).
   virtual HRESULT SetObjects(ULONG count, IUnknown** objects) = 0;
@@ -21,6 +28,13 @@ struct IPropertyPage : IUnknown {
   virtual HRESULT IsPageDirty() = 0;
   // Writes the page's values to the object; a failure (a value refused) changes nothing more.
   virtual HRESULT Apply() = 0;
+  // The page's help: its document string, help file and help context (E_NOTIMPL: none).
+  virtual HRESULT GetPageInfo(TPropPageInfo* info) {
+    (void)info;
+    return E_NOTIMPL;
+  }
+  // Shows the page's help (the frame's Help button); E_NOTIMPL for a page without help.
+  virtual HRESULT Help() { return E_NOTIMPL; }
 protected:
   ~IPropertyPage() = default;
 };
@@ -29,7 +43,7 @@ extern const IID IID_IPropertyPage;
 namespace ole {
 class TPropertyFrame {
 public:
-  enum : int { kOkId = 1, kCancelId = 2, kApplyId = 0x3021, kFirstTabId = 0x3100 };
+  enum : int { kOkId = 1, kCancelId = 2, kHelpId = 9, kApplyId = 0x3021, kFirstTabId = 0x3100 };
   // Pages whose class cannot be created are left out.
   TPropertyFrame(HWND owner, const std::string& caption, IUnknown* object, const std::vector<CLSID>& pages);
   ~TPropertyFrame();
@@ -44,6 +58,8 @@ public:
   HWND PageWindow(std::size_t index);
   // Applies every page that changed; stops at the first refusal and shows that page.
   HRESULT Apply();
+  // The active page's help (what the Help button does, enabled for a page that has a help file).
+  HRESULT Help();
   // Set by OK (after a successful Apply) and Cancel.
   bool Closed() const { return closed_; }
 
