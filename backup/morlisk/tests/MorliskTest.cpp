@@ -557,6 +557,8 @@ TEST_F(Morlisk, AComponentErrorIsShownAloneWithoutThePlaceholderResult) {
       std::string folder = dir + "/disks/disk" + std::to_string(disk);
       fs::create_directories(folder);
       SetDriveRoot('A', folder);
+    } else {
+      D().SaveScreenPng(TEST_BINARY_DIR "/morlisk_component_error.png");
     }
     PostMessage(box, WM_COMMAND, IDOK, 0);
   });

@@ -272,6 +272,14 @@ TEST_F(Printerdemo, AFailedListFetchShowsItsFailureText) {
     bins += (i ? "," : "") + std::to_string(i + 1) + ":Tray number " + std::to_string(i);
   }
   WriteIni("[Big]\nPort=LPT2:\nDriver=Big\nPapers=" + papers + "\nBins=" + bins + "\n");
+  // Once drawn on the desktop and looked at; then answered by script as the others.
+  win::SetMessageBoxDialogHook([this](HWND box) {
+    D().SaveScreenPng(TEST_BINARY_DIR "/printerdemo_bin_list_failure.png");
+    PostMessage(box, WM_COMMAND, IDOK, 0);
+  });
+  form->GetBinsButton->Click();
+  win::SetMessageBoxDialogHook({});
+  EXPECT_EQ(win::MessageBoxLog().back().text, "Could not fetch Paper Bin List");
   EXPECT_EQ(Report(form->GetBinsButton), "Could not fetch Paper Bin List");
   EXPECT_TRUE(Items(form->BinListBox).empty());
   EXPECT_EQ(Report(form->SetBinButton), "No Paper Bin to choose from !");

@@ -65,6 +65,8 @@ TEST_F(AppBarTest, AnOversizedBarKeepsAWorkAreaAndStaysOnTheScreen) {
   RECT r;
   GetWindowRect(bar->GetForm()->GetHandle(), &r);
   EXPECT_EQ(r, (RECT{512, 0, 1024, 740}));
+  D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveScreenPng(TEST_BINARY_DIR "/appbar_oversized_right.png"));
   bar->SetActive(false);
   EXPECT_EQ(WorkArea(), (RECT{0, 0, 1024, 740}));
 }

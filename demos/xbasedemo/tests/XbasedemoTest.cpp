@@ -134,7 +134,10 @@ TEST_F(Xbasedemo, SaveIntoAMissingFolderThenCancelReportsNoSuccess) {
     edit->SetText(target);
     D().Key(VK_RETURN);
   });
-  Press(VK_RETURN);  // "Path does not exist."
+  answers.push_back([this](TCustomForm*) {  // "Path does not exist.": looked at, then OK
+    D().SaveScreenPng(TEST_BINARY_DIR "/xbasedemo_path_warning.png");
+    D().Key(VK_RETURN);
+  });
   Press(VK_ESCAPE);  // back in the save dialog: give up
   Press(VK_RETURN);  // any further box
   form->SaveClick(nullptr);

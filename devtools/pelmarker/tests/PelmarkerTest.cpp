@@ -474,6 +474,7 @@ TEST_F(HexView, TheThumbReachesLinesPast32767) {
   POINT nearBottom{barX, origin.y + client.bottom - arrow - 6};
   D().Drag(thumb, nearBottom, VK_LBUTTON, 8);
   D().RunUntilIdle();
+  ASSERT_TRUE(D().SaveWindowPng(host->GetHandle(), TEST_BINARY_DIR "/hexview_thumb_past_32767.png"));
   EXPECT_GT(hex->GetTopLine(), 50000);
   EXPECT_LE(hex->GetTopLine(), 63999);
   SCROLLINFO info{};
