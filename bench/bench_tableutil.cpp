@@ -1,6 +1,8 @@
 // The table-utility library on a generated 1,000,000-row table of the engine's type: verify
 // against SQLite's own PRAGMA integrity_check, rebuild (with packing) against VACUUM INTO
-// (goals: within 2x of each), and the cost of progress reports (goal: under 10 %).
+// (goals: within 2x of each), and the cost of progress reports (goal: under 10 %). The same
+// table with one leaf page in its middle overwritten: verify and rebuild within 3x of the
+// intact table's.
 #include <benchmark/benchmark.h>
 
 #include <db/Dbi.h>
@@ -8,10 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,11 +51,38 @@ const std::string& Master() {
   return file;
 }
 
-// A fresh copy of the master table's folder.
-std::string Copy(const std::string& name) {
+// The master with one leaf page of BIG in the middle of the table overwritten (found through
+// dbstat, as an outside tool would find it).
+const std::string& DamagedMaster() {
+  static const std::string& file = *[] {
+    auto* f = new std::string(std::filesystem::path(Master()).parent_path().parent_path().string() + "/damaged.sqlite");
+    std::filesystem::copy_file(Master(), *f, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    sqlite3_open(f->c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT pageno, (SELECT page_size FROM pragma_page_size) FROM dbstat WHERE name='BIG' AND pagetype='leaf' ORDER BY path", -1, &s, nullptr);
+    std::vector<std::pair<long, long>> leaves;
+    while (sqlite3_step(s) == SQLITE_ROW) leaves.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)});
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    auto [page, size] = leaves[leaves.size() / 2];
+    std::vector<unsigned char> junk(static_cast<std::size_t>(size));
+    unsigned x = 51;
+    for (auto& b : junk) b = static_cast<unsigned char>((x = x * 1103515245 + 12345) >> 16);
+    std::FILE* out = std::fopen(f->c_str(), "r+b");
+    std::fseek(out, (page - 1) * size, SEEK_SET);
+    std::fwrite(junk.data(), 1, junk.size(), out);
+    std::fclose(out);
+    return f;
+  }();
+  return file;
+}
+
+// A fresh copy of the master table's folder (or of the damaged one).
+std::string Copy(const std::string& name, bool damaged = false) {
   std::string dir = std::filesystem::path(Master()).parent_path().parent_path().string() + "/" + name;
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(Master(), dir + "/database.sqlite", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(damaged ? DamagedMaster() : Master(), dir + "/database.sqlite", std::filesystem::copy_options::overwrite_existing);
   return dir;
 }
 
@@ -74,8 +105,8 @@ CBRType Count(CBType, std::uintptr_t, void*) {
   return cbrUSEDEF;
 }
 
-void Verify(benchmark::State& state, bool progress) {
-  std::string dir = Copy("verify");
+void Verify(benchmark::State& state, bool progress, bool damaged = false) {
+  std::string dir = Copy("verify", damaged);
   Byte buffer[TU_PROGRESS_SIZE];
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 1, sizeof buffer, buffer, &Count);
   g_reports = 0;
@@ -83,7 +114,7 @@ void Verify(benchmark::State& state, bool progress) {
   TUInit(&h);
   for (auto _ : state) {
     Integer level = -1;
-    if (TUVerifyTable(h, (dir + "/BIG").c_str(), "Palvrin", nullptr, nullptr, 0, &level) != DBIERR_NONE || level != 0)
+    if (TUVerifyTable(h, (dir + "/BIG").c_str(), "Palvrin", nullptr, nullptr, 0, &level) != DBIERR_NONE || level != (damaged ? 4 : 0))
       state.SkipWithError("verify failed");
   }
   TUExit(h);
@@ -92,6 +123,7 @@ void Verify(benchmark::State& state, bool progress) {
 }
 void BM_TUVerifyTable(benchmark::State& state) { Verify(state, false); }
 void BM_TUVerifyTableWithProgress(benchmark::State& state) { Verify(state, true); }
+void BM_TUVerifyDamagedTable(benchmark::State& state) { Verify(state, false, true); }
 
 void BM_SqliteVacuumInto(benchmark::State& state) {
   std::string dir = Copy("vacuum");
@@ -105,7 +137,7 @@ void BM_SqliteVacuumInto(benchmark::State& state) {
   }
 }
 
-void Rebuild(benchmark::State& state, bool progress) {
+void Rebuild(benchmark::State& state, bool progress, bool damaged = false) {
   Byte buffer[TU_PROGRESS_SIZE];
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 1, sizeof buffer, buffer, &Count);
   g_reports = 0;
@@ -113,7 +145,7 @@ void Rebuild(benchmark::State& state, bool progress) {
   TUInit(&h);
   for (auto _ : state) {
     state.PauseTiming();
-    std::string dir = Copy("rebuild");
+    std::string dir = Copy("rebuild", damaged);
     std::string table = dir + "/BIG";
     Word counts[7] = {};
     TUGetCRTblDescCount(h, table.c_str(), &counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6]);
@@ -127,9 +159,14 @@ void Rebuild(benchmark::State& state, bool progress) {
     d.bPack = true;
     TUFillCRTblDesc(h, &d, table.c_str(), nullptr);
     state.ResumeTiming();
-    if (TURebuildTable(h, table.c_str(), "Palvrin", (dir + "/BIG_").c_str(), (dir + "/KEYVIOL").c_str(),
-                       (dir + "/PROBLEMS").c_str(), &d) != DBIERR_NONE)
+    DBIResult r = TURebuildTable(h, table.c_str(), "Palvrin", (dir + "/BIG_").c_str(), (dir + "/KEYVIOL").c_str(),
+                                 (dir + "/PROBLEMS").c_str(), &d);
+    // The damaged table's rebuild keeps what its pages hold and reports the rows lost.
+    TURebuildOutcome o{};
+    TUGetRebuildOutcome(h, &o);
+    if (damaged ? (o.iRowsKept < kRows - 1000 || o.iRowsUnrecoverable == 0) : r != DBIERR_NONE)
       state.SkipWithError(DbiLastErrorMessage());
+    state.counters["kept"] = static_cast<double>(o.iRowsKept);
   }
   TUExit(h);
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 0, 0, nullptr, nullptr);
@@ -137,14 +174,17 @@ void Rebuild(benchmark::State& state, bool progress) {
 }
 void BM_TURebuildTable(benchmark::State& state) { Rebuild(state, false); }
 void BM_TURebuildTableWithProgress(benchmark::State& state) { Rebuild(state, true); }
+void BM_TURebuildDamagedTable(benchmark::State& state) { Rebuild(state, false, true); }
 
 }  // namespace
 
 BENCHMARK(BM_SqliteIntegrityCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TUVerifyTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TUVerifyTableWithProgress)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TUVerifyDamagedTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqliteVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildTableWithProgress)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TURebuildDamagedTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -663,6 +663,12 @@ bool IsFileMessage(const std::string& msg) {
 
 Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, const std::vector<IndexRef>& indexes) {
   Integrity out;
+  // The whole file first: an intact file costs one check.
+  int rc = 0;
+  std::vector<std::string> whole = IntegrityLines(db, "PRAGMA main.integrity_check(1000)", &rc);
+  bool finished = rc == SQLITE_DONE || rc == SQLITE_OK;
+  if (whole.empty() && finished) return out;
+
   std::map<std::uint32_t, std::string> ours;  // root page -> owner ("" the table)
   ours[static_cast<std::uint32_t>(tableRoot)] = "";
   for (const IndexRef& ix : indexes) ours[static_cast<std::uint32_t>(ix.rootPage)] = ix.sqlName;
@@ -686,37 +692,37 @@ Integrity CheckIntegrity(sqlite3* db, const std::string& table, int tableRoot, c
       if (msg.find(" index " + ix.sqlName) != std::string::npos || msg.find("index " + ix.sqlName) == 0) return ix.sqlName;
     return "";
   };
-
-  // The table and its indexes.
-  int rc = 0;
-  std::string quoted = "'";
-  for (char ch : table) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
-  quoted += "'";
-  for (const std::string& msg : IntegrityLines(db, "PRAGMA main.integrity_check(" + quoted + ")", &rc)) {
-    std::string a = Utf8ToAnsi(msg);
+  // A message about one of our trees goes to the table or the index; false when it is about
+  // another object of the file.
+  auto sortOurs = [&](const std::string& msg, bool onlyOurs) {
     bool known = false;
     std::uint32_t root = ownerOf(msg, &known);
     auto it = ours.find(root);
     std::string ix = it != ours.end() ? it->second : indexNamed(msg);
+    bool mine = it != ours.end() || !ix.empty() || onlyOurs || msg.find(" in " + table) != std::string::npos;
+    if (!mine) return false;
+    std::string a = Utf8ToAnsi(msg);
     if (ix.empty()) out.table.push_back(a);
     else out.index[ix].push_back(a);
-  }
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK) out.table.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
+    return true;
+  };
 
-  // The file's own structures.
-  std::vector<std::string> fileLines;
-  for (const std::string& msg : IntegrityLines(db, "PRAGMA main.integrity_check(1000)", &rc)) {
-    if (IsFileMessage(msg)) {
-      fileLines.push_back(Utf8ToAnsi(msg));
-      continue;
-    }
-    bool known = false;
-    std::uint32_t root = ownerOf(msg, &known);
-    if (!ours.count(root) && indexNamed(msg).empty() && msg.find(" in " + table) == std::string::npos) out.otherDamaged = true;
+  for (const std::string& msg : whole) {
+    if (IsFileMessage(msg)) out.file.push_back(Utf8ToAnsi(msg));
+    else if (!sortOurs(msg, false)) out.otherDamaged = true;
   }
-  // Pages found unused or twice used while another table's pages are damaged are what that
-  // damage left: the other table's rebuild sets them right.
-  out.file = fileLines;
+  if (finished && !out.otherDamaged) return out;
+
+  // The whole-file check stopped at damage, or met another table's: the table's own trees
+  // are checked on their own, so that none of theirs is missed.
+  out.table.clear();
+  out.index.clear();
+  std::string quoted = "'";
+  for (char ch : table) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+  quoted += "'";
+  for (const std::string& msg : IntegrityLines(db, "PRAGMA main.integrity_check(" + quoted + ")", &rc))
+    if (!IsFileMessage(msg)) sortOurs(msg, true);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK) out.table.push_back(Utf8ToAnsi(sqlite3_errmsg(db)));
   return out;
 }
 
