@@ -9,6 +9,8 @@
 #include <gdi/Surface.h>
 #include <vcl/StdCtrls.h>
 
+#include <set>
+
 using namespace tavrel_test;
 
 namespace {
@@ -422,6 +424,42 @@ TEST_F(TavrelGrid, KeysLoadedHandlerReordersTheHeadings) {
   ASSERT_TRUE(grid->GetActive());
   EXPECT_EQ(grid->ReportCellText(0, grid->GetFixedRows()), "1996");
   EXPECT_GT(Check(), 1000);
+}
+
+// OnDrawXCell is called after the grid drew a cell, with the visible cell and its rectangle,
+// so that what it paints there is what the screen shows: here a red bar over every total.
+TEST_F(TavrelGrid, DrawXCellPaintsOverTheCellsTheGridDrew) {
+  OpenGrid(kSalesSql, SalesSetup(2, 2));
+  struct Marker : TObject {
+    TDBTavrel* grid = nullptr;
+    std::set<std::pair<int, int>> cells;
+    bool rectsRight = true;
+    void Draw(TObject* sender, int col, int row, TRect rect, TGridDrawState) {
+      cells.insert({col, row});
+      rectsRight = rectsRight && sender == grid && rect == grid->CellRect(col, row);
+      if (col >= grid->GetFixedCols() && row >= grid->GetFixedRows() && grid->ReportCellText(0, row) == "Total") {
+        grid->GetCanvas()->GetBrush()->SetColor(clRed);
+        grid->GetCanvas()->FillRect(TRect{rect.left, rect.top, rect.right, rect.top + 4});
+      }
+    }
+  } marker;
+  marker.grid = grid;
+  grid->OnDrawXCell = {&marker, &Marker::Draw};
+  int totalRow = -1;
+  for (int r = grid->GetFixedRows(); r < grid->GetRowCount(); ++r)
+    if (grid->ReportCellText(0, r) == "Total") totalRow = r;
+  ASSERT_GT(totalRow, 0);
+  grid->SetTopRow(std::max(grid->GetFixedRows(), totalRow - 3));
+  grid->Invalidate();
+  grid->Update();
+  EXPECT_TRUE(marker.rectsRight);
+  EXPECT_TRUE(marker.cells.count({0, 0}));  // heading cells too
+  ASSERT_TRUE(marker.cells.count({grid->GetFixedCols(), totalRow}));
+  const TRect r = grid->CellRect(grid->GetFixedCols(), totalRow);
+  EXPECT_EQ(D().ClientPixel(grid->GetHandle(), r.left + 5, r.top + 1), ColorToRGB(clRed));
+  EXPECT_NE(D().ClientPixel(grid->GetHandle(), r.left + 5, r.top + 8), ColorToRGB(clRed));
+  const TRect above = grid->CellRect(grid->GetFixedCols(), totalRow - 1);
+  EXPECT_NE(D().ClientPixel(grid->GetHandle(), above.left + 5, above.top + 1), ColorToRGB(clRed));
 }
 
 // The data cells on the screen show their texts: each visible data cell's pixels equal the
