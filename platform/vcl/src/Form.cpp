@@ -394,6 +394,10 @@ void TCustomForm::CMTextChanged(TMessage&) {}
 void TCustomForm::WMHelp(TMessage& message) {
   auto* info = reinterpret_cast<const HELPINFO*>(message.LParam);
   message.Result = 1;
+  if (info && info->iContextType == HELPINFO_MENUITEM) {  // F1 on a highlighted menu item
+    if (info->dwContextId && Application) Application->HelpContext(int(info->dwContextId));
+    return;
+  }
   if (!info || info->iContextType != HELPINFO_WINDOW) return;
   TControl* control = FindControl(static_cast<HWND>(info->hItemHandle));
   if (!control) control = this;

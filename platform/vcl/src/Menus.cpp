@@ -27,6 +27,7 @@ IMPLEMENT_CLASS(TMenuItem) {
   Published<&TMenuItem::GetEnabled, &TMenuItem::SetEnabled>("Enabled", true);
   Published<&TMenuItem::GetGroupIndex, &TMenuItem::SetGroupIndex>("GroupIndex", Byte(0));
   Published<&TMenuItem::GetHint, &TMenuItem::SetHint>("Hint");
+  Published<&TMenuItem::GetHelpContext, &TMenuItem::SetHelpContext>("HelpContext", 0);
   Published<&TMenuItem::GetRadioItem, &TMenuItem::SetRadioItem>("RadioItem", false);
   Published<&TMenuItem::GetShortCut, &TMenuItem::SetShortCut>("ShortCut", TShortCut(0)).Type(TypeInfo_TShortCut());
   Published<&TMenuItem::GetVisible, &TMenuItem::SetVisible>("Visible", true);
@@ -431,6 +432,9 @@ public:
       case VK_SHIFT:
       case VK_CONTROL:
         return;
+      case VK_F1:
+        Help();
+        return;
       default:
         break;
     }
@@ -472,6 +476,23 @@ public:
         return;
       }
     }
+  }
+
+  // F1 on a highlighted item: WM_HELP for that menu item goes to the window owning the menu.
+  void Help() {
+    if (levels.empty()) return;
+    const Level& l = levels.back();
+    if (l.hot < 0 || l.hot >= int(l.items.size())) return;
+    TMenuItem* item = l.items[std::size_t(l.hot)];
+    HWND owner = GetWindow(levels.front().wnd, GW_OWNER);
+    if (!owner) return;
+    HELPINFO info;
+    info.iContextType = HELPINFO_MENUITEM;
+    info.iCtrlId = item->GetCommand();
+    info.hItemHandle = item->GetParent() ? static_cast<HANDLE>(item->GetParent()->GetHandle()) : nullptr;
+    info.dwContextId = DWORD_PTR(item->GetHelpContext());
+    GetCursorPos(&info.MousePos);
+    SendMessage(owner, WM_HELP, 0, LPARAM(&info));
   }
 
   void RedrawBar(TMainMenu* menu);

@@ -247,6 +247,30 @@ TEST_F(MenusTest, MenuBarByKeysAndShortCuts) {
   CloseMenus();
 }
 
+// F1 on a highlighted menu item asks for the item's help context: WM_HELP for a menu item goes
+// to the form, which asks the application's help for it; the menu stays open.
+TEST_F(MenusTest, F1OnAMenuItemAsksForItsHelpContext) {
+  TForm* form = FormWithMenu();
+  form->Show();
+  file_->GetItems(1)->SetHelpContext(321);  // &Open...
+  const std::string helpFile = Application->GetHelpFile();
+  Application->SetHelpFile("menus.hlp");
+  HelpRequests().clear();
+  D().Key('F', win::ksAlt);
+  D().Key(VK_DOWN);  // Open...
+  D().Key(VK_F1);
+  ASSERT_EQ(HelpRequests().size(), 1u);
+  EXPECT_EQ(HelpRequests().back().Command, UINT(HELP_CONTEXT));
+  EXPECT_EQ(HelpRequests().back().Data, 321u);
+  EXPECT_NE(ActiveMenuWindow(), nullptr);
+  D().Key(VK_UP);  // New: no help context, no request
+  D().Key(VK_F1);
+  EXPECT_EQ(HelpRequests().size(), 1u);
+  CloseMenus();
+  EXPECT_EQ(log_.log.size(), 0u);
+  Application->SetHelpFile(helpFile);
+}
+
 // Keys whose codes are lower-case letters (VK_F4 is 's', VK_NUMPAD5 'e') are no mnemonics:
 // with a "&Search" item on the bar, Alt+F4 still closes the form and Alt+Numpad5 opens nothing.
 TEST_F(MenusTest, AltWithAFunctionKeyIsNoMnemonic) {

@@ -60,6 +60,9 @@ public:
   void SetDefault(bool value);
   const std::string& GetHint() const { return hint_; }
   void SetHint(const std::string& value) { hint_ = value; }
+  // Asked for by F1 while the item is highlighted (WM_HELP for a menu item to the owner window).
+  int GetHelpContext() const { return helpContext_; }
+  void SetHelpContext(int value) { helpContext_ = value; }
   bool IsLine() const { return caption_ == "-"; }
 
   // ---- The tree
@@ -99,6 +102,7 @@ private:
   void Changed();
   std::string caption_;
   std::string hint_;
+  int helpContext_ = 0;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;        // set on the root item of a menu
