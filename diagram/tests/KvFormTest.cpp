@@ -9,7 +9,9 @@
 #include <gdi/Color.h>
 #include <cmath>
 #include <rtl/StringList.h>
+#include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
+#include <win/Input.h>
 #include <win/System.h>
 
 namespace {
@@ -332,6 +334,63 @@ TEST_F(KvFormTest, ContextHelpThroughTheHelpButton) {
   D().Click(p.x, p.y);
   ClickOn(panel);
   EXPECT_TRUE(HelpRequests().empty());
+}
+
+// F1 on a highlighted item of the form's main menu shows that item's help context in a help
+// pop-up, through the decoration's help handling.
+TEST_F(KvFormTest, MenuItemHelpByF1) {
+  TkvForm* kv;
+  TForm* f = Decorated(kv);
+  Application->SetHelpFile("mirelle.hlp");
+  auto* menu = new TMainMenu(f);
+  auto* file = new TMenuItem(f);
+  file->SetCaption("&File");
+  auto* open = new TMenuItem(f);
+  open->SetCaption("&Open");
+  open->SetHelpContext(1234);
+  auto* quiet = new TMenuItem(f);
+  quiet->SetCaption("&Quiet");
+  file->Add(open);
+  file->Add(quiet);
+  menu->GetItems()->Add(file);
+  f->SetMenu(menu);
+  D().RunUntilIdle();
+  HelpRequests().clear();
+  D().Key('F', win::ksAlt);
+  D().Key(VK_F1);  // Open is highlighted
+  ASSERT_EQ(HelpRequests().size(), 1u);
+  EXPECT_EQ(HelpRequests().back().Command, UINT(HELP_CONTEXTPOPUP));
+  EXPECT_EQ(HelpRequests().back().Data, 1234u);
+  D().Key(VK_DOWN);
+  D().Key(VK_F1);  // Quiet has no context: no help
+  EXPECT_EQ(HelpRequests().size(), 1u);
+  D().Key(VK_ESCAPE);
+  D().Key(VK_ESCAPE);
+}
+
+// The non-client create message goes to the form's procedure and the decoration keeps the
+// form's window; the base's internal two-argument event reaches its handler.
+TEST_F(KvFormTest, NonClientCreateAndTheInternalEvent) {
+  TkvForm* kv;
+  TForm* f = Decorated(kv);
+  CREATESTRUCT cs{};
+  EXPECT_NE(SendMessage(f->GetHandle(), WM_NCCREATE, 0, LPARAM(&cs)), 0);
+  EXPECT_EQ(kv->GetHandle(), f->GetHandle());
+  EXPECT_TRUE(kv->IsHooked());
+  struct Listener : TObject {
+    TObject* sender = nullptr;
+    UINT msg = 0;
+    void Event(TObject* s, TMessage& m) {
+      sender = s;
+      msg = m.Msg;
+    }
+  } listener;
+  kv->OnSubClassEvent = {&listener, &Listener::Event};
+  TMessage m{};
+  m.Msg = WM_USER + 7;
+  kv->DoSubClassEvent(m);
+  EXPECT_EQ(listener.sender, kv);
+  EXPECT_EQ(listener.msg, UINT(WM_USER + 7));
 }
 
 // Alt+Space opens the system menu (WM_INITMENU first); Close sends SC_CLOSE.

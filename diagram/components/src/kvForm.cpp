@@ -14,6 +14,7 @@
 #include <gdi/Text.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
+#include <vcl/Menus.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/Forms.h>
 #include <win/Windows.h>
@@ -865,7 +866,25 @@ void TkvForm::ResolveHelp(HWND item, POINT) {
 void TkvForm::HandleHelp(TMessage& message) {
   auto* info = reinterpret_cast<const HELPINFO*>(message.LParam);
   message.Result = 1;
-  if (info && info->iContextType == HELPINFO_WINDOW) ResolveHelp(static_cast<HWND>(info->hItemHandle), info->MousePos);
+  if (!info) return;
+  if (info->iContextType == HELPINFO_WINDOW) ResolveHelp(static_cast<HWND>(info->hItemHandle), info->MousePos);
+  else if (info->iContextType == HELPINFO_MENUITEM) ResolveMenuHelp(info->iCtrlId, info->hItemHandle);
+}
+
+// A menu item's help: the item of the form's main menu with that command id, else with that
+// menu handle; when its context is 0, the same in the form's pop-up menu.
+void TkvForm::ResolveMenuHelp(int command, HANDLE menu) {
+  TCustomForm* form = FormOf();
+  if (!form || !Application) return;
+  auto contextIn = [&](TMenu* m) {
+    if (!m) return 0;
+    TMenuItem* item = m->FindItem(std::uintptr_t(unsigned(command)), fkCommand);
+    if (!item && menu) item = m->FindItem(reinterpret_cast<std::uintptr_t>(menu), fkHandle);
+    return item ? item->GetHelpContext() : 0;
+  };
+  int context = contextIn(form->GetMenu());
+  if (!context) context = contextIn(form->GetPopupMenu());
+  if (context) Application->HelpCommand(HELP_CONTEXTPOPUP, context);
 }
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -931,6 +950,10 @@ void TkvForm::WndProc(TMessage& m) {
       }
       return;
     case WM_HELP: HandleHelp(m); return;
+    case WM_NCCREATE:
+      Default(m);
+      if (form && form->HandleAllocated()) handle_ = form->GetHandle();  // the form's window now
+      return;
     case WM_NCHITTEST:
       Default(m);
       if (m.Result == HTCAPTION || (m.Result >= HTLEFT && m.Result <= HTBOTTOMRIGHT)) PaintCaption3D();

@@ -417,6 +417,13 @@ TEST_F(PickerTest, ScreenshotsOfBothPickers) {
     field = D().ClientPixel(f->ListBox1->GetHandle(), 150, f->ListBox1->GetItemHeight() + 6);
     EXPECT_EQ(f->GetClientWidth(), 432);
     EXPECT_EQ(f->GetClientHeight(), 302);
+    // Every format text fits the formats label's width (a line wraps only at its blanks) and
+    // the label lies inside its panel.
+    TCanvas* c = f->GetCanvas();
+    c->GetFont()->Assign(f->lFormat->GetFont());
+    for (const char* text : {"(11.025kHz,Stereo,16-bit)", "(22.05kHz,Stereo,16-bit)", "(44.1kHz,Stereo,16-bit)"})
+      EXPECT_LE(c->TextWidth(text), f->lFormat->GetWidth()) << text;
+    EXPECT_LE(f->lFormat->GetLeft() + f->lFormat->GetWidth(), f->lFormat->GetParent()->GetClientWidth());
     D().Key(VK_ESCAPE);
   });
   devices->Execute();

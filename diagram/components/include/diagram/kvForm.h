@@ -45,6 +45,9 @@ using TButtonClickEvent = TEvent<void(TObject* Sender, const std::string& Captio
 using THelpSelectEvent = TEvent<void(TObject* Sender, TControl* Control, int ContextID, bool& Cancel)>;
 
 // Takes over a window's procedure for the component; Unhook gives it back.
+// The internal event of the subclassing base: the component and the message it handles.
+using TkvSubClassEvent = TEvent<void(TObject* Sender, TMessage& Message)>;
+
 class TkvBaseSubClass : public TComponent {
   DECLARE_CLASS(TkvBaseSubClass, TComponent)
 public:
@@ -63,7 +66,13 @@ public:
   void Unhook();
   // The message handling: the base passes the message to the previous procedure.
   virtual void WndProc(TMessage& message);
+  // Raises the internal two-argument event for a message; descendants call it where they want
+  // it (the caption decoration does not).
+  virtual void DoSubClassEvent(TMessage& message) {
+    if (OnSubClassEvent) OnSubClassEvent(this, message);
+  }
   virtual void EnabledChanged() {}
+  TkvSubClassEvent OnSubClassEvent;
 
 protected:
   void Default(TMessage& message);
@@ -212,6 +221,7 @@ private:
   void ComposeCaption(TBitmap* bitmap, const TRect& area);
   void NcPaint(TMessage& message);
   void HandleHelp(TMessage& message);
+  void ResolveMenuHelp(int command, HANDLE menu);
   void ResolveHelp(HWND item, POINT at);
   void CustomButtonsChanged(TObject* sender);
   void ReattachTick(TObject* sender);

@@ -108,14 +108,14 @@ object AudioDeviceIDDlg: TAudioDeviceIDDlg
     object Label5: TLabel
       Left = 6
       Top = 74
-      Width = 90
+      Width = 50
       Height = 13
       Caption = 'Formats'
     end
     object lFormat: TLabel
-      Left = 100
+      Left = 58
       Top = 74
-      Width = 137
+      Width = 174
       Height = 158
       AutoSize = False
       Caption = ''
