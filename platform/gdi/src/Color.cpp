@@ -2,6 +2,7 @@
 #include <gdi/Color.h>
 #include <gdi/Objects.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "Internal.h"
@@ -46,6 +47,7 @@ COLORREF sysColors[SYS_COLOR_COUNT] = {
 
 HBRUSH sysBrushes[SYS_COLOR_COUNT] = {};
 std::mutex sysMutex;
+std::atomic<unsigned> sysColorsChanges{0};
 
 }  // namespace
 
@@ -63,8 +65,11 @@ BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors) {
     sysColors[index] = colors[i] & 0xFFFFFF;
     if (sysBrushes[index]) gdi::SetSolidBrushColor(sysBrushes[index], sysColors[index]);
   }
+  if (count > 0) sysColorsChanges.fetch_add(1);
   return 1;
 }
+
+unsigned GetSysColorsChangeCount() { return sysColorsChanges.load(); }
 
 HBRUSH GetSysColorBrush(int index) {
   if (index < 0 || index >= SYS_COLOR_COUNT) return nullptr;

@@ -228,6 +228,10 @@ namespace win {
 UINT RegisterAtomName(const char* name);
 std::string AtomNameOf(UINT value);
 bool AnyQueuedWork();
+// Whether a window may need painting (set on invalidation, cleared when none does).
+bool PaintMayBePending();
+// The SetSysColors count the loop has seen (it tells the windows when it changes).
+extern unsigned gSysColorsSeen;
 bool QuitPending(int* code);
 void ClearQuitFlag();
 void WaitForWork(DWORD maxWait);

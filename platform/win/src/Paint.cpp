@@ -27,6 +27,12 @@ bool gPaintHint = true;
 RECT gDirty{};
 bool gDirtyAny = false;
 
+}  // namespace
+
+bool PaintMayBePending() { return gPaintHint; }
+
+namespace {
+
 bool NeedsPaint(const Window* w) {
   return !w->update.IsEmpty() || w->ncPending || w->internalPaint;
 }

@@ -534,6 +534,17 @@ void RunSynchronize(bool always) {
   if (gSyncPending.exchange(false) || always || WakeMainThread != &WakeForSync) CheckSynchronize(0);
 }
 
+unsigned gSysColorsSeen = 0;
+
+bool AnyMessagePending() {
+  if (GetCurrentThreadId() == MainThreadID && (gSyncPending.load() || WakeMainThread != &WakeForSync))
+    return true;
+  if (PaintMayBePending() || GetSysColorsChangeCount() != gSysColorsSeen || AnyQueuedWork()) return true;
+  ThreadQueue* q = MyQueue();
+  if (q->timers.empty() && q->internalTimers.empty()) return false;
+  return NextTimerDelay() == 0;
+}
+
 }  // namespace win
 
 using namespace win;
@@ -766,6 +777,10 @@ namespace win {
 void CheckSysColors() {
   static COLORREF known[SYS_COLOR_COUNT];
   static bool initialised = false;
+  // Read before the colours: a change made while they are compared is looked at next time.
+  const unsigned changes = GetSysColorsChangeCount();
+  if (initialised && changes == gSysColorsSeen) return;
+  gSysColorsSeen = changes;
   bool changed = false;
   for (int i = 0; i < SYS_COLOR_COUNT; ++i) {
     COLORREF c = GetSysColor(i);

@@ -383,3 +383,49 @@ TEST_F(QueueTest, AltF4ClosesAndAnUnusedMnemonicBeeps) {
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(D().MessageTrace(h, {"WM_SYSCOMMAND", "WM_CLOSE", "WM_DESTROY"}), "WM_SYSCOMMAND WM_CLOSE WM_DESTROY");
 }
+
+// Long runs ask AnyMessagePending before every step and run the loop only on yes: each kind
+// of work the loop would find must make it say yes, and an idle queue no.
+TEST_F(QueueTest, AnyMessagePendingSeesEveryKindOfWorkTheLoopFinds) {
+  HWND h = Top("pending", 0, 0, 100, 100);
+  auto drain = [&] {
+    D().RunUntilIdle();
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const Case cases[] = {
+      {"posted message", [&] { PostMessage(h, WM_USER + 7, 0, 0); }},
+      {"thread message", [&] { PostThreadMessage(GetCurrentThreadId(), WM_APP, 0, 0); }},
+      {"quit", [&] { PostQuitMessage(0); }},
+      {"invalid window", [&] { InvalidateRect(h, nullptr, TRUE); }},
+      {"due timer", [&] { SetTimer(h, 5, 50, nullptr); D().Clock().Advance(60); }},
+      {"changed system colour", [&] {
+         const int index = COLOR_BTNFACE;
+         const COLORREF other = RGB(10, 20, 30);
+         SetSysColors(1, &index, &other);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drain();
+    EXPECT_FALSE(win::AnyMessagePending());
+    c.make();
+    EXPECT_TRUE(win::AnyMessagePending());
+  }
+  KillTimer(h, 5);
+  const int index = COLOR_BTNFACE;
+  SetSysColors(1, &index, &face);
+  drain();
+  // A timer not yet due is no work.
+  SetTimer(h, 6, 100, nullptr);
+  EXPECT_FALSE(win::AnyMessagePending());
+  D().Clock().Advance(100);
+  EXPECT_TRUE(win::AnyMessagePending());
+  KillTimer(h, 6);
+  drain();
+}

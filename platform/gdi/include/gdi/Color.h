@@ -37,6 +37,9 @@ constexpr int SYS_COLOR_COUNT = 29;
 COLORREF GetSysColor(int index);
 // Changes system colours (the window layer repaints); the brushes of GetSysColorBrush follow.
 BOOL SetSysColors(int count, const int* indexes, const COLORREF* colors);
+// Counts the SetSysColors calls, so that a loop polling for changed colours can tell cheaply
+// that nothing changed since it last looked.
+unsigned GetSysColorsChangeCount();
 // A shared brush of a system colour; never delete it.
 HBRUSH GetSysColorBrush(int index);
 

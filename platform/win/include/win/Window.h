@@ -174,6 +174,13 @@ BOOL ReplyMessage(LRESULT result);
 DWORD GetMessageTime();
 DWORD GetMessagePos();
 DWORD GetQueueStatus(UINT flags);
+namespace win {
+// Whether PeekMessage could find or do anything on the calling thread now: a posted, sent or
+// input message, WM_QUIT, a window to paint, a due timer, queued synchronised calls or changed
+// system colours. Cheap when nothing is (no message built, no window walked), so that long runs
+// can ask it between their steps and run the full loop only when it says yes.
+bool AnyMessagePending();
+}  // namespace win
 // The values of GetQueueStatus.
 enum : UINT {
   QS_KEY = 0x1, QS_MOUSEMOVE = 0x2, QS_MOUSEBUTTON = 0x4, QS_POSTMESSAGE = 0x8, QS_TIMER = 0x10,
