@@ -46,11 +46,13 @@ LRESULT CALLBACK_GetMessageHook(int code, WPARAM wParam, LPARAM lParam) {
 bool IsVirtualClock() { return dynamic_cast<TVirtualClock*>(&GetClock()) != nullptr; }
 
 // What long runs call between their steps (rtl/MessagePump.h): the application's
-// ProcessMessages. A run that lets the application terminate ends with it.
+// ProcessMessages. A run that lets the application terminate ends with it. Runs call this
+// between every two steps (a file scan before each line), mostly with nothing waiting: the
+// cheap question comes first and the full loop only when something is there.
 TProcessMessagesProc previousPump = nullptr;
 void PumpApplicationMessages() {
   if (!Application) return;
-  Application->ProcessMessages();
+  if (win::AnyMessagePending()) Application->ProcessMessages();
   if (Application->GetTerminated()) EndRuns([](TObject*) { return true; });
 }
 }  // namespace
