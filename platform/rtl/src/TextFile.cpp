@@ -7,6 +7,7 @@
 #include <rtl/SysErrors.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,14 +77,26 @@ bool TTextReader::Eof() {
 }
 
 std::string TTextReader::ReadLn() {
-  if (handle_ < 0) RaiseInOutError(ErrorFileNotOpen);
   std::string line;
+  ReadLn(line);
+  return line;
+}
+
+void TTextReader::ReadLn(std::string& line) {
+  if (handle_ < 0) RaiseInOutError(ErrorFileNotOpen);
+  line.clear();
   for (;;) {
-    size_t start = pos_;
-    while (pos_ < buffer_.size() && buffer_[pos_] != '\r' && buffer_[pos_] != '\n') ++pos_;
-    line.append(buffer_, start, pos_ - start);
+    // The line ends at the first LF or at a CR before it (both searched by memchr).
+    const char* start = buffer_.data() + pos_;
+    const size_t left = buffer_.size() - pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+    const size_t upTo = lf ? static_cast<size_t>(lf - start) : left;
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', upTo));
+    const size_t length = cr ? static_cast<size_t>(cr - start) : upTo;
+    line.append(start, length);
+    pos_ += length;
     if (pos_ < buffer_.size()) break;  // at a line end
-    if (!Fill()) return line;          // the last line has no end
+    if (!Fill()) return;               // the last line has no end
   }
   if (buffer_[pos_] == '\r') {
     ++pos_;
@@ -93,7 +106,6 @@ std::string TTextReader::ReadLn() {
   } else {
     ++pos_;
   }
-  return line;
 }
 
 void TTextReader::Close() {

@@ -19,6 +19,8 @@ public:
   bool Eof();
   // The next line without its end; at the end of the file an empty string.
   std::string ReadLn();
+  // The same into line, whose storage is reused (a loop over many lines allocates nothing).
+  void ReadLn(std::string& line);
   void Close();
 
 private:
