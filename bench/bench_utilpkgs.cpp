@@ -3,6 +3,10 @@
 // (Quorrel) on the same file: without its window against the line scanner, writing its output
 // file against an awk command that writes the same records, and with its window shown
 // (headless) in lines per second.
+//
+// Each run set beside a yardstick takes turns with it (five runs each, the fastest of each
+// compared), so that both meet the same load on a shared machine; the load average is printed
+// beside the ratios.
 #include <orlamby/kestofinfo.h>
 #include <quorrel/KestoVisScandro.h>
 #include <tessaly/KestoScandro.h>
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -30,6 +35,20 @@ std::map<std::string, double> secondsPerRun;
 void Record(benchmark::State& state, const char* name, std::chrono::steady_clock::time_point start) {
   std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   if (state.iterations() > 0) secondsPerRun[name] = spent.count() / static_cast<double>(state.iterations());
+}
+
+// The fastest run of each side of a comparison taken in turns.
+std::map<std::string, double> fastest;
+
+double Seconds(const std::function<void()>& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void KeepFastest(const std::string& name, double s) {
+  auto it = fastest.find(name);
+  if (it == fastest.end() || s < it->second) fastest[name] = s;
 }
 
 std::filesystem::path TempFolder() {
@@ -122,11 +141,34 @@ void ScanFileBenchmark(benchmark::State& state, const char* name) {
 void BM_ScannerFile(benchmark::State& state) { ScanFileBenchmark<TScandro>(state, "scanner"); }
 BENCHMARK(BM_ScannerFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+std::string AwkCountCommand(const std::string& file) {
+  return "awk -F, '{ n += NF } END { print n }' '" + file + "'";
+}
+
+// The line scanner and awk taking turns, then the visual scanner without its window and the
+// line scanner: five runs each, the fastest compared. Both counts of tokens must agree.
+void BM_ScannerAwkTurns(benchmark::State& state) {
+  std::string file = DataFile();
+  long long ours = 0, awk = 0, visual = 0;
+  for (auto _ : state) {
+    double s = Seconds([&] { ours = ScanDataFile<TScandro>(file).tokens; });
+    state.SetIterationTime(s);
+    KeepFastest("scanner", s);
+    KeepFastest("awk", Seconds([&] { awk = RunCount(AwkCountCommand(file)); }));
+    KeepFastest("quorrel", Seconds([&] { visual = ScanDataFile<TVisScandro>(file).tokens; }));
+  }
+  state.counters["tokens"] = static_cast<double>(ours);
+  state.counters["awk_tokens"] = static_cast<double>(awk);
+  state.counters["quorrel_tokens"] = static_cast<double>(visual);
+  if (ours != awk || ours != visual) state.SkipWithError("the token counts differ");
+}
+BENCHMARK(BM_ScannerAwkTurns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 void BM_AwkFile(benchmark::State& state) {
   std::string file = DataFile();
   long long tokens = 0;
   auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) tokens = RunCount("awk -F, '{ n += NF } END { print n }' '" + file + "'");
+  for (auto _ : state) tokens = RunCount(AwkCountCommand(file));
   Record(state, "awk", start);
   state.counters["tokens"] = static_cast<double>(tokens);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -218,6 +260,25 @@ void BM_DuUsr(benchmark::State& state) {
 }
 BENCHMARK(BM_DuUsr)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// The directory statistics and du taking turns on the same warm cache, five runs each.
+void BM_StatsDuTurns(benchmark::State& state) {
+  Int64 bytes = 0;
+  long long kib = 0;
+  for (auto _ : state) {
+    KeepFastest("du", Seconds([&] { kib = RunCount("du -s /usr 2>/dev/null"); }));
+    double s = Seconds([&] {
+      TFileinfo info(nullptr);
+      info.SetPath("/usr");
+      bytes = info.GetSizeoffilesbeneath();
+    });
+    state.SetIterationTime(s);
+    KeepFastest("stats", s);
+  }
+  state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
+  state.counters["du_MiB"] = static_cast<double>(kib) / 1024;
+}
+BENCHMARK(BM_StatsDuTurns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,9 +290,16 @@ int main(int argc, char** argv) {
     if (secondsPerRun.count(ours) && secondsPerRun.count(yardstick) && secondsPerRun[yardstick] > 0)
       std::printf("%s: %.2fx the time of the yardstick\n", label, secondsPerRun[ours] / secondsPerRun[yardstick]);
   };
-  ratio("scanner", "awk", "line scanner over 100 MB vs awk -F,");
-  ratio("stats", "du", "directory statistics over /usr vs du -s");
-  ratio("quorrel", "scanner", "visual line scanner without window vs the line scanner");
+  // Ratios of the fastest runs taken in turns (goals: the scanner at most awk's time, the
+  // statistics at most 1.2x du's).
+  auto turns = [](const char* ours, const char* yardstick, const char* label) {
+    if (fastest.count(ours) && fastest.count(yardstick) && fastest[yardstick] > 0)
+      std::printf("%s (fastest of turns, %.0f vs %.0f ms): %.2fx the time of the yardstick\n", label,
+                  fastest[ours] * 1000, fastest[yardstick] * 1000, fastest[ours] / fastest[yardstick]);
+  };
+  turns("scanner", "awk", "line scanner over 100 MB vs awk -F,");
+  turns("quorrel", "scanner", "visual line scanner without window vs the line scanner");
+  turns("stats", "du", "directory statistics over /usr vs du -s");
   ratio("quorrel-out", "awk-out", "visual line scanner writing its output file vs the awk command");
   if (secondsPerRun.count("quorrel-window") && secondsPerRun["quorrel-window"] > 0)
     std::printf("visual line scanner with its window: %.0f lines/s\n", 20000 / secondsPerRun["quorrel-window"]);
@@ -240,6 +308,11 @@ int main(int argc, char** argv) {
     std::printf("output file equals the awk command's: %s\n",
                 RunCount("cmp -s '" + ours.string() + "' '" + theirs.string() + "' && echo 1 || echo 0") == 1 ? "yes"
                                                                                                           : "NO");
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
+    std::fclose(f);
+  }
   std::error_code ec;
   std::filesystem::remove_all(TempFolder(), ec);
   return 0;

@@ -321,10 +321,10 @@ void TVisScandro::ScanFile(bool patternMode) {
     }
   }
 
+  // Each line is read into the line buffer itself, whose storage serves the whole scan.
   auto readLine = [&]() -> bool {
-    std::string text;
-    if (!reader.ReadLine(text)) return false;
-    SetLine(text);
+    if (!reader.ReadLine(line_)) return false;
+    KestoScandro::CutToLineBuffer(line_);
     percent_ = reader.Percent();
     return true;
   };

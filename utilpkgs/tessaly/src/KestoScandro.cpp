@@ -91,10 +91,10 @@ void TScandro::ScanFile() {
   KestoScandro::TScanReader reader(filename_);  // a file that cannot be opened raises EInOutError
 
   // Reader calls report a read failure as error 3, which ends the scan without OnEnd.
+  // Each line is read into the line buffer itself, whose storage serves the whole scan.
   auto readLine = [&]() -> bool {
-    std::string text;
-    if (!reader.ReadLine(text)) return false;
-    SetLine(text);
+    if (!reader.ReadLine(line_)) return false;
+    KestoScandro::CutToLineBuffer(line_);
     percent_ = reader.Percent();
     return true;
   };

@@ -28,7 +28,7 @@ bool TScanReader::AtEnd() {
 
 bool TScanReader::ReadLine(std::string& line) {
   try {
-    line = reader_.ReadLn();
+    reader_.ReadLn(line);
     bytesRead_ += static_cast<Int64>(line.size()) + 2;
     return true;
   } catch (const EInOutError&) {

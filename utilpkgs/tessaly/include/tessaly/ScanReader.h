@@ -16,7 +16,7 @@ public:
   explicit TScanReader(const std::string& fileName);
   // True at the end, and after a read failure (IoError() then tells).
   bool AtEnd();
-  // The next line, cut as the scanners keep it; false after a read failure.
+  // The next line into line (its storage reused); false after a read failure.
   bool ReadLine(std::string& line);
   bool IoError() const { return ioError_; }
   // How far the reading got, in percent of the file's size (64-bit arithmetic: the byte

@@ -31,6 +31,8 @@ void ParseLine(std::string& line, TScandroconvert convertCase, const TScandroEve
 // Text as the scanners' line buffer holds it: up to a NUL character, at most MaxLineLength
 // characters.
 std::string LineBufferText(const std::string& text);
+// The same cut made in place.
+void CutToLineBuffer(std::string& text);
 // Token index (from 0); empty when out of range.
 std::string TokenAt(const std::vector<std::string>& tokens, Integer index);
 // The index of the first token equal to token without regard to case; -1 when none.
