@@ -7,6 +7,7 @@
 #include <orvanel/OvcController.h>
 #include <orvanel/OvcEditor.h>
 #include <rtl/Streams.h>
+#include <rtl/CodePage.h>
 #include <rtl/Files.h>
 #include <rtl/Format.h>
 #include <rtl/IniFiles.h>
@@ -16,6 +17,7 @@
 #include <spell/MyBuffer.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Spin.h>
+#include <win/Window.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -259,6 +261,26 @@ void TIDESpeller::TopLineChanged(TObject*, int) {
   status_->GetPanels()->GetItem(0)->SetText(Format("%4d:%4d", {line, col}));
 }
 
+// Converts every paragraph in place; the modified flag stays as it was (a conversion is no edit).
+void TIDESpeller::ConvertParagraphs(std::string (*convert)(const std::string&)) {
+  const bool modified = editor_->GetModified();
+  TStrings* lines = editor_->GetLines();
+  for (int i = 0; i < lines->GetCount(); ++i) {
+    const std::string before = lines->Get(i);
+    const std::string after = convert(before);
+    if (after != before) lines->Put(i, after);
+  }
+  editor_->SetModified(modified);
+}
+
+void TIDESpeller::ToOem() { ConvertParagraphs(&AnsiToOem); }
+void TIDESpeller::ToAnsi() { ConvertParagraphs(&OemToAnsi); }
+
+void TIDESpeller::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  if (HWND owner = LodrinOwnerWindow()) params.WndParent = owner;
+}
+
 std::string TIDESpeller::EditorText(const std::string& lineEnd) const {
   std::string text;
   const int count = editor_->GetParaCount();
@@ -330,6 +352,11 @@ TfrmOptions::TfrmOptions(TComponent* owner, TLodrinSettings& settings) : TForm(o
   btnHelp->SetHelpContext(200);
 }
 
+void TfrmOptions::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  if (HWND owner = LodrinOwnerWindow()) params.WndParent = owner;
+}
+
 void TfrmOptions::OkClick(TObject*) {
   settings_.OverWrite = cbOverWrite->GetChecked();
   settings_.Backup = cbBackup->GetChecked();
@@ -378,6 +405,11 @@ TMainForm::TMainForm(TComponent* owner, TIdeServices* services) : TForm(owner), 
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateParams(TCreateParams& params) {
+  TForm::CreateParams(params);
+  if (HWND owner = LodrinOwnerWindow()) params.WndParent = owner;
+}
 
 void TMainForm::DoShow() {
   settings_.Load();  // the settings file may have changed since the last show
@@ -615,6 +647,16 @@ void TMainForm::CollectIncludes(const std::string& file) {
 
 namespace {
 TIdeServices* g_services = nullptr;
+HWND g_ownerWindow = nullptr;  // the IDE's window, owner of the add-in's windows
+
+}  // namespace
+
+HWND LodrinOwnerWindow() {
+  // A window that went away (the IDE closed its main window) owns nothing.
+  return g_ownerWindow && IsWindow(g_ownerWindow) ? g_ownerWindow : nullptr;
+}
+
+namespace {
 TMainForm* g_mainForm = nullptr;
 
 // Owned by the main form: when the host frees the form (closing its forms), the entry
@@ -626,6 +668,7 @@ public:
     g_mainForm = nullptr;
     if (g_services) g_services->DropRef();
     g_services = nullptr;
+    g_ownerWindow = nullptr;
   }
 };
 }  // namespace
@@ -634,6 +677,7 @@ extern "C" int LODRINCHECK(TIdeServices* services) {
   if (!g_mainForm) {
     g_services = services;
     g_services->HoldRef();
+    g_ownerWindow = g_services->IdeOwnerWindow();
     g_mainForm = new TMainForm(nullptr, g_services);
     new TMainFormWatch(g_mainForm);
   }

@@ -4,12 +4,15 @@
 
 #include <classes/Streaming.h>
 #include <ide/ExpertHost.h>
+#include <orvanel/OvcEditor.h>
+#include <rtl/CodePage.h>
 #include <rtl/Files.h>
 #include <rtl/IniFiles.h>
 #include <rtl/Streams.h>
 #include <testing/FormTest.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Spin.h>
+#include <win/Window.h>
 
 #include <sys/stat.h>
 
@@ -53,12 +56,15 @@ public:
   bool optionsDone = false;
   // The suggestion list at the first reported word, and after pressing Suggest there.
   int listedAtFirst = -1, listedAfterSuggest = -1;
+  // The owner windows of the main form, the options dialog and the editor window.
+  HWND mainOwner = nullptr, optionsOwner = nullptr, editorOwner = nullptr;
   void Idle(TObject*, bool& done) {
     for (int i = 0; i < Screen->GetCustomFormCount(); ++i) {
       TCustomForm* f = Screen->GetCustomForms(i);
       if (!f->GetVisible()) continue;
       if (auto* o = dynamic_cast<TfrmOptions*>(f)) {
         done = false;
+        optionsOwner = GetWindow(o->GetHandle(), GW_OWNER);
         options(o);
         optionsDone = true;
         o->btnOk->Click();
@@ -66,6 +72,7 @@ public:
       }
       if (auto* main = dynamic_cast<TMainForm*>(f)) {
         done = false;
+        mainOwner = GetWindow(main->GetHandle(), GW_OWNER);
         if (options && !optionsDone) {
           main->btnOptions->Click();
           return;
@@ -86,7 +93,10 @@ public:
           listedAfterSuggest = d->lstSuggest->GetItems()->GetCount();
           dialogBounds = d->GetBoundsRect();
           for (int k = 0; k < Screen->GetCustomFormCount(); ++k)
-            if (auto* e = dynamic_cast<TIDESpeller*>(Screen->GetCustomForms(k))) editorBounds = e->GetBoundsRect();
+            if (auto* e = dynamic_cast<TIDESpeller*>(Screen->GetCustomForms(k))) {
+              editorBounds = e->GetBoundsRect();
+              editorOwner = GetWindow(e->GetHandle(), GW_OWNER);
+            }
         }
         const std::string word = d->edtCurWord->GetText();
         reported.push_back(word);
@@ -221,6 +231,15 @@ TEST_F(LodrinerTest, OptionsChangedBeforeARunAreTheRunsOptions) {
   ASSERT_TRUE(user_.optionsDone);
   EXPECT_EQ(user_.listedAtFirst, 0);  // no suggestions until asked
   EXPECT_EQ(user_.listedAfterSuggest, 3);
+  // The IDE's window owns the add-in's windows.
+  TIdeServices* services = host_->NewServices();
+  HWND ide = services->IdeOwnerWindow();
+  services->DropRef();
+  ASSERT_NE(ide, nullptr);
+  EXPECT_EQ(LodrinOwnerWindow(), ide);
+  EXPECT_EQ(user_.mainOwner, ide);
+  EXPECT_EQ(user_.optionsOwner, ide);
+  EXPECT_EQ(user_.editorOwner, ide);
   TIniFile ini("Lodrin.INI");
   EXPECT_EQ(ini.ReadString("MulvSpell", "AutoSuggest", ""), "0");
   EXPECT_EQ(ini.ReadString("MulvSpell", "Suggestions", ""), "3");
@@ -242,6 +261,26 @@ TEST_F(LodrinerTest, DesktopValuesOutsideTheWorkAreaKeepBothWindowsOnIt) {
   EXPECT_EQ(user_.editorBounds, (TRect{300, 119, 800, 519}));  // the good values kept
   EXPECT_EQ(user_.dialogBounds.bottom - user_.dialogBounds.top, 380);
   EXPECT_EQ(user_.dialogBounds.right - user_.dialogBounds.left, 197);
+}
+
+// The editor window converts its text between the ANSI and OEM code pages paragraph by
+// paragraph, in place, without marking the text modified.
+TEST_F(LodrinerTest, EditorTextToOemAndBack) {
+  TLodrinSettings settings;
+  auto* window = new TIDESpeller(nullptr, settings);
+  const std::string ansi = "Caf\xE9 na\xEFve\r\nplain line\r\n\xC4rger \xFC\xDF";
+  window->LoadSource(ansi);
+  window->Editor()->SetModified(false);
+  window->ToOem();
+  EXPECT_EQ(window->Editor()->GetPara(1), AnsiToOem("Caf\xE9 na\xEFve"));
+  EXPECT_EQ(window->Editor()->GetPara(1), "Caf\x82 na\x8Bve");  // code page 437
+  EXPECT_EQ(window->Editor()->GetPara(2), "plain line");
+  EXPECT_EQ(window->Editor()->GetPara(3), AnsiToOem("\xC4rger \xFC\xDF"));
+  EXPECT_FALSE(window->Editor()->GetModified());
+  window->ToAnsi();
+  EXPECT_EQ(window->EditorText("\r\n"), ansi + "\r\n");
+  EXPECT_FALSE(window->Editor()->GetModified());
+  delete window;
 }
 
 TEST_F(LodrinerTest, CommentsOfTheCurrentUnitOnly) {

@@ -47,6 +47,9 @@ public:
   // Caption, status text and the syntax list of the loaded text, named after file.
   void PrepareSource(const std::string& file);
   std::string EditorText(const std::string& lineEnd) const;
+  // Convert every paragraph of the editor in place between the ANSI and the OEM code page.
+  void ToOem();
+  void ToAnsi();
 
   TOvcTextFileEditor* Editor() const { return editor_; }
   TOvcController* Controller() const { return controller_; }
@@ -61,11 +64,13 @@ public:
   void TopLineChanged(TObject* sender, int line);
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void DoClose(TCloseAction& action) override;
   void DoShow() override;
   void Resize() override;
 
 private:
+  void ConvertParagraphs(std::string (*convert)(const std::string&));
   // The spell component takes AutoSuggest, ShowGlyphs and Suggestions from the settings.
   void ApplySettings();
 
@@ -89,6 +94,9 @@ public:
   TCheckBox *cbOverWrite, *cbBackup, *cbSyntaxHi, *cbAutoSuggest, *cbShowGlyphs;
   TSpinEdit* seSuggestions;
   TButton *btnOk, *btnCancel, *btnHelp;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
 
 private:
   TLodrinSettings& settings_;
@@ -117,6 +125,7 @@ public:
   const std::vector<std::string>& Includes() const { return includes_; }
 
 protected:
+  void CreateParams(TCreateParams& params) override;
   void DoShow() override;
   void DoClose(TCloseAction& action) override;
 
@@ -133,5 +142,9 @@ private:
   int mode_ = 0;
   std::vector<std::string> units_, includes_;
 };
+
+// The IDE's window (IdeOwnerWindow of the first call) that owns the add-in's windows; null
+// before the first call and once that window is gone.
+HWND LodrinOwnerWindow();
 
 extern "C" int LODRINCHECK(TIdeServices* services);
