@@ -123,6 +123,15 @@ TEST_F(TavrelDemo, TheTableFormShowsTheSampleTableAndItsButtonsWork) {
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->GetPageCount(), PressfoldPrinter()->GetPageCount());
   EXPECT_GE(preview->GetPageCount(), 2);
+  // The label counts every page from the first one shown.
+  auto* pageLabel = dynamic_cast<TLabel*>(preview->FindComponent("PageLabel"));
+  ASSERT_NE(pageLabel, nullptr);
+  const std::string of = " of " + std::to_string(preview->GetPageCount());
+  EXPECT_EQ(pageLabel->GetCaption(), "Page 1" + of);
+  ClickOn(dynamic_cast<TControl*>(preview->FindComponent("NextButton")));
+  EXPECT_EQ(pageLabel->GetCaption(), "Page 2" + of);
+  ClickOn(dynamic_cast<TControl*>(preview->FindComponent("LastButton")));
+  EXPECT_EQ(pageLabel->GetCaption(), "Page " + std::to_string(preview->GetPageCount()) + of);
   preview->Update();
   if (const char* keep = std::getenv("TAVREL_SHOTS")) {
     D().SaveWindowPng(preview->GetHandle(), std::string(keep) + "/preview.png");
