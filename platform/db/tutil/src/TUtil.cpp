@@ -1198,6 +1198,55 @@ void DeleteMetadata(sqlite3* db, const std::string& sqlName) {
   }
 }
 
+// Whether a value goes into a field unchanged, as the row-by-row copy would store it (the
+// copy converts or diverts any other).
+bool FitsUnchanged(const FLDDesc& f, sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  if (t == SQLITE_NULL) return true;
+  switch (f.iFldType) {
+    case fldINT16: case fldUINT16: case fldINT32: case fldBOOL: {
+      if (t != SQLITE_INTEGER) return false;
+      Int64 x = sqlite3_value_int64(v);
+      if (f.iFldType == fldINT16) return x >= -32768 && x <= 32767;
+      if (f.iFldType == fldUINT16) return x >= 0 && x <= 65535;
+      if (f.iFldType == fldINT32) return x >= -2147483648LL && x <= 2147483647LL;
+      return x == 0 || x == 1;
+    }
+    case fldFLOAT: return t == SQLITE_FLOAT;
+    case fldZSTRING: {
+      if (t != SQLITE_TEXT) return false;
+      const unsigned char* p = sqlite3_value_text(v);
+      int n = sqlite3_value_bytes(v);
+      bool ascii = true;
+      for (int i = 0; i < n && ascii; ++i) ascii = p[i] < 0x80;
+      std::size_t len = ascii ? static_cast<std::size_t>(n) : Utf8ToAnsi(std::string(reinterpret_cast<const char*>(p), n)).size();
+      return static_cast<int>(len) <= f.iUnits1;
+    }
+    default: return true;
+  }
+}
+
+// tu_fits(field, value): the value when it goes into the field unchanged, else an error that
+// stops the statement.
+struct FitFields {
+  const FLDDesc* fields;
+  int count;
+};
+void FitsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* ff = static_cast<const FitFields*>(sqlite3_user_data(ctx));
+  int i = sqlite3_value_int(argv[0]);
+  if (i < 0 || i >= ff->count || !FitsUnchanged(ff->fields[i], argv[1])) {
+    sqlite3_result_error(ctx, "value to convert", -1);
+    return;
+  }
+  sqlite3_result_value(ctx, argv[1]);
+}
+
+Int64 FreePages(sqlite3* db) {
+  Stmt s;
+  return s.Prepare(db, "PRAGMA main.freelist_count") == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 1;
+}
+
 // Whether a schema holds a table of that name (compared without regard to case).
 bool TableIn(sqlite3* db, const std::string& schema, const std::string& ansiName) {
   Stmt s;
@@ -1371,8 +1420,8 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     bool renamed = false;
     if (!damagedMode && bk.schema == "main") {
       // An intact table whose backup lives in the same database becomes the backup itself:
-      // it is renamed (its secondary indexes dropped, their names being the new table's),
-      // and nothing is copied.
+      // it is renamed (its secondary indexes dropped, their names being the new table's;
+      // the new table's pages take the pages they free), and nothing is copied.
       bool keyDamaged = false;
       if ((r = OrphanDamagedIndexes(db, sqlName, &orphaned, &keyDamaged))) break;
       if (keyDamaged) {
@@ -1520,8 +1569,43 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
       return rc == SQLITE_DONE ? DBIERR_NONE : FailSqlite(db, rc, DBIERR_WRITEERR);
     };
     Int64 maxId = MaxRowid(db, bkName), n = 0, copied = 0;
-    int rc;
-    while ((rc = sqlite3_step(src)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    // The rows whose every value goes over unchanged are copied in one statement. The first
+    // value that needs converting or diverting, or a key violation, undoes it: the copy is
+    // then made row by row from the start, as it would have been.
+    bool bulk = false, damageMet = false;
+    {
+      FitFields ff{d->pfldDesc, static_cast<int>(fields.size())};
+      std::string sel;
+      for (std::size_t i = 0; i < fields.size(); ++i)
+        sel += (i ? ", " : "") + (srcCol[i] >= 0 ? "tu_fits(" + IntToStr(static_cast<int>(i)) + ", " + QuoteIdent(cols[srcCol[i]].name) + ")"
+                                                 : std::string("NULL"));
+      if (sqlite3_create_function(db, "tu_fits", 2, SQLITE_UTF8, &ff, &FitsFunction, nullptr, nullptr) == SQLITE_OK &&
+          Exec(db, "SAVEPOINT tu_bulk") == DBIERR_NONE) {
+        int brc = sqlite3_exec(db, ("INSERT INTO " + QuoteIdent(sqlName) + " (" + newCols + ") SELECT " + sel + " FROM " + bkName +
+                                    " ORDER BY rowid").c_str(),
+                               nullptr, nullptr, nullptr);
+        if (brc == SQLITE_OK) {
+          copied = out.iRowsKept = sqlite3_changes64(db);
+          bulk = true;
+          Exec(db, "RELEASE tu_bulk");
+        } else if ((brc & 0xFF) == SQLITE_CORRUPT) {
+          damageMet = true;  // the transaction is rolled back whole below
+        } else {
+          Exec(db, "ROLLBACK TO tu_bulk");
+          Exec(db, "RELEASE tu_bulk");
+        }
+      }
+      sqlite3_create_function(db, "tu_fits", 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+      ClearError();
+    }
+    if (damageMet) {
+      // Damage met while copying (a table renamed into the backup): again, through its pages.
+      if (damagedMode) r = Fail(DBIERR_CORRUPTFILE, "The backup of the rows cannot be read");
+      else retry = true;
+      break;
+    }
+    while (!bulk && (rc = sqlite3_step(src)) == SQLITE_ROW) {
       ++copied;
       sqlite3_reset(ins);
       sqlite3_clear_bindings(ins);
@@ -1573,7 +1657,8 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   if (!retry) break;
   damagedMode = true;  // the table has damaged pages: again, reading them one by one
   }
-  if (!r && (d->bPack || orphaned)) {
+  // Packing compacts the free pages; a rebuild whose new pages took them all leaves none.
+  if (!r && (orphaned || (d->bPack && FreePages(db) > 0))) {
     // The rebuild stands whether or not the file can be packed: damage in another table of
     // the file stops a pack, which then leaves free or unused pages behind, nothing else.
     rep.Send(-1, "Packing " + shown, tuRebuild);
