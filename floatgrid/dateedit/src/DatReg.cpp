@@ -2,7 +2,6 @@
 // "Plennard", their about box as the one component verb, and the preset formats.
 #include <dateedit/DatReg.h>
 
-#include <dateedit/DatAbout.h>
 #include <dateedit/DatDBEdt.h>
 #include <dateedit/DatEdit.h>
 #include <dateedit/DatGrid.h>
@@ -10,21 +9,6 @@
 #include <ide/Packages.h>
 #include <rtl/StringList.h>
 #include <vcl/Forms.h>
-
-int TDateEditAboutBoxEditor::GetVerbCount() { return 1; }
-
-std::string TDateEditAboutBoxEditor::GetVerb(int) { return "About..."; }
-
-void TDateEditAboutBoxEditor::ExecuteVerb(int) {
-  auto* box = new TDateEditAboutBox(Application);
-  try {
-    box->ShowModal();
-  } catch (...) {
-    delete box;
-    throw;
-  }
-  delete box;
-}
 
 void TCustomFormatProperty::GetValueList(TStrings* List) {
   for (const char* preset : {"MM/DD/YY", "MM/DD/YYYY", "MMMM DD, YYYY", "MM/YY", "MMM-YYYY", "DD-MMM-YY",

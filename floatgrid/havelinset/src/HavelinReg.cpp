@@ -4,24 +4,8 @@
 
 #include <gridfloat/GridSrc.h>
 #include <havelinset/Havelin.h>
-#include <havelinset/HavelinAbt.h>
 #include <ide/Packages.h>
 #include <vcl/Forms.h>
-
-int THavelinAboutBox::GetVerbCount() { return 1; }
-
-std::string THavelinAboutBox::GetVerb(int) { return "About..."; }
-
-void THavelinAboutBox::ExecuteVerb(int) {
-  auto* box = new THavelinAbout(Application);
-  try {
-    box->ShowModal();
-  } catch (...) {
-    delete box;
-    throw;
-  }
-  delete box;
-}
 
 namespace {
 const char* const kRequires[] = {"Floatmere", nullptr};

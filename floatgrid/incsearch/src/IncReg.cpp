@@ -4,28 +4,12 @@
 #include <brenwickset/IncReg.h>
 
 #include <brenwickset/BrenwickDB.h>
-#include <brenwickset/IncAbout.h>
 #include <brenwickset/IncDBLup.h>
 #include <brenwickset/IncDBSrc.h>
 #include <gridfloat/GridSrc.h>
 #include <ide/Packages.h>
 #include <rtl/StringList.h>
 #include <vcl/Forms.h>
-
-int TBrenwickAboutBox::GetVerbCount() { return 1; }
-
-std::string TBrenwickAboutBox::GetVerb(int) { return "About..."; }
-
-void TBrenwickAboutBox::ExecuteVerb(int) {
-  auto* box = new TIncAboutBox(Application);
-  try {
-    box->ShowModal();
-  } catch (...) {
-    delete box;
-    throw;
-  }
-  delete box;
-}
 
 namespace {
 // The table behind the first edited component's published LookupSource, or null.

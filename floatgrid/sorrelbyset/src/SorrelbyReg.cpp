@@ -5,23 +5,7 @@
 #include <gridfloat/GridSrc.h>
 #include <ide/Packages.h>
 #include <sorrelbyset/Sorrelby.h>
-#include <sorrelbyset/SorrelbyAbt.h>
 #include <vcl/Forms.h>
-
-int TSorrelbyAboutBoxEditor::GetVerbCount() { return 1; }
-
-std::string TSorrelbyAboutBoxEditor::GetVerb(int) { return "About..."; }
-
-void TSorrelbyAboutBoxEditor::ExecuteVerb(int) {
-  auto* box = new TSorrelbyAboutBox(Application);
-  try {
-    box->ShowModal();
-  } catch (...) {
-    delete box;
-    throw;
-  }
-  delete box;
-}
 
 namespace {
 const char* const kRequires[] = {"Floatmere", nullptr};

@@ -1,24 +1,12 @@
-// The about box of the date edit package: a modal dialog naming the product and its version.
+// The about box of the date edit package: a modal dialog naming the product and its version, read
+// from its own form resource TDateEditAboutBox (res/RCDATA); the shared parts are Floatmere's.
 #pragma once
-#include <vcl/Forms.h>
+#include <gridfloat/PlennardAbout.h>
 
-class TButton;
-class TGroupBox;
-class TImage;
-class TLabel;
-class TScrollBox;
-
-class TDateEditAboutBox : public TForm {
-  DECLARE_CLASS(TDateEditAboutBox, TForm)
+class TDateEditAboutBox : public TPlennardAboutBox {
+  DECLARE_CLASS(TDateEditAboutBox, TPlennardAboutBox)
 public:
   explicit TDateEditAboutBox(TComponent* owner);
-  // Lets every image and label recompute its size for the screen's current font size.
+  // Lets every image and label recompute its size for the dialog's font.
   void FormShow(TObject* sender);
-
-  TButton* OkButton = nullptr;
-  TGroupBox* Panel = nullptr;
-  TImage* ProgramIcon = nullptr;
-  TLabel* ProductName = nullptr;
-  TLabel* Version = nullptr;
-  TScrollBox* Notes = nullptr;
 };

@@ -2,13 +2,12 @@
 // and a drop-down list of preset formats for CustomEditFormat and CustomDisplayFormat.
 #pragma once
 #include <gridfloat/GridSrcEditors.h>
+#include <dateedit/DatAbout.h>
 
-class TDateEditAboutBoxEditor : public TComponentEditor {
+// The one verb, "About...", shows the package's about box.
+class TDateEditAboutBoxEditor : public TPlennardAboutVerb<TDateEditAboutBox> {
 public:
-  using TComponentEditor::TComponentEditor;
-  int GetVerbCount() override;
-  std::string GetVerb(int index) override;
-  void ExecuteVerb(int index) override;
+  using TPlennardAboutVerb::TPlennardAboutVerb;
 };
 
 // The preset formats; the property stays a free string.

@@ -1,20 +1,12 @@
-// The about box of the Havelinset package: a modal dialog naming the product and its version.
+// The about box of the Havelinset package: a modal dialog naming the product and its version, read
+// from its own form resource THavelinAbout (res/RCDATA); the shared parts are Floatmere's.
 #pragma once
-#include <vcl/Forms.h>
+#include <gridfloat/PlennardAbout.h>
 
-class TButton;
-class TGroupBox;
-class TLabel;
-
-class THavelinAbout : public TForm {
-  DECLARE_CLASS(THavelinAbout, TForm)
+class THavelinAbout : public TPlennardAboutBox {
+  DECLARE_CLASS(THavelinAbout, TPlennardAboutBox)
 public:
   explicit THavelinAbout(TComponent* owner);
-  // Lets every automatically sized label fit its text in the dialog's font.
+  // Lets every image and label recompute its size for the dialog's font.
   void FormShow(TObject* sender);
-
-  TButton* OkButton = nullptr;
-  TGroupBox* Panel = nullptr;
-  TLabel* ProductName = nullptr;
-  TLabel* Version = nullptr;
 };

@@ -1,24 +1,12 @@
-// The about box of the Brenwickset package: a modal dialog naming the product and its version.
+// The about box of the Brenwickset package: a modal dialog naming the product and its version, read
+// from its own form resource TIncAboutBox (res/RCDATA); the shared parts are Floatmere's.
 #pragma once
-#include <vcl/Forms.h>
+#include <gridfloat/PlennardAbout.h>
 
-class TButton;
-class TGroupBox;
-class TImage;
-class TLabel;
-class TScrollBox;
-
-class TIncAboutBox : public TForm {
-  DECLARE_CLASS(TIncAboutBox, TForm)
+class TIncAboutBox : public TPlennardAboutBox {
+  DECLARE_CLASS(TIncAboutBox, TPlennardAboutBox)
 public:
   explicit TIncAboutBox(TComponent* owner);
-  // Lets every image and label recompute its size for the screen's current font size.
+  // Lets every image and label recompute its size for the dialog's font.
   void FormShow(TObject* sender);
-
-  TButton* OkButton = nullptr;
-  TGroupBox* Panel = nullptr;
-  TImage* ProgramIcon = nullptr;
-  TLabel* ProductName = nullptr;
-  TLabel* Version = nullptr;
-  TScrollBox* Notes = nullptr;
 };

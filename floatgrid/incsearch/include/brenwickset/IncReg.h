@@ -2,13 +2,12 @@
 // "About..." verb, and drop-down lists of the lookup table's field and index names.
 #pragma once
 #include <gridfloat/GridSrcEditors.h>
+#include <brenwickset/IncAbout.h>
 
-class TBrenwickAboutBox : public TComponentEditor {
+// The one verb, "About...", shows the package's about box.
+class TBrenwickAboutBox : public TPlennardAboutVerb<TIncAboutBox> {
 public:
-  using TComponentEditor::TComponentEditor;
-  int GetVerbCount() override;
-  std::string GetVerb(int index) override;
-  void ExecuteVerb(int index) override;
+  using TPlennardAboutVerb::TPlennardAboutVerb;
 };
 
 // The field names of the table behind the edited combo's LookupSource.

@@ -1,24 +1,12 @@
-// The about box of the Sorrelbyset package: a modal dialog naming the product and its version.
+// The about box of the Sorrelbyset package: a modal dialog naming the product and its version, read
+// from its own form resource TSorrelbyAboutBox (res/RCDATA); the shared parts are Floatmere's.
 #pragma once
-#include <vcl/Forms.h>
+#include <gridfloat/PlennardAbout.h>
 
-class TButton;
-class TGroupBox;
-class TImage;
-class TLabel;
-class TScrollBox;
-
-class TSorrelbyAboutBox : public TForm {
-  DECLARE_CLASS(TSorrelbyAboutBox, TForm)
+class TSorrelbyAboutBox : public TPlennardAboutBox {
+  DECLARE_CLASS(TSorrelbyAboutBox, TPlennardAboutBox)
 public:
   explicit TSorrelbyAboutBox(TComponent* owner);
   // Lets every image and label recompute its size for the dialog's font.
   void FormShow(TObject* sender);
-
-  TButton* OkButton = nullptr;
-  TGroupBox* Panel = nullptr;
-  TImage* ProgramIcon = nullptr;
-  TLabel* ProductName = nullptr;
-  TLabel* Version = nullptr;
-  TScrollBox* Notes = nullptr;
 };

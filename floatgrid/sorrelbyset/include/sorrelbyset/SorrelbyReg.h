@@ -2,11 +2,10 @@
 // "About..." verb.
 #pragma once
 #include <gridfloat/GridSrcEditors.h>
+#include <sorrelbyset/SorrelbyAbt.h>
 
-class TSorrelbyAboutBoxEditor : public TComponentEditor {
+// The one verb, "About...", shows the package's about box.
+class TSorrelbyAboutBoxEditor : public TPlennardAboutVerb<TSorrelbyAboutBox> {
 public:
-  using TComponentEditor::TComponentEditor;
-  int GetVerbCount() override;
-  std::string GetVerb(int index) override;
-  void ExecuteVerb(int index) override;
+  using TPlennardAboutVerb::TPlennardAboutVerb;
 };
