@@ -7,12 +7,15 @@
 #include "WadAssets.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::vector<unsigned char> frame(64 * 40), palette(768);
   static const bool started = [] {
+    // The importer reports on standard output: kept out of the fuzzer's log.
+    if (!std::freopen("/dev/null", "w", stdout)) return false;
     // The engine writes its log (debug.out) into the current folder.
     if (::chdir(fuzz_support::FuzzFolder().c_str()) != 0) return false;
     return vntr_init(64, 40, 64, 0, frame.data(), palette.data()) == 0;

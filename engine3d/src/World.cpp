@@ -250,8 +250,11 @@ void ValidateLevel() {
       if (scratch.size() < 16384) scratch.emplace_back(l->vertex1, l->vertex2);
   }
   // Duplicate vertices: sort a copy by position so that equal positions sit together, then
-  // log every ordered pair, as a plain double loop would.
+  // log every ordered pair, as a plain double loop would, up to kMaxDuplicateLines lines: a
+  // level of thousands of vertices in one place would otherwise write millions of lines.
   {
+    constexpr std::size_t kMaxDuplicateLines = 1000;
+    std::size_t logged = 0, pairs = 0;
     std::vector<int> order(g->vertexCount);
     for (int i = 0; i < g->vertexCount; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [](int a, int b) {
@@ -263,11 +266,16 @@ void ValidateLevel() {
       while (j < order.size() && g->vertices[order[j]].x == g->vertices[order[i]].x &&
              g->vertices[order[j]].y == g->vertices[order[i]].y)
         ++j;
-      for (size_t p = i; p < j; ++p)
-        for (size_t q = i; q < j; ++q)
-          if (p != q) Log("Vertex %d is a duplicate of vertex %d!\n", order[p], order[q]);
+      for (size_t p = i; p < j && logged < kMaxDuplicateLines; ++p)
+        for (size_t q = i; q < j && logged < kMaxDuplicateLines; ++q)
+          if (p != q) {
+            Log("Vertex %d is a duplicate of vertex %d!\n", order[p], order[q]);
+            ++logged;
+          }
+      pairs += (j - i) * (j - i - 1);
       i = j;
     }
+    if (pairs > logged) Log("%zu more pairs of duplicate vertices not listed\n", pairs - logged);
   }
   std::vector<std::pair<int, int>> sorted = scratch;
   std::sort(sorted.begin(), sorted.end());
