@@ -287,6 +287,23 @@ TEST(QZStyleLibraryFile, DamagedFilesAreRefused) {
   }
 }
 
+// A draw item whose brush style is 255 (found by the fuzz target): refused as a bad value, not
+// handed to the brush as a style its type cannot hold.
+TEST(QZStyleLibraryFile, EnumeratedValuesOutsideTheirTypeAreRefused) {
+  const std::string bytes = testing_support::ReadFile(std::string(PROJECT_SOURCE_DIR) +
+                                                      "/diagram/fuzz/fuzz_diagram_styles/crash-brush-style-255");
+  ASSERT_FALSE(bytes.empty());
+  TQZStyleLibrary lib(nullptr);
+  TStringStream s(bytes);
+  TReader r(&s, 128);
+  try {
+    lib.ReadLibrary(&r);
+    ADD_FAILURE() << "read without error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.GetMessage(), "Invalid property value");
+  }
+}
+
 TEST(QZStyleLibraryFile, MissingLibFileKeepsTheStyles) {
   testing_support::TempRoot root("diagram");
   TQZStyleLibrary lib(nullptr);

@@ -38,9 +38,13 @@ void QZCheckPixelBlock(TReader* reader, int width, int height) {
 
 namespace {
 
+// An enumerated value of a style item: one beyond the type's last value is refused as a bad
+// value (a pen or brush style outside its type is no value the type can hold).
 template <class E>
-E ReadEnum(TReader* reader) {
-  return static_cast<E>(static_cast<Byte>(reader->ReadInteger()));
+E ReadEnum(TReader* reader, E last) {
+  const Integer value = reader->ReadInteger() & 0xFF;
+  if (value > static_cast<Integer>(last)) throw EReadError("Invalid property value");
+  return static_cast<E>(value);
 }
 
 void WritePixels(TWriter* writer, TBitmap* bitmap) {
@@ -87,9 +91,9 @@ void TQZStyleItem::Load(TReader* reader, const std::string&) {
   Top = reader->ReadInteger();
   Width = reader->ReadInteger();
   Height = reader->ReadInteger();
-  CoordMode = ReadEnum<TQZCoordMode>(reader);
-  HorzAlign = ReadEnum<TQZItemAlign>(reader);
-  VertAlign = ReadEnum<TQZItemAlign>(reader);
+  CoordMode = ReadEnum(reader, cmPercentage);
+  HorzAlign = ReadEnum(reader, iaCenter);
+  VertAlign = ReadEnum(reader, iaCenter);
 }
 
 void TQZStyleItem::Assign(const TQZStyleItem* source) {
@@ -186,12 +190,12 @@ void TQZDrawItem::Save(TWriter* writer) {
 
 void TQZDrawItem::Load(TReader* reader, const std::string& version) {
   TQZStyleItem::Load(reader, version);
-  Shape = ReadEnum<TQZShape>(reader);
+  Shape = ReadEnum(reader, shCloud);
   Pen->SetColor(reader->ReadInteger());
-  Pen->SetStyle(static_cast<TPenStyle>(reader->ReadInteger() & 0xFF));
+  Pen->SetStyle(ReadEnum(reader, psInsideFrame));
   Pen->SetWidth(reader->ReadInteger());
   Brush->SetColor(reader->ReadInteger());
-  Brush->SetStyle(static_cast<TBrushStyle>(reader->ReadInteger() & 0xFF));
+  Brush->SetStyle(ReadEnum(reader, bsDiagCross));
 }
 
 void TQZDrawItem::Assign(const TQZStyleItem* source) {
@@ -262,8 +266,8 @@ void TQZDataItem::Load(TReader* reader, const std::string& version) {
     if (reader->ReadBoolean()) st.Include(s);
   Font->SetStyle(st);
   Brush->SetColor(reader->ReadInteger());
-  Brush->SetStyle(static_cast<TBrushStyle>(reader->ReadInteger() & 0xFF));
-  FontAlign = ReadEnum<TQZTextAlign>(reader);
+  Brush->SetStyle(ReadEnum(reader, bsDiagCross));
+  FontAlign = ReadEnum(reader, txCentered);
 }
 
 void TQZDataItem::Assign(const TQZStyleItem* source) {
@@ -411,7 +415,7 @@ void TQZVertexStyle::Save(TWriter* writer) {
 void TQZVertexStyle::Load(TReader* reader, const std::string& version) {
   ClearItems();
   Name = reader->ReadString();
-  ResizeMode = ReadEnum<TQZResizeMode>(reader);
+  ResizeMode = ReadEnum(reader, rmFreeResize);
   InitialWidth = reader->ReadInteger();
   InitialHeight = reader->ReadInteger();
   LoadItems(reader, DrawItems, version);
