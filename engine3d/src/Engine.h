@@ -27,6 +27,9 @@ constexpr int kMaxCrossings = 256;
 constexpr int kMaxWallList = 4096;
 constexpr int kMaxScrollers = 256;
 constexpr int kMaxMasked = 65536;
+// Opaque column runs one wall may queue: per column at most a floor sky, a ceiling sky, an
+// upper and a lower (or middle) part.
+constexpr int kMaxWallRuns = 4 * kMaxColumns;
 constexpr int kDistances = 4096;
 constexpr int kSkyTexture = 255;
 constexpr int kSkyFlat = 255;
@@ -63,6 +66,20 @@ struct MaskedColumn {
   uint8_t* dest;
   uint32_t mask;  // texture row mask (all ones for sprites)
   int limit;      // texture height: rows at or past it are never read
+};
+
+// An opaque run of one column (a wall part or sky) waiting to be drawn with the rest of its
+// wall, band by band of rows (see FlushWallRuns).
+struct WallRun {
+  const uint8_t* tex;  // texture column (sky column for sky runs)
+  const uint8_t* map;  // colour map (unused for sky)
+  uint8_t* dest;       // the pixel of row `row`
+  uint32_t position;   // texture position of that pixel
+  uint32_t step;       // texture step per pixel (sky: the sky's height)
+  uint32_t mask;       // texture row mask
+  int row;             // the first pixel's row
+  int first, last;     // rows covered
+  int kind;            // 1 downward, -1 upward from `row`, 0 sky
 };
 
 struct CrossingEntry {
@@ -168,6 +185,8 @@ struct Engine {
   int wallCount = 0, wallDraw = 0;
   MaskedColumn* masked = nullptr;  // kMaxMasked entries
   int maskedCount = 0;
+  WallRun* wallRuns = nullptr;  // kMaxWallRuns entries
+  int wallRunCount = 0;
   ActorSectorPair actorList[kMaxActors + 1] = {};  // sorted by sector, then sector -9,999
   int actorListCount = 0;
   int sectorFirstActor[kMaxSectors] = {};
@@ -256,6 +275,9 @@ void DrawColumnUp(const uint8_t* tex, uint32_t pos, int count, uint32_t step, ui
                   const uint8_t* map);
 void DrawColumnMasked(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
                       const uint8_t* map);
+void QueueWallRun(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
+                  const uint8_t* map, uint32_t mask, int row, int kind);
+void FlushWallRuns();
 void SpanSetup(uint32_t scale, uint8_t* end, uint32_t mask);
 void SpanDraw(const uint8_t* tile, const uint8_t* map, uint8_t* dest, uint32_t u, uint32_t v);
 uint32_t NextRandom();

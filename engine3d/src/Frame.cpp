@@ -106,6 +106,7 @@ int vntr_init(int width, int height, int pitch, int bottomUp, unsigned char* fra
   for (int i = 0; i < kMaxFlats; ++i)
     g->flats[i].pixels = g->flatAtlas + (i / 4) * 64 * 256 + (i % 4) * 64;
   g->masked = new MaskedColumn[kMaxMasked];
+  g->wallRuns = new WallRun[kMaxWallRuns];
   for (int i = 0; i < kCacheSlots; ++i) {
     g->cache[i].lastFrame = -1;
     g->cache[i].key = -1;
@@ -182,6 +183,7 @@ int vntr_cleanup(void) {
   delete[] g->atanT;
   delete[] g->flatAtlas;
   delete[] g->masked;
+  delete[] g->wallRuns;
   for (auto& c : g->cache) delete[] c.buffer;
   delete g;
   g = nullptr;

@@ -50,13 +50,7 @@ void DrawSky(int x, int r0, int r1) {
   }
   const int col = (g->viewAngle / 2 + x) % g->skyWidth;
   const uint8_t* src = g->skyPixels + static_cast<ptrdiff_t>(col) * g->skyHeight;
-  const int sh = g->skyHeight;
-  uint8_t* dest = g->rows[r0] + x;
-  if (r1 <= sh) {
-    for (int r = r0; r < r1; ++r, dest += g->drawPitch) *dest = src[r];
-  } else {
-    for (int r = r0; r < r1; ++r, dest += g->drawPitch) *dest = src[r % sh];
-  }
+  QueueWallRun(src, 0, r1 - r0, static_cast<uint32_t>(g->skyHeight), g->rows[r0] + x, nullptr, 0, r0, 0);
 }
 
 void FloorRows(int x, int first, int last, bool sky) {
@@ -189,7 +183,7 @@ bool DrawMapWall(LineRecord* l) {
           const uint32_t pos = Fixed(static_cast<int64_t>(ws - horizon) * T2n +
                                      static_cast<int64_t>(fcI) * 65536);
           if (solid)
-            DrawColumn(column, pos, wallBottom - ws, T2n, g->rows[ws] + x, map);
+            QueueWallRun(column, pos, wallBottom - ws, T2n, g->rows[ws] + x, map, g->columnMask, ws, 1);
           else
             QueueMasked(column, pos, wallBottom - ws, T2n, g->rows[ws] + x, map,
                         static_cast<uint32_t>(midH - 1), midH);
@@ -223,7 +217,7 @@ bool DrawMapWall(LineRecord* l) {
           const uint8_t* column = upPix + static_cast<ptrdiff_t>(u % upW) * upH;
           const uint32_t pos = Fixed(static_cast<int64_t>(horizon - rb) * T2n +
                                      static_cast<int64_t>(1 - bcI) * 65536);
-          DrawColumnUp(column, pos, upperBottom - top, T2n, g->rows[rb] + x, map);
+          QueueWallRun(column, pos, upperBottom - top, T2n, g->rows[rb] + x, map, g->upColumnMask, rb, -1);
         }
         top = upperBottom;
       }
@@ -238,7 +232,7 @@ bool DrawMapWall(LineRecord* l) {
         const uint8_t* column = midPix + static_cast<ptrdiff_t>(u % midW) * midH;
         const uint32_t pos = Fixed(static_cast<int64_t>(lowerTop - horizon) * T2n +
                                    static_cast<int64_t>(bfI) * 65536);
-        DrawColumn(column, pos, wallBottom - lowerTop, T2n, g->rows[lowerTop] + x, map);
+        QueueWallRun(column, pos, wallBottom - lowerTop, T2n, g->rows[lowerTop] + x, map, g->columnMask, lowerTop, 1);
       }
       bottom = lowerTop;
     } else {
@@ -248,6 +242,7 @@ bool DrawMapWall(LineRecord* l) {
     c.bottom = bottom;
   }
   CloseSpans(x);
+  FlushWallRuns();
   return any;
 }
 

@@ -44,6 +44,92 @@ void DrawColumnMasked(const uint8_t* tex, uint32_t pos, int count, uint32_t step
   }
 }
 
+void QueueWallRun(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
+                  const uint8_t* map, uint32_t mask, int row, int kind) {
+  if (count <= 0) return;
+  if (g->wallRunCount >= kMaxWallRuns) FlushWallRuns();
+  WallRun& w = g->wallRuns[g->wallRunCount++];
+  w.tex = tex;
+  w.map = map;
+  w.dest = dest;
+  w.position = pos;
+  w.step = step;
+  w.mask = mask;
+  w.row = row;
+  w.first = kind < 0 ? row - count + 1 : row;
+  w.last = kind < 0 ? row : row + count - 1;
+  w.kind = kind;
+}
+
+namespace {
+// count pixels of a texture column, dp apart, four at a time.
+inline void DrawRun(const uint8_t* tex, const uint8_t* map, uint32_t pos, uint32_t step, uint32_t mask,
+                    uint8_t* dest, ptrdiff_t dp, int count) {
+  for (; count >= 4; count -= 4) {
+    dest[0] = map[tex[(pos >> 16) & mask]];
+    dest[dp] = map[tex[((pos + step) >> 16) & mask]];
+    dest[2 * dp] = map[tex[((pos + 2 * step) >> 16) & mask]];
+    dest[3 * dp] = map[tex[((pos + 3 * step) >> 16) & mask]];
+    pos += 4 * step;
+    dest += 4 * dp;
+  }
+  for (; count > 0; --count) {
+    *dest = map[tex[(pos >> 16) & mask]];
+    pos += step;
+    dest += dp;
+  }
+}
+}  // namespace
+
+// A column written top to bottom touches one cache line per row; the next column touches the
+// same lines again, but at large views a column's lines no longer all stay in the first-level
+// cache, and every pixel costs a miss. So a wall's columns are drawn in bands of rows: within a
+// band the lines of neighbouring columns are still cached. Opaque runs never share a pixel
+// with each other or with the spans, so the order leaves every pixel as it was.
+void FlushWallRuns() {
+  constexpr int kBand = 32;   // rows per band
+  constexpr int kGroup = 64;  // neighbouring runs banded together (a cache line of columns)
+  const int total = g->wallRunCount;
+  g->wallRunCount = 0;
+  const ptrdiff_t pitch = g->drawPitch;
+  for (int g0 = 0; g0 < total; g0 += kGroup) {
+    const WallRun* runs = g->wallRuns + g0;
+    const int n = total - g0 < kGroup ? total - g0 : kGroup;
+    int top = runs[0].first, bottom = runs[0].last;
+    for (int k = 1; k < n; ++k) {
+      top = runs[k].first < top ? runs[k].first : top;
+      bottom = runs[k].last > bottom ? runs[k].last : bottom;
+    }
+    for (int y0 = top; y0 <= bottom; y0 += kBand) {
+      const int y1 = y0 + kBand - 1;
+      for (int k = 0; k < n; ++k) {
+        const WallRun& w = runs[k];
+        const int a = w.first > y0 ? w.first : y0;
+        const int b = w.last < y1 ? w.last : y1;
+        if (a > b) continue;
+        const uint8_t* tex = w.tex;
+        const int count = b - a + 1;
+        if (w.kind != 0) {
+          // Pixel i of a downward run is on row `row + i`, of an upward one on `row - i`
+          // (there the band's lowest row comes first).
+          const uint32_t skip = static_cast<uint32_t>(w.kind > 0 ? a - w.row : w.row - b);
+          const ptrdiff_t dp = w.kind > 0 ? pitch : -pitch;
+          DrawRun(tex, w.map, w.position + skip * w.step, w.step, w.mask,
+                  w.dest + static_cast<ptrdiff_t>(skip) * dp, dp, count);
+        } else {
+          const int sh = static_cast<int>(w.step);
+          uint8_t* dest = w.dest + static_cast<ptrdiff_t>(a - w.row) * pitch;
+          if (b < sh) {
+            for (int r = a; r <= b; ++r, dest += pitch) *dest = tex[r];
+          } else {
+            for (int r = a; r <= b; ++r, dest += pitch) *dest = tex[r % sh];
+          }
+        }
+      }
+    }
+  }
+}
+
 void DrawMaskedList() {
   const ptrdiff_t pitch = g->drawPitch;
   for (int i = g->maskedCount - 1; i >= 0; --i) {

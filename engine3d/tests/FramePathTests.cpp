@@ -1,0 +1,80 @@
+// The frames of a walk through Freedoom's MAP01 at three view sizes, hashed and compared with
+// the hashes of the same frames drawn by the wall drawer before it drew in bands of rows: a
+// change to how the drawers reach the frame must leave every pixel as it was.
+#include "EngineFixture.h"
+#include "WadAssets.h"
+#include <testing/Required.h>
+
+#include <cstdio>
+
+using namespace enginetest;
+
+namespace {
+
+struct Pose {
+  float x, y, eye;
+  int angle, sector;
+};
+
+class FramePathTest : public EngineTest {};
+
+// FNV-1a over the frame's bytes.
+uint64_t HashFrame(const std::vector<uint8_t>& frame, uint64_t hash) {
+  for (uint8_t b : frame) hash = (hash ^ b) * 1099511628211ull;
+  return hash;
+}
+
+}  // namespace
+
+TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
+  const std::string wad = (FreedoomDir() / "freedoom2.wad").string();
+  ASSERT_TRUE(testing_support::DataInstalled(wad, "scripts/setup.d/freedoom.sh"));
+  struct Case {
+    int width, height;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {320, 200, 0x3cf89d3c81ea8f25ull},
+      {640, 400, 0x27b0519f53d7ee93ull},
+      {1280, 800, 0x489bc228205368d0ull},
+  };
+  std::vector<Pose> path;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height);
+    const uint8_t blank[768] = {};
+    ASSERT_EQ(0, vntr_init(c.width, c.height, c.width, 0, frame.data(), blank));
+    started_ = true;
+    vantorview::LevelSetup setup;
+    std::string error;
+    ASSERT_TRUE(vantorview::LoadLevel(wad.c_str(), "MAP01", setup, error)) << error;
+    ActorRecord* v = vntr_getactor(0);
+    if (path.empty()) {
+      // The viewer walks from the player start, turning now one way and now the other, kept
+      // inside the level by the engine's own collision.
+      for (int i = 0; i < 600; ++i) {
+        vntr_spinactor(0, (i / 90) % 2 ? 3 : -2);
+        vntr_moveactor(0, 6);
+        vntr_checkactor(0);
+        if (i % 10 == 0) path.push_back({v->x, v->y, v->eye, v->angle, v->sector});
+      }
+    }
+    uint64_t hash = 14695981039346656037ull;
+    for (const Pose& p : path) {
+      v->x = p.x;
+      v->y = p.y;
+      v->eye = p.eye;
+      v->angle = p.angle;
+      v->sector = p.sector;
+      vntr_render(0, 0);
+      hash = HashFrame(frame, hash);
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    char expected[20];
+    std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(c.hash));
+    EXPECT_EQ(std::string(expected), std::string(text));
+    vntr_cleanup();
+    started_ = false;
+  }
+}
