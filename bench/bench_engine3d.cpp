@@ -1,6 +1,8 @@
 // Frames per second of the Vantorlib view render along a fixed camera path through a
-// Freedoom level, at 320x200, 640x400 and 1280x800, single-threaded; and the heap
-// allocations made while rendering (the goal is none).
+// Freedoom level, at 320x200, 640x400, 1280x800 and 1920x1080, single-threaded; the heap
+// allocations made while rendering (the goal is none); and a hash of every frame of the path
+// at each size, so a change that should leave the pixels alone can be checked against the
+// hashes printed before it.
 //
 //   bench_engine3d [LEVEL_FILE LEVEL]   (default: Freedoom's freedoom2.wad MAP01)
 #include "WadAssets.h"
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   std::filesystem::current_path(work);
 
-  const int sizes[][2] = {{320, 200}, {640, 400}, {1280, 800}};
+  const int sizes[][2] = {{320, 200}, {640, 400}, {1280, 800}, {1920, 1080}};
   std::vector<Pose> path;
   std::string table;
   for (const auto& size : sizes) {
@@ -101,9 +103,13 @@ int main(int argc, char** argv) {
       v->angle = p.angle;
       v->sector = p.sector;
     };
-    for (int i = 0; i < 60; ++i) {  // warm-up: texture cache, page faults
-      place(path[i % path.size()]);
+    // The pixels of the whole path (FNV-1a over every frame), which also warms the texture
+    // cache and the pages.
+    uint64_t hash = 14695981039346656037ull;
+    for (const Pose& p : path) {
+      place(p);
       vntr_render(0, 0);
+      for (uint8_t b : frame) hash = (hash ^ b) * 1099511628211ull;
     }
     allocations = 0;
     counting = true;
@@ -121,18 +127,24 @@ int main(int argc, char** argv) {
     counting = false;
     char name[32];
     std::snprintf(name, sizeof name, "%dx%d", w, h);
-    char line[160];
-    std::snprintf(line, sizeof line, "%-10s %8ld %10.3f %12.0f %12ld\n", name, frames, seconds,
-                  frames / seconds, allocations.load());
+    char line[200];
+    std::snprintf(line, sizeof line, "%-10s %8ld %10.3f %12.0f %12ld   %016llx\n", name, frames,
+                  seconds, frames / seconds, allocations.load(),
+                  static_cast<unsigned long long>(hash));
     table += line;
-    if (w == 640) {
-      std::snprintf(line, sizeof line, "goal at 640x400 (1,000 frames/s, no allocation per frame): %s\n",
-                    frames / seconds >= 1000 && allocations == 0 ? "met" : "NOT met");
+    const double goal = w == 640 || w == 1280 ? 1000 : w == 1920 ? 500 : 0;
+    if (goal > 0) {
+      std::snprintf(line, sizeof line,
+                    "goal at %s (%.0f frames/s, no allocation per frame): %s\n", name, goal,
+                    frames / seconds >= goal && allocations == 0 ? "met" : "NOT met");
       table += line;
     }
     vntr_cleanup();
   }
-  std::printf("\n%-10s %8s %10s %12s %12s\n%s", "view", "frames", "seconds", "frames/s",
-              "allocations", table.c_str());
+  double load[3] = {};
+  if (getloadavg(load, 3) < 0) load[0] = -1;
+  std::printf("\n%-10s %8s %10s %12s %12s   %-16s\n%s", "view", "frames", "seconds", "frames/s",
+              "allocations", "path hash", table.c_str());
+  std::printf("load average %.2f\n", load[0]);
   return 0;
 }
