@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,42 +22,54 @@ namespace {
 
 constexpr int kRows = 1000000;
 
-// BIG(Id primary key, Name, Amount, Code) with an index on Code, made once with SQLite.
-const std::string& Master() {
-  static const std::string& file = *[] {
+// The folder every benchmark works in, removed at the end.
+const std::string& Root() {
+  static const std::string& root = *[] {
     char tmpl[] = "/tmp/bench_tableutil-XXXXXX";
-    auto* root = new std::string(::mkdtemp(tmpl));
-    ::setenv("COLLECTION_SETTINGS_ROOT", (*root + "/settings").c_str(), 1);
-    static std::string* keep = root;
+    auto* r = new std::string(::mkdtemp(tmpl));
+    ::setenv("COLLECTION_SETTINGS_ROOT", (*r + "/settings").c_str(), 1);
+    static std::string* keep = r;
     std::atexit([] { std::filesystem::remove_all(*keep); });
-    std::filesystem::create_directories(*root + "/master");
-    auto* f = new std::string(*root + "/master/database.sqlite");
-    sqlite3* db = nullptr;
-    sqlite3_open(f->c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=OFF; BEGIN;"
-                 "CREATE TABLE __dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT);"
-                 "CREATE TABLE __dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0);"
-                 "CREATE TABLE BIG (Id INTEGER, Name VARCHAR(40), Amount FLOAT, Code VARCHAR(8), PRIMARY KEY (Id));"
-                 "INSERT INTO __dbe_tables VALUES ('BIG', 'PALVRIN');"
-                 "INSERT INTO __dbe_indexes VALUES ('BIG$ByCode', 'BIG', 0);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
-                 " INSERT INTO BIG SELECT i, 'Name ' || i, i * 0.25, printf('C%05d', i % 50000) FROM n;"
-                 "CREATE INDEX \"BIG$ByCode\" ON BIG (Code);"
-                 "COMMIT;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return f;
+    return r;
   }();
-  return file;
+  return root;
+}
+
+// BIG(Id primary key, Name, Amount, Code) of `rows` rows with an index on Code, made once
+// with SQLite.
+const std::string& Master(int rows = kRows) {
+  static std::map<int, std::string> made;
+  auto it = made.find(rows);
+  if (it != made.end()) return it->second;
+  std::string dir = Root() + "/master-" + std::to_string(rows);
+  std::filesystem::create_directories(dir);
+  std::string f = dir + "/database.sqlite";
+  sqlite3* db = nullptr;
+  sqlite3_open(f.c_str(), &db);
+  sqlite3_exec(db,
+               ("PRAGMA journal_mode=OFF; BEGIN;"
+                "CREATE TABLE __dbe_tables (name TEXT PRIMARY KEY, tabletype TEXT);"
+                "CREATE TABLE __dbe_indexes (name TEXT PRIMARY KEY, tablename TEXT, outofdate INTEGER DEFAULT 0);"
+                "CREATE TABLE BIG (Id INTEGER, Name VARCHAR(40), Amount FLOAT, Code VARCHAR(8), PRIMARY KEY (Id));"
+                "INSERT INTO __dbe_tables VALUES ('BIG', 'PALVRIN');"
+                "INSERT INTO __dbe_indexes VALUES ('BIG$ByCode', 'BIG', 0);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ")"
+                " INSERT INTO BIG SELECT i, 'Name ' || i, i * 0.25, printf('C%05d', i % 50000) FROM n;"
+                "CREATE INDEX \"BIG$ByCode\" ON BIG (Code);"
+                "COMMIT;").c_str(),
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return made[rows] = f;
 }
 
 // The master with one leaf page of BIG in the middle of the table overwritten (found through
 // dbstat, as an outside tool would find it).
-const std::string& DamagedMaster() {
-  static const std::string& file = *[] {
-    auto* f = new std::string(std::filesystem::path(Master()).parent_path().parent_path().string() + "/damaged.sqlite");
-    std::filesystem::copy_file(Master(), *f, std::filesystem::copy_options::overwrite_existing);
+const std::string& DamagedMaster(int rows = kRows) {
+  static std::map<int, std::string> made;
+  if (made.count(rows)) return made[rows];
+  {
+    auto* f = new std::string(Root() + "/damaged-" + std::to_string(rows) + ".sqlite");
+    std::filesystem::copy_file(Master(rows), *f, std::filesystem::copy_options::overwrite_existing);
     sqlite3* db = nullptr;
     sqlite3_open(f->c_str(), &db);
     sqlite3_stmt* s = nullptr;
@@ -73,16 +86,18 @@ const std::string& DamagedMaster() {
     std::fseek(out, (page - 1) * size, SEEK_SET);
     std::fwrite(junk.data(), 1, junk.size(), out);
     std::fclose(out);
-    return f;
-  }();
-  return file;
+    made[rows] = *f;
+    delete f;
+  }
+  return made[rows];
 }
 
 // A fresh copy of the master table's folder (or of the damaged one).
-std::string Copy(const std::string& name, bool damaged = false) {
-  std::string dir = std::filesystem::path(Master()).parent_path().parent_path().string() + "/" + name;
+std::string Copy(const std::string& name, bool damaged = false, int rows = kRows) {
+  std::string dir = Root() + "/" + name;
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(damaged ? DamagedMaster() : Master(), dir + "/database.sqlite", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(damaged ? DamagedMaster(rows) : Master(rows), dir + "/database.sqlite",
+                             std::filesystem::copy_options::overwrite_existing);
   return dir;
 }
 
@@ -137,7 +152,7 @@ void BM_SqliteVacuumInto(benchmark::State& state) {
   }
 }
 
-void Rebuild(benchmark::State& state, bool progress, bool damaged = false) {
+void Rebuild(benchmark::State& state, bool progress, bool damaged = false, int rows = kRows) {
   Byte buffer[TU_PROGRESS_SIZE];
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 1, sizeof buffer, buffer, &Count);
   g_reports = 0;
@@ -145,7 +160,7 @@ void Rebuild(benchmark::State& state, bool progress, bool damaged = false) {
   TUInit(&h);
   for (auto _ : state) {
     state.PauseTiming();
-    std::string dir = Copy("rebuild", damaged);
+    std::string dir = Copy("rebuild", damaged, rows);
     std::string table = dir + "/BIG";
     Word counts[7] = {};
     TUGetCRTblDescCount(h, table.c_str(), &counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6]);
@@ -164,7 +179,7 @@ void Rebuild(benchmark::State& state, bool progress, bool damaged = false) {
     // The damaged table's rebuild keeps what its pages hold and reports the rows lost.
     TURebuildOutcome o{};
     TUGetRebuildOutcome(h, &o);
-    if (damaged ? (o.iRowsKept < kRows - 1000 || o.iRowsUnrecoverable == 0) : r != DBIERR_NONE)
+    if (damaged ? (o.iRowsKept < rows - 1000 || o.iRowsUnrecoverable == 0) : r != DBIERR_NONE)
       state.SkipWithError(DbiLastErrorMessage());
     state.counters["kept"] = static_cast<double>(o.iRowsKept);
   }
@@ -175,6 +190,8 @@ void Rebuild(benchmark::State& state, bool progress, bool damaged = false) {
 void BM_TURebuildTable(benchmark::State& state) { Rebuild(state, false); }
 void BM_TURebuildTableWithProgress(benchmark::State& state) { Rebuild(state, true); }
 void BM_TURebuildDamagedTable(benchmark::State& state) { Rebuild(state, false, true); }
+// Twice the rows, damaged: the time grows with the table (about twice the 1,000,000 rows').
+void BM_TURebuildDamaged2MTable(benchmark::State& state) { Rebuild(state, false, true, 2 * kRows); }
 
 }  // namespace
 
@@ -186,5 +203,6 @@ BENCHMARK(BM_SqliteVacuumInto)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildTableWithProgress)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildDamagedTable)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TURebuildDamaged2MTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1276,7 +1276,8 @@ std::string OutcomeText(const TURebuildOutcome& o) {
 // any more are taken too when their records have the table's shape. The rows keep their
 // rowids; a row found twice is taken once, as the tree has it.
 DBIResult RecoverRows(sqlite3* db, const std::string& sqlName, int root, const std::vector<Column>& cols,
-                      const std::string& bkName, Reporter& rep, const std::string& shown, TURebuildOutcome& out) {
+                      const std::vector<std::uint32_t>& orphans, const std::string& bkName, Reporter& rep,
+                      const std::string& shown, TURebuildOutcome& out) {
   tutil::TablePages pages;
   std::string why;
   if (!pages.Open(db, &why)) return Fail(DBIERR_CORRUPTFILE, why);
@@ -1313,18 +1314,14 @@ DBIResult RecoverRows(sqlite3* db, const std::string& sqlName, int root, const s
   if (r) return r;
   Int64 fromTree = out.iRowsRead;
   if (w.damagedInterior) {
-    std::vector<std::uint32_t> roots;
-    Stmt m;
-    if (m.Prepare(db, "SELECT rootpage FROM main.sqlite_master WHERE rootpage > 0") == SQLITE_OK)
-      while (sqlite3_step(m) == SQLITE_ROW) roots.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(m, 0)));
-    pages.ScanOrphanLeaves(roots, cols.size(), put);
+    pages.ReadOrphanLeaves(orphans, cols.size(), put);
     if (r) return r;
   }
   out.bDamaged = w.Damaged();
   out.iDamagedPages = static_cast<Integer>(w.damagedLeaves + w.damagedInterior);
   // The rows of a damaged leaf are counted as the leaves around it hold on average; a bad
   // cell is one row.
-  int goodLeaves = std::max(1, w.pages - w.damagedInterior);
+  int goodLeaves = std::max(1, w.leaves);
   Int64 perLeaf = w.pages ? (fromTree + goodLeaves - 1) / goodLeaves : 0;
   out.iRowsUnrecoverable = w.badRows + static_cast<Int64>(w.damagedLeaves) * perLeaf;
   if (w.damagedInterior && out.iRowsRead == fromTree) out.iRowsUnrecoverable += std::max<Int64>(perLeaf, 1);
@@ -1415,6 +1412,23 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     if (!ReadColumns(db, "main", sqlName, cols)) { r = Fail(DBIERR_CORRUPTFILE, "The declaration of the table cannot be read"); break; }
     std::vector<std::pair<std::string, std::string>> bkCols;
     for (const Column& c : cols) bkCols.push_back({c.name, c.decl});
+    // A table whose pages are visibly damaged goes to the page reader at once (damage
+    // inside a record is met by the copy, which sends it there then).
+    if (!damagedMode) {
+      tutil::TablePages pages;
+      if (pages.Open(db, nullptr) && !pages.TreeSound(static_cast<std::uint32_t>(root))) damagedMode = true;
+    }
+    // The leaf pages no tree reaches are taken before anything is written: pages this
+    // transaction frees (an earlier backup's) must not pass for them.
+    std::vector<std::uint32_t> orphans;
+    if (damagedMode) {
+      tutil::TablePages pages;
+      std::vector<std::uint32_t> roots;
+      Stmt m;
+      if (m.Prepare(db, "SELECT rootpage FROM main.sqlite_master WHERE rootpage > 0") == SQLITE_OK)
+        while (sqlite3_step(m) == SQLITE_ROW) roots.push_back(static_cast<std::uint32_t>(sqlite3_column_int64(m, 0)));
+      if (pages.Open(db, nullptr)) orphans = pages.OrphanLeaves(roots);
+    }
     if ((r = DropIn(db, bk.schema, bk.where.table))) break;
     std::string bkName = Quoted(bk.schema, AnsiToUtf8(bk.where.table));
     bool renamed = false;
@@ -1458,7 +1472,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
         if (rc != SQLITE_OK) { r = FailSqlite(db, rc, DBIERR_WRITEERR); break; }
       } else {
         if (WithoutRowid(db, sqlName)) { r = Fail(DBIERR_CORRUPTFILE, "The table's pages are damaged"); break; }
-        if ((r = RecoverRows(db, sqlName, root, cols, bkName, rep, shown, out))) break;
+        if ((r = RecoverRows(db, sqlName, root, cols, orphans, bkName, rep, shown, out))) break;
         // Nothing readable: the table stays as it is (its pages may yet be read otherwise).
         if (out.iRowsRead == 0) {
           r = Fail(DBIERR_CORRUPTFILE, "No row of " + w.table + " can be read from its pages; nothing was changed");

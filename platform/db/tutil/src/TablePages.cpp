@@ -225,6 +225,7 @@ PageWalk TablePages::WalkTable(std::uint32_t root, const RowFn& fn) {
     std::uint32_t cells = Be16(buf.data() + hdr + 3);
     if (type == kTableLeaf) {
       if (leafDepth < 0) leafDepth = it.depth;
+      ++w.leaves;
       if (!DecodeLeaf(it.page, buf, 0, fn, w, &stop)) damaged.push_back(it);
       continue;
     }
@@ -345,18 +346,27 @@ bool TablePages::FreeListSound() {
   return true;
 }
 
-int TablePages::ScanOrphanLeaves(const std::vector<std::uint32_t>& roots, std::size_t fields, const RowFn& fn) {
-  if (!file_) return 0;
+std::vector<std::uint32_t> TablePages::OrphanLeaves(const std::vector<std::uint32_t>& roots) {
+  std::vector<std::uint32_t> out;
+  if (!file_) return out;
   std::vector<std::uint32_t> owner(pageCount_ + 1, 0);
   MarkTree(1, owner, 1);
   for (std::uint32_t r : roots) MarkTree(r, owner, r);
   MarkFreeList(owner);
+  std::vector<unsigned char> buf;
+  for (std::uint32_t p = 2; p <= pageCount_; ++p)
+    if (!owner[p] && Read(p, buf) && buf[0] == kTableLeaf) out.push_back(p);
+  return out;
+}
+
+int TablePages::ReadOrphanLeaves(const std::vector<std::uint32_t>& pages, std::size_t fields, const RowFn& fn) {
   PageWalk w;
   std::vector<unsigned char> buf;
   int found = 0;
   bool stop = false;
-  for (std::uint32_t p = 2; p <= pageCount_ && !stop; ++p) {
-    if (owner[p] || !Read(p, buf) || buf[0] != kTableLeaf) continue;
+  for (std::uint32_t p : pages) {
+    if (stop) break;
+    if (p < 2 || p > pageCount_ || !Read(p, buf) || buf[0] != kTableLeaf) continue;
     if (DecodeLeaf(p, buf, fields, fn, w, &stop)) ++found;
   }
   return found;

@@ -30,6 +30,7 @@ struct PageWalk {
   std::int64_t rows = 0;            // records decoded
   std::int64_t badRows = 0;         // cells whose record could not be decoded
   int pages = 0;                    // pages of the tree read
+  int leaves = 0;                   // leaf pages read
   int damagedLeaves = 0;            // leaf pages that could not be read
   int damagedInterior = 0;          // interior pages (the root included) that could not be read
   std::vector<std::uint32_t> damagedPages;
@@ -50,10 +51,14 @@ public:
   using RowFn = std::function<bool(std::int64_t, const std::vector<PageValue>&)>;
   PageWalk WalkTable(std::uint32_t root, const RowFn& fn);
 
-  // Records on table leaf pages that no tree of `roots` and no free-list page reaches,
-  // with exactly `fields` values each (the pages of a table whose upper pages are damaged).
-  // Returns the number of such pages.
-  int ScanOrphanLeaves(const std::vector<std::uint32_t>& roots, std::size_t fields, const RowFn& fn);
+  // The table leaf pages that no tree of `roots` (nor the schema's) and no free-list page
+  // reaches: the lower pages of a tree whose upper pages are damaged. Taken before the
+  // caller writes anything, as pages it frees would look the same.
+  std::vector<std::uint32_t> OrphanLeaves(const std::vector<std::uint32_t>& roots);
+  // Visits the records of those pages that have exactly `fields` values each (a page with a
+  // record of another shape belongs to another table and is left alone). Returns the number
+  // of pages taken.
+  int ReadOrphanLeaves(const std::vector<std::uint32_t>& pages, std::size_t fields, const RowFn& fn);
 
   // The tree (by root page) each page of the given trees belongs to (0: none of them), by
   // page number; pages that cannot be read are attributed to the tree that points at them.
