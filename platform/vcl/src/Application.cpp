@@ -17,6 +17,7 @@
 #include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
+#include <rtl/UncaughtException.h>
 #include <vcl/Forms.h>
 #include <vcl/HelpFile.h>
 #include <win/Windows.h>
@@ -632,11 +633,23 @@ TComponent* FindGlobalForm(const std::string& name) {
   return nullptr;
 }
 
+// An exception that ends the program (one escaping a form's creation or main) is shown as
+// the application shows any exception; the run-time library then ends it with status 1.
+void PresentUncaughtException(std::exception_ptr error) {
+  if (!Application) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    Application->HandleException(Application);
+  }
+}
+
 struct LayerObjects {
   LayerObjects() {
     Screen = new TScreen(nullptr);
     Application = new TApplication(nullptr);
     RegisterFindGlobalComponentProc(&FindGlobalForm);
+    rtl::SetUncaughtExceptionPresenter(&PresentUncaughtException);
   }
   // The application and the screen stay to the end of the process: the graphics layer's
   // font engine may already be gone when the library's statics are destroyed, and the forms'

@@ -7,6 +7,10 @@
 #include <rtl/Streams.h>
 #include <vcl/ExtCtrls.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class TTestModule : public TDataModule {
@@ -222,3 +226,44 @@ TEST_F(ApplicationTest, ApplicationHearsWhenItsWindowsGainAndLoseTheActivation) 
 }
 
 }  // namespace
+
+namespace {
+
+// A form whose creation fails, as one whose settings folder cannot be made.
+class TFailingModule : public TDataModule {
+  DECLARE_CLASS(TFailingModule, TDataModule)
+public:
+  explicit TFailingModule(TComponent* owner) : TDataModule(owner) {
+    throw EReadError("Cannot create settings folder '/nowhere': Read-only file system");
+  }
+};
+IMPLEMENT_CLASS(TFailingModule) {}
+
+}  // namespace
+
+// An exception escaping a form's creation in main ends the program with status 1 after the
+// application showed it as any exception: the message box (in the message log headless) and
+// one line on standard error. Run in a child process, as a program would.
+TEST_F(ApplicationTest, ExceptionEscapingFormCreationIsShownAndEndsWithStatusOne) {
+  testing_support::TempRoot temp("vcl-uncaught");
+  const std::string log = temp.Path("messages.log"), errors = temp.Path("stderr.txt");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("COLLECTION_MSGBOX_LOG", log.c_str(), 1);
+    int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    // As from main: nothing catches it (a test's own frames would).
+    [] () noexcept {
+      TFailingModule* module = nullptr;
+      Application->CreateForm(&module);
+    }();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string text = "Cannot create settings folder '/nowhere': Read-only file system";
+  EXPECT_NE(testing_support::ReadFile(log).find(text), std::string::npos) << testing_support::ReadFile(log);
+  EXPECT_EQ(testing_support::ReadFile(errors), "vcl_tests: " + text + "\n");
+}
