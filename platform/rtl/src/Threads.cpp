@@ -1,7 +1,7 @@
 // TThread over std::thread, the queue of Synchronize calls that the main thread drains, and
 // the critical section and event objects.
 //
-// One mutex (syncMutex) guards the queue and every thread's finished flag; syncCv wakes the
+// One mutex (Sync().mutex) guards the queue and every thread's finished flag; Sync().cv wakes the
 // main thread (work queued, a thread finished) and the workers (their call has run).
 #include <rtl/Threads.h>
 
@@ -35,9 +35,18 @@ struct SyncRequest {
   std::exception_ptr error;
 };
 
-std::mutex syncMutex;
-std::condition_variable syncCv;
-std::deque<SyncRequest*> syncQueue;
+// Never destroyed: a detached thread (the named-post delivery) may still wait in Synchronize
+// while exit() runs the static destructors, and destroying a condition variable that a thread
+// waits on blocks the exit for ever.
+struct SyncState {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<SyncRequest*> queue;
+};
+SyncState& Sync() {
+  static auto* state = new SyncState();
+  return *state;
+}
 thread_local TThread* currentThread = nullptr;
 
 bool OnMainThread() { return GetCurrentThreadId() == MainThreadID; }
@@ -56,17 +65,17 @@ bool CheckSynchronize(DWORD timeout) {
   // A vector allocates nothing while empty, so a loop polling an empty queue stays cheap.
   std::vector<SyncRequest*> work;
   {
-    std::unique_lock lock(syncMutex);
-    if (syncQueue.empty() && timeout != 0) {
-      auto ready = [] { return !syncQueue.empty(); };
+    std::unique_lock lock(Sync().mutex);
+    if (Sync().queue.empty() && timeout != 0) {
+      auto ready = [] { return !Sync().queue.empty(); };
       if (timeout == INFINITE)
-        syncCv.wait(lock, ready);
+        Sync().cv.wait(lock, ready);
       else
-        syncCv.wait_for(lock, std::chrono::milliseconds(timeout), ready);
+        Sync().cv.wait_for(lock, std::chrono::milliseconds(timeout), ready);
     }
-    if (!syncQueue.empty()) {
-      work.assign(syncQueue.begin(), syncQueue.end());
-      syncQueue.clear();
+    if (!Sync().queue.empty()) {
+      work.assign(Sync().queue.begin(), Sync().queue.end());
+      Sync().queue.clear();
     }
   }
   for (SyncRequest* r : work) {
@@ -76,11 +85,11 @@ bool CheckSynchronize(DWORD timeout) {
       r->error = std::current_exception();
     }
     {
-      std::lock_guard lock(syncMutex);
+      std::lock_guard lock(Sync().mutex);
       r->done = true;
     }
   }
-  if (!work.empty()) syncCv.notify_all();
+  if (!work.empty()) Sync().cv.notify_all();
   return !work.empty();
 }
 
@@ -95,7 +104,7 @@ struct TThread::Impl {
   bool suspended = false;
   bool suspendRequested = false;
   std::atomic<bool> terminated{false};
-  bool finished = false;  // guarded by syncMutex
+  bool finished = false;  // guarded by Sync().mutex
 
   static void Proc(TThread* self, Impl* impl) {
     {
@@ -201,7 +210,7 @@ bool TThread::GetTerminated() const {
 }
 
 bool TThread::GetFinished() const {
-  std::lock_guard lock(syncMutex);
+  std::lock_guard lock(Sync().mutex);
   return impl_->finished;
 }
 
@@ -219,14 +228,14 @@ DWORD TThread::WaitFor() {
     // Keep serving Synchronize (the end handler runs through it) while waiting.
     for (;;) {
       CheckSynchronize();
-      std::unique_lock lock(syncMutex);
+      std::unique_lock lock(Sync().mutex);
       if (impl_->finished) break;
-      syncCv.wait(lock, [this] { return impl_->finished || !syncQueue.empty(); });
-      if (impl_->finished && syncQueue.empty()) break;
+      Sync().cv.wait(lock, [this] { return impl_->finished || !Sync().queue.empty(); });
+      if (impl_->finished && Sync().queue.empty()) break;
     }
   } else {
-    std::unique_lock lock(syncMutex);
-    syncCv.wait(lock, [this] { return impl_->finished; });
+    std::unique_lock lock(Sync().mutex);
+    Sync().cv.wait(lock, [this] { return impl_->finished; });
   }
   return static_cast<DWORD>(returnValue_);
 }
@@ -266,10 +275,10 @@ void TThread::Run() {
     if (!fatalException_) fatalException_ = std::current_exception();
   }
   {
-    std::lock_guard lock(syncMutex);
+    std::lock_guard lock(Sync().mutex);
     impl_->finished = true;
   }
-  syncCv.notify_all();
+  Sync().cv.notify_all();
   currentThread = nullptr;
   if (freeIt) delete this;
 }
@@ -282,14 +291,14 @@ void TThread::Synchronize(TThread* thread, const TThreadMethod& method) {
   if (thread) thread->CheckPendingSuspend();
   SyncRequest request{&method, false, nullptr};
   {
-    std::lock_guard lock(syncMutex);
-    syncQueue.push_back(&request);
+    std::lock_guard lock(Sync().mutex);
+    Sync().queue.push_back(&request);
   }
-  syncCv.notify_all();
+  Sync().cv.notify_all();
   if (WakeMainThread) WakeMainThread(thread);
   {
-    std::unique_lock lock(syncMutex);
-    syncCv.wait(lock, [&request] { return request.done; });
+    std::unique_lock lock(Sync().mutex);
+    Sync().cv.wait(lock, [&request] { return request.done; });
   }
   if (request.error) std::rethrow_exception(request.error);
 }
