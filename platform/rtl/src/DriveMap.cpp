@@ -5,6 +5,7 @@
 #include "FilesInternal.h"
 
 #include <rtl/CodePage.h>
+#include <rtl/Exceptions.h>
 #include <rtl/Paths.h>
 #include <rtl/SettingsRoot.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -55,12 +57,16 @@ void LoadDrivesFile(DriveTable& table, const std::string& root) {
   if (table.fileLoaded && table.fileRoot == root && exists &&
       st.st_mtim.tv_sec == table.fileTime.tv_sec && st.st_mtim.tv_nsec == table.fileTime.tv_nsec)
     return;
+  // Read whole and bounded: a table linked to /dev/zero (one endless line) is damage.
+  std::string text, error;
+  if (exists && rtl::detail::ReadSettingsFile(path, &text, &error) == rtl::detail::TSettingsFileRead::Refused)
+    throw EInOutError("Drive table '" + path + "' is damaged: " + error, 13);
   table.fileEntries.clear();
   table.fileRoot = root;
   table.fileLoaded = true;
   table.fileTime = exists ? st.st_mtim : timespec{};
   if (!exists) return;
-  std::ifstream in(path);
+  std::istringstream in(text);
   std::string line;
   // Lines "X=folder"; blank lines and lines starting with ';' or '#' are comments. A line
   // longer than a path can be is ignored.

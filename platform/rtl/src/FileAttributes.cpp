@@ -8,6 +8,7 @@
 
 #include "FilesInternal.h"
 
+#include <rtl/Exceptions.h>
 #include <rtl/Paths.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/SysErrors.h>
@@ -57,12 +58,16 @@ void LoadStore(FileStore& store, const std::string& path) {
       ((!exists && store.loadedTime.tv_sec == 0 && store.loadedTime.tv_nsec == 0) ||
        (exists && st.st_mtim.tv_sec == store.loadedTime.tv_sec && st.st_mtim.tv_nsec == store.loadedTime.tv_nsec)))
     return;
+  // Read whole and bounded: a store linked to /dev/zero (one endless line) is damage.
+  std::string text, error;
+  if (exists && rtl::detail::ReadSettingsFile(path, &text, &error) == rtl::detail::TSettingsFileRead::Refused)
+    throw EInOutError("Attribute store '" + path + "' is damaged: " + error, 13);
   store.entries.clear();
   store.loadedPath = path;
   store.loadedTime = exists ? st.st_mtim : timespec{};
   store.loaded = true;
   if (!exists) return;
-  std::ifstream in(path);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     auto space = line.find(' ');

@@ -75,7 +75,7 @@ bool TRegistry::Resolve(const std::string& key, std::vector<std::string>* parts)
     std::size_t sep = key.find('\\', start);
     std::string part = key.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
     if (!part.empty()) {
-      if (part.size() > kMaxKeyNameLength) return false;
+      if (part.size() > kMaxKeyNameLength || parts->size() >= rtl::detail::kMaxKeyDepth) return false;
       parts->push_back(part);
     }
     if (sep == std::string::npos) break;

@@ -18,6 +18,7 @@
 #include <rtl/Exceptions.h>
 #include <rtl/SettingsRoot.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -87,34 +88,53 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return parts;
 }
 
-void SerializeKey(const RegKey& key, std::vector<std::string>& path, std::string& out, std::size_t& count) {
-  out += "K";
-  for (const std::string& part : path) {
-    out += '\t';
-    Escape(part, out);
-  }
-  out += '\n';
-  ++count;
-  for (const RegValue& v : key.values) {
-    out += "V\t";
-    Escape(v.name, out);
-    out += '\t' + std::to_string(v.type) + '\t';
-    if (v.type == REG_DWORD && v.data.size() == 4) {
-      DWORD d;
-      std::memcpy(&d, v.data.data(), 4);
-      out += std::to_string(d);
-    } else {
-      // A REG_DWORD of another size than 4 bytes is kept byte by byte, marked by a '\'.
-      if (v.type == REG_DWORD) out += "\\";
-      Escape(v.data, out);
+// Writes every key parent before child (children in name order), each K line with its full
+// path. The walk keeps its own stack of children still to visit.
+void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
+  struct Frame {
+    const RegKey* key;
+    std::map<std::string, std::unique_ptr<RegKey>>::const_iterator next;
+  };
+  std::vector<std::string> path;
+  std::vector<Frame> stack;
+  auto visit = [&](const RegKey& key) {
+    out += "K";
+    for (const std::string& part : path) {
+      out += '\t';
+      Escape(part, out);
     }
     out += '\n';
     ++count;
-  }
-  for (const auto& [upper, child] : key.subkeys) {
-    path.push_back(child->name);
-    SerializeKey(*child, path, out, count);
-    path.pop_back();
+    for (const RegValue& v : key.values) {
+      out += "V\t";
+      Escape(v.name, out);
+      out += '\t' + std::to_string(v.type) + '\t';
+      if (v.type == REG_DWORD && v.data.size() == 4) {
+        DWORD d;
+        std::memcpy(&d, v.data.data(), 4);
+        out += std::to_string(d);
+      } else {
+        // A REG_DWORD of another size than 4 bytes is kept byte by byte, marked by a '\'.
+        if (v.type == REG_DWORD) out += "\\";
+        Escape(v.data, out);
+      }
+      out += '\n';
+      ++count;
+    }
+    stack.push_back({&key, key.subkeys.begin()});
+  };
+  visit(root);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.key->subkeys.end()) {
+      stack.pop_back();
+      if (!path.empty()) path.pop_back();
+      continue;
+    }
+    const RegKey& child = *top.next->second;
+    ++top.next;
+    path.push_back(child.name);
+    visit(child);
   }
 }
 
@@ -187,19 +207,53 @@ RegValue* RegKey::Value(const std::string& n) {
   return nullptr;
 }
 
+RegKey::~RegKey() {
+  // Children are moved out to a list and freed one by one, so that no destructor runs inside
+  // another: a deep tree would otherwise use one stack frame per level.
+  std::vector<std::unique_ptr<RegKey>> doomed;
+  for (auto& [upper, child] : subkeys) doomed.push_back(std::move(child));
+  subkeys.clear();
+  while (!doomed.empty()) {
+    std::unique_ptr<RegKey> key = std::move(doomed.back());
+    doomed.pop_back();
+    for (auto& [upper, child] : key->subkeys) doomed.push_back(std::move(child));
+    key->subkeys.clear();
+  }
+}
+
 std::unique_ptr<RegKey> RegKey::Clone() const {
   auto copy = std::make_unique<RegKey>();
-  copy->name = name;
-  copy->values = values;
-  for (const auto& [upper, child] : subkeys) copy->subkeys[upper] = child->Clone();
+  std::vector<std::pair<const RegKey*, RegKey*>> todo{{this, copy.get()}};
+  while (!todo.empty()) {
+    auto [from, to] = todo.back();
+    todo.pop_back();
+    to->name = from->name;
+    to->values = from->values;
+    for (const auto& [upper, child] : from->subkeys) {
+      auto& slot = to->subkeys[upper];
+      slot = std::make_unique<RegKey>();
+      todo.emplace_back(child.get(), slot.get());
+    }
+  }
   return copy;
+}
+
+std::size_t RegKey::Depth() const {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const RegKey*, std::size_t>> todo{{this, 0}};
+  while (!todo.empty()) {
+    auto [key, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const auto& [upper, child] : key->subkeys) todo.emplace_back(child.get(), depth + 1);
+  }
+  return deepest;
 }
 
 std::string SerializeStore(const RegKey& root) {
   std::string out = std::string(kHeader) + "\n";
-  std::vector<std::string> path;
   std::size_t count = 0;
-  SerializeKey(root, path, out, count);
+  SerializeKeys(root, out, count);
   out += "END\t" + std::to_string(count) + "\n";
   return out;
 }
@@ -225,6 +279,8 @@ std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& f
     }
     std::vector<std::string> f = SplitTabs(line);
     if (f[0] == "K") {
+      if (f.size() - 1 > kMaxKeyDepth)
+        throw damaged(lineNo, "a key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels");
       std::vector<std::string> path;
       for (std::size_t i = 1; i < f.size(); ++i) {
         std::string part;
@@ -303,11 +359,17 @@ RegistryStore::Cached& RegistryStore::Load(const std::string& file) {
     slot->stamp = now;
     return *slot;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ERegistryException("Cannot read registry store '" + file + "': " + std::strerror(errno));
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  auto root = ParseStore(buf.str(), file);  // throws for a damaged file; the cache stays as it was
+  std::string text, error;
+  switch (ReadSettingsFile(file, &text, &error)) {
+    case TSettingsFileRead::Read: break;
+    case TSettingsFileRead::Missing:  // removed since the stamp was taken
+      slot->root = std::make_unique<RegKey>();
+      slot->stamp = StampOf(file);
+      return *slot;
+    case TSettingsFileRead::Refused:
+      throw ERegistryException("Registry store '" + file + "' is damaged: " + error);
+  }
+  auto root = ParseStore(text, file);  // throws for a damaged file; the cache stays as it was
   slot->root = std::move(root);
   slot->stamp = now;
   return *slot;
@@ -334,6 +396,12 @@ bool RegistryStore::Modify(HKEY root, const std::function<bool(RegKey&)>& f) {
   Cached& cached = Load(file);
   std::unique_ptr<RegKey> before = cached.root->Clone();
   if (!f(*cached.root)) return true;
+  // A change that nests keys deeper than the bound (a key moved below a deep one) is refused:
+  // the file would be damaged for every reader.
+  if (cached.root->Depth() > kMaxKeyDepth) {
+    cached.root = std::move(before);
+    return false;
+  }
   // Temporary files of writers that died mid-write are stale: no writer runs but us.
   std::string folder = file.substr(0, file.rfind('/')), prefix = file.substr(file.rfind('/') + 1) + ".tmp-";
   if (DIR* dir = ::opendir(folder.c_str())) {
@@ -341,8 +409,9 @@ bool RegistryStore::Modify(HKEY root, const std::function<bool(RegKey&)>& f) {
       if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlink((folder + "/" + e->d_name).c_str());
     ::closedir(dir);
   }
-  std::string error;
-  if (!WriteFileAtomically(file, SerializeStore(*cached.root), &error)) {
+  std::string error, text = SerializeStore(*cached.root);
+  // Never write a file that readers would refuse as too large.
+  if (text.size() > kMaxSettingsFileSize || !WriteFileAtomically(file, text, &error)) {
     cached.root = std::move(before);
     return false;
   }

@@ -17,7 +17,16 @@ struct RegValue {
   std::string data;  // strings without their terminating zero
 };
 
+// The deepest a key may lie below its root: deeper paths are refused, and a store file holding
+// one is damaged. Every walk of the tree is a loop, never a recursion.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 struct RegKey {
+  RegKey() = default;
+  RegKey(const RegKey&) = delete;
+  RegKey& operator=(const RegKey&) = delete;
+  ~RegKey();  // frees the subtree without recursion
+
   std::string name;  // as created
   std::map<std::string, std::unique_ptr<RegKey>> subkeys;  // by upper-case name
   std::vector<RegValue> values;  // in creation order
@@ -27,6 +36,8 @@ struct RegKey {
   RegKey* Child(const std::string& name);
   RegValue* Value(const std::string& name);
   std::unique_ptr<RegKey> Clone() const;
+  // The number of levels below this key (0 for a key without subkeys).
+  std::size_t Depth() const;
 };
 
 std::string UpperName(const std::string& name);

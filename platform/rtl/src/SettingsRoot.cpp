@@ -71,6 +71,51 @@ std::string GetEngineConfigDirectory() { return SubFolder("engine"); }
 
 namespace rtl::detail {
 
+TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, std::string* error) {
+  data->clear();
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    return TSettingsFileRead::Refused;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return TSettingsFileRead::Missing;
+    return refuse(std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file");
+  }
+  if (static_cast<unsigned long long>(st.st_size) > kMaxSettingsFileSize) {
+    ::close(fd);
+    return refuse("it is larger than " + std::to_string(kMaxSettingsFileSize >> 20) + " MB");
+  }
+  // The size may change while reading (a writer that does not replace the file): read to
+  // the end, but never past the bound.
+  data->reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      data->clear();
+      return refuse(why);
+    }
+    if (n == 0) break;
+    if (data->size() + static_cast<std::size_t>(n) > kMaxSettingsFileSize) {
+      ::close(fd);
+      data->clear();
+      return refuse("it is larger than " + std::to_string(kMaxSettingsFileSize >> 20) + " MB");
+    }
+    data->append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return TSettingsFileRead::Read;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);

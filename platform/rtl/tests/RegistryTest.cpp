@@ -393,3 +393,80 @@ TEST_F(RegistryTest, RegIniFileReadsAndWritesSections) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store file holding one chain of keys `depth` levels deep, each named "k": one K line
+// names the deepest (the keys above it are made with it).
+std::string DeepStore(std::size_t depth) {
+  std::string path;
+  for (std::size_t i = 0; i < depth; ++i) path += "\tk";
+  return "COLLECTION REGISTRY 1\nK\nK" + path + "\nEND\t2\n";
+}
+
+}  // namespace
+
+// Keys nest at most 512 levels: a deeper key in a file is damage (reported, the file kept as
+// it is, nothing written over it), and a deeper path is refused. The 50,000-deep key once
+// overflowed the stack while its tree was copied and freed.
+TEST_F(RegistryTest, KeysNestAtMost512LevelsAndDeeperFilesAreDamaged) {
+  fs::create_directories(root_ + "/registry");
+  WriteFile(StoreFile(), DeepStore(512));
+  {
+    TRegistry reg;
+    std::string path;
+    for (int i = 0; i < 512; ++i) path += "\\k";
+    ASSERT_TRUE(reg.OpenKey(path, false));
+    reg.WriteInteger("Deepest", 7);  // the whole tree copied, changed, written and read back
+    EXPECT_EQ(reg.ReadInteger("Deepest"), 7);
+    EXPECT_FALSE(reg.OpenKey(path + "\\k", true));
+    EXPECT_NE(ErrorOf([&] { reg.CreateKey(path + "\\k"); }), "<no error>");
+    // Moving a key below the deepest one would nest it too deep: refused, nothing moved.
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey("\\Side\\Branch", true));
+    reg.MoveKey("\\Side", path.substr(0, path.size() - 2) + "\\Moved", true);
+    EXPECT_TRUE(reg.KeyExists("\\Side\\Branch"));
+  }
+  for (std::size_t depth : {513u, 50000u}) {
+    SCOPED_TRACE(depth);
+    const std::string deep = DeepStore(depth);
+    WriteFile(StoreFile(), deep);
+    TRegistry reg;
+    std::string message = ErrorOf([&] { reg.OpenKey("k", false); });
+    EXPECT_NE(message.find("is damaged (line 3): a key nested deeper than 512"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(ErrorOf([&] { reg.CreateKey("Other"); }), "<no error>");
+    EXPECT_EQ(ReadFile(StoreFile()).size(), deep.size());  // never rewritten
+  }
+}
+
+// The store is read whole, so what it reads is bounded: a file linked to /dev/zero, a
+// folder or a file over 64 MB is damage with a clear message, never an allocation failure.
+TEST_F(RegistryTest, StoreThatIsNoFileOrTooLargeIsDamaged) {
+  fs::create_directories(root_ + "/registry");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"/dev/zero", [&] { fs::create_symlink("/dev/zero", StoreFile()); }, "it is no regular file"},
+      {"a folder", [&] { fs::create_directories(StoreFile()); }, "it is a folder"},
+      {"over 64 MB",
+       [&] {
+         WriteFile(StoreFile(), "COLLECTION REGISTRY 1\n");
+         fs::resize_file(StoreFile(), (64u << 20) + 1);  // sparse: no 64 MB written
+       },
+       "it is larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(StoreFile());
+    c.make();
+    TRegistry reg;
+    std::string message = ErrorOf([&] { reg.OpenKey("Any", false); });
+    EXPECT_NE(message.find("Registry store '" + StoreFile() + "' is damaged: " + c.reason), std::string::npos)
+        << message;
+    EXPECT_NE(ErrorOf([&] { reg.CreateKey("New"); }), "<no error>");
+  }
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
@@ -115,7 +116,10 @@ std::vector<char> NamedDrives() {
     std::string var = std::string("COLLECTION_DRIVE_") + c;
     if (std::getenv(var.c_str())) drives.push_back(c);
   }
-  std::ifstream file(GetSettingsRoot() + "/drives");
+  // Read bounded (a table linked to /dev/zero is one endless line); a damaged one lists none.
+  std::string text, error;
+  rtl::detail::ReadSettingsFile(GetSettingsRoot() + "/drives", &text, &error);
+  std::istringstream file(text);
   std::string line;
   while (std::getline(file, line)) {
     if (line.size() >= 2 && line[1] == '=' && std::isalpha(static_cast<unsigned char>(line[0]))) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 IMPLEMENT_CLASS(TDriveComboBox) {
   Published<&TDriveComboBox::GetDirList, &TDriveComboBox::SetDirList>("DirList");
@@ -91,7 +92,10 @@ std::string AvailableDrives() {
   std::string drives;
   std::string fileEntries;
   {
-    std::ifstream in(std::filesystem::path(GetSettingsRoot()) / "drives");
+    // Read bounded (a table linked to /dev/zero is one endless line); a damaged one lists none.
+    std::string text, error;
+    rtl::detail::ReadSettingsFile(GetSettingsRoot() + "/drives", &text, &error);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
       if (line.size() >= 2 && line[1] == '=' && std::isalpha(static_cast<unsigned char>(line[0])))

@@ -7,6 +7,7 @@
 // function creates its folder (and the root) when it is missing and returns it without a
 // trailing separator; failures to create raise EInOutError.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The settings root itself.
@@ -19,6 +20,16 @@ std::string GetRegistryStoreDirectory();
 std::string GetEngineConfigDirectory();
 
 namespace rtl::detail {
+
+// The largest settings file read whole (a registry store file, a profile file): a larger one
+// is refused as damaged instead of being read into memory.
+constexpr std::size_t kMaxSettingsFileSize = std::size_t(64) << 20;
+
+enum class TSettingsFileRead { Read, Missing, Refused };
+// Reads a whole settings file into *data. Missing: no such file (or no such folder). Refused,
+// with the reason in *error: no regular file (a folder, a device such as /dev/zero, a pipe;
+// opened without waiting for a writer), larger than kMaxSettingsFileSize, or unreadable.
+TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, std::string* error);
 
 // Replaces a file's contents safely: writes a temporary file beside it, flushes it to disk,
 // renames it over the file and flushes the folder, so that a reader (or a crash) sees either
