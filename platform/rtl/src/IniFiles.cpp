@@ -8,9 +8,15 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <array>
+#include <ctime>
 #include <memory>
-#include <sstream>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,13 +43,19 @@ struct IniText {
   bool bom = false;  // a UTF-8 byte-order mark at the start, kept when rewriting
 };
 
+// The file's bytes; empty when it does not exist. A file that cannot be a profile file (a
+// folder, a device, larger than the settings bound) is refused with a clear error.
+std::string ReadProfileFile(const std::string& path) {
+  std::string data, error;
+  if (path.empty()) return data;
+  if (rtl::detail::ReadSettingsFile(path, &data, &error) == rtl::detail::TSettingsFileRead::Refused)
+    throw EIniFileException("Profile file '" + path + "' is damaged: " + error);
+  return data;
+}
+
 IniText Load(const std::string& path) {
   IniText text;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return text;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string data = buf.str();
+  std::string data = ReadProfileFile(path);
   if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     text.bom = true;
     data.erase(0, 3);
@@ -100,16 +112,198 @@ void ForEachKey(const IniText& text, const std::string& section, F f) {
   }
 }
 
-bool FindValue(const IniText& text, const std::string& section, const std::string& ident, std::string* value) {
-  bool found = false;
-  std::string wanted = Trim(ident);
-  ForEachKey(text, section, [&](std::size_t, const std::string& key, const std::string& v) {
-    if (!SameName(key, wanted)) return true;
-    *value = v;
-    found = true;
-    return false;
-  });
-  return found;
+// ---- The parsed file, kept while the file is unchanged ---------------------------------------
+
+// Upper-case folding table of the code page, so that names compare and hash byte by byte.
+const unsigned char* UpperTable() {
+  static const auto table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = AnsiUpperChar(static_cast<unsigned char>(c));
+    return t;
+  }();
+  return table.data();
+}
+
+std::string UpperName(std::string_view s) {
+  const unsigned char* upper = UpperTable();
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
+  return u;
+}
+
+bool SameNameView(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const unsigned char* upper = UpperTable();
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])]) return false;
+  return true;
+}
+
+std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Every section once (its occurrences merged, in file order) with each key once (its first
+// occurrence wins), found by upper-case name: one pass over the file builds it. The lines
+// are read by the rules of SectionLine and KeyLine above.
+struct IniIndex {
+  // Sections with more keys than this find them through a map; smaller ones by a scan.
+  static constexpr std::size_t kScanKeys = 16;
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;  // key, value in file order
+    std::unordered_map<std::string, std::size_t> byKey;    // upper-case key -> index (large sections)
+
+    const std::pair<std::string, std::string>* Key(std::string_view ident) const {
+      if (keys.size() <= kScanKeys) {
+        for (const auto& kv : keys)
+          if (SameNameView(kv.first, ident)) return &kv;
+        return nullptr;
+      }
+      auto it = byKey.find(UpperName(ident));
+      return it == byKey.end() ? nullptr : &keys[it->second];
+    }
+    void Add(std::string_view key, std::string_view value) {
+      if (keys.size() < kScanKeys) {
+        if (!Key(key)) keys.emplace_back(std::string(key), std::string(value));
+        return;
+      }
+      if (byKey.empty())
+        for (std::size_t i = 0; i < keys.size(); ++i) byKey.emplace(UpperName(keys[i].first), i);
+      if (byKey.emplace(UpperName(key), keys.size()).second) keys.emplace_back(std::string(key), std::string(value));
+    }
+  };
+  std::vector<Section> sections;
+  std::unordered_map<std::string, std::size_t> byName;  // upper-case name -> index in sections
+
+  const Section* Find(const std::string& section) const {
+    auto it = byName.find(UpperName(TrimView(section)));
+    return it == byName.end() ? nullptr : &sections[it->second];
+  }
+  const std::string* Value(const std::string& section, const std::string& ident) const {
+    const Section* s = Find(section);
+    if (!s) return nullptr;
+    const auto* kv = s->Key(TrimView(ident));
+    return kv ? &kv->second : nullptr;
+  }
+};
+
+std::shared_ptr<const IniIndex> BuildIndex(const std::string& bytes) {
+  auto index = std::make_shared<IniIndex>();
+  std::string_view data = bytes;
+  if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
+  // Room for every section at once: no rehashing while the map grows.
+  std::size_t brackets = static_cast<std::size_t>(std::count(data.begin(), data.end(), '['));
+  index->byName.reserve(brackets);
+  index->sections.reserve(brackets);
+  IniIndex::Section* current = nullptr;
+  while (!data.empty()) {
+    std::size_t nl = data.find('\n');
+    std::string_view line = data.substr(0, nl);
+    data.remove_prefix(nl == std::string_view::npos ? data.size() : nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view t = TrimView(line);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[') {
+      std::size_t close = t.find(']');
+      std::string_view name = TrimView(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      auto [it, added] = index->byName.emplace(UpperName(name), index->sections.size());
+      if (added) index->sections.push_back({std::string(name), {}, {}});
+      current = &index->sections[it->second];
+      continue;
+    }
+    std::size_t eq = t.find('=');
+    if (!current || eq == std::string_view::npos) continue;
+    std::string_view key = TrimView(t.substr(0, eq));
+    if (key.empty()) continue;
+    std::string_view value = TrimView(t.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    current->Add(key, value);
+  }
+  return index;
+}
+
+// What tells a changed file: identity, size and times. A file changed again within the clock
+// tick it was read in could keep all of them, so such a reading is checked by its bytes.
+struct FileStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long mtime = 0, ctime = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+bool StampOf(const std::string& path, FileStamp* stamp) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  *stamp = {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  return true;
+}
+
+// The indexes of the files read lately, shared by every TIniFile of the process.
+class IniIndexCache {
+public:
+  std::shared_ptr<const IniIndex> Get(const std::string& path) {
+    FileStamp before;
+    bool exists = StampOf(path, &before);
+    std::shared_ptr<const IniIndex> known;
+    std::shared_ptr<const std::string> knownBytes;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = entries_.find(path);
+      if (it != entries_.end() && exists && it->second.stamp == before) {
+        if (!it->second.bytes) return it->second.index;
+        known = it->second.index;
+        knownBytes = it->second.bytes;
+      }
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    auto bytes = std::make_shared<const std::string>(ReadProfileFile(path));
+    // A reading made in the clock tick of the file's last change is checked against the
+    // bytes: the same bytes need no new parse.
+    auto index = known && *knownBytes == *bytes ? known : BuildIndex(*bytes);
+    FileStamp after;
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.erase(path);
+    if (exists && StampOf(path, &after) && after == before) {
+      // A change within the clock tick of this reading could leave the stamp as it is: such
+      // a reading keeps its bytes, and later reads compare them until the tick has passed.
+      bool settled = after.mtime < Nanoseconds(now) && after.ctime < Nanoseconds(now);
+      if (entries_.size() >= kMaxFiles) entries_.clear();
+      entries_[path] = {after, index, settled ? nullptr : bytes};
+    }
+    return index;
+  }
+  void Forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.erase(path);
+  }
+  static IniIndexCache& Instance() {
+    static auto* cache = new IniIndexCache();  // used by statics of other libraries at exit
+    return *cache;
+  }
+
+private:
+  static constexpr std::size_t kMaxFiles = 64;
+  struct Entry {
+    FileStamp stamp;
+    std::shared_ptr<const IniIndex> index;
+    std::shared_ptr<const std::string> bytes;  // while the reading is not yet settled
+  };
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+std::shared_ptr<const IniIndex> IndexOf(const std::string& path) {
+  if (path.empty()) return std::make_shared<IniIndex>();
+  return IniIndexCache::Instance().Get(path);
 }
 
 }  // namespace
@@ -178,14 +372,16 @@ TIniFile::~TIniFile() = default;
 std::string TIniFile::ClassName() const { return "TIniFile"; }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue) const {
-  std::string value;
-  return FindValue(Load(systemPath_), Trim(section), ident, &value) ? value : defaultValue;
+  auto index = IndexOf(systemPath_);
+  const std::string* value = index->Value(section, ident);
+  return value ? *value : defaultValue;
 }
 
 Integer TIniFile::ReadInteger(const std::string& section, const std::string& ident, Integer defaultValue) const {
-  std::string value;
+  auto index = IndexOf(systemPath_);
+  const std::string* value = index->Value(section, ident);
   Integer result;
-  if (FindValue(Load(systemPath_), Trim(section), ident, &value) && rtl::detail::ParseProfileInteger(value, &result)) return result;
+  if (value && rtl::detail::ParseProfileInteger(*value, &result)) return result;
   return defaultValue;
 }
 
@@ -204,11 +400,13 @@ void Modify(const std::string& fileName, const std::string& shownName, Edit edit
   if (!lockFile.empty()) lock = std::make_unique<rtl::detail::FileLock>(lockFile, true);
   IniText text = Load(fileName);
   if (!edit(text)) return;
+  IniIndexCache::Instance().Forget(fileName);
   std::string data = text.bom ? "\xEF\xBB\xBF" : "";
   for (const std::string& line : text.lines) data += line + text.eol;
   std::string error;
   if (fileName.empty() || !rtl::detail::WriteFileAtomically(fileName, data, &error))
     throw EIniFileException("Unable to write to " + shownName);
+  IniIndexCache::Instance().Forget(fileName);
 }
 
 }  // namespace
@@ -256,25 +454,19 @@ void TIniFile::WriteBool(const std::string& section, const std::string& ident, b
 
 std::vector<std::string> TIniFile::SectionKeys(const std::string& section) const {
   std::vector<std::string> keys;
-  ForEachKey(Load(systemPath_), Trim(section), [&](std::size_t, const std::string& k, const std::string&) {
-    for (const std::string& seen : keys)
-      if (SameName(seen, k)) return true;
-    keys.push_back(k);
-    return true;
-  });
+  auto index = IndexOf(systemPath_);
+  if (const IniIndex::Section* s = index->Find(section)) {
+    keys.reserve(s->keys.size());
+    for (const auto& kv : s->keys) keys.push_back(kv.first);
+  }
   return keys;
 }
 
 std::vector<std::string> TIniFile::SectionNames() const {
   std::vector<std::string> names;
-  IniText text = Load(systemPath_);
-  std::string name;
-  for (const std::string& line : text.lines) {
-    if (!SectionLine(line, &name)) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || SameName(n, name);
-    if (!seen) names.push_back(name);
-  }
+  auto index = IndexOf(systemPath_);
+  names.reserve(index->sections.size());
+  for (const IniIndex::Section& s : index->sections) names.push_back(s.name);
   return names;
 }
 
@@ -295,17 +487,11 @@ void TIniFile::ReadSections(TStrings* strings) const {
 }
 
 void TIniFile::ReadSectionValues(const std::string& section, TStrings* strings) const {
-  IniText text = Load(systemPath_);
-  std::vector<std::pair<std::string, std::string>> pairs;
-  ForEachKey(text, Trim(section), [&](std::size_t, const std::string& k, const std::string& v) {
-    for (const auto& p : pairs)
-      if (SameName(p.first, k)) return true;
-    pairs.emplace_back(k, v);
-    return true;
-  });
+  auto index = IndexOf(systemPath_);
   strings->BeginUpdate();
   strings->Clear();
-  for (const auto& p : pairs) strings->Add(p.first + "=" + p.second);
+  if (const IniIndex::Section* s = index->Find(section))
+    for (const auto& kv : s->keys) strings->Add(kv.first + "=" + kv.second);
   strings->EndUpdate();
 }
 
@@ -343,11 +529,14 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
 }
 
 // As on the platform, a section exists when it holds at least one key.
-bool TIniFile::SectionExists(const std::string& section) const { return !SectionKeys(section).empty(); }
+bool TIniFile::SectionExists(const std::string& section) const {
+  auto index = IndexOf(systemPath_);
+  const IniIndex::Section* s = index->Find(section);
+  return s && !s->keys.empty();
+}
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
-  std::string value;
-  return FindValue(Load(systemPath_), Trim(section), ident, &value);
+  return IndexOf(systemPath_)->Value(section, ident) != nullptr;
 }
 
 void TIniFile::UpdateFile() {}

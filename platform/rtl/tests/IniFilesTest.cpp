@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,3 +226,64 @@ TEST_F(IniFilesTest, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+// A profile file is parsed once while it is unchanged, yet a change by anyone (another
+// object, another process, an editor rewriting it in place within the same clock tick and at
+// the same size) is seen by the next read.
+TEST_F(IniFilesTest, ChangesByOthersAreSeenAtTheNextRead) {
+  const std::string file = Path("seen.ini");
+  WriteFile(file, "[A]\nKey=one\n");
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("A", "Key", ""), "one");
+  for (const char* value : {"two", "six", "ten"}) {
+    {
+      std::ofstream inPlace(file, std::ios::binary | std::ios::in | std::ios::out);
+      inPlace.seekp(8);
+      inPlace << value;  // same size, same inode
+    }
+    EXPECT_EQ(ini.ReadString("A", "Key", ""), value);
+  }
+  int status = -1;
+  testing_support::RunCommand("printf '[A]\\nKey=other process\\n[B]\\nX=1\\n' > '" + file + "'", &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ini.ReadString("A", "Key", ""), "other process");
+  EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"A", "B"}));
+  TIniFile writer(file);
+  writer.WriteString("B", "Y", "2");
+  EXPECT_EQ(ini.SectionKeys("B"), (std::vector<std::string>{"X", "Y"}));
+  EXPECT_TRUE(ini.SectionExists("b"));
+}
+
+// What is read whole is bounded: a profile file linked to /dev/zero, a folder or a file over
+// 64 MB is refused with a clear error, never an allocation failure; writing over it fails.
+TEST_F(IniFilesTest, FileThatIsNoFileOrTooLargeIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"/dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); }, "it is no regular file"},
+      {"a folder", [](const std::string& f) { fs::create_directories(f); }, "it is a folder"},
+      {"over 64 MB",
+       [](const std::string& f) {
+         WriteFile(f, "[A]\nKey=1\n");
+         fs::resize_file(f, (64u << 20) + 1);  // sparse: no 64 MB written
+       },
+       "it is larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("bad.ini");
+    fs::remove_all(file);
+    c.make(file);
+    TIniFile ini(file);
+    try {
+      ini.ReadString("A", "Key", "");
+      ADD_FAILURE() << "read without an error";
+    } catch (const EIniFileException& e) {
+      EXPECT_EQ(e.GetMessage(), "Profile file '" + file + "' is damaged: " + c.reason);
+    }
+    EXPECT_THROW(ini.SectionNames(), EIniFileException);
+    EXPECT_THROW(ini.WriteString("A", "Key", "2"), EIniFileException);
+  }
+}

@@ -9,7 +9,11 @@
 //   is read as one, in file order.
 // - A file name without a folder names a file in the "Windows folder" (GetWindowsDirectory);
 //   other names are mapped to the file system as rtl/Paths.h describes ('\', drive letters).
-// - Every read looks at the file as it is on disk; every write goes to disk at once, keeping
+// - Every read looks at the file as it is on disk (a file unchanged since it was last read in
+//   this process, by any TIniFile, is not parsed again: each read costs a lookup, the first
+//   one a single pass over the file); a file that cannot be a profile file (a folder, a
+//   device, over 64 MB) raises EIniFileException "Profile file '<file>' is damaged: ...".
+//   Every write goes to disk at once, keeping
 //   all other lines, comments and the file's line-end style, by writing a temporary file and
 //   renaming it over the old one; writers take a lock file in the settings root so that two
 //   processes changing one file lose neither change. A missing file reads as empty; a write that fails raises
