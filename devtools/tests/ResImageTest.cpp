@@ -35,11 +35,7 @@ using devtoolstest::kPe;
 
 const std::string kReal = std::string(PROJECT_SOURCE_DIR) + "/data/devtools/";
 
-std::string ReadObj() {
-  for (const char* t : {"llvm-readobj-14", "llvm-readobj"})
-    if (testing_support::OnPath(t)) return t;
-  return "";
-}
+std::string ReadObj() { return testing_support::LlvmTool("llvm-readobj"); }
 
 // One resource as both sides see it: type, name, data address and size.
 using Entry = std::tuple<std::string, std::string, std::uint32_t, std::uint32_t>;

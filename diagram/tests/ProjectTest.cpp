@@ -4,6 +4,7 @@
 #include <diagram/Project.h>
 
 #include <testing/FormTest.h>
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 
 #include <classes/Streaming.h>
@@ -60,11 +61,11 @@ protected:
   }
   // Links the resource into a DLL and reads its version data with pefile.
   std::string PeFileRead(const std::string& res) {
-    Tool("llvm-cvtres");
+    EXPECT_TRUE(testing_support::LlvmToolInstalled("llvm-cvtres"));
     Tool("lld-link");
     std::string obj = dir_ + "/v.obj", dll = dir_ + "/v.dll";
     int rc = 0;
-    RunCommand("llvm-cvtres /machine:x64 /out:" + obj + " " + res + " 2>&1", &rc);
+    RunCommand(testing_support::LlvmTool("llvm-cvtres") + " /machine:x64 /out:" + obj + " " + res + " 2>&1", &rc);
     EXPECT_EQ(rc, 0);
     RunCommand("lld-link /dll /noentry /machine:x64 /out:" + dll + " " + obj + " 2>&1", &rc);
     EXPECT_EQ(rc, 0);
@@ -188,9 +189,9 @@ TEST_F(ProjectTest, TitleAtRunTimeAndTypeNameLanguageByReadobj) {
   d->SetVersion("0.95");
   d->SetBuild(172);
   Save(d);
-  Tool("llvm-readobj");
+  ASSERT_TRUE(testing_support::LlvmToolInstalled("llvm-readobj"));
   PeFileRead(dir_ + "/proj/Version.res");
-  std::string out = RunCommand("llvm-readobj --coff-resources " + dir_ + "/v.obj 2>&1");
+  std::string out = RunCommand(testing_support::LlvmTool("llvm-readobj") + " --coff-resources " + dir_ + "/v.obj 2>&1");
   EXPECT_NE(out.find("VERSIONINFO (ID 16)"), std::string::npos) << out;
   EXPECT_NE(out.find("Name: (ID 1)"), std::string::npos) << out;
   EXPECT_NE(out.find("Language: (ID 0)"), std::string::npos) << out;

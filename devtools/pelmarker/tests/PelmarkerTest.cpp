@@ -89,7 +89,7 @@ protected:
 // language.
 std::map<std::string, std::set<std::pair<unsigned, unsigned>>> OracleTypes(const std::string& file) {
   std::map<std::string, std::set<std::pair<unsigned, unsigned>>> out;
-  std::istringstream in(RunCommand("llvm-readobj --coff-resources '" + file + "' 2>/dev/null"));
+  std::istringstream in(RunCommand(testing_support::LlvmTool("llvm-readobj") + " --coff-resources '" + file + "' 2>/dev/null"));
   std::string line, type;
   bool taken = true;
   unsigned rva = 0;
@@ -114,7 +114,7 @@ std::map<std::string, std::set<std::pair<unsigned, unsigned>>> OracleTypes(const
 }
 
 TEST_F(Pelmarker, TreeAndListEqualLlvmReadobj) {
-  ASSERT_TRUE(testing_support::ToolInstalled("llvm-readobj", "llvm-14"));
+  ASSERT_TRUE(testing_support::LlvmToolInstalled("llvm-readobj"));
   for (const std::string& file : {kPe + "res32.dll", kPe + "res64.dll", kReal + "nsis/InstallOptions.dll",
                                   kReal + "nsis/LangDLL.dll", kReal + "nsis/StartMenu.dll", kReal + "nsis/nsDialogs.dll"}) {
     SCOPED_TRACE(file);

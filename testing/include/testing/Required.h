@@ -46,6 +46,23 @@ inline ::testing::AssertionResult ToolInstalled(const std::string& program, cons
   return ::testing::AssertionFailure() << MissingTool(program, package);
 }
 
+// The LLVM tools come from the Debian package llvm-14, which installs them with a version
+// suffix ("llvm-readobj-14") and in its own folder; the unversioned names belong to another
+// package that a fresh machine lacks. The command that runs the tool (quoted for a shell),
+// else empty; a test asserts it with ToolInstalled(LlvmTool(name), "llvm-14").
+inline std::string LlvmTool(const std::string& name) {
+  if (OnPath(name + "-14")) return name + "-14";
+  std::string own = "/usr/lib/llvm-14/bin/" + name;
+  if (::access(own.c_str(), X_OK) == 0) return own;
+  if (OnPath(name)) return name;
+  return std::string();
+}
+
+inline ::testing::AssertionResult LlvmToolInstalled(const std::string& name) {
+  if (!LlvmTool(name).empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << MissingTool(name + "-14", "llvm-14");
+}
+
 // A file or folder that a package or a setup step puts in place; `from` says which
 // ("the Debian package tzdata", "scripts/setup.d/freedoom.sh").
 inline ::testing::AssertionResult DataInstalled(const std::string& path, const std::string& from) {
