@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace vantorview {
 
 namespace {
@@ -26,9 +28,13 @@ struct Wad {
   bool Open(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
+    // Sized by fstat: ftell on a folder answers nonsense. Only a regular file is a level file.
+    struct stat st {};
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+      std::fclose(f);
+      return false;
+    }
+    long long size = static_cast<long long>(st.st_size);
     data.resize(size > 0 ? static_cast<size_t>(size) : 0);
     bool ok = size >= 12 && std::fread(data.data(), 1, data.size(), f) == data.size();
     std::fclose(f);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,14 @@ int main(int argc, char** argv) {
   if (argc - a != 2) {
     std::fprintf(stderr, "usage: jsgf2grm [--wide] input.jsgf output.grm\n");
     return 2;
+  }
+  // A folder (or a device) opens as a stream that fails on the first read: only a regular
+  // file is a grammar.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(argv[a], ec)) {
+    std::fprintf(stderr, "jsgf2grm: cannot read %s: %s\n", argv[a],
+                 std::filesystem::exists(argv[a], ec) ? "it is no regular file" : "no such file");
+    return 1;
   }
   std::ifstream in(argv[a], std::ios::binary);
   if (!in) {

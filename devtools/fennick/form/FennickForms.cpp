@@ -114,7 +114,15 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
   SetControlState(false);
   RefreshFav();
   SetHelpPath();
-  if (FavouriteCount() > 0) FavouriteSelect(Favourite(0));
+  // A first favourite that cannot be opened (gone, or no folder of the drives) is shown as any
+  // error is, and the program starts in its own folder so that the favourite can be fixed.
+  if (FavouriteCount() > 0) {
+    try {
+      FavouriteSelect(Favourite(0));
+    } catch (...) {
+      Application->HandleException(this);
+    }
+  }
   OnShow = {this, &TfmMain::FormShow};
 }
 

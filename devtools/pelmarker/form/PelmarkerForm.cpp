@@ -191,10 +191,15 @@ TPelmarkerForm::TPelmarkerForm(TComponent* owner) : TForm(owner) {
   SetClientHeight(height);
   Notebook->SetPageIndex(0);
 
-  // A first argument naming an existing file opens it at once.
+  // A first argument naming an existing file opens it at once; one that is no image is shown
+  // as File > Open shows it, and the window stays for another choice.
   if (ParamCount() >= 1 && FileExists(ParamStr(1))) {
     Show();
-    OpenFile(ParamStr(1));
+    try {
+      OpenFile(ParamStr(1));
+    } catch (...) {
+      Application->HandleException(this);
+    }
   }
 }
 

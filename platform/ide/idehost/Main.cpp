@@ -624,10 +624,16 @@ int main(int argc, char** argv) {
 
   std::ifstream file;
   if (!script.empty()) {
+    // A folder opens as a stream that reads nothing: refuse it rather than run no command.
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) {
+      std::cerr << "idehost: cannot open " << script << ": it is a folder\n";
+      return 1;
+    }
     file.open(script);
     if (!file) {
       std::cerr << "idehost: cannot open " << script << "\n";
-      return 2;
+      return 1;
     }
   }
   int failed = 0;
