@@ -267,3 +267,44 @@ TEST(ProgramTable, CopiesStartedAtOnceAllEnd) {
     }
   }
 }
+
+// Files a program cannot use are refused with a message, not taken as empty (idehost once
+// ran a folder as an empty script and ended with status 0) nor ended by an uncaught
+// exception (Pelmarker with a bad image on its command line; jsgf2grm and vantorview given
+// a folder). Pelmarker shows the bad image as File > Open does and stays until closed.
+TEST(ProgramTable, AFolderOrABadFileIsRefusedWithAMessage) {
+  testing_support::TempRoot temp("refused");
+  const std::string folder = temp.Path("folder"), garbage = temp.Path("garbage.exe");
+  fs::create_directories(folder);
+  testing_support::WriteFile(garbage, Garbage(7));
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;  // on standard error, or in the message log for a window program
+  } cases[] = {
+      {"idehost", {folder}, 1, "it is a folder"},
+      {"jsgf2grm", {folder, temp.Path("out.grm")}, 1, "it is no regular file"},
+      {"vantorview", {folder, "E1M1"}, 1, "cannot read"},
+      {"Pelmarker", {garbage}, 0, "unrecognized file format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ProgramRun run;
+    run.program = std::string(TEST_BINARY_DIR) + "/" + c.program;
+    run.arguments = c.arguments;
+    run.workFolder = temp.Work();
+    run.settingsRoot = temp.Settings();
+    const std::string log = temp.Root() + "/" + c.program + ".log";
+    run.environment = {{"COLLECTION_HEADLESS", "1"},
+                       {"COLLECTION_SCREENSHOT", temp.Path("screen.png")},
+                       {"COLLECTION_MSGBOX_LOG", log},
+                       {"LSAN_OPTIONS", "suppressions=" PROJECT_SOURCE_DIR "/scripts/lsan.supp"}};
+    ProgramResult r = programs_test::Run(run);
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, c.status) << r.errors;
+    std::string said = IsCommandLine(c.program, true) ? r.errors : testing_support::ReadFile(log);
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+  }
+}

@@ -343,3 +343,27 @@ TEST_F(Fennick, ADamagedBitmapRaisesTheGraphicsErrorAndRestoresTheCursor) {
 }
 
 }  // namespace
+
+// A first favourite that cannot be opened (gone, or a plain Linux path, which is no folder
+// of the drives) is shown as any error is, and Fennick starts so that the user can fix it;
+// the program once ended by the uncaught error.
+class FennickBadFavourite : public Fennick, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FennickBadFavourite, IsShownAndTheProgramStarts) {
+  std::string favourite = GetParam() == std::string("gone") ? Folder("gone") : Root() + "/prog";
+  {
+    TIniFile ini(Root() + "/prog/Fennick.ini");
+    ini.WriteString("FavList", "Fav1", favourite);
+    ini.WriteString("FavList", "Fav2", Folder("g84"));
+  }
+  win::MessageBoxLog().clear();
+  ASSERT_NO_THROW(Start());
+  ASSERT_NE(fmMain, nullptr);
+  ASSERT_EQ(win::MessageBoxLog().size(), 1u);
+  EXPECT_EQ(win::MessageBoxLog()[0].type & MB_ICONSTOP, unsigned(MB_ICONSTOP));
+  EXPECT_FALSE(win::MessageBoxLog()[0].text.empty());
+  // The user goes on from the running program: the second favourite opens.
+  form->Favourite(1)->Click();
+  EXPECT_EQ(form->CurrentFolder(), Folder("g84"));
+}
+INSTANTIATE_TEST_SUITE_P(Favourites, FennickBadFavourite, ::testing::Values("gone", "linux path"));
