@@ -277,8 +277,12 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   SleepMs(300);
   ASSERT_TRUE(program.XDoTool(At(kFormX + 20, kFormY + 20) + " click 1"));
   SleepMs(600);
+  // A palette button pressed while the designer is the active window: the page keeps its
+  // other buttons drawn (TLabel's first, its caption in black).
   ASSERT_TRUE(program.XDoTool(At(111, 80) + " click 1"));
   SleepMs(300);
+  Step("21a-palette-after-click");
+  EXPECT_GT(CountColour(program.Capture(), 0x000000, 11, 68, 37, 94), 10) << "the palette page lost its buttons";
   ASSERT_TRUE(program.XDoTool(At(kFormX + 30, kFormY + 28) + " click 1"));
   SleepMs(600);
   Step("21-nested");
