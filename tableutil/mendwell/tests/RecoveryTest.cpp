@@ -87,6 +87,8 @@ TEST_F(RecoveryTest, EveryReadableRowIsFoundAgain) {
       {"schema", "dense", 1000, -1, false, true},
       {"zeroed-first-page", "dense", 1000, -1, false, true},
       {"leaf", "random", 100000, 4, true, false},
+      // Over 16 MB of rows: the rebuild's writer spills its cache to the file while it reads.
+      {"leaf", "wide", 100000, 4, true, false},
   };
   for (const RecoveryCase& c : cases) {
     SCOPED_TRACE(std::string(c.damage) + ", " + c.scheme + " rowids, " + std::to_string(c.rows) + " rows");

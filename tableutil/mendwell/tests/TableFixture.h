@@ -78,12 +78,14 @@ inline void MakeZonesIn(const std::string& dbFile, const std::string& work) {
 
 // A table of the engine's layout (argv: the table's name, the number of rows, the scheme,
 // the file the rowids are written to) (an integer key that is the rowid, a secondary index) with
-// rowids dense (1..n), sparse (runs of 150 with gaps of 5,000) or random 31-bit numbers.
+// rowids dense (1..n), sparse (runs of 150 with gaps of 5,000) or random 31-bit numbers;
+// 'wide' rows are dense with notes of up to 250 characters.
 inline const char* kMakeItems =
     "import random\n"
     "t, n, scheme = sys.argv[2], int(sys.argv[3]), sys.argv[4]\n"
     "rnd = random.Random(51)\n"
-    "if scheme == 'dense': ids = list(range(1, n + 1))\n"
+    "width = 250 if scheme == 'wide' else 60\n"
+    "if scheme in ('dense', 'wide'): ids = list(range(1, n + 1))\n"
     "elif scheme == 'sparse': ids = [1 + (i // 150) * 5000 + i % 150 for i in range(n)]\n"
     "else: ids = rnd.sample(range(1, 2**31), n)\n"
     "con = sqlite3.connect(db)\n"
@@ -93,7 +95,7 @@ inline const char* kMakeItems =
     "con.execute('CREATE INDEX \"%s$ByName\" ON \"%s\" (Name)' % (t, t))\n"
     "con.execute(\"INSERT INTO __dbe_tables VALUES (?, 'PALVRIN')\", (t,))\n"
     "con.execute(\"INSERT INTO __dbe_indexes VALUES (?, ?, 0)\", (t + '$ByName', t))\n"
-    "con.executemany('INSERT INTO \"%s\" VALUES (?, ?, ?, ?)' % t, ((i, 'item %010d' % i, i / 8.0, 'note ' + 'x' * (i % 60)) for i in ids))\n"
+    "con.executemany('INSERT INTO \"%s\" VALUES (?, ?, ?, ?)' % t, ((i, 'item %010d' % i, i / 8.0, 'note ' + 'x' * (i % width)) for i in ids))\n"
     "con.commit()\n"
     "json.dump(ids, open(sys.argv[5], 'w'))\n";
 
