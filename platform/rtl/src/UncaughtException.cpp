@@ -3,6 +3,7 @@
 #include <rtl/UncaughtException.h>
 
 #include <rtl/Exceptions.h>
+#include <rtl/Threads.h>
 
 #include <atomic>
 #include <cstdio>
@@ -52,7 +53,10 @@ bool IsAbort(std::exception_ptr error) {
   if (!IsAbort(error)) {
     std::string line = rtl::UncaughtExceptionLine(error) + "\n";
     (void)!::write(STDERR_FILENO, line.data(), line.size());
-    if (rtl::TUncaughtExceptionPresenter presenter = gPresenter.load()) {
+    // The presenter shows windows: only from the thread that owns them. Another thread's
+    // exception is told on standard error alone.
+    rtl::TUncaughtExceptionPresenter presenter = gPresenter.load();
+    if (presenter && GetCurrentThreadId() == MainThreadID) {
       try {
         presenter(error);
       } catch (...) {

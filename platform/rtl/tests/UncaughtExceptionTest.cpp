@@ -94,3 +94,14 @@ TEST(UncaughtException, PresenterShowsItBeforeTheEnd) {
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.errors, "rtl_tests: Registry store is damaged\nshown: rtl_tests: Registry store is damaged\n");
 }
+
+// Another thread's exception is told on standard error alone: the presenter shows windows,
+// which belong to the main thread.
+TEST(UncaughtException, AnotherThreadsExceptionIsNotPresented) {
+  ChildEnd end = RunInChild([] {
+    rtl::SetUncaughtExceptionPresenter([](std::exception_ptr) { (void)!::write(2, "shown\n", 6); });
+    std::thread([] { throw EInOutError("Disk full", 101); }).join();
+  });
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.errors, "rtl_tests: Disk full\n");
+}

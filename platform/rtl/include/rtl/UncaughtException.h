@@ -13,8 +13,8 @@
 
 namespace rtl {
 
-// Shows an exception that ends the program; called once, on the thread that raised it,
-// before the process ends. It may not return control to the program (it is not asked to).
+// Shows an exception that ends the program; called once before the process ends, only when
+// the exception ends the main thread (another thread's is told on standard error alone).
 using TUncaughtExceptionPresenter = void (*)(std::exception_ptr error);
 // Installs the presenter; returns the previous one (null: only the line on standard error).
 TUncaughtExceptionPresenter SetUncaughtExceptionPresenter(TUncaughtExceptionPresenter presenter);
