@@ -328,24 +328,6 @@ bool TablePages::TreeSound(std::uint32_t root) {
   return true;
 }
 
-bool TablePages::FreeListSound() {
-  std::vector<unsigned char> buf;
-  std::vector<bool> seen(pageCount_ + 1, false);
-  std::uint32_t trunk = freeTrunk_;
-  while (trunk) {
-    if (trunk > pageCount_ || seen[trunk] || !Read(trunk, buf)) return false;
-    seen[trunk] = true;
-    std::uint32_t n = Be32(buf.data() + 4);
-    if (n > usable_ / 4 - 2) return false;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      std::uint32_t leaf = Be32(buf.data() + 8 + 4 * i);
-      if (leaf < 2 || leaf > pageCount_) return false;
-    }
-    trunk = Be32(buf.data());
-  }
-  return true;
-}
-
 std::vector<std::uint32_t> TablePages::OrphanLeaves(const std::vector<std::uint32_t>& roots) {
   std::vector<std::uint32_t> out;
   if (!file_) return out;

@@ -68,9 +68,6 @@ public:
   // dropping the tree can walk it.
   bool TreeSound(std::uint32_t root);
 
-  // Whether the free list can be followed to its end.
-  bool FreeListSound();
-
 private:
   bool Read(std::uint32_t page, std::vector<unsigned char>& buf);
   // Tags the pages of a tree with `tag` (pages already tagged are not entered again).
