@@ -27,6 +27,7 @@
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
+using testing_support::WriteFile;
 
 namespace {
 
@@ -337,6 +338,63 @@ TEST_F(Morlisk, RemoveTakesTheSelectedEntryAndAClickOpensAFolder) {
     c.dialog->ShowModal();
     EXPECT_EQ(c.folders->GetDirectory(), "C:\\TOP\\INNER");
   }
+}
+
+// The chooser's lists show above the group boxes laid out before them in its form file (a
+// point of each is that control's), a file clicked in the file list is added, and that file
+// goes through a backup and a restore elsewhere unchanged.
+TEST_F(Morlisk, ChooserShowsItsListsAndAFileChosenInThemIsBackedUpAndRestored) {
+  fs::create_directories(dir + "/c/S/DOC");
+  WriteFile(dir + "/c/S/DOC/a.txt", "alpha\n");
+  WriteFile(dir + "/c/S/DOC/b.txt", "beta\n");
+  InsertFirstDisk();
+  TabTo(0);
+  std::vector<std::string> notOnTop;
+  WhenIdle([&, this] {
+    TChooseFilesToBackup* chooser = ChooseFilesToBackup;
+    chooser->directories->SetDirectory("C:\\S\\DOC");
+    D().RunUntilIdle();
+    for (TWinControl* c : std::initializer_list<TWinControl*>{chooser->drives, chooser->directories, chooser->files,
+                                                              chooser->filemask, chooser->BList}) {
+      TPoint p = c->ClientToScreen(TPoint{c->GetWidth() / 2, c->GetHeight() / 2});
+      HWND h = WindowFromPoint(POINT{p.x, p.y});
+      if (h != c->GetHandle() && GetParent(h) != c->GetHandle()) notOnTop.push_back(c->GetName());
+    }
+    D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/morlisk-chooser.png");
+    int row = chooser->files->GetItems()->IndexOf("a.txt");
+    ASSERT_GE(row, 0);
+    TRect r = chooser->files->ItemRect(row);
+    ClickOn(chooser->files, r.left + 10, (r.top + r.bottom) / 2);
+    ClickOn(dynamic_cast<TControl*>(chooser->FindComponent("BitBtn2")));
+    ClickOn(dynamic_cast<TControl*>(chooser->FindComponent("BitBtn3")));
+  });
+  ClickOn(Form1->BitBtn1);
+  EXPECT_TRUE(notOnTop.empty()) << notOnTop.front() << " is covered";
+  ASSERT_EQ(ChooseFilesToBackup->BList->GetItems()->GetCount(), 1);
+  EXPECT_EQ(ChooseFilesToBackup->BList->GetItems()->GetStrings(0), "C:\\S\\DOC\\a.txt");
+  WhenIdle([=, this] {
+    ChooseBackupDest->DirectoryListBox1->SetDirectory("A:\\");
+    ClickOn(dynamic_cast<TControl*>(ChooseBackupDest->FindComponent("BitBtn3")));
+  });
+  ClickOn(Form1->SecondStepB);
+  WhenIdle([=, this] { ClickOn(dynamic_cast<TControl*>(SetOptions4Backup->FindComponent("BitBtn3"))); });
+  ClickOn(Form1->ThirdStepB);
+  ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(Form1->LastResult, 0);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+
+  fs::create_directories(dir + "/c/OUT");
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", false, "");
+  ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(Form1->LastResult, 0);
+  std::string back = FolderHolding(dir + "/c/OUT", "a.txt");
+  fs::create_directories(dir + "/chosen");
+  fs::copy(dir + "/c/S/DOC/a.txt", dir + "/chosen/a.txt");
+  int status = -1;
+  std::string diff = RunCommand("diff -r '" + dir + "/chosen' '" + back + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << diff;
 }
 
 TEST_F(Morlisk, BackupOnFloppiesAndRestoreElsewhereGiveTheSameTree) {

@@ -11,6 +11,7 @@
 #include <win/Windows.h>
 
 #include <algorithm>
+#include <iterator>
 
 IMPLEMENT_CLASS(TWinControl) {
   Published<&TWinControl::GetTabOrder, &TWinControl::SetTabOrder>("TabOrder", -1);
@@ -254,19 +255,20 @@ void TWinControl::CreateHandle() {
   }
   controlState_.Exclude(csCreating);
   if (parent_) {
-    // Keep the windows' z order with the children list: above the sibling before this one.
-    HWND after = HWND_BOTTOM;
+    // Keep the windows' z order with the children list, whose last control is the topmost (as
+    // BringToFront makes it): just below the first later sibling that has a window, or on top
+    // when none has. A form file's group box, read before the controls placed over it, stays
+    // beneath them.
+    HWND above = nullptr;
     auto& list = parent_->winControls_;
     auto it = std::find(list.begin(), list.end(), this);
-    for (auto j = it; j != list.end(); ++j) {
-      if (j == it) continue;
-      if ((*j)->handle_) {
-        after = (*j)->handle_;
-        break;
-      }
-    }
-    if (after == HWND_BOTTOM) after = HWND_TOP;
-    SetWindowPos(handle_, after == HWND_TOP ? HWND_BOTTOM : after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (it != list.end())
+      for (auto j = std::next(it); j != list.end(); ++j)
+        if ((*j)->handle_) {
+          above = (*j)->handle_;
+          break;
+        }
+    SetWindowPos(handle_, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   for (TWinControl* c : std::vector<TWinControl*>(winControls_)) c->UpdateShowing();
 }

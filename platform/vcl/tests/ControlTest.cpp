@@ -236,6 +236,49 @@ TEST_F(ControlTest, FormsDesignedAtAnotherResolutionAreScaled) {
   EXPECT_EQ(scaled.GetPixelsPerInch(), 96);
 }
 
+// A form file lists a group box before the controls placed over it (siblings on the form, as
+// in a chooser laid out in boxes): the controls are above the box on the screen, take the
+// clicks there and are drawn, and the last control of the list is the top window.
+TEST_F(ControlTest, ControlsReadAfterAGroupBoxAreAboveIt) {
+  RegisterClasses({TGroupBox::StaticClass(), TEdit::StaticClass(), TListBox::StaticClass()});
+  std::string text =
+      "object Chooser: TForm\n"
+      "  Left = 100\n  Top = 100\n  Width = 400\n  Height = 300\n"
+      "  object Box: TGroupBox\n    Left = 8\n    Top = 8\n    Width = 360\n    Height = 240\n"
+      "    Caption = 'Files'\n  end\n"
+      "  object Mask: TEdit\n    Left = 20\n    Top = 30\n    Width = 150\n    Height = 21\n  end\n"
+      "  object Files: TListBox\n    Left = 20\n    Top = 60\n    Width = 150\n    Height = 150\n  end\n"
+      "end\n";
+  TForm form(nullptr);
+  TStringStream in(text);
+  TMemoryStream bin;
+  ObjectTextToBinary(&in, &bin);
+  bin.SetPosition(0);
+  TReader reader(&bin);
+  reader.SetOwner(&form);
+  reader.ReadRootComponent(&form);
+  auto* box = dynamic_cast<TGroupBox*>(form.FindComponent("Box"));
+  auto* mask = dynamic_cast<TEdit*>(form.FindComponent("Mask"));
+  auto* files = dynamic_cast<TListBox*>(form.FindComponent("Files"));
+  ASSERT_TRUE(box && mask && files);
+  form.Show();
+  D().RunUntilIdle();
+  EXPECT_EQ(GetWindow(form.GetHandle(), GW_CHILD), files->GetHandle()) << "the last control is on top";
+  EXPECT_EQ(GetWindow(files->GetHandle(), GW_HWNDNEXT), mask->GetHandle());
+  EXPECT_EQ(GetWindow(mask->GetHandle(), GW_HWNDNEXT), box->GetHandle());
+  for (TWinControl* c : {static_cast<TWinControl*>(mask), static_cast<TWinControl*>(files)}) {
+    SCOPED_TRACE(c->GetName());
+    POINT p = ScreenOf(c, c->GetWidth() / 2, c->GetHeight() / 2);
+    EXPECT_EQ(WindowFromPoint(p), c->GetHandle());
+    EXPECT_EQ(D().ScreenPixel(p.x, p.y), ColorToRGB(clWindow)) << "drawn, not covered by the box";
+  }
+  // BringToFront and SendToBack move a control's window with it.
+  box->BringToFront();
+  EXPECT_EQ(GetWindow(form.GetHandle(), GW_CHILD), box->GetHandle());
+  box->SendToBack();
+  EXPECT_EQ(GetWindow(form.GetHandle(), GW_CHILD), files->GetHandle());
+}
+
 TEST_F(ControlTest, TimerFiresOnTheVirtualClockAndSurvivesExceptions) {
   struct Ticks : TObject {
     int n = 0;
