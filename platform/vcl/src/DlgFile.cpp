@@ -7,6 +7,7 @@
 #include <rtl/FindFile.h>
 #include <rtl/Paths.h>
 #include <rtl/Strings.h>
+#include <win/System.h>
 
 #include <algorithm>
 #include <memory>
@@ -80,6 +81,50 @@ public:
   std::string defaultExt;
   TOpenOptions options;
   bool save = false;
+
+  // The controls laid out by Layout, and the sizes it works with (the font's metrics).
+  TLabel *lookLabel = nullptr, *nameLabel = nullptr, *typeLabel = nullptr;
+  TButton *okButton = nullptr, *cancelButton = nullptr;
+  int textH = 13, labelW = 90, buttonW = 75, buttonH = 25, editH = 21;
+  static constexpr int kMargin = 8, kGap = 8;
+
+  // The sizes from the font: labels as wide as their longest caption, buttons as wide as theirs.
+  void Measure() {
+    textH = MeasureText(form, "Ag", 0).cy;
+    editH = std::max(21, textH + 8);
+    buttonH = std::max(25, textH + 12);
+    labelW = 0;
+    for (TLabel* l : {lookLabel, nameLabel, typeLabel})
+      labelW = std::max(labelW, MeasureText(form, vcl::stdctl::StripAccel(l->GetCaption()), 0).cx + 8);
+    buttonW = 75;
+    for (TButton* b : {okButton, cancelButton})
+      buttonW = std::max(buttonW, MeasureText(form, vcl::stdctl::StripAccel(b->GetCaption()), 0).cx + 24);
+  }
+  // The client size the controls need at least (a list of a few rows, an edit for a name).
+  TSize MinClient() const {
+    int rowH = std::max(editH, buttonH);
+    return TSize{2 * kMargin + labelW + 160 + kGap + buttonW,
+                 kMargin + textH + 6 + 5 * textH + 2 * kGap + 2 * rowH + kGap + kMargin};
+  }
+  // Places every control in the client area: the folder line on top, the list taking what is
+  // left, the name and type rows at the bottom with their buttons at the right edge.
+  void Layout(TObject* = nullptr) {
+    const int cw = form->GetClientWidth(), ch = form->GetClientHeight();
+    const int rowH = std::max(editH, buttonH);
+    const int typeTop = ch - kMargin - rowH, nameTop = typeTop - kGap - rowH;
+    const int listTop = kMargin + textH + 6;
+    const int editLeft = kMargin + labelW, buttonLeft = cw - kMargin - buttonW;
+    const int editW = std::max(40, buttonLeft - kGap - editLeft);
+    lookLabel->SetBounds(kMargin, kMargin, labelW, textH + 2);
+    folderLabel->SetBounds(editLeft, kMargin, std::max(0, cw - kMargin - editLeft), textH + 2);
+    list->SetBounds(kMargin, listTop, std::max(40, cw - 2 * kMargin), std::max(textH, nameTop - kGap - listTop));
+    nameLabel->SetBounds(kMargin, nameTop + (rowH - textH) / 2, labelW, textH + 2);
+    edit->SetBounds(editLeft, nameTop + (rowH - editH) / 2, editW, editH);
+    okButton->SetBounds(buttonLeft, nameTop + (rowH - buttonH) / 2, buttonW, buttonH);
+    typeLabel->SetBounds(kMargin, typeTop + (rowH - textH) / 2, labelW, textH + 2);
+    combo->SetBounds(editLeft, typeTop + (rowH - editH) / 2, editW, combo->GetHeight());
+    cancelButton->SetBounds(buttonLeft, typeTop + (rowH - buttonH) / 2, buttonW, buttonH);
+  }
 
   void Fill() {
     folderLabel->SetCaption(dir);
@@ -240,24 +285,42 @@ bool TOpenDialog::Execute() {
   std::unique_ptr<TForm> formOwner(form);  // freed however the dialog ends
   logic.form = form;
   bool ok = false;
-  form->SetClientWidth(430);
-  form->SetClientHeight(300);
-  auto* look = AddControl<TLabel>(form, form, "LookInLabel", 8, 10, 60, 17);
-  look->SetCaption("Look in:");
-  logic.folderLabel = AddControl<TLabel>(form, form, "FolderLabel", 70, 10, 350, 17);
+  // Laid out for its controls at the font's size; it may be made larger, not smaller.
+  form->SetBorderStyle(bsSizeable);
+  form->SetAutoScroll(false);
+  logic.lookLabel = AddControl<TLabel>(form, form, "LookInLabel", 0, 0, 60, 17);
+  logic.lookLabel->SetCaption("Look in:");
+  logic.folderLabel = AddControl<TLabel>(form, form, "FolderLabel", 0, 0, 350, 17);
   logic.folderLabel->SetShowAccelChar(false);
-  logic.list = AddControl<TDlgListBox>(form, form, "FileList", 8, 32, 414, 170);
+  logic.list = AddControl<TDlgListBox>(form, form, "FileList", 0, 0, 414, 170);
   logic.list->multiSelect = options_.Contains(ofAllowMultiSelect);
-  auto* nameLabel = AddControl<TLabel>(form, form, "FileNameLabel", 8, 215, 90, 17);
-  nameLabel->SetCaption("File &name:");
-  logic.edit = AddControl<TEdit>(form, form, "FileNameEdit", 100, 212, 230, 21);
-  nameLabel->SetFocusControl(logic.edit);
-  auto* typeLabel = AddControl<TLabel>(form, form, "FilterLabel", 8, 247, 90, 17);
-  typeLabel->SetCaption(IsSave() ? "Save as &type:" : "Files of &type:");
-  logic.combo = AddControl<TDlgComboBox>(form, form, "FilterCombo", 100, 244, 230, 120);
-  typeLabel->SetFocusControl(logic.combo);
-  auto* okButton = AddButton(form, "OKButton", IsSave() ? "&Save" : "&Open", 345, 210, mrNone, true, false);
-  AddButton(form, "CancelButton", "Cancel", 345, 242, mrCancel, false, true);
+  logic.nameLabel = AddControl<TLabel>(form, form, "FileNameLabel", 0, 0, 90, 17);
+  logic.nameLabel->SetCaption("File &name:");
+  logic.edit = AddControl<TEdit>(form, form, "FileNameEdit", 0, 0, 230, 21);
+  logic.nameLabel->SetFocusControl(logic.edit);
+  logic.typeLabel = AddControl<TLabel>(form, form, "FilterLabel", 0, 0, 90, 17);
+  logic.typeLabel->SetCaption(IsSave() ? "Save as &type:" : "Files of &type:");
+  logic.combo = AddControl<TDlgComboBox>(form, form, "FilterCombo", 0, 0, 230, 120);
+  logic.typeLabel->SetFocusControl(logic.combo);
+  logic.okButton = AddButton(form, "OKButton", IsSave() ? "&Save" : "&Open", 0, 0, mrNone, true, false);
+  logic.cancelButton = AddButton(form, "CancelButton", "Cancel", 0, 0, mrCancel, false, true);
+  auto* okButton = logic.okButton;
+  for (TLabel* l : {logic.lookLabel, logic.nameLabel, logic.typeLabel}) l->SetAutoSize(false);
+  logic.Measure();
+  const TSize least = logic.MinClient();
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  form->SetClientWidth(std::max(least.cx, 430));
+  form->SetClientHeight(std::max(least.cy, 300));
+  // Not larger than the screen's work area, where that leaves the controls their room.
+  if (form->GetWidth() > work.right - work.left)
+    form->SetClientWidth(std::max(least.cx, int(work.right - work.left) - (form->GetWidth() - form->GetClientWidth())));
+  if (form->GetHeight() > work.bottom - work.top)
+    form->SetClientHeight(std::max(least.cy, int(work.bottom - work.top) - (form->GetHeight() - form->GetClientHeight())));
+  form->SetMinWidth(form->GetWidth() - form->GetClientWidth() + least.cx);
+  form->SetMinHeight(form->GetHeight() - form->GetClientHeight() + least.cy);
+  logic.Layout();
+  form->OnResize = TNotifyEvent(&logic, &TFileDialogLogic::Layout);
   logic.edit->SetTabOrder(0);
 
   for (const auto& f : logic.filters) logic.combo->Add(f.description);

@@ -234,6 +234,80 @@ TEST_F(FileDlgTest, OpenListsTheFolderThroughTheFilterAndReturnsTheChoice) {
   EXPECT_EQ(dialog.GetFilterIndex(), 2);
 }
 
+// The open and save dialogs hold their controls at the font's size on a large and a small
+// screen: every control inside the client area, no scroll bars, the window on the screen;
+// they can be made larger (the list grows, the buttons stay at the right) but not smaller than
+// their controls need.
+TEST_F(FileDlgTest, OpenAndSaveDialogsFitTheirControlsAndResizeDownToAMinimum) {
+  struct Case {
+    const char* name;
+    bool save;
+    int screenW, screenH;
+  };
+  const Case cases[] = {{"open-1024", false, 1024, 768}, {"save-1024", true, 1024, 768},
+                        {"open-640", false, 640, 480}, {"save-640", true, 640, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver_.reset();
+    driver_ = std::make_unique<win::TestDriver>(c.screenW, c.screenH);
+    Answer([&](TCustomForm* f) {
+      D().RunUntilIdle();
+      D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/filedialog-" + c.name + ".png");
+      const int cw = f->GetClientWidth();
+      auto everyControlInside = [&](const char* when) {
+        for (int i = 0; i < f->GetControlCount(); ++i) {
+          TControl* k = f->GetControls(i);
+          SCOPED_TRACE(std::string(when) + ": " + k->GetName());
+          EXPECT_GE(k->GetLeft(), 0);
+          EXPECT_GE(k->GetTop(), 0);
+          EXPECT_LE(k->GetLeft() + k->GetWidth(), f->GetClientWidth());
+          EXPECT_LE(k->GetTop() + k->GetHeight(), f->GetClientHeight());
+          for (int j = 0; j < i; ++j) {
+            TRect a = k->GetBoundsRect(), b = f->GetControls(j)->GetBoundsRect(), x;
+            EXPECT_FALSE(IntersectRect(&x, &a, &b)) << "overlaps " << f->GetControls(j)->GetName();
+          }
+        }
+      };
+      everyControlInside("as shown");
+      EXPECT_FALSE(GetWindowLong(f->GetHandle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL)) << "scroll bars";
+      RECT wr;
+      GetWindowRect(f->GetHandle(), &wr);
+      EXPECT_GE(wr.left, 0);
+      EXPECT_GE(wr.top, 0);
+      EXPECT_LE(wr.right, c.screenW);
+      EXPECT_LE(wr.bottom, c.screenH);
+      // Larger by the bottom-right corner: the list grows, the buttons move with the edge.
+      auto* list = f->FindComponent("FileList") ? static_cast<TControl*>(f->FindComponent("FileList")) : nullptr;
+      auto* cancel = static_cast<TControl*>(f->FindComponent("CancelButton"));
+      ASSERT_TRUE(list && cancel);
+      const int listW = list->GetWidth(), listH = list->GetHeight(), cancelGap = cw - cancel->GetLeft();
+      D().Drag(POINT{wr.right - 2, wr.bottom - 2}, POINT{wr.right - 2 + 40, wr.bottom - 2 + 30});
+      EXPECT_EQ(f->GetWidth(), wr.right - wr.left + 40) << "the dialog can be made larger";
+      EXPECT_EQ(list->GetWidth(), listW + 40);
+      EXPECT_EQ(list->GetHeight(), listH + 30);
+      EXPECT_EQ(f->GetClientWidth() - cancel->GetLeft(), cancelGap);
+      // Smaller stops at the minimum size, where the controls still fit.
+      GetWindowRect(f->GetHandle(), &wr);
+      D().Drag(POINT{wr.right - 2, wr.bottom - 2}, POINT{wr.right - 400, wr.bottom - 400});
+      auto* form = static_cast<TForm*>(f);
+      EXPECT_GT(form->GetMinWidth(), 0);
+      EXPECT_EQ(f->GetWidth(), form->GetMinWidth());
+      EXPECT_EQ(f->GetHeight(), form->GetMinHeight());
+      everyControlInside("at the minimum size");
+      static_cast<TForm*>(f)->SetModalResult(mrCancel);
+    });
+    if (c.save) {
+      TSaveDialog dialog(nullptr);
+      dialog.SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+      EXPECT_FALSE(dialog.Execute());
+    } else {
+      TOpenDialog dialog(nullptr);
+      dialog.SetFilter("Text files (*.txt)|*.txt|All files (*.*)|*.*");
+      EXPECT_FALSE(dialog.Execute());
+    }
+  }
+}
+
 TEST_F(FileDlgTest, FileMustExistAndCancel) {
   TOpenDialog dialog(nullptr);
   dialog.SetInitialDir(dir_);
