@@ -283,6 +283,36 @@ TEST_F(LodrinerTest, EditorTextToOemAndBack) {
   delete window;
 }
 
+// The editor window's caret is a thin bar while inserting and a block over the whole
+// character cell in overwrite mode (the Insert key switches).
+TEST_F(LodrinerTest, BlockCaretInOverwriteMode) {
+  TLodrinSettings settings;
+  auto* window = new TIDESpeller(nullptr, settings);
+  window->SetBounds(50, 50, 430, 300);
+  window->LoadSource("  blank start\r\n");
+  window->Show();
+  window->Editor()->SetFocus();
+  window->Editor()->SetCaretPosition(1, 1);
+  D().RunUntilIdle();
+  const int cw = window->Editor()->GetCharWidth(), lh = window->Editor()->GetLineHeight();
+  // The middle of the first (blank) character cell, and its left edge.
+  auto middle = [&] { return D().ClientPixel(window->Editor()->GetHandle(), cw / 2 + 1, lh / 2); };
+  auto edge = [&] { return D().ClientPixel(window->Editor()->GetHandle(), 0, lh / 2); };
+  EXPECT_TRUE(window->Editor()->GetInsertMode());
+  const COLORREF ground = middle();
+  EXPECT_NE(edge(), ground) << "no caret bar at the cell's left edge";
+  D().Key(VK_INSERT);
+  D().RunUntilIdle();
+  EXPECT_FALSE(window->Editor()->GetInsertMode());
+  EXPECT_NE(middle(), ground) << "the overwrite caret does not cover the cell";
+  EXPECT_EQ(middle(), edge());
+  D().Key(VK_INSERT);
+  D().RunUntilIdle();
+  EXPECT_TRUE(window->Editor()->GetInsertMode());
+  EXPECT_EQ(middle(), ground);
+  delete window;
+}
+
 TEST_F(LodrinerTest, CommentsOfTheCurrentUnitOnly) {
   user_.startMode = 1;
   user_.wholeProject = false;
