@@ -253,7 +253,13 @@ TInspectorRow RowOf(TPropertyEditor* e, int level) {
   row.EditorClass = EditorClassName(e);
   row.Attributes = e->GetAttributes();
   row.Value = e->AllEqual() ? e->GetValue() : std::string();
-  row.Values = e->ValueList();
+  // The list is asked for only when a drop-down opens: an editor that refuses it now (an
+  // active speech component refuses its device list) leaves the row without one.
+  try {
+    row.Values = e->ValueList();
+  } catch (const Exception&) {
+    row.Values.clear();
+  }
   row.Level = level;
   row.Event = e->GetPropType() && e->GetPropType()->Kind == tkMethod;
   return row;

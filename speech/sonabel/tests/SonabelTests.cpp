@@ -259,6 +259,42 @@ TEST_F(SonabelTest, ARefusedGrammarFileLeavesThePropertyAsItWas) {
   sr->SetActive(false);
 }
 
+// Through the IDE host program: a grammar file refused when set leaves the inspector showing
+// the file set before, and the active recognition component reports its new value.
+TEST_F(SonabelTest, IdeHostInspectShowsTheGrammarFileSetBefore) {
+  const std::string grm = Compile("#JSGF V1.0; grammar cmd; public <call> = call home;");
+  testing_support::WriteFile(Root() + "/empty.grm", "");
+  testing_support::WriteFile(Root() + "/script.txt",
+                             "package Sonabel\nform Form1\ndrop TSR SR1\ndrop TGrammar Grammar1\n"
+                             "set Grammar1 Engine SR1\nset SR1 Active True\nset Grammar1 GrammarFile " + grm + "\n"
+                             "set Grammar1 GrammarFile " + Root() + "/empty.grm\ninspect Grammar1\n");
+  int status = -1;
+  const std::string out = testing_support::RunCommand(
+      "cd '" + Root() + "' && '" TEST_BINARY_DIR "/idehost' script.txt 2>&1", &status);
+  EXPECT_NE(status, 0) << out;  // the refused set fails the script
+  EXPECT_NE(out.find("SR1.Active = True\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("error: " + SpeechMessage(SGrammarFileInvalid)), std::string::npos) << out;
+  EXPECT_NE(out.find("\nGrammarFile = " + grm + " ["), std::string::npos) << out;
+  EXPECT_EQ(out.find("GrammarFile = " + Root() + "/empty.grm"), std::string::npos) << out;
+}
+
+// An active recognition component still lists in the inspector (its device list is refused
+// only when asked for), so setting Active through the inspector reports the new value.
+TEST_F(SonabelTest, AnActiveComponentStillListsInTheInspector) {
+  auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({sr});
+  inspector.SetValue("Active", "True");
+  ASSERT_TRUE(sr->GetActive());
+  std::map<std::string, TInspectorRow> rows;
+  ASSERT_NO_THROW(rows = RowsOf(sr));
+  EXPECT_EQ(rows["Active"].Value, "True");
+  EXPECT_TRUE(rows["AudioDeviceID"].Values.empty());
+  EXPECT_EQ(rows["AudioDeviceID"].Value, "Wave_Mapper");
+  sr->SetActive(false);
+  EXPECT_FALSE(RowsOf(sr)["AudioDeviceID"].Values.empty());
+}
+
 TEST_F(SonabelTest, GrammarPublishesItsPropertiesInOrder) {
   TComponent* g = designer_->CreateComponent(FindClass("TGrammar"));
   TObjectInspector inspector(designer_.get());
