@@ -201,7 +201,8 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f, TFindInf
   }
   bool isRoot = rtl::detail::AbsoluteSystemPath(systemFolder) == "/";
   auto* state = new FindState;
-  const bool basic = level == TFindInfoLevel::Basic;
+  const bool sizesOnly = level == TFindInfoLevel::Sizes;
+  const bool basic = level != TFindInfoLevel::Standard;
   const bool storePresent = !basic && rtl::detail::AttributeStorePresent();
   // The mask is turned into tokens once; "*" and "*.*" match every name without them.
   const bool matchesAll = mask == "*" || mask == "*.*";
@@ -213,7 +214,7 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f, TFindInf
     if (entry == nullptr) break;
     const char* systemName = entry->d_name;
     bool dotEntry = std::strcmp(systemName, ".") == 0 || std::strcmp(systemName, "..") == 0;
-    if (dotEntry && isRoot) continue;
+    if (dotEntry && (isRoot || sizesOnly)) continue;
     std::string name = FromSystemPath(systemName);
     if (!matchesAll && !Match(tokens, name)) continue;
     struct stat st;
@@ -225,7 +226,10 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f, TFindInf
     }
     if (link && entry->d_type != DT_UNKNOWN && ::fstatat(folderFd, systemName, &own, AT_SYMLINK_NOFOLLOW) != 0) continue;
     // What a link points to; a dangling link is listed as itself.
-    if (::fstatat(folderFd, systemName, &st, 0) != 0) {
+    if (sizesOnly && entry->d_type == DT_DIR) {
+      std::memset(&st, 0, sizeof st);
+      st.st_mode = S_IFDIR | S_IRWXU;
+    } else if (::fstatat(folderFd, systemName, &st, 0) != 0) {
       if (!link) continue;
       st = own;
     }
@@ -243,8 +247,11 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f, TFindInf
     TWin32FindData findData;
     findData.dwFileAttributes = static_cast<DWORD>(entryAttr) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     findData.Size = link ? static_cast<Int64>(own.st_size) : directory ? 0 : static_cast<Int64>(st.st_size);
-    std::string key = name;
-    for (char& c : key) c = static_cast<char>(Upper(c));
+    std::string key;
+    if (!sizesOnly) {
+      key = name;
+      for (char& c : key) c = static_cast<char>(Upper(c));
+    }
     state->entries.push_back(FoundEntry{std::move(name), directory ? 0 : static_cast<Int64>(st.st_size),
                                         UnixTimeToFileDate(static_cast<Int64>(st.st_mtim.tv_sec)), entryAttr,
                                         findData, std::move(key)});
@@ -255,7 +262,7 @@ Integer FindFirst(const std::string& path, Integer attr, TSearchRec& f, TFindInf
     SetLastError(ERROR_FILE_NOT_FOUND);
     return static_cast<Integer>(ERROR_FILE_NOT_FOUND);
   }
-  std::sort(state->entries.begin(), state->entries.end(), NameLess);
+  if (!sizesOnly) std::sort(state->entries.begin(), state->entries.end(), NameLess);
   f.FindHandle = state;
   Fill(f, state->entries[state->next++]);
   return 0;

@@ -4,7 +4,9 @@
 #include <rtl/FindFile.h>
 #include <rtl/SysErrors.h>
 
+#include <algorithm>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -163,6 +165,27 @@ TEST_F(FindFileTest, BasicLevelSkipsTheStoredAttributes) {
                                                                   {"readonly.txt", faReadOnly},
                                                                   {"Sub.dir", faDirectory},
                                                                   {"system.sys", 0}}));
+}
+
+TEST_F(FindFileTest, SizesLevelListsWhatAWalkNeedsWithoutDotsOrStatsOfFolders) {
+  // The same entries as Basic without "." and "..", in the file system's order; files with
+  // their sizes and read-only flags.
+  std::vector<std::tuple<std::string, Integer, Int64>> found;
+  TSearchRec f;
+  for (Integer r = FindFirst(Path("*.*"), faAnyFile, f, TFindInfoLevel::Sizes); r == 0; r = FindNext(f))
+    found.emplace_back(f.Name, f.Attr, f.Size);
+  FindClose(f);
+  std::sort(found.begin(), found.end());
+  std::vector<std::tuple<std::string, Integer, Int64>> basic;
+  for (Integer r = FindFirst(Path("*.*"), faAnyFile, f, TFindInfoLevel::Basic); r == 0; r = FindNext(f))
+    if (f.Name != "." && f.Name != "..") basic.emplace_back(f.Name, f.Attr, f.Size);
+  FindClose(f);
+  std::sort(basic.begin(), basic.end());
+  EXPECT_EQ(found, basic);
+  EXPECT_EQ(found.size(), 7u);
+  // A folder holding nothing but its own entries has nothing to list.
+  std::filesystem::create_directories(Path("empty"));
+  EXPECT_EQ(FindFirst(Path("empty/*.*"), faAnyFile, f, TFindInfoLevel::Sizes), static_cast<Integer>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(FindFileTest, FailuresGiveThePlatformCodes) {

@@ -38,7 +38,10 @@ struct TSearchRec {
 // (hidden, system, archive as set by FileSetAttr) included. Basic: only what the file system
 // itself tells (folder, read-only, hidden for a name with a leading dot), without reading the
 // stored attributes: for walks that only count and size what they find, several times faster.
-enum class TFindInfoLevel { Standard, Basic };
+// Sizes: what such a walk needs and no more, one system call per file: Basic without the "."
+// and ".." entries, folders known from the folder listing itself (no read-only flag, time 0),
+// in the file system's order rather than sorted by name.
+enum class TFindInfoLevel { Standard, Basic, Sizes };
 
 // 0 when an entry was found, else the error code: FindFirst gives ERROR_FILE_NOT_FOUND when
 // nothing matches and ERROR_PATH_NOT_FOUND for a missing folder, FindNext ERROR_NO_MORE_FILES
