@@ -25,8 +25,9 @@ bool IsDots(const std::string& name) { return name == "." || name == ".."; }
 void Walk(const std::string& dir, Totals& t) {
   const std::string base = KESTOLib::SetPath(dir);
   TSearchRec f;
-  // Nothing here reads the stored attributes: the wide mask lists everything anyway.
-  if (FindFirst(base + "*.*", kWideMask, f, TFindInfoLevel::Basic) != 0) return;
+  // Nothing here reads the stored attributes (the wide mask lists everything anyway), the
+  // time, the order, or the "." and ".." entries: one system call per file.
+  if (FindFirst(base + "*.*", kWideMask, f, TFindInfoLevel::Sizes) != 0) return;
   do {
     if (IsDots(f.Name)) continue;
     const bool link = (f.FindData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
