@@ -10,6 +10,7 @@
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <win/Messages.h>
+#include <win/Window.h>
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {
   InitForm();
@@ -182,7 +183,8 @@ void TForm1::PrintScreen1Print(TObject*, TPSOperation& op) {
 }
 
 void TForm1::AppMessage(TMsg& msg, bool& handled) {
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F9) {
+  // F9 is the program window's key: not while a modal box (which disables it) has the keyboard.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F9 && IsWindowEnabled(GetHandle())) {
     handled = true;
     RunSelection(1);
   }

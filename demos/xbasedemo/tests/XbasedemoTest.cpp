@@ -113,6 +113,22 @@ TEST_F(Xbasedemo, SavedBitmapEqualsTheScreenForTwoOutsideReaders) {
   }
 }
 
+// While "Save to Bitmap File complete!" shows, F9 does not print: the keys are the box's.
+TEST_F(Xbasedemo, F9PrintsNothingWhileAMessageBoxShows) {
+  Press(VK_RETURN);  // the save dialog
+  answers.push_back([this](TCustomForm*) {
+    D().Key(VK_F9);
+    D().Key(VK_RETURN);
+  });
+  form->SaveClick(nullptr);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.back(), "Save to Bitmap File complete!");
+  EXPECT_TRUE(Pdfs().empty());
+  // Afterwards F9 prints again.
+  D().Key(VK_F9);
+  EXPECT_EQ(Pdfs().size(), 1u);
+}
+
 TEST_F(Xbasedemo, CancelledSaveWritesNothingAndShowsNoHourglass) {
   Press(VK_ESCAPE);
   form->SaveClick(nullptr);
