@@ -386,6 +386,61 @@ TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) 
   EXPECT_NE(program->WaitForExit(2000), -1) << "still running 2 s after TERM";
 }
 
+// Alt alone and F10 highlight the first item of Pennaby's bar and Escape leaves; Alt, Right,
+// Enter opens the second menu; the screen then shows what the same keys show here.
+TEST_F(DrivenOnDisplay, PennabyEntersMenuModeWithAltAloneAndF10) {
+  ShowPennaby();
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  Image start = FromSurface(*win::CaptureScreen());
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  auto same = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, kTaskbarTop, nullptr); };
+  for (const char* key : {"alt", "F10"}) {
+    SCOPED_TRACE(key);
+    D().Key(std::string(key) == "alt" ? VK_MENU : VK_F10);
+    D().RunUntilIdle();
+    Image highlighted = FromSurface(*win::CaptureScreen());
+    ASSERT_FALSE(same(highlighted, start)) << "here the first menu is highlighted";
+    ASSERT_TRUE(program->XDoTool(std::string("key ") + key));
+    Image shown = program->CaptureUntil([&](const Image& i) { return same(i, highlighted); });
+    EXPECT_TRUE(same(shown, highlighted)) << "the display does not show the first menu highlighted";
+    D().Key(VK_ESCAPE);
+    D().RunUntilIdle();
+    ASSERT_TRUE(program->XDoTool("key Escape"));
+    shown = program->CaptureUntil([&](const Image& i) { return same(i, start); });
+    EXPECT_TRUE(same(shown, start)) << "Escape leaves the menu mode";
+  }
+  D().Key(VK_MENU);
+  D().Key(VK_RIGHT);
+  D().Key(VK_RETURN);
+  D().RunUntilIdle();
+  ASSERT_NE(FindWindow(kMenuClass, nullptr), nullptr) << "Enter opens the second menu here";
+  ASSERT_TRUE(program->XDoTool("key alt sleep 0.2 key Right sleep 0.2 key Return"));
+  ExpectDisplayShowsReference(*program);
+}
+
+// Alt+letter selects a tab of Morlisk's notebook ("&Backup", "&Restore"), which shows its
+// caption with the letter underlined, not an "&".
+TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
+  auto program = Start("Morlisk");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  SleepMs(300);
+  Image restorePage = program->Capture();
+  // The notebook, in the upper part of the centred window (the Go button below it names the
+  // page's run, which the program sets only when the page changes).
+  auto same = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, 450, nullptr); };
+  ASSERT_TRUE(program->XDoTool("key alt+b"));
+  Image backupPage = program->CaptureUntil([&](const Image& i) { return !same(i, restorePage); });
+  EXPECT_FALSE(same(backupPage, restorePage)) << "Alt+B did not turn to the Backup page";
+  SavePng(backupPage, std::string(TEST_BINARY_DIR) + "/display-morlisk-backup-page.png");
+  ASSERT_TRUE(program->XDoTool("key alt+r"));
+  Image back = program->CaptureUntil([&](const Image& i) { return same(i, restorePage); });
+  EXPECT_TRUE(same(back, restorePage)) << "Alt+R did not turn back to the Restore page";
+  ASSERT_TRUE(program->Close());
+  EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+}
+
 TEST_F(DrivenOnDisplay, MathexprtestShowsTheValueBcGives) {
   const std::string expression = "2*(3+4)/5-1.25";
   TOvrentaTestForm::RegisterFormClasses();
