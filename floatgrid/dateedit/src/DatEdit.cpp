@@ -44,26 +44,17 @@ BEGIN_MESSAGE_MAP(TCustomQuennet)
   MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
-  MESSAGE_HANDLER(WM_SETCURSOR, TMessage, WMSetCursor)
   MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
   MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
   MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
   MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
-  MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
-  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
-  MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
   MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
   MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
   MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
   MESSAGE_HANDLER(CM_FREECALENDAR, TMessage, CMFreeCalendar)
 END_MESSAGE_MAP
 
-TCustomQuennet::TCustomQuennet(TComponent* owner) : TCustomEdit(owner) {
-  buttonPressed_ = false;
-  buttonWidth_ = GetSystemMetrics(SM_CXVSCROLL);
-  tracking_ = false;
-  canvas_ = new TControlCanvas;
-  canvas_->SetControl(this);
+TCustomQuennet::TCustomQuennet(TComponent* owner) : TFloatingEdit(owner) {
   buttonBitmap_ = new TBitmap;
   LoadButtonGlyph("DateEditCalendar");
   gridParent_ = new TDateEditGridParent(this);
@@ -77,8 +68,6 @@ TCustomQuennet::~TCustomQuennet() {
   gridParent_ = nullptr;
   delete closedCalendar_;
   closedCalendar_ = nullptr;
-  if (HandleAllocated()) RemoveSubclass();
-  delete canvas_;
   delete buttonBitmap_;
   buttonBitmap_ = nullptr;
 }
@@ -167,25 +156,6 @@ void TCustomQuennet::SetButtonDisplay(TButtonDisplay value) {
   if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
 }
 
-bool TCustomQuennet::TrackButton(int x, int y) {
-  if (GetDropDownButtonVisible()) {
-    TRect c = GetClientRect();
-    const bool inside = x >= c.right - buttonWidth_ && x < c.right && y >= 0 && y < c.bottom;
-    if (inside != buttonPressed_) {
-      buttonPressed_ = inside;
-      if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
-    }
-  }
-  return buttonPressed_;
-}
-
-void TCustomQuennet::StopTracking() {
-  if (!tracking_) return;
-  TrackButton(-1, -1);
-  tracking_ = false;
-  if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
-}
-
 void TCustomQuennet::SetFocused(bool value) {
   if (value != FocusedNow()) {
     if (CanFocus()) SetFocus();
@@ -207,21 +177,6 @@ void TCustomQuennet::FloatOverGrid(const TRect& r, bool takeFocus) {
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
-void TCustomQuennet::WMSetCursor(TMessage& message) {
-  if (GetDropDownButtonVisible() && LOWORD(std::uintptr_t(message.LParam)) == HTCLIENT) {
-    POINT p{};
-    GetCursorPos(&p);
-    TPoint c = ScreenToClient(TPoint{p.x, p.y});
-    TRect b = buttonRect_;
-    if (c.x >= b.left && c.x < b.right && c.y >= b.top && c.y < b.bottom) {
-      ::SetCursor(Screen->GetCursors(buttonCursor_));
-      message.Result = 1;
-      return;
-    }
-  }
-  INHERITED_MESSAGE(message);
-}
-
 void TCustomQuennet::WMLButtonDblClk(TWMMouse& message) {
   TRect c = GetClientRect();
   if (GetDropDownButtonVisible() && message.XPos() >= c.right - buttonWidth_ && message.XPos() < c.right) return;
@@ -303,33 +258,8 @@ void TCustomQuennet::DoDropDown() {
   TDropDownCalendar* calendar = Calendar();
   if (!calendar || !calendarOptions_ || calendar->GetVisible()) return;
   calendar->ResetSize();
-  const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
-  const bool framed3D = GetCtl3D() && GetBorderStyle() == bsSingle;
-  TPoint origin = ClientToScreen(TPoint{0, 0});
-  int x0 = origin.x, y0 = origin.y;
-  if (kNewStyleControls) {
-    if (framed3D) x0 -= 2 * cx;
-    y0 -= cy;
-  }
-  const int h = calendar->GetHeight(), w = calendar->GetWidth();
-  const bool roomAbove = y0 - h - 1 >= 0;
-  const int above = y0 - h - (framed3D ? 1 : 0);
-  const int below = kNewStyleControls ? y0 + GetClientRect().bottom + (framed3D ? 3 * cy : 2 * cy)
-                                      : y0 + GetHeight() - (GetBorderStyle() == bsSingle ? 1 : 0);
-  int top = (calendarOptions_->GetAlignVertically() == daTop && roomAbove) ? above : below;
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (top + h > screenHeight && roomAbove) top = above;
-  const int rightAligned = x0 + GetWidth() - w;
-  int left;
-  if ((calendarOptions_->GetAlignHorizontally() == daLeft && x0 + w <= screenWidth) ||
-      (calendarOptions_->GetAlignHorizontally() == daRight && rightAligned <= 0))
-    left = x0;
-  else
-    left = rightAligned;
-  SetWindowPos(calendar->GetHandle(), HWND_TOP, left, top, w, h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
-    SetWindowPos(calendar->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-  calendar->SetVisible(true);
+  ShowDropDown(calendar, calendarOptions_->GetAlignHorizontally(), calendarOptions_->GetAlignVertically(),
+               SWP_NOACTIVATE);
   if (CanFocus()) SetFocus();
 }
 
@@ -419,194 +349,12 @@ void TCustomQuennet::DrawDropDownButton() {
   DrawButton(r, canvas_, buttonBitmap_, clBlack, CanDropDown() && GetEnabled(), buttonPressed_);
 }
 
-void TCustomQuennet::SetCanvasBackGroundColors() {
-  canvas_->GetBrush()->SetColor(GetColor());
-  canvas_->GetFont()->SetColor(GetFont()->GetColor());
-}
-
-void TCustomQuennet::SetCanvasTextColors(bool) {
-  if (ParentGrid() && !FocusedNow() && !GetComponentState().Contains(csDesigning)) {
-    canvas_->GetBrush()->SetColor(clHighlight);
-    canvas_->GetFont()->SetColor(clHighlightText);
-  } else {
-    SetCanvasBackGroundColors();
-  }
-}
-
-void TCustomQuennet::GetDisplayText(bool, std::string& s) { s = GetText(); }
-
-void TCustomQuennet::WMEraseBkgnd(TWMEraseBkgnd& message) {
-  canvas_->SetHandle(message.DC());
-  try {
-    TRect r = GetClientRect();
-    SetCanvasBackGroundColors();
-    if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
-      canvas_->GetBrush()->SetColor(clWindowFrame);
-      canvas_->FrameRect(r);
-      SetCanvasBackGroundColors();
-      r = TRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-      canvas_->FillRect(r);
-      r.right -= 1;
-    } else {
-      canvas_->FillRect(r);
-    }
-    SetCanvasTextColors(false);
-    if (GetDropDownButtonVisible()) r.right -= buttonWidth_;
-    canvas_->FillRect(r);
-    DrawDropDownButton();
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  message.Result = 1;
-}
-
-void TCustomQuennet::WMPaint(TWMPaint& message) {
-  HDC dc = message.DC();
-  PAINTSTRUCT ps;
-  const bool begun = dc == nullptr;
-  if (begun) dc = BeginPaint(GetHandle(), &ps);
-  const bool paintCopy = GetControlState().Contains(csPaintCopy);
-  canvas_->SetHandle(dc);
-  try {
-    canvas_->SetFont(GetFont());
-    TRect r = GetClientRect();
-    if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
-      canvas_->GetBrush()->SetColor(clWindowFrame);
-      canvas_->FrameRect(r);
-      r = TRect{r.left + 1, r.top + 1, r.right - 2, r.bottom - 1};
-    }
-    const bool button = GetDropDownButtonVisible();
-    if (button) r.right -= buttonWidth_;
-    DrawDropDownButton();
-    TPoint margins{};
-    GetTextMargins(margins);
-    SetEditRect();
-    SetCanvasTextColors(paintCopy);
-    std::string s;
-    GetDisplayText(paintCopy, s);
-    if (GetCharCase() == ecUpperCase) s = AnsiUpperCase(s);
-    else if (GetCharCase() == ecLowerCase) s = AnsiLowerCase(s);
-    const bool focused = FocusedNow();
-    if (paintCopy || !focused) {
-      canvas_->TextRect(r, margins.x, margins.y, s);
-    } else {
-      // The edit paints its whole client area: keep it off the button.
-      const int saved = SaveDC(dc);
-      if (button) ExcludeClipRect(dc, buttonRect_.left, buttonRect_.top, buttonRect_.right, buttonRect_.bottom);
-      PaintWindow(dc);
-      RestoreDC(dc, saved);
-    }
-    if (ParentGrid() && !focused && !GetComponentState().Contains(csDesigning)) canvas_->DrawFocusRect(r);
-  } catch (...) {
-    canvas_->SetHandle(nullptr);
-    if (begun) EndPaint(GetHandle(), &ps);
-    throw;
-  }
-  canvas_->SetHandle(nullptr);
-  if (begun) EndPaint(GetHandle(), &ps);
-}
-
-void TCustomQuennet::GetTextMargins(TPoint& margins) {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  int i;
-  if (kNewStyleControls) {
-    i = GetBorderStyle() == bsNone ? 2 : (GetCtl3D() ? 1 : 2);
-    const int left = HandleAllocated() ? LOWORD(std::uintptr_t(SendMessage(GetHandle(), EM_GETMARGINS, 0, 0))) : 0;
-    margins.x = left + i;
-    margins.y = i;
-  } else {
-    i = GetBorderStyle() != bsNone ? 3 : 2;
-    margins.x = margins.y = i;
-  }
-  textHeight_ = margins.y + tm.tmHeight;
-  if (GetBorderStyle() == bsSingle) {
-    textHeight_ += 2 * GetSystemMetrics(SM_CYBORDER);
-    if (GetCtl3D()) textHeight_ += 2 * GetSystemMetrics(SM_CYBORDER);
-  }
-}
-
-void TCustomQuennet::SetEditRect() {
-  if (!HandleAllocated()) return;
-  RECT r{};
-  SendMessage(GetHandle(), EM_GETRECT, 0, LPARAM(&r));
-  if (GetBorderStyle() == bsSingle) {
-    r.bottom = textHeight_ + 1;
-    if (!kNewStyleControls && !GetCtl3D()) r.bottom += 3;
-  } else {
-    r.bottom = r.bottom + r.top;
-  }
-  r.top = 0;
-  r.left = 0;
-  if (GetBorderStyle() != bsNone && !kNewStyleControls) r.top = r.left = -1;
-  if (GetBorderStyle() == bsNone && GetHeight() > textHeight_) {
-    r.top += 2;
-    r.bottom += 2;
-    r.left += 2;
-  }
-  const int clientWidth = GetClientRect().right;
-  if (GetDropDownButtonVisible())
-    r.right = clientWidth - buttonWidth_ + 1 - ((GetBorderStyle() == bsSingle && GetCtl3D()) ? 0 : 1);
-  else
-    r.right = clientWidth;
-  editRect_ = TRect{r.left, r.top, r.right, r.bottom};
-  SendMessage(GetHandle(), EM_SETRECTNP, 0, LPARAM(&r));
-}
-
-// ---- Window creation and the subclass ---------------------------------------------------------
-void TCustomQuennet::CreateParams(TCreateParams& params) {
-  TCustomEdit::CreateParams(params);
-  params.Style |= ES_MULTILINE | WS_CLIPCHILDREN;
-  params.WindowClass.style |= CS_SAVEBITS;
-}
-
-void TCustomQuennet::RemoveSubclass() {
-  // Put back whatever the window had before, parent or not: a window left with a freed
-  // instance would call into it, and the edit class would never see its last messages.
-  subclass_.Remove(HandleAllocated() ? GetHandle() : nullptr);
-}
-
-void TCustomQuennet::CreateWnd() {
-  TCustomEdit::CreateWnd();
-  TPoint margins{};
-  GetTextMargins(margins);
-  SetEditRect();
-  subclass_.Install(GetHandle(), this, &TCustomQuennet::SubclassProc);
-}
-
-LRESULT TCustomQuennet::SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) {
-    WNDPROC previous = subclass_.Previous();
-    RemoveSubclass();
-    return CallWindowProc(previous, window, msg, wParam, lParam);
-  }
-  if (msg == CN_CTLCOLOREDIT) {
-    SetCanvasBackGroundColors();
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    SetTextColor(dc, ColorToRGB(canvas_->GetFont()->GetColor()));
-    SetBkColor(dc, ColorToRGB(canvas_->GetBrush()->GetColor()));
-    return LRESULT(canvas_->GetBrush()->GetHandle());
-  }
-  return CallWindowProc(subclass_.Previous(), window, msg, wParam, lParam);
-}
-
 // ---- Other notifications ----------------------------------------------------------------------
 void TCustomQuennet::WMSize(TWMSize& message) {
   INHERITED_MESSAGE(message);
   if (GetComponentState().Contains(csDesigning) && calendar_) calendar_->SetBounds(0, GetHeight() + 1, 10, 10);
   TPoint margins{};
   GetTextMargins(margins);
-  Invalidate();
-}
-
-void TCustomQuennet::CMEnabledChanged(TMessage& message) {
-  INHERITED_MESSAGE(message);
   Invalidate();
 }
 

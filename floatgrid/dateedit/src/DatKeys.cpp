@@ -19,12 +19,6 @@ bool IsNameKind(TCellType k) { return k == ctMMM || k == ctMMMM || k == ctDDD ||
 
 }  // namespace
 
-TCustomGrid* TCustomQuennet::ParentGrid() const { return dynamic_cast<TCustomGrid*>(GetParent()); }
-
-bool TCustomQuennet::FocusedNow() const {
-  return HandleAllocated() && const_cast<TCustomQuennet*>(this)->Focused();
-}
-
 void TCustomQuennet::PutText(const std::string& s) {
   if (GetText() != s) SetText(s);
 }

@@ -28,29 +28,18 @@ BEGIN_MESSAGE_MAP(TCustomBrenwick)
   MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
-  MESSAGE_HANDLER(WM_SETCURSOR, TMessage, WMSetCursor)
   MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
   MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
   MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
   MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
-  MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
-  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
-  MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
   MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
   MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
   MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
 END_MESSAGE_MAP
 
-TCustomBrenwick::TCustomBrenwick(TComponent* owner) : TCustomEdit(owner) {
-  buttonWidth_ = GetSystemMetrics(SM_CXVSCROLL);
-  canvas_ = new TControlCanvas;
-  canvas_->SetControl(this);
-}
+TCustomBrenwick::TCustomBrenwick(TComponent* owner) : TFloatingEdit(owner) {}
 
-TCustomBrenwick::~TCustomBrenwick() {
-  if (HandleAllocated()) RemoveSubclass();
-  delete canvas_;
-}
+TCustomBrenwick::~TCustomBrenwick() = default;
 
 // ---- Properties ------------------------------------------------------------------------------
 void TCustomBrenwick::SetReadOnly(bool value) {
@@ -62,8 +51,6 @@ void TCustomBrenwick::SetShowComboButton(TShowComboButton value) {
   showComboButton_ = value;
   Invalidate();
 }
-
-TCustomGrid* TCustomBrenwick::ParentGrid() const { return dynamic_cast<TCustomGrid*>(GetParent()); }
 
 bool TCustomBrenwick::StateEmpty() const {
   TComponentState state = GetComponentState();
@@ -366,29 +353,7 @@ void TCustomBrenwick::DoDropDown(TDropDownState state) {
   // before its size is read below.
   list->HandleNeeded();
   options->InitDropDownList();
-  const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
-  const bool framed3D = GetCtl3D() && GetBorderStyle() == bsSingle;
-  TPoint origin = ClientToScreen(TPoint{0, 0});
-  int x0 = origin.x, y0 = origin.y;
-  if (framed3D) x0 -= 2 * cx;
-  y0 -= cy;
-  const int listHeight = list->GetHeight(), listWidth = list->GetWidth();
-  int above = y0 - listHeight - (framed3D ? 1 : 0);
-  int below = y0 + GetClientRect().bottom + (framed3D ? 3 * cy : 2 * cy);
-  const bool roomAbove = y0 - listHeight - 1 >= 0;
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  int top = (options->GetAlignVertically() == daTop && roomAbove) ? above : below;
-  if (top + listHeight > screenHeight && roomAbove) top = above;
-  int left;
-  const int rightAligned = x0 + GetWidth() - listWidth;
-  if (options->GetAlignHorizontally() == daLeft)
-    left = x0 + listWidth <= screenWidth ? x0 : rightAligned;
-  else
-    left = rightAligned > 0 ? rightAligned : x0;
-  SetWindowPos(list->GetHandle(), HWND_TOP, left, top, listWidth, listHeight, SWP_SHOWWINDOW);
-  if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
-    SetWindowPos(list->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-  list->SetVisible(true);
+  ShowDropDown(list, options->GetAlignHorizontally(), options->GetAlignVertically());
   if (CanFocus()) SetFocus();
 }
 

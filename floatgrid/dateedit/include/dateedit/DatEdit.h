@@ -10,6 +10,7 @@
 // itself on exit and paints like a selected cell while unfocused.
 #pragma once
 #include <gridfloat/DropDown.h>
+#include <gridfloat/FloatingEdit.h>
 #include <gridfloat/GridSrc.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
@@ -347,8 +348,8 @@ private:
 
 // ---- The date edit ------------------------------------------------------------------------------
 
-class TCustomQuennet : public TCustomEdit {
-  DECLARE_CLASS(TCustomQuennet, TCustomEdit)
+class TCustomQuennet : public TFloatingEdit {
+  DECLARE_CLASS(TCustomQuennet, TFloatingEdit)
   DECLARE_MESSAGE_MAP
 public:
   explicit TCustomQuennet(TComponent* owner);
@@ -466,9 +467,6 @@ public:
   void SetButtonDisplay(TButtonDisplay value);
   TDropDownButtonStyle GetButtonStyle() const { return buttonStyle_; }
   void SetButtonStyle(TDropDownButtonStyle value);
-  int GetButtonWidth() const { return buttonWidth_; }
-  bool GetButtonPressed() const { return buttonPressed_; }
-  bool GetTracking() const { return tracking_; }
   TRect GetButtonRect() const { return buttonRect_; }
   // Paints a button with a two-halves glyph (left half enabled, right half disabled).
   void DrawButton(const TRect& r, TCanvas* canvas, TBitmap* bitmap, TColor replaceColour, bool enabled,
@@ -476,8 +474,6 @@ public:
   void FloatOverGrid(const TRect& r, bool takeFocus);
   void SetFocused(bool value);
 
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   void KeyDown(Word& key, TShiftState shift) override;
@@ -493,17 +489,11 @@ protected:
   virtual void CreateCalendar();
   virtual void DoDropDown();
   virtual void DoCloseUp();
-  virtual void SetCanvasTextColors(bool paintingCopy);
-  virtual void SetCanvasBackGroundColors();
-  virtual void GetDisplayText(bool paintingCopy, std::string& s);
+  bool ButtonShown() override { return GetDropDownButtonVisible(); }
+  void DrawButtonFace(HDC) override { DrawDropDownButton(); }
+  TRect PaintedButtonRect() override { return buttonRect_; }
   void Change() override;
-  bool TrackButton(int x, int y);
-  void StopTracking();
   void DrawDropDownButton();
-  void GetTextMargins(TPoint& margins);
-  void SetEditRect();
-  TCustomGrid* ParentGrid() const;
-  bool FocusedNow() const;
   // Writes one cell of the family of Kind from the given parts (for texts built apart from
   // the control's own parts, as a copy in another grid row is).
   void BuildText(std::string& s, const std::string& format, Word year, Word month, Word day);
@@ -517,24 +507,17 @@ protected:
   void WMPaste(TMessage& message);
   void WMGetDlgCode(TMessage& message);
   void WMSize(TWMSize& message);
-  void WMSetCursor(TMessage& message);
   void WMLButtonDown(TWMMouse& message);
   void WMLButtonDblClk(TWMMouse& message);
   void WMLButtonUp(TWMMouse& message);
   void WMMouseMove(TWMMouse& message);
-  void WMEraseBkgnd(TWMEraseBkgnd& message);
-  void WMPaint(TWMPaint& message);
-  void CMEnabledChanged(TMessage& message);
   void CMFontChanged(TMessage& message);
   void CMColorChanged(TMessage& message);
   void CMCtl3DChanged(TMessage& message);
 
-  TControlCanvas* canvas_;
   bool refocusing_ = false;
 
 private:
-  LRESULT SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-  void RemoveSubclass();
   void LoadButtonGlyph(const char* name);
   // Writes the text as the control's own change (the selection is set by the caller).
   void PutText(const std::string& s);
@@ -576,16 +559,9 @@ private:
   TDateEditGridParent* gridParent_ = nullptr;
   TAutoDropDown autoDropDown_ = adNever;
   TBitmap* buttonBitmap_ = nullptr;
-  TCursor buttonCursor_ = crDefault;
   TButtonDisplay buttonDisplay_ = bdAlways;
   TDropDownButtonStyle buttonStyle_ = bsCalendar;
-  int buttonWidth_ = 0;
-  bool buttonPressed_ = false;
-  bool tracking_ = false;
   TRect buttonRect_{};
-  TRect editRect_{};
-  int textHeight_ = 0;
-  TWindowSubclass subclass_;
 };
 
 // The published date edit.

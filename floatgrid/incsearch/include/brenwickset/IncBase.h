@@ -12,8 +12,7 @@
 // state and editing option into account and paints like a selected cell when unfocused.
 #pragma once
 #include <gridfloat/DropDown.h>
-#include <vcl/StdCtrls.h>
-#include <win/Subclass.h>
+#include <gridfloat/FloatingEdit.h>
 
 class TCustomBrenwick;
 class TCustomGrid;
@@ -82,8 +81,8 @@ private:
   int width_ = 0;
 };
 
-class TCustomBrenwick : public TCustomEdit {
-  DECLARE_CLASS(TCustomBrenwick, TCustomEdit)
+class TCustomBrenwick : public TFloatingEdit {
+  DECLARE_CLASS(TCustomBrenwick, TFloatingEdit)
   DECLARE_MESSAGE_MAP
 public:
   explicit TCustomBrenwick(TComponent* owner);
@@ -104,9 +103,6 @@ public:
   void SetStyle(TComboStyle v) { style_ = v; }
   bool GetFound() const { return found_; }
   int GetDropDownRows() const { return dropDownRows_; }
-  int GetButtonWidth() const { return buttonWidth_; }
-  bool GetButtonPressed() const { return buttonPressed_; }
-  bool GetTracking() const { return tracking_; }
 
   TDropDownEvent OnDropDown;
   TNotifyEvent OnCloseUp;
@@ -127,38 +123,29 @@ public:
   static bool CompareSearchText(const std::string& searchText, const std::string& foundText,
                                 bool caseSensitive, bool wholeMatch, int& count);
 
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void Loaded() override;
 
 protected:
   friend class TDropDownOptions;
-  virtual void SetEditRect();
   virtual void DoSearch(bool sync) {}
   virtual bool CompareAndHighlight();
   virtual void InitCombo();
-  virtual void GetTextMargins(TPoint& margins);
-  virtual void GetDisplayText(bool paintCopy, std::string& s);
   virtual void TextChanged();
   virtual void ReSyncGrid(bool full);
   virtual void DoNewItem() {}
   virtual void DrawComboButton(HDC dest);
-  virtual void DefaultTextRect(TRect& r, TPoint margins, const std::string& s);
   virtual void CreateDropDown() {}
   virtual void DoDropDown(TDropDownState state);
   virtual void DoCloseUp();
-  virtual void StopTracking();
-  virtual bool TrackButton(int x, int y);
-  virtual void SetCanvasTextColors();
-  virtual void SetCanvasBackGroundColors();
+  bool ButtonShown() override { return GetComboButtonVisible(); }
+  void DrawButtonFace(HDC dc) override { DrawComboButton(dc); }
+  TRect PaintedButtonRect() override { return ButtonRect(); }
 
   void Change() override;
   void SetFound(bool value) { found_ = value; }
   void ReSyncGridLow(bool full);
-  // The grid this control sits in, when its parent is one (the grid-floating seam).
-  TCustomGrid* ParentGrid() const;
   // No loading, reading, designing or destroying under way (free notifications aside: a
   // control that watches its data sources is still idle).
   bool StateEmpty() const;
@@ -174,14 +161,10 @@ protected:
   void WMPaste(TMessage& message);
   void WMGetDlgCode(TMessage& message);
   void WMSize(TWMSize& message);
-  void WMSetCursor(TMessage& message);
   void WMLButtonDown(TWMMouse& message);
   void WMLButtonDblClk(TWMMouse& message);
   void WMLButtonUp(TWMMouse& message);
   void WMMouseMove(TWMMouse& message);
-  void WMEraseBkgnd(TWMEraseBkgnd& message);
-  void WMPaint(TWMPaint& message);
-  void CMEnabledChanged(TMessage& message);
   void CMFontChanged(TMessage& message);
   void CMColorChanged(TMessage& message);
   void CMCtl3DChanged(TMessage& message);
@@ -193,23 +176,14 @@ protected:
   std::string entryText_;
   std::string lastText_;
   int dropDownRows_ = 0;
-  TControlCanvas* canvas_;
 
 private:
-  LRESULT SubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-  void RemoveSubclass();
   TRect ButtonRect();
   TAutoDropDown autoDropDown_ = adNever;
-  TCursor buttonCursor_ = crDefault;
   bool canBeBlank_ = false;
   bool readOnlyFlag_ = false;
   TShowComboButton showComboButton_ = scAlways;
   TComboStyle style_ = csIncSearch;
-  int textHeight_ = 0;
-  int buttonWidth_ = 0;
-  bool buttonPressed_ = false;
-  bool tracking_ = false;
-  TWindowSubclass subclass_;
 };
 
 // A guard that clears the search-ready flag and restores it, also when an exception passes.
