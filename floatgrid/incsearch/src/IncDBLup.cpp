@@ -20,31 +20,20 @@ std::string FirstName(const std::string& list) {
 }
 }  // namespace
 
-// ---- Data links ------------------------------------------------------------------------------
-IMPLEMENT_CLASS(TLookupSourceDataLink) {}
+// ---- What the shared links and grid ask ------------------------------------------------------
+bool TCustomDBIncLookupCombo::FollowsLookupSource() { return CanModify() && autoSync_ && Focused(); }
 
-void TLookupSourceDataLink::ActiveChanged() { combo_->LookupFieldActive(); }
-
-// Another control on the lookup dataset may enter and leave key editing within one call (a
-// lookup's locate does): the key buffer is no record to show, so the link waits for browsing.
-void TLookupSourceDataLink::DataSetChanged() {
-  if (GetDataSet() && GetDataSet()->GetState() == dsSetKey) return;
-  if (combo_->CanModify() && combo_->autoSync_ && combo_->Focused()) combo_->LookupFieldChange(this);
+void TCustomDBIncLookupCombo::QueryLayoutChanged() {
+  NewLayout();
+  ResetFilteredSearch();
 }
 
-void TLookupSourceDataLink::LayoutChanged() {
-  if (dynamic_cast<TQuery*>(GetDataSet())) {
-    combo_->NewLayout();
-    combo_->ResetFilteredSearch();
+void TCustomDBIncLookupCombo::RefreshForDropDown() {
+  TSearchGuard guard(searchReady_);
+  try {
+    GetLookupDataSet()->Refresh();
+  } catch (...) {
   }
-  TDataLink::LayoutChanged();
-}
-
-IMPLEMENT_CLASS(TIncSearchFieldDataLink) {}
-
-void TIncSearchFieldDataLink::DataSetChanged() {
-  FocusPanelOnBrowse(this);
-  TFieldDataLink::DataSetChanged();
 }
 
 // ---- The combo -------------------------------------------------------------------------------
@@ -117,10 +106,9 @@ IMPLEMENT_CLASS(TDBIncLookupCombo) {
 BEGIN_MESSAGE_MAP(TCustomDBIncLookupCombo)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
-  MESSAGE_HANDLER(kFreeClosedGrid, TMessage, WMFreeClosedGrid)
 END_MESSAGE_MAP
 
-TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomBrenwick(owner) {
+TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomDBIncCombo(owner) {
   controlStyle_.Include(csReplicatable);
   searchReady_ = true;
   fieldParam_ = new TParam("Field");
@@ -129,7 +117,7 @@ TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomBre
   fieldLink_->OnActiveChange = {this, &TCustomDBIncLookupCombo::DataFieldActive};
   fieldLink_->OnDataChange = {this, &TCustomDBIncLookupCombo::DataFieldChange};
   fieldLink_->OnUpdateData = {this, &TCustomDBIncLookupCombo::DataFieldUpdate};
-  lookupLink_ = new TLookupSourceDataLink(this);
+  lookupLink_ = new TIncLookupSourceLink(this);
   gridParent_ = new TIncGridParent(this);
   options_ = new TDBDropDownOptions(this);
 }
@@ -193,14 +181,6 @@ void TCustomDBIncLookupCombo::SetLinkIndex(const std::string& value) {
   linkIndex_ = value;
 }
 
-void TCustomDBIncLookupCombo::SetLookupIndex(const std::string& value) {
-  if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
-    lookupIndex_.clear();
-    throw EInvalidOperation("LookupIndex is not used when LookupSource Dataset inherits from TQuery.");
-  }
-  lookupIndex_ = value;
-}
-
 void TCustomDBIncLookupCombo::SetFilteredSearch(bool value) {
   if (value == filteredSearch_) return;
   filteredSearch_ = value;
@@ -227,28 +207,12 @@ void TCustomDBIncLookupCombo::Loaded() {
     gridParent_->Attach();
 }
 
-void TCustomDBIncLookupCombo::CreateWnd() {
-  TCustomBrenwick::CreateWnd();
-  DataFieldActive(this);
-}
-
 void TCustomDBIncLookupCombo::CMGetDataLink(TMessage& message) { message.Result = LRESULT(fieldLink_); }
-
-TField* TCustomDBIncLookupCombo::GetDisplayDBFld() const {
-  TDataSet* d = GetLookupDataSet();
-  if (lookupDisplay_.empty() || !d || !d->GetActive()) return nullptr;
-  return d->FindField(FirstName(lookupDisplay_));
-}
 
 TField* TCustomDBIncLookupCombo::GetLinkDBFld() const {
   TDataSet* d = GetLookupDataSet();
   if (lookupDisplay_.empty() || !d || !d->GetActive()) return nullptr;
   return d->FindField(linkField_.empty() ? FirstName(lookupDisplay_) : linkField_);
-}
-
-std::string TCustomDBIncLookupCombo::GetValue() const {
-  TField* f = fieldLink_->GetField();
-  return f ? f->GetAsString() : std::string();
 }
 
 bool TCustomDBIncLookupCombo::CanDropDown() {
@@ -260,8 +224,6 @@ bool TCustomDBIncLookupCombo::CanModify() {
   return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld() &&
          (!fieldLink_->GetField() || fieldLink_->CanModify());
 }
-
-TWinControl* TCustomDBIncLookupCombo::DropDownList() { return grid_; }
 
 // ---- Showing the data value ------------------------------------------------------------------
 void TCustomDBIncLookupCombo::SyncToDataField() {
@@ -385,20 +347,6 @@ void TCustomDBIncLookupCombo::LookupFieldActive() {
   ResetFilteredSearch();
 }
 
-void TCustomDBIncLookupCombo::NewLayout() {
-  if (inLayout_) return;
-  inLayout_ = true;
-  try {
-    CheckFields();
-    if (grid_) grid_->LayoutChanged();
-    DataFieldActive(this);
-  } catch (...) {
-    inLayout_ = false;
-    throw;
-  }
-  inLayout_ = false;
-}
-
 void TCustomDBIncLookupCombo::CheckFields() {
   TDataSet* lookup = GetLookupDataSet();
   if (!lookup || !lookup->GetActive()) return;
@@ -518,51 +466,6 @@ void TCustomDBIncLookupCombo::CMExit(TMessage& message) {
 }
 
 // ---- Drop-down -------------------------------------------------------------------------------
-void TCustomDBIncLookupCombo::CreateDropDown() {
-  if (grid_) return;
-  grid_ = new TDropDownGrid(this);
-  grid_->SetCombo(this);
-  grid_->SetVisible(false);
-  grid_->SetParent(this);
-  grid_->SetDataSource(GetLookupSource());
-}
-
-int TCustomDBIncLookupCombo::GetCalculatedRows() {
-  int rows = options_->GetMaxRows();
-  if (rows == 0) rows = 1;
-  if (grid_ && grid_->GetDataLink()->GetRecordCount() < rows) rows = grid_->GetDataLink()->GetRecordCount();
-  return rows;
-}
-
-void TCustomDBIncLookupCombo::DoDropDown(TDropDownState state) {
-  if (!CanDropDown() || (grid_ && grid_->GetVisible())) return;
-  if (!grid_) CreateDropDown();
-  // The grid's window lays out its columns (and so its width) when it is made: made first, the
-  // grid has its final size before the base places it.
-  grid_->HandleNeeded();
-  {
-    TSearchGuard guard(searchReady_);
-    try {
-      GetLookupDataSet()->Refresh();
-    } catch (...) {
-    }
-  }
-  grid_->SetBounds(grid_->GetLeft(), grid_->GetTop(), 0, GetSystemMetrics(SM_CYSCREEN));
-  options_->InitDropDownList();
-  const int rows = GetCalculatedRows();
-  dropDownRows_ = rows;
-  const int r = options_->GetRowLines() ? 1 : 0;
-  const int rowHeight = grid_->GetDefaultRowHeight();
-  int height = rows > 0 ? rows * (rowHeight + r) + 4 : rowHeight + r + 4;
-  if (options_->GetTitles()) height += grid_->GetRowHeights(0) + r;
-  grid_->SetBounds(grid_->GetLeft(), grid_->GetTop(), grid_->GetWidth(), height);
-  if (!textModified_ || found_) ReSyncGrid(true);
-  grid_->SetTopRow(options_->GetTitles() ? 1 : 0);
-  TCustomBrenwick::DoDropDown(state);
-}
-
-// The grid is made anew for every drop-down. Closing may come from inside one of the
-// grid's own messages (a click in it), so it is freed once that message is done.
 std::string TCustomDBIncLookupCombo::ListSaveScrollKey() {
   TField* link = GetLinkDBFld();
   if (!textModified_ && fieldLink_->GetField()) return fieldLink_->GetField()->GetAsString();
@@ -579,16 +482,7 @@ void TCustomDBIncLookupCombo::ListScrollingEnded(int) {
 }
 
 void TCustomDBIncLookupCombo::DoCloseUp() {
-  if (!grid_) return;
-  if (grid_->GetVisible()) grid_->EndScrolling();
-  TCustomBrenwick::DoCloseUp();
-  delete closedGrid_;
-  closedGrid_ = grid_;
-  grid_ = nullptr;
-  if (HandleAllocated()) PostMessage(GetHandle(), kFreeClosedGrid, 0, 0);
+  if (grid_ && grid_->GetVisible()) grid_->EndScrolling();
+  TCustomDBIncCombo::DoCloseUp();
 }
 
-void TCustomDBIncLookupCombo::WMFreeClosedGrid(TMessage&) {
-  delete closedGrid_;
-  closedGrid_ = nullptr;
-}

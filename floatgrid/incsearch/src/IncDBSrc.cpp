@@ -35,25 +35,20 @@ void WithFlag(bool& flag, bool value, F body) {
 }
 }  // namespace
 
-// ---- The link ---------------------------------------------------------------------------------
-IMPLEMENT_CLASS(TSearchSourceDataLink) {}
-
-void TSearchSourceDataLink::ActiveChanged() { combo_->LookupFieldActive(); }
-
-// Another control on the dataset may enter and leave key editing within one call (a lookup's
-// locate does): the key buffer is no record to follow, and moving the buffer then would post
-// that key under the other control's hands, so the link waits for browsing.
-void TSearchSourceDataLink::DataSetChanged() {
-  if (GetDataSet() && GetDataSet()->GetState() == dsSetKey) return;
-  if (combo_->CanModify()) combo_->LookupFieldChange(this);
+// ---- What the shared link and grid ask -------------------------------------------------------
+void TCustomDBIncSearchCombo::QueryLayoutChanged() {
+  CreateBufferedTable();
+  NewLayout();
 }
 
-void TSearchSourceDataLink::LayoutChanged() {
-  if (dynamic_cast<TQuery*>(GetDataSet())) {
-    combo_->CreateBufferedTable();
-    combo_->NewLayout();
+void TCustomDBIncSearchCombo::RefreshForDropDown() {
+  if (GetLookupDataSet()->GetState() != dsBrowse) return;
+  TSearchGuard guard(searchReady_);
+  try {
+    GetLookupDataSet()->Refresh();
+    buffer_->Refresh();
+  } catch (...) {
   }
-  TDataLink::LayoutChanged();
 }
 
 // ---- The combo -------------------------------------------------------------------------------
@@ -117,17 +112,16 @@ IMPLEMENT_CLASS(TDBIncSearchCombo) {
 
 BEGIN_MESSAGE_MAP(TCustomDBIncSearchCombo)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
-  MESSAGE_HANDLER(kFreeClosedGrid, TMessage, WMFreeClosedGrid)
 END_MESSAGE_MAP
 
-TCustomDBIncSearchCombo::TCustomDBIncSearchCombo(TComponent* owner) : TCustomBrenwick(owner) {
+TCustomDBIncSearchCombo::TCustomDBIncSearchCombo(TComponent* owner) : TCustomDBIncCombo(owner) {
   searchReady_ = true;
   fieldLink_ = new TIncSearchFieldDataLink;
   fieldLink_->SetControl(this);
   fieldLink_->OnActiveChange = {this, &TCustomDBIncSearchCombo::DataFieldActive};
   fieldLink_->OnDataChange = {this, &TCustomDBIncSearchCombo::DataFieldChange};
   fieldLink_->OnUpdateData = {this, &TCustomDBIncSearchCombo::DataFieldUpdate};
-  lookupLink_ = new TSearchSourceDataLink(this);
+  lookupLink_ = new TIncLookupSourceLink(this);
   options_ = new TDBDropDownOptions(this);
 }
 
@@ -160,32 +154,9 @@ void TCustomDBIncSearchCombo::SetLookupDisplay(const std::string& value) {
   NewLayout();
 }
 
-void TCustomDBIncSearchCombo::SetLookupIndex(const std::string& value) {
-  if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
-    lookupIndex_.clear();
-    throw EInvalidOperation("LookupIndex is not used when LookupSource Dataset inherits from TQuery.");
-  }
-  lookupIndex_ = value;
-}
-
 void TCustomDBIncSearchCombo::Notification(TComponent* component, TOperation operation) {
   TCustomBrenwick::Notification(component, operation);
   if (operation == opRemove && lookupLink_ && component == lookupLink_->GetDataSource()) SetLookupSource(nullptr);
-}
-
-void TCustomDBIncSearchCombo::CreateWnd() {
-  TCustomBrenwick::CreateWnd();
-  DataFieldActive(this);
-}
-
-TField* TCustomDBIncSearchCombo::GetDisplayDBFld() const {
-  if (!buffer_ || !buffer_->GetActive() || lookupDisplay_.empty()) return nullptr;
-  return buffer_->FindField(FirstName(lookupDisplay_));
-}
-
-std::string TCustomDBIncSearchCombo::GetValue() const {
-  TField* f = fieldLink_->GetField();
-  return f ? f->GetAsString() : std::string();
 }
 
 bool TCustomDBIncSearchCombo::Appending() const {
@@ -201,8 +172,6 @@ bool TCustomDBIncSearchCombo::CanDropDown() {
 bool TCustomDBIncSearchCombo::CanModify() {
   return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld();
 }
-
-TWinControl* TCustomDBIncSearchCombo::DropDownList() { return grid_; }
 
 // ---- The buffer -------------------------------------------------------------------------------
 void TCustomDBIncSearchCombo::DestroyBufferedTable() {
@@ -423,20 +392,6 @@ void TCustomDBIncSearchCombo::LookupFieldActive() {
   NewLayout();
 }
 
-void TCustomDBIncSearchCombo::NewLayout() {
-  if (inLayout_) return;
-  inLayout_ = true;
-  try {
-    CheckFields();
-    if (grid_) grid_->LayoutChanged();
-    DataFieldActive(this);
-  } catch (...) {
-    inLayout_ = false;
-    throw;
-  }
-  inLayout_ = false;
-}
-
 void TCustomDBIncSearchCombo::CheckFields() {
   if (!buffer_ || !buffer_->GetActive() || !GetLookupDataSet() || lookupDisplay_.empty()) return;
   const std::string name = FirstName(lookupDisplay_);
@@ -638,50 +593,6 @@ void TCustomDBIncSearchCombo::CMExit(TMessage& message) {
 }
 
 // ---- Drop-down -------------------------------------------------------------------------------
-void TCustomDBIncSearchCombo::CreateDropDown() {
-  if (grid_) return;
-  grid_ = new TDropDownGrid(this);
-  grid_->SetCombo(this);
-  grid_->SetVisible(false);
-  grid_->SetParent(this);
-  grid_->SetDataSource(bufferSource_);
-}
-
-int TCustomDBIncSearchCombo::GetCalculatedRows() {
-  int rows = options_->GetMaxRows();
-  if (rows == 0) rows = 1;
-  if (grid_ && grid_->GetDataLink()->GetRecordCount() < rows) rows = grid_->GetDataLink()->GetRecordCount();
-  return rows;
-}
-
-void TCustomDBIncSearchCombo::DoDropDown(TDropDownState state) {
-  if (!CanDropDown() || (grid_ && grid_->GetVisible())) return;
-  if (!grid_) CreateDropDown();
-  // The grid's window lays out its columns (and so its width) when it is made: made first, the
-  // grid has its final size before the base places it.
-  grid_->HandleNeeded();
-  if (GetLookupDataSet()->GetState() == dsBrowse) {
-    TSearchGuard guard(searchReady_);
-    try {
-      GetLookupDataSet()->Refresh();
-      buffer_->Refresh();
-    } catch (...) {
-    }
-  }
-  grid_->SetBounds(grid_->GetLeft(), grid_->GetTop(), 0, GetSystemMetrics(SM_CYSCREEN));
-  options_->InitDropDownList();
-  const int rows = GetCalculatedRows();
-  dropDownRows_ = rows;
-  const int r = options_->GetRowLines() ? 1 : 0;
-  const int rowHeight = grid_->GetDefaultRowHeight();
-  int height = rows > 0 ? rows * (rowHeight + r) + 4 : rowHeight + r + 4;
-  if (options_->GetTitles()) height += grid_->GetRowHeights(0) + r;
-  grid_->SetHeight(height);
-  ReSyncGrid(true);
-  grid_->SetTopRow(options_->GetTitles() ? 1 : 0);
-  TCustomBrenwick::DoDropDown(state);
-}
-
 void TCustomDBIncSearchCombo::ReSyncGrid(bool full) {
   TDataSet* d = GetLookupDataSet();
   if (full && (!d || d->GetState() == dsInsert)) {
@@ -689,20 +600,6 @@ void TCustomDBIncSearchCombo::ReSyncGrid(bool full) {
     return;
   }
   TCustomBrenwick::ReSyncGrid(full);
-}
-
-void TCustomDBIncSearchCombo::DoCloseUp() {
-  if (!grid_) return;
-  TCustomBrenwick::DoCloseUp();
-  delete closedGrid_;
-  closedGrid_ = grid_;
-  grid_ = nullptr;
-  if (HandleAllocated()) PostMessage(GetHandle(), kFreeClosedGrid, 0, 0);
-}
-
-void TCustomDBIncSearchCombo::WMFreeClosedGrid(TMessage&) {
-  delete closedGrid_;
-  closedGrid_ = nullptr;
 }
 
 bool TCustomDBIncSearchCombo::ListRowMatches(const std::string&) {

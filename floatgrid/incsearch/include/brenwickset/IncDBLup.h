@@ -18,41 +18,15 @@
 // (OnNewRecord may accept it); other write errors go on to the caller. Painted copies (grid
 // rows, control-grid panels) leave the lookup dataset where it was and never post it.
 #pragma once
-#include <brenwickset/DropDownGrid.h>
+#include <brenwickset/IncDBCombo.h>
 #include <brenwickset/IncGrids.h>
-#include <brenwickset/IncMisc.h>
-#include <db/DBTables.h>
-#include <dbctrls/DBGrids.h>
 
 class TCustomDBIncLookupCombo;
 
 using TFilteredSearchEvent = TEvent<void(TCustomDBIncLookupCombo* Sender, bool& Accept)>;
 
-class TLookupSourceDataLink : public TDataLink {
-  DECLARE_CLASS(TLookupSourceDataLink, TDataLink)
-public:
-  explicit TLookupSourceDataLink(TCustomDBIncLookupCombo* combo) : combo_(combo) {}
-
-protected:
-  void ActiveChanged() override;
-  void DataSetChanged() override;
-  void LayoutChanged() override;
-
-private:
-  TCustomDBIncLookupCombo* combo_;
-};
-
-class TIncSearchFieldDataLink : public TFieldDataLink {
-  DECLARE_CLASS(TIncSearchFieldDataLink, TFieldDataLink)
-public:
-  TIncSearchFieldDataLink() = default;
-
-protected:
-  void DataSetChanged() override;
-};
-
-class TCustomDBIncLookupCombo : public TCustomBrenwick, public TDataDropDownCombo {
-  DECLARE_CLASS(TCustomDBIncLookupCombo, TCustomBrenwick)
+class TCustomDBIncLookupCombo : public TCustomDBIncCombo {
+  DECLARE_CLASS(TCustomDBIncLookupCombo, TCustomDBIncCombo)
   DECLARE_MESSAGE_MAP
 public:
   explicit TCustomDBIncLookupCombo(TComponent* owner);
@@ -65,10 +39,6 @@ public:
   void SetDataSource(TDataSource* value);
   std::string GetDataField() const { return fieldLink_->GetFieldName(); }
   void SetDataField(const std::string& value) { fieldLink_->SetFieldName(value); }
-  TDBDropDownOptions* GetDropDownOptions() const { return options_; }
-  void SetDropDownOptions(TDBDropDownOptions* value) { options_->Assign(value); }
-  bool GetWendrith() const { return wendrith_; }
-  void SetWendrith(bool v) { wendrith_ = v; }
   bool GetFilteredSearch() const { return filteredSearch_; }
   void SetFilteredSearch(bool value);
   TIncGridParent* GetGridParent() const { return gridParent_; }
@@ -77,14 +47,8 @@ public:
   void SetLinkField(const std::string& value);
   const std::string& GetLinkIndex() const { return linkIndex_; }
   void SetLinkIndex(const std::string& value);
-  const std::string& GetLookupDisplay() const { return lookupDisplay_; }
   void SetLookupDisplay(const std::string& value);
-  const std::string& GetLookupIndex() const { return lookupIndex_; }
-  void SetLookupIndex(const std::string& value);
-  TDataSource* GetLookupSource() const { return lookupLink_->GetDataSource(); }
   void SetLookupSource(TDataSource* value);
-  bool GetSequentialSearch() const { return sequentialSearch_; }
-  void SetSequentialSearch(bool v) { sequentialSearch_ = v; }
   TFilteredSearchEvent GetOnFilteredSearch() const { return onFilteredSearch_; }
   void SetOnFilteredSearch(TFilteredSearchEvent value);
 
@@ -96,16 +60,11 @@ public:
   TValidateEvent OnValidateSearch;
 
   TField* GetField() const { return fieldLink_->GetField(); }
-  TDataSet* GetLookupDataSet() const { return lookupLink_->GetDataSet(); }
   TIncSearchFieldDataLink* GetFieldLink() const { return fieldLink_; }
-  TDropDownGrid* GetDropDownGrid() const { return grid_; }
   bool GetTextModified() const { return textModified_; }
   bool GetAcceptedMatch() const { return acceptedMatch_; }
 
-  TField* GetDisplayDBFld() const;
   TField* GetLinkDBFld() const;
-  std::string GetValue() const;
-  int GetCalculatedRows();
   void SyncToDataField();
   bool LocateDataField();
   void SavLookupSourceIndex();
@@ -116,49 +75,41 @@ public:
   // The engine's record-filter callback (client data: the combo).
   static SmallInt SearchFilter(std::uintptr_t clientData, pBYTE recBuf, LongInt phyRecNo);
 
-  virtual void DataFieldActive(TObject* sender);
+  void DataFieldActive(TObject* sender) override;
   virtual void DataFieldChange(TObject* sender);
   virtual void DataFieldUpdate(TObject* sender);
-  virtual void LookupFieldChange(TObject* sender);
-  virtual void LookupFieldActive();
-  virtual void NewLayout();
-  virtual void CheckFields();
+  void LookupFieldChange(TObject* sender) override;
+  void LookupFieldActive() override;
+  void CheckFields() override;
   virtual void DoOnCustomLocate(TDataSet* dataSet, const std::string& text);
   virtual void DoOnCustomSearch(TDataSet* dataSet, const std::string& text);
   virtual void DoOnCustomSearchRec(TDataSet* dataSet, const std::string& text);
   virtual void ResetFilteredSearch();
   virtual hDBICur GetDataSetHandle(TDataSet* dataSet);
 
-  TWinControl* DropDownList() override;
-  TDropDownOptions* DropDownListOptions() override { return options_; }
   bool CanDropDown() override;
   bool CanModify() override;
   void KeyDown(Word& key, TShiftState shift) override;
   void KeyPress(char& key) override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
-  void CreateWnd() override;
 
 protected:
   friend class TDropDownGrid;
-  friend class TLookupSourceDataLink;
   void DoSearch(bool sync) override;
   void GetDisplayText(bool paintCopy, std::string& s) override;
   void TextChanged() override;
   void ReSyncGrid(bool full) override;
   void DoNewItem() override;
-  void CreateDropDown() override;
-  void DoDropDown(TDropDownState state) override;
   void DoCloseUp() override;
+  bool FollowsLookupSource() override;
+  void QueryLayoutChanged() override;
+  void RefreshForDropDown() override;
+  bool ResyncOnDropDown() override { return !textModified_ || found_; }
   void CMExit(TMessage& message);
   void CMGetDataLink(TMessage& message);
-  void WMFreeClosedGrid(TMessage& message);
 
   // ---- What the drop-down grid asks
-  TCustomBrenwick* ListCombo() override { return this; }
-  const std::string& ListDisplay() const override { return lookupDisplay_; }
-  TField* ListDisplayField() override { return GetDisplayDBFld(); }
-  TDBDropDownOptions* ListOptions() override { return options_; }
   bool ListMayHighlight() override { return GetFound() && acceptedMatch_; }
   std::string ListSaveScrollKey() override;
   bool ListRowMatches(const std::string& key) override;
@@ -167,29 +118,19 @@ protected:
   bool ListLayoutAlways() override { return false; }
 
 private:
-  static constexpr UINT kFreeClosedGrid = WM_USER + 0x1E1;
   bool FilterAccepts(pBYTE recBuf);
   void DropFilter();
   bool RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
 
   bool autoSync_ = false;
-  bool wendrith_ = false;
   bool filteredSearch_ = false;
-  bool sequentialSearch_ = false;
-  std::string linkField_, linkIndex_, lookupDisplay_, lookupIndex_;
+  std::string linkField_, linkIndex_;
   TFilteredSearchEvent onFilteredSearch_;
-  TDBDropDownOptions* options_ = nullptr;
   TIncGridParent* gridParent_ = nullptr;
 
-  bool inTextChanged_ = false;
-  bool inLayout_ = false;
   hDBIFilter filter_ = nullptr;
   hDBICur filterCursor_ = nullptr;
   std::string savedIndexFieldNames_, savedIndexName_;
-  TDropDownGrid* grid_ = nullptr;
-  TDropDownGrid* closedGrid_ = nullptr;
-  TLookupSourceDataLink* lookupLink_ = nullptr;
-  TIncSearchFieldDataLink* fieldLink_ = nullptr;
   pBYTE recordUnderTest_ = nullptr;
   TParam* fieldParam_ = nullptr;
   bool textModified_ = false;
