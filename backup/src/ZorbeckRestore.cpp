@@ -408,6 +408,7 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     LogLine(useLogFile_, logFileName_, "restore " + archivedPath);
     run.fileOpen = true;
     run.outPath = target;
+    run.written.insert(AnsiUpperCase(target));
     run.replaced = replaced;
     run.fullHeader = fullHeader;
     run.attr = attr;
@@ -514,7 +515,11 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     Integer old = FileGetAttr(target);
     if (old >= 0 && (old & faReadOnly)) FileSetAttr(target, old & ~faReadOnly & ~faDirectory);
   }
-  const int fd = handle->OpenForOverwrite(systemName);
+  int fd = -1;
+  if (kind == TFolderHandle::TEntryKind::File && run.written.count(AnsiUpperCase(target)) &&
+      handle->Remove(systemName))
+    fd = handle->CreateNew(systemName);
+  if (fd < 0) fd = handle->OpenForOverwrite(systemName);
   if (fd < 0) throw EInOutError("Cannot create " + target, static_cast<int>(rtl::detail::ErrnoToError(errno)));
   auto out = std::make_unique<TBufferedFile>(target);
   out->OpenWriteHandle(fd);

@@ -59,6 +59,11 @@ struct TZorbeck::RunState {
   // create is set; null when it cannot be reached, with linkPart naming a folder that is a
   // link.
   TFolderHandle* GuardedFolder(const std::string& folder, bool create, std::string& linkPart);
+  // The files this run has written (target paths, upper case). A later entry of the archive
+  // with the same name under another spelling replaces one of them: the file is made anew
+  // rather than cut to nothing, which on a file system that discards freed blocks waits for
+  // the device (nothing of the earlier file is worth keeping).
+  std::unordered_set<std::string> written;
   bool fullHeader = false;
   bool replaced = false;                   // the restored file replaced one that was there
   Byte attr = 0;
