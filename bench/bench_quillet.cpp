@@ -65,6 +65,29 @@ void BM_Load20MB(benchmark::State& state) {
 }
 BENCHMARK(BM_Load20MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The load and sed taking turns, five runs each, the fastest of each compared: on a shared
+// machine both then meet the same load.
+std::map<std::string, double> fastest;
+void KeepFastest(const std::string& name, std::chrono::steady_clock::time_point start) {
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto it = fastest.find(name);
+  if (it == fastest.end() || s < it->second) fastest[name] = s;
+}
+
+void BM_LoadSedTurns(benchmark::State& state) {
+  Desk d;
+  const std::string& file = BigFile();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    SendMessage(d.edit, quillet::QM_LOADFILE, 0, LPARAM(file.c_str()));
+    KeepFastest("load", start);
+    start = std::chrono::steady_clock::now();
+    RunShell("sed -n '$=' '" + file + "' > /dev/null");
+    KeepFastest("sed-read", start);
+  }
+}
+BENCHMARK(BM_LoadSedTurns)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void BM_SedRead20MB(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) RunShell("sed -n '$=' '" + BigFile() + "' > /dev/null");
@@ -124,8 +147,18 @@ int main(int argc, char** argv) {
       std::printf("%s: %.2fx the time of the yardstick (goal: at most 2x)\n", label,
                   secondsPerRun[ours] / secondsPerRun[yardstick]);
   };
-  ratio("load", "sed-read", "loading 20 MB vs sed -n '$='");
+  if (fastest.count("load") && fastest.count("sed-read") && fastest["sed-read"] > 0)
+    std::printf("loading 20 MB vs sed -n '$=' (fastest of turns, %.1f vs %.1f ms): %.2fx the time of the "
+                "yardstick (goal: at most 2x)\n",
+                fastest["load"] * 1000, fastest["sed-read"] * 1000, fastest["load"] / fastest["sed-read"]);
+  else
+    ratio("load", "sed-read", "loading 20 MB vs sed -n '$='");
   ratio("replace", "sed-replace", "replacing 'the' in 20 MB vs sed s/the/THE/g");
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, f)) std::printf("load average: %s", line);
+    std::fclose(f);
+  }
   std::error_code ec;
   std::filesystem::remove(BigFile(), ec);
   return 0;
