@@ -14,8 +14,6 @@
 #include <rtl/Strings.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 
@@ -95,9 +93,14 @@ bool TDictionary::OpenMainFile(const std::string& fileName) {
 }
 
 void TDictionary::LoadWordFile(const std::string& fileName, TStringList* into) {
-  std::ifstream in(ToSystemPath(fileName), std::ios::binary);
-  if (!in) throw EInOutError("Cannot read " + fileName, 5);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A word list is read whole, so it gets the settings files' bound: a folder, a device such
+  // as /dev/zero or a file over the bound is refused with its reason instead of exhausting memory.
+  std::string data, error;
+  switch (rtl::detail::ReadSettingsFile(ToSystemPath(fileName), &data, &error)) {
+    case rtl::detail::TSettingsFileRead::Read: break;
+    case rtl::detail::TSettingsFileRead::Missing: throw EInOutError("Cannot read " + fileName, 5);
+    case rtl::detail::TSettingsFileRead::Refused: throw EInOutError("Cannot read " + fileName + ": " + error, 5);
+  }
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find_first_of("\r\n", start);

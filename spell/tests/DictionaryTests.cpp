@@ -10,6 +10,7 @@
 #include <rtl/StringList.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -93,6 +94,33 @@ TEST_F(SmallDictionary, SavingToAnUnwritablePlaceRaisesAndKeepsTheWords) {
   EXPECT_TRUE(d.GetModified());
   EXPECT_TRUE(d.IsKnown("zeta"));
   d.OpenUserDictionary(root_.Work() + "/USER.DIC");  // lets the destructor save cleanly
+}
+
+TEST_F(SmallDictionary, WordListsThatCannotBeReadWholeAreRefused) {
+  // Word lists are read whole: a device that never ends or a folder is refused (with an error
+  // naming the file, or as no list) instead of exhausting memory; the main file still answers.
+  struct Case { const char* what; std::function<void(const std::string&)> make; };
+  const Case cases[] = {
+      {"a link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string list = root_.Work() + "/BAD" + std::to_string(n++) + ".DIC";
+    c.make(list);
+    TDictionary d;
+    ASSERT_TRUE(d.OpenMainFile(main_));
+    EXPECT_FALSE(d.OpenUserDictionary(list)) << c.what;
+    bool opened = false;
+    try {
+      opened = d.OpenExclusionList(list);
+    } catch (const EInOutError& e) {
+      EXPECT_NE(e.GetMessage().find(list), std::string::npos) << c.what << ": " << e.GetMessage();
+    }
+    EXPECT_FALSE(opened) << c.what;
+    EXPECT_TRUE(d.IsKnown("cat")) << c.what;
+    d.OpenUserDictionary(root_.Work() + "/USER.DIC");  // lets the destructor save cleanly
+  }
 }
 
 TEST_F(SmallDictionary, OfficeCustomDictionaryIsFoundInTheWindowsFolder) {
