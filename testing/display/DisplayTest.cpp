@@ -2,6 +2,7 @@
 // what it draws headless, has its taskbar button, ends with exit code 0 when its window is
 // closed, and takes keys and clicks sent by xdotool as a person's would be. Forms driven the
 // same way headless in this process are the reference of what the display must show.
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -439,6 +440,32 @@ TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
   EXPECT_TRUE(same(back, restorePage)) << "Alt+R did not turn back to the Restore page";
   ASSERT_TRUE(program->Close());
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+}
+
+// traydemo's tray icon shows at the start (its state is Enabled): the tray at the right end of
+// the taskbar holds its coloured pixels, as the program's headless screen does.
+TEST_F(OnDisplay, TraydemoShowsItsTrayIconFromTheStart) {
+  std::string command = std::string(TEST_BINARY_DIR "/traydemo");
+  std::string out;
+  Image headless = Headless(command, &out);
+  ASSERT_EQ(headless.width, kScreenW) << out;
+  auto iconPixels = [](const Image& i) {
+    int n = 0;
+    for (int y = kTaskbarTop + 4; y < kScreenH - 2; ++y)
+      for (int x = kScreenW - 60; x < kScreenW - 2; ++x) {
+        std::uint32_t p = i.At(x, y);
+        int r = int(p >> 16) & 0xFF, g = int(p >> 8) & 0xFF, b = int(p) & 0xFF;
+        n += std::max({r, g, b}) - std::min({r, g, b}) > 60;  // coloured, not the bar's greys
+      }
+    return n;
+  };
+  EXPECT_GT(iconPixels(headless), 20) << "no icon in the tray headless";
+  Program program(command, root_.Work());
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  Image shown = program.CaptureUntil([&](const Image& i) { return iconPixels(i) > 20; });
+  EXPECT_GT(iconPixels(shown), 20) << "no icon in the tray on the display";
+  ASSERT_TRUE(program.Close());
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
 TEST_F(DrivenOnDisplay, MathexprtestShowsTheValueBcGives) {
