@@ -88,7 +88,7 @@ inline void DrawRun(const uint8_t* tex, const uint8_t* map, uint32_t pos, uint32
 // with each other or with the spans, so the order leaves every pixel as it was.
 void FlushWallRuns() {
   constexpr int kBand = 32;   // rows per band
-  constexpr int kGroup = 64;  // neighbouring runs banded together (a cache line of columns)
+  constexpr int kGroup = 256;  // neighbouring runs banded together (about a hundred columns)
   const int total = g->wallRunCount;
   g->wallRunCount = 0;
   const ptrdiff_t pitch = g->drawPitch;
