@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "WadAssets.h"
 #include <testing/Required.h>
+#include <testing/TestOutput.h>
 
 #include <map>
 #include <set>
@@ -199,7 +200,7 @@ class FreedoomTest : public EngineTest {
     for (int i = 1; i < 1024; ++i) vntr_getactor(i)->flags |= 0x2000;
   }
   void SavePng(const std::string& name, const uint8_t* palette) {
-    const std::filesystem::path out = std::filesystem::path(TEST_BINARY_DIR) / ".." / "engine3d-frames";
+    const std::filesystem::path out = std::filesystem::path(testing_support::TestOutputDir("engine3d-frames"));
     std::filesystem::create_directories(out);
     ASSERT_TRUE(vantorview::WritePng((out / name).c_str(), width_, height_, frame_.data(), palette));
   }

@@ -16,6 +16,7 @@
 #include <pennaby/PennabyForm.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
@@ -367,7 +368,7 @@ TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) 
   ASSERT_TRUE(program->XDoTool(generate + generateClass + ok + "mousemove 5 5"));
   Image generated = program->CaptureUntil([&](const Image& i) { return textIn(i) > 400; });
   EXPECT_GT(textIn(generated), 400) << "no generated class in the dialog";
-  SavePng(generated, std::string(TEST_BINARY_DIR) + "/display-mirelle-generated.png");
+  SavePng(generated, testing_support::TestOutputPath("display-mirelle-generated.png"));
   // The preview panel of the main form, which the centred dialogs cover, shows again (the
   // focus and a hint may differ elsewhere).
   RECT wr;

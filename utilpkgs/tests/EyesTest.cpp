@@ -3,6 +3,7 @@
 #include <glarrow/Eyes.h>
 
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/ExtCtrls.h>
 
 #include <algorithm>
@@ -152,7 +153,7 @@ TEST_F(EyesTest, ATickWithTheMouseStillDrawsNothingAMoveRedrawsOnlyThePupils) {
   EXPECT_EQ(D().ClientPixel(form_->GetHandle(), c1.x, c1.y), COLORREF(0));
   // Nothing drawn outside the control (the parent's context is clipped to it).
   EXPECT_NE(D().ClientPixel(form_->GetHandle(), 10, 10), COLORREF(0));
-  D().SaveWindowPng(form_->GetHandle(), std::string(TEST_BINARY_DIR) + "/eyes.png");
+  D().SaveWindowPng(form_->GetHandle(), testing_support::TestOutputPath("eyes.png"));
 
   eyes_->SetActive(false);
   MouseAt(o.x + 500, o.y + 500);

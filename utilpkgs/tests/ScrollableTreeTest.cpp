@@ -3,6 +3,7 @@
 #include <halvorn/SCTree.h>
 
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <win/Paint.h>
 #include <win/Windows.h>
 
@@ -124,7 +125,7 @@ TEST_F(ScrollableTreeTest, ANodeDraggedToOneOutOfViewDropsThere) {
   EXPECT_EQ(on, target);
   EXPECT_EQ(dropped, first);
   EXPECT_EQ(first->GetParent(), target);
-  D().SaveWindowPng(form_->GetHandle(), std::string(TEST_BINARY_DIR) + "/sctree-drop.png");
+  D().SaveWindowPng(form_->GetHandle(), testing_support::TestOutputPath("sctree-drop.png"));
 }
 
 }  // namespace

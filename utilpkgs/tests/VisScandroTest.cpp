@@ -11,6 +11,7 @@
 
 #include <rtl/Paths.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 
 #include <deque>
 #include <filesystem>
@@ -433,10 +434,10 @@ TEST_F(VisScandroStepTest, ReplayRerunsInTheSameWindow) {
     EXPECT_EQ(lines_, 6);
     EXPECT_EQ(first->GetStatus(), "Done");
     EXPECT_EQ(first->GetCaption(), "TScandro Visuals");
-    D().SaveWindowPng(first->GetHandle(), std::string(TEST_BINARY_DIR) + "/quorrel-input.png");
+    D().SaveWindowPng(first->GetHandle(), testing_support::TestOutputPath("quorrel-input.png"));
     first->notebook->SetPageIndex(1);
     D().RunUntilIdle();
-    D().SaveWindowPng(first->GetHandle(), std::string(TEST_BINARY_DIR) + "/quorrel-output.png");
+    D().SaveWindowPng(first->GetHandle(), testing_support::TestOutputPath("quorrel-output.png"));
     ClickOn(first->btnReplay);
   });
   WhenIdle([&] {

@@ -3,6 +3,7 @@
 #pragma once
 #include <ide/ExpertHost.h>
 #include <testing/TempRoot.h>
+#include <testing/TestOutput.h>
 #include <vcl/Forms.h>
 #include <win/TestDriver.h>
 
@@ -41,7 +42,7 @@ protected:
   }
   // Where the screenshots go (made on first use).
   static std::string ShotsDir() {
-    std::string dir = std::string(TEST_BINARY_DIR) + "/../screenshots/skarbell";
+    std::string dir = testing_support::TestOutputDir("screenshots/skarbell");
     std::filesystem::create_directories(dir);
     return dir;
   }

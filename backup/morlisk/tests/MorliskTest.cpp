@@ -10,6 +10,7 @@
 #include <rtl/Paths.h>
 #include <rtl/StringList.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
@@ -191,7 +192,7 @@ TEST_F(Morlisk, StartsOnTheRestorePageWithGoAndTheLaterStepsDisabled) {
   EXPECT_FALSE(ChooseDestRestore->dirbox->GetEnabled());
   EXPECT_EQ(Form1->Zorbeck1->GetLanguage(), English);
   // The window as shown: the face, the navy caption and the three step buttons' text.
-  ASSERT_TRUE(D().SaveWindowPng(Form1->GetHandle(), TEST_BINARY_DIR "/morlisk_main.png"));
+  ASSERT_TRUE(D().SaveWindowPng(Form1->GetHandle(), testing_support::TestOutputPath("morlisk_main.png")));
   int face = 0, dark = 0;
   for (int x = 0; x < Form1->GetClientWidth(); ++x)
     for (int y = 0; y < Form1->GetClientHeight(); ++y) {
@@ -524,7 +525,7 @@ TEST_F(Morlisk, CancelStopsTheRunAndLeavesAnArchiveTheReaderAccepts) {
       Form1->Zorbeck1Progress(s);
       if (++*updates == 20) {
         ProgressWindow->Repaint();
-        EXPECT_TRUE(driver->SaveWindowPng(ProgressWindow->GetHandle(), TEST_BINARY_DIR "/morlisk_progress.png"));
+        EXPECT_TRUE(driver->SaveWindowPng(ProgressWindow->GetHandle(), testing_support::TestOutputPath("morlisk_progress.png")));
         // The bar's filled part shows in the highlight colour.
         int filled = 0;
         for (int x = 0; x < ProgressWindow->Bar->GetWidth(); ++x)
@@ -616,7 +617,7 @@ TEST_F(Morlisk, AComponentErrorIsShownAloneWithoutThePlaceholderResult) {
       fs::create_directories(folder);
       SetDriveRoot('A', folder);
     } else {
-      D().SaveScreenPng(TEST_BINARY_DIR "/morlisk_component_error.png");
+      D().SaveScreenPng(testing_support::TestOutputPath("morlisk_component_error.png"));
     }
     PostMessage(box, WM_COMMAND, IDOK, 0);
   });

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/ComboBox.h>
 #include <vcl/StdCtrls.h>
 
@@ -187,7 +188,7 @@ TEST_F(MailvaneWithServer, TheJournalHoldsTheEightStepsAndASecondMergeReusesTheS
   EXPECT_TRUE(ServerWindow()->GetVisible());
   EXPECT_EQ(ServerText(), "Main document type: 3\r\nData file: " + dataFile_ +
                               "\r\nData source: DSN=Countries\r\nColumns: alpha_2, name\r\nRows: " + rows);
-  ASSERT_TRUE(D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/../mailvane-merge.png"));
+  ASSERT_TRUE(D().SaveScreenPng(testing_support::TestOutputPath("mailvane-merge.png")));
 
   // The second merge finds the running server: no second creation.
   Choose("Countries", dataFile_, "SELECT name FROM country WHERE name LIKE 'B%'");

@@ -5,6 +5,7 @@
 #include <printerdemo/dpfrm.h>
 
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/ListBox.h>
 #include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
@@ -274,7 +275,7 @@ TEST_F(Printerdemo, AFailedListFetchShowsItsFailureText) {
   WriteIni("[Big]\nPort=LPT2:\nDriver=Big\nPapers=" + papers + "\nBins=" + bins + "\n");
   // Once drawn on the desktop and looked at; then answered by script as the others.
   win::SetMessageBoxDialogHook([this](HWND box) {
-    D().SaveScreenPng(TEST_BINARY_DIR "/printerdemo_bin_list_failure.png");
+    D().SaveScreenPng(testing_support::TestOutputPath("printerdemo_bin_list_failure.png"));
     PostMessage(box, WM_COMMAND, IDOK, 0);
   });
   form->GetBinsButton->Click();

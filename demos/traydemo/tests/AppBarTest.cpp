@@ -5,6 +5,7 @@
 #include <string>
 
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <traydemo/QZAppBar.h>
 #include <vcl/StdCtrls.h>
 
@@ -66,7 +67,7 @@ TEST_F(AppBarTest, AnOversizedBarKeepsAWorkAreaAndStaysOnTheScreen) {
   GetWindowRect(bar->GetForm()->GetHandle(), &r);
   EXPECT_EQ(r, (RECT{512, 0, 1024, 740}));
   D().RunUntilIdle();
-  ASSERT_TRUE(D().SaveScreenPng(TEST_BINARY_DIR "/appbar_oversized_right.png"));
+  ASSERT_TRUE(D().SaveScreenPng(testing_support::TestOutputPath("appbar_oversized_right.png")));
   bar->SetActive(false);
   EXPECT_EQ(WorkArea(), (RECT{0, 0, 1024, 740}));
 }

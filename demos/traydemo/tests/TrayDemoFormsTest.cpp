@@ -5,6 +5,7 @@
 #include <rtl/StringList.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <testing/TestOutput.h>
 #include <traydemo/TrayDemoForms.h>
 #include <vcl/Buttons.h>
 #include <vcl/StdCtrls.h>
@@ -56,7 +57,7 @@ TEST_F(TrayDemoFormsTest, BarFormPutsItsSpeedButtonsOnTheBar) {
   EXPECT_EQ(r.top, 768 - 28 - 32);
   EXPECT_EQ(form->IButton->GetLeft(), form->HButton->GetWidth() + 2);
   testing_support::TempRoot temp;
-  ASSERT_TRUE(D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/../traydemo-bar.png"));
+  ASSERT_TRUE(D().SaveScreenPng(testing_support::TestOutputPath("traydemo-bar.png")));
   // "H" closes the form, which takes the bar away.
   POINT p{form->HButton->GetLeft() + 5, form->HButton->GetTop() + 5};
   D().Click(form->Bar->GetForm()->GetHandle(), p.x, p.y);

@@ -6,6 +6,7 @@
 #include <gdi/Graphic.h>
 #include <gdi/Surface.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <classes/TypInfo.h>
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
@@ -151,7 +152,7 @@ TEST_F(Xbasedemo, SaveIntoAMissingFolderThenCancelReportsNoSuccess) {
     D().Key(VK_RETURN);
   });
   answers.push_back([this](TCustomForm*) {  // "Path does not exist.": looked at, then OK
-    D().SaveScreenPng(TEST_BINARY_DIR "/xbasedemo_path_warning.png");
+    D().SaveScreenPng(testing_support::TestOutputPath("xbasedemo_path_warning.png"));
     D().Key(VK_RETURN);
   });
   Press(VK_ESCAPE);  // back in the save dialog: give up

@@ -8,6 +8,7 @@
 #include <rtl/Paths.h>
 #include <testing/FormTest.h>
 #include <testing/Required.h>
+#include <testing/TestOutput.h>
 #include <win/CtlMessages.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
@@ -165,7 +166,7 @@ TEST_F(Brath, ScanPublishAndGenerateTheGoldenUnitWhichFreePascalCompiles) {
   EXPECT_EQ(form->sgPublished->GetRowCount(), 4) << "one empty row follows";
   form->pcPages->SetActivePage(form->pcPages->GetPages(3));
   D().RunUntilIdle();
-  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/brath_published.png"));
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), testing_support::TestOutputPath("brath_published.png")));
   int white = 0, ink = 0;
   for (int x = 0; x < form->sgPublished->GetClientWidth(); ++x)
     for (int y = 0; y < form->sgPublished->GetClientHeight(); ++y) {
@@ -212,7 +213,7 @@ TEST_F(Brath, ScanSourceFollowsSelectSourceAndTheResultOpensAtItsTop) {
   ASSERT_GT(form->mmResult->GetLines()->GetCount(), 20);
   form->pcPages->SetActivePage(form->pcPages->GetPages(4));
   D().RunUntilIdle();
-  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/brath_result.png"));
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), testing_support::TestOutputPath("brath_result.png")));
   EXPECT_EQ(form->mmResult->Perform(EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   EXPECT_EQ(form->mmResult->GetSelStart(), 0);
   form->pcPages->SetActivePage(form->pcPages->GetPages(0));

@@ -10,6 +10,7 @@
 #include <rtl/Paths.h>
 #include <rtl/Registry.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
 #include <vcl/FileCtrl.h>
@@ -168,7 +169,7 @@ TEST_F(Fennick, HintsStatesClipboardAndDisable) {
   EXPECT_TRUE(form->Buttons[0]->GetEnabled());
 
   // A glyph page screenshot: the icons show on the buttons.
-  std::string shot = TEST_BINARY_DIR "/fennick_glyphs.png";
+  std::string shot = testing_support::TestOutputPath("fennick_glyphs.png");
   ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), shot));
   TPoint p = form->Buttons[2]->ClientToScreen(TPoint{0, 0});
   int coloured = 0;

@@ -13,6 +13,7 @@
 #include <rtl/Streams.h>
 #include <testing/FormTest.h>
 #include <testing/Required.h>
+#include <testing/TestOutput.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Notebook.h>
@@ -157,7 +158,7 @@ TEST_F(Pelmarker, DataItemsShowAsPictureTextOrHexLinesEqualToOd) {
   EXPECT_EQ(Panel(1).rfind(" Offset: ", 0), 0u);
   // On screen: the picture in the middle of its page, the tree's yellow folders on the left.
   D().RunUntilIdle();
-  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/pelmarker_picture.png"));
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), testing_support::TestOutputPath("pelmarker_picture.png")));
   TPoint mid = form->PictureView->ClientToScreen(TPoint{form->PictureView->GetWidth() / 2, form->PictureView->GetHeight() / 2});
   TPoint origin = form->GetClientOrigin();
   int drawn = 0;
@@ -200,7 +201,7 @@ TEST_F(Pelmarker, DataItemsShowAsPictureTextOrHexLinesEqualToOd) {
   }
   EXPECT_EQ(n, hex->GetLineCount());
   D().RunUntilIdle();
-  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), TEST_BINARY_DIR "/pelmarker_hex.png"));
+  ASSERT_TRUE(D().SaveWindowPng(form->GetHandle(), testing_support::TestOutputPath("pelmarker_hex.png")));
   int ink = 0;
   for (int x = 0; x < hex->GetClientWidth(); ++x)
     for (int y = 0; y < hex->GetLineHeight(); ++y) ink += D().ClientPixel(hex->GetHandle(), x, y) == RGB(0, 0, 0);
@@ -474,7 +475,7 @@ TEST_F(HexView, TheThumbReachesLinesPast32767) {
   POINT nearBottom{barX, origin.y + client.bottom - arrow - 6};
   D().Drag(thumb, nearBottom, VK_LBUTTON, 8);
   D().RunUntilIdle();
-  ASSERT_TRUE(D().SaveWindowPng(host->GetHandle(), TEST_BINARY_DIR "/hexview_thumb_past_32767.png"));
+  ASSERT_TRUE(D().SaveWindowPng(host->GetHandle(), testing_support::TestOutputPath("hexview_thumb_past_32767.png")));
   EXPECT_GT(hex->GetTopLine(), 50000);
   EXPECT_LE(hex->GetTopLine(), 63999);
   SCROLLINFO info{};

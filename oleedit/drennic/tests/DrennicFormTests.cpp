@@ -4,6 +4,7 @@
 #include <ole/OleCtrls.h>
 #include <quillet/Quillet.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
 #include <win/Input.h>
@@ -71,7 +72,7 @@ TEST_F(DrennicFormTest, HeldOnAFormWithEventsMergedMenuColoursAndModeSwitch) {
   Put(d, "WantTab", ole::MakeBool(true));
   // The reflected control colours give the window BackColor.
   D().RunUntilIdle();
-  D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/drennic-on-form.png");
+  D().SaveScreenPng(testing_support::TestOutputPath("drennic-on-form.png"));
   EXPECT_EQ(D().ClientPixel(w, 300, 200), COLORREF(0x00C000));
   // The merged menu is in the form's bar; Edit's items reach the window.
   TMainMenu* bar = form->GetMenu();

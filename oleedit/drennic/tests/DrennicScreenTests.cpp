@@ -1,6 +1,7 @@
 // The control's drawing, captured on the headless desktop and probed: the design-time face,
 // selection colours from the control, a memory-context paint, and the about box.
 #include "DrennicTestSupport.h"
+#include <testing/TestOutput.h>
 
 #include <gdi/Draw.h>
 #include <gdi/Objects.h>
@@ -27,7 +28,7 @@ protected:
   }
   void Save(HWND w, const std::string& name) {
     driver_.RunUntilIdle();
-    driver_.SaveWindowPng(w, std::string(TEST_BINARY_DIR) + "/" + name, true);
+    driver_.SaveWindowPng(w, testing_support::TestOutputPath(name), true);
   }
 };
 

@@ -2,6 +2,7 @@
 // turned by clicks and Ctrl+Tab, a status bar and a report-style list view looked at on the
 // screen, a tree expanded, collapsed, edited and dragged.
 #include "StdTestSupport.h"
+#include <testing/TestOutput.h>
 
 #include <gdi/Color.h>
 #include <gdi/Graphic.h>
@@ -18,7 +19,7 @@ class ComCtrlsTest : public StdTest {
 protected:
   // Saves a window's picture beside the test binary (to be looked at) and returns its path.
   std::string Shot(HWND window, const std::string& name) {
-    const std::string path = std::string(TEST_BINARY_DIR) + "/comctrls-" + name + ".png";
+    const std::string path = testing_support::TestOutputPath("comctrls-" + name + ".png");
     D().SaveWindowPng(window, path);
     return path;
   }

@@ -1,5 +1,6 @@
 // Gauges looked at on the screen, splitters dragged, notebooks turned.
 #include "StdTestSupport.h"
+#include <testing/TestOutput.h>
 
 #include <gdi/Color.h>
 #include <rtl/StringList.h>
@@ -48,7 +49,7 @@ TEST_F(GaugeSplitterTest, GaugeKindsShowTheirProgress) {
     EXPECT_TRUE(IsColour(D().ClientPixel(form->GetHandle(), done.x, done.y), clNavy)) << i;
     EXPECT_TRUE(IsColour(D().ClientPixel(form->GetHandle(), todo.x, todo.y), clWhite)) << i;
   }
-  D().SaveWindowPng(form->GetHandle(), std::string(TEST_BINARY_DIR) + "/gauges.png");
+  D().SaveWindowPng(form->GetHandle(), testing_support::TestOutputPath("gauges.png"));
 
   TGauge* g = gauges[0];
   g->SetMinValue(50);

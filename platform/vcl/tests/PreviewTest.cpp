@@ -1,5 +1,6 @@
 // The print preview and the print dialogs, answered as a person would.
 #include "StdTestSupport.h"
+#include <testing/TestOutput.h>
 
 #include <gdi/Color.h>
 #include <gdi/Metafile.h>
@@ -56,7 +57,7 @@ TEST_F(PreviewTest, PreviewShowsThePagesAndTurnsThem) {
   const int by = paper.top + (paper.bottom - paper.top) * 3 / 4;
   EXPECT_EQ(D().ClientPixel(box->GetHandle(), qx, qy), ColorToRGB(clRed));
   EXPECT_EQ(D().ClientPixel(box->GetHandle(), qx, by), ColorToRGB(clWhite));
-  D().SaveWindowPng(preview->GetHandle(), std::string(TEST_BINARY_DIR) + "/preview.png");
+  D().SaveWindowPng(preview->GetHandle(), testing_support::TestOutputPath("preview.png"));
 
   ClickOn(static_cast<TControl*>(preview->FindComponent("NextButton")));
   EXPECT_EQ(preview->GetPageIndex(), 1);

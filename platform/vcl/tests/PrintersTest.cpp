@@ -2,6 +2,7 @@
 // poppler tools read back (text with pdftotext, pixels with pdftoppm), settings come from the
 // printer's ini file, and the job's title cannot steer the file out of the print folder.
 #include "StdTestSupport.h"
+#include <testing/TestOutput.h>
 
 #include <gdi/Metafile.h>
 #include <rtl/IniFiles.h>
@@ -108,7 +109,7 @@ TEST_F(PrintersTest, TwoPageJobBecomesAPdfThatPopplerReadsBack) {
   ASSERT_TRUE(fs::exists(file));
   EXPECT_EQ(ReadFile(file).substr(0, 5), "%PDF-");
   // A copy beside the test binary, to be looked at.
-  fs::copy_file(file, std::string(TEST_BINARY_DIR) + "/printers-job.pdf", fs::copy_options::overwrite_existing);
+  fs::copy_file(file, testing_support::TestOutputPath("printers-job.pdf"), fs::copy_options::overwrite_existing);
 
   int status = 0;
   const std::string info = RunCommand("pdfinfo '" + file + "'", &status);

@@ -1,6 +1,7 @@
 // A dialog-like window with an edit, a list box, a combo box and buttons, captured to a PNG
 // and probed by pixels.
 #include <gdi/PngExport.h>
+#include <testing/TestOutput.h>
 #include <gdi/Surface.h>
 
 #include "CtlTestSupport.h"
@@ -37,7 +38,7 @@ TEST_F(CtlScreenshotTest, DialogWithControls) {
   SendMessage(edit, EM_SETSEL, 0, 4);
   driver.RunUntilIdle();
 
-  std::string file = std::string(TEST_BINARY_DIR) + "/ctl_dialog.png";
+  std::string file = testing_support::TestOutputPath("ctl_dialog.png");
   ASSERT_TRUE(driver.SaveWindowPng(parent, file));
 
   // The edit's inside is the window colour; its client edge is sunken (shadow on top, a
@@ -111,7 +112,7 @@ TEST_F(CtlScreenshotTest, DroppedComboAndScrollBar) {
   SetScrollInfo(bar, SB_CTL, &si, TRUE);
   SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
   driver.RunUntilIdle();
-  ASSERT_TRUE(driver.SaveScreenPng(std::string(TEST_BINARY_DIR) + "/ctl_combo_dropped.png"));
+  ASSERT_TRUE(driver.SaveScreenPng(testing_support::TestOutputPath("ctl_combo_dropped.png")));
   // The list shows below the combo: the selected item highlighted, the others on white.
   RECT cw;
   GetWindowRect(combo, &cw);
@@ -144,7 +145,7 @@ TEST_F(CtlScreenshotTest, DisabledFocusedAndMultiLineLook) {
   (void)button;
   SetFocus(combo);
   driver.RunUntilIdle();
-  ASSERT_TRUE(driver.SaveWindowPng(parent, std::string(TEST_BINARY_DIR) + "/ctl_states.png"));
+  ASSERT_TRUE(driver.SaveWindowPng(parent, testing_support::TestOutputPath("ctl_states.png")));
   // The multi-line edit shows its vertical scroll bar; its text area is the window colour.
   EXPECT_TRUE(GetWindowLong(memo, GWL_STYLE) & WS_VSCROLL);
   EXPECT_EQ(driver.ClientPixel(memo, 140 - 20, 40), GetSysColor(COLOR_WINDOW));

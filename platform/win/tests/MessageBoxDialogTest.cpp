@@ -1,6 +1,7 @@
 // The message box dialog: drawn on the desktop, modal, answered by keys and clicks that the
 // test scripts once the box shows.
 #include <win/CtlMessageBox.h>
+#include <testing/TestOutput.h>
 
 #include "CtlTestSupport.h"
 
@@ -64,7 +65,7 @@ TEST_F(MessageBoxDialogTest, LooksLikeAMessageBox) {
     EXPECT_EQ(GetWindowText(box), "Stop");
     EXPECT_EQ(ButtonTexts(box), (std::vector<std::string>{"&Abort", "&Retry", "&Ignore"}));
     EXPECT_EQ(GetActiveWindow(), box);
-    std::string file = std::string(TEST_BINARY_DIR) + "/ctl_messagebox.png";
+    std::string file = testing_support::TestOutputPath("ctl_messagebox.png");
     EXPECT_TRUE(driver.SaveWindowPng(box, file));
     // The stop icon: red in its middle row, left of the cross.
     POINT p{12 + 6, 12 + 16};
@@ -116,7 +117,7 @@ TEST_F(MessageBoxDialogTest, IconsAreDrawnForEachKind) {
   for (const Case& c : cases) {
     int found = 0;
     win::SetMessageBoxDialogHook([&](HWND box) {
-      driver.SaveWindowPng(box, std::string(TEST_BINARY_DIR) + "/" + c.file);
+      driver.SaveWindowPng(box, testing_support::TestOutputPath(c.file));
       for (int x = 12; x < 44; ++x)
         for (int y = 12; y < 44; ++y)
           found += driver.ClientPixel(box, x, y) == c.colour ? 1 : 0;

@@ -1,6 +1,7 @@
 // Painting: update regions, BeginPaint clipped to them, clipping of overlapping siblings and
 // children, scrolling, carets, and screenshots of framed windows probed by their pixels.
 #include <gdi/Dib.h>
+#include <testing/TestOutput.h>
 #include <gdi/Draw.h>
 #include <gdi/PngExport.h>
 #include <gdi/Region.h>
@@ -299,7 +300,7 @@ TEST_F(PaintTest, DesktopScreenshotWithEveryFrameKind) {
   win::TrayAdd(icon);
   SetActiveWindow(main);
   D().RunUntilIdle();
-  std::string file = std::string(TEST_BINARY_DIR) + "/win_desktop.png";
+  std::string file = testing_support::TestOutputPath("win_desktop.png");
   ASSERT_TRUE(D().SaveScreenPng(file));
   RECT r;
   // The tool window's small caption: 15 pixels, inactive.

@@ -8,6 +8,7 @@
 
 #include <sapi/Engines.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 
 #include <filesystem>
 
@@ -160,7 +161,7 @@ TEST_F(LipTest, SpokenSentenceMovesTheMouth) {
   check.lip = lip_;
   check.driver = &D();
   check.form = form_;
-  check.dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+  check.dir = testing_support::TestOutputDir("screenshots");
   std::filesystem::create_directories(check.dir);
   tts->OnVisualEvent = {&check, &MouthChecker::Visual};
   tts->SetActive(true);

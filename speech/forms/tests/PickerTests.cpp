@@ -10,6 +10,7 @@
 #include <sapi/ScriptEngine.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <testing/TestOutput.h>
 #include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>
 #include <win/System.h>
@@ -394,7 +395,7 @@ TEST_F(PickerTest, ScreenshotsOfBothPickers) {
   auto* devices = new TAuDevDlg(owner_);
   modes->SetLookAt(tts);
   devices->SetLookAt(tts);
-  const std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+  const std::string dir = testing_support::TestOutputDir("screenshots");
   std::filesystem::create_directories(dir);
   COLORREF selected = 0, field = 0;
   WhenIdle([&] {

@@ -15,6 +15,7 @@
 #include <sapi/ScriptEngine.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <testing/TestOutput.h>
 #include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/Buttons.h>
@@ -417,7 +418,7 @@ TEST_F(SonabelTest, RulesFormScreenshot) {
   sr->SetActive(true);
   g->SetGrammarFile(grm);
   g->GetRules()->Add("go");
-  const std::string dir = std::string(TEST_BINARY_DIR) + "/screenshots";
+  const std::string dir = testing_support::TestOutputDir("screenshots");
   std::filesystem::create_directories(dir);
   COLORREF arrow = 0;
   WhenIdle([&] {

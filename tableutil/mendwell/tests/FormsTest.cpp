@@ -13,6 +13,7 @@
 #include <rtl/Streams.h>
 #include <rtl/StringList.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
 #include <vcl/ComboBox.h>
 #include <vcl/Gauges.h>
@@ -30,7 +31,7 @@ namespace {
 
 // Screenshots are kept under the build folder for a person to look at.
 std::string ShotPath(const std::string& name) {
-  std::string dir = std::string(TEST_BINARY_DIR) + "/../screenshots/mendwell";
+  std::string dir = testing_support::TestOutputDir("screenshots/mendwell");
   std::filesystem::create_directories(dir);
   return dir + "/" + name;
 }

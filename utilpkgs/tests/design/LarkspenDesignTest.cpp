@@ -10,6 +10,7 @@
 #include <ide/Packages.h>
 #include <rtl/StringList.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
 #include <vcl/ComboBox.h>
 #include <vcl/HelpFile.h>
@@ -361,7 +362,7 @@ TEST_F(LarkspenDesign, HelpFileHasEveryTopic) {
 TEST_F(LarkspenDesign, DrawingResizingAndMinimumTrackSize) {
   designer_->CreateComponent(FindClass("TPlainThing"));
   SetItems({"Edit1;Text;x;Main;Caption;1;0", "Edit1;Text;;;;0;0"});
-  const std::string shots = std::string(TEST_BINARY_DIR) + "/";
+  const std::string shots = testing_support::TestOutputDir() + "/";
   RunDialog([&] {
     TForm* d = Dialog();
     TListBox* list = List();

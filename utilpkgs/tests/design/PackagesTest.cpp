@@ -9,6 +9,7 @@
 #include <ide/Packages.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <testing/TestOutput.h>
 #include <vcl/Forms.h>
 #include <win/TestDriver.h>
 
@@ -159,7 +160,7 @@ TEST(UtilityPackages, TheEyesVerbShowsTheAboutBox) {
       TCustomForm* box = Screen->GetActiveCustomForm();
       ASSERT_NE(box, nullptr);
       caption = box->GetCaption();
-      driver.SaveWindowPng(box->GetHandle(), std::string(TEST_BINARY_DIR) + "/glarrow-about.png");
+      driver.SaveWindowPng(box->GetHandle(), testing_support::TestOutputPath("glarrow-about.png"));
       auto* ok = dynamic_cast<TControl*>(box->FindComponent("OkButton"));
       ASSERT_NE(ok, nullptr);
       TPoint p = ok->ClientToScreen(TPoint{ok->GetWidth() / 2, ok->GetHeight() / 2});
