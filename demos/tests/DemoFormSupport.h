@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <testing/FormTest.h>
+#include <testing/PngPicture.h>
 
 class DemoFormTest : public testing_support::FormTest {
 protected:
@@ -23,17 +24,7 @@ protected:
 };
 
 // A decoded 8-bit RGB(A) PNG, read with python3's zlib as an outside decoder.
-struct TDemoPicture {
-  int Width = 0, Height = 0;
-  std::vector<unsigned char> Rgb;  // 3 bytes a pixel, rows top-down
-  bool Load(const std::string& pngFile, const std::string& workFolder);
-  unsigned Pixel(int x, int y) const {  // 0xRRGGBB
-    size_t i = (size_t(y) * Width + x) * 3;
-    return (unsigned(Rgb[i]) << 16) | (unsigned(Rgb[i + 1]) << 8) | Rgb[i + 2];
-  }
-  // Pixels of a colour within a rectangle (right and bottom excluded).
-  int Count(unsigned rgb, int left, int top, int right, int bottom) const;
-};
+using TDemoPicture = testing_support::TPngPicture;
 
 // Runs a program of the collection headless with COLLECTION_SCREENSHOT, in the folder given,
 // with extra environment assignments; returns its exit status and output.
