@@ -5,6 +5,7 @@
 #include <diagram/kvForm.h>
 
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 
 #include <gdi/Color.h>
 #include <cmath>
@@ -196,7 +197,7 @@ TEST_F(KvFormTest, CaptionBandsItalicWordsAndPixels) {
     POINT p = At(f, x, cy);
     EXPECT_EQ(D().ScreenPixel(p.x, p.y), ColorToRGB(g->GetLevelColor(level))) << level;
   }
-  D().SaveWindowPng(f->GetHandle(), "/tmp/i32-kvform.png");
+  D().SaveWindowPng(f->GetHandle(), testing_support::TestOutputPath("i32-kvform.png"));
 }
 
 TEST_F(KvFormTest, BorderEffectsPaintTheirFrames) {

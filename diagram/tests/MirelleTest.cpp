@@ -8,6 +8,7 @@
 #include <mirelle/uStylEdt.h>
 
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 
 #include <diagram/QZDiagramBox.h>
 #include <diagram/QZStyles.h>
@@ -470,10 +471,10 @@ TEST_F(MirelleTest, FontCheckAgainstThePrinter) {
   EXPECT_EQ(frmMain->pnlDAFont->GetFont()->GetName(), "Arial");
 }
 
-// Screenshots of the main window's pages and of each dialog, written under the temporary root
-// (and kept in /tmp/mirelle-shots for a look), with probes of what they show.
+// Screenshots of the main window's pages and of each dialog, kept in the build's test-output
+// folder (mirelle-shots) for a look, with probes of what they show.
 TEST_F(MirelleTest, ScreenshotsOfThePagesAndDialogs) {
-  std::string shots = "/tmp/mirelle-shots";
+  std::string shots = testing_support::TestOutputDir("mirelle-shots");
   std::filesystem::create_directories(shots);
   MakeLibrary();
   Select(frmMain->VertexNode->GetItem(0));

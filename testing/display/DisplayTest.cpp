@@ -435,7 +435,7 @@ TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
   ASSERT_TRUE(program->XDoTool("key alt+b"));
   Image backupPage = program->CaptureUntil([&](const Image& i) { return !same(i, restorePage); });
   EXPECT_FALSE(same(backupPage, restorePage)) << "Alt+B did not turn to the Backup page";
-  SavePng(backupPage, std::string(TEST_BINARY_DIR) + "/display-morlisk-backup-page.png");
+  SavePng(backupPage, testing_support::TestOutputPath("display-morlisk-backup-page.png"));
   ASSERT_TRUE(program->XDoTool("key alt+r"));
   Image back = program->CaptureUntil([&](const Image& i) { return same(i, restorePage); });
   EXPECT_TRUE(same(back, restorePage)) << "Alt+R did not turn back to the Restore page";

@@ -361,7 +361,7 @@ TEST_F(Morlisk, ChooserShowsItsListsAndAFileChosenInThemIsBackedUpAndRestored) {
       HWND h = WindowFromPoint(POINT{p.x, p.y});
       if (h != c->GetHandle() && GetParent(h) != c->GetHandle()) notOnTop.push_back(c->GetName());
     }
-    D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/morlisk-chooser.png");
+    D().SaveScreenPng(testing_support::TestOutputPath("morlisk-chooser.png"));
     int row = chooser->files->GetItems()->IndexOf("a.txt");
     ASSERT_GE(row, 0);
     TRect r = chooser->files->ItemRect(row);

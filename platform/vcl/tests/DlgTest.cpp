@@ -1,6 +1,7 @@
 // The common dialogs answered by script: keys and clicks on the dialog forms as a person
 // would give them, found through the dialog hook.
 #include "StdTestSupport.h"
+#include <testing/TestOutput.h>
 
 #include <gdi/Surface.h>
 #include <rtl/Files.h>
@@ -252,7 +253,7 @@ TEST_F(FileDlgTest, OpenAndSaveDialogsFitTheirControlsAndResizeDownToAMinimum) {
     driver_ = std::make_unique<win::TestDriver>(c.screenW, c.screenH);
     Answer([&](TCustomForm* f) {
       D().RunUntilIdle();
-      D().SaveScreenPng(std::string(TEST_BINARY_DIR) + "/filedialog-" + c.name + ".png");
+      D().SaveScreenPng(testing_support::TestOutputPath(std::string("filedialog-") + c.name + ".png"));
       const int cw = f->GetClientWidth();
       auto everyControlInside = [&](const char* when) {
         for (int i = 0; i < f->GetControlCount(); ++i) {
