@@ -38,11 +38,6 @@ IMPLEMENT_CLASS(TQuennet) {
 BEGIN_MESSAGE_MAP(TCustomQuennet)
   MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
-  MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
-  MESSAGE_HANDLER(CM_CANCELMODE, TCMCancelMode, CMCancelMode)
-  MESSAGE_HANDLER(WM_CUT, TMessage, WMCut)
-  MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
-  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
   MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
   MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
@@ -166,16 +161,6 @@ void TCustomQuennet::SetFocused(bool value) {
   }
 }
 
-void TCustomQuennet::FloatOverGrid(const TRect& r, bool takeFocus) {
-  SetWidth(r.right - r.left);
-  SetHeight(r.bottom - r.top);
-  SetTop(r.top);
-  SetLeft(r.left);
-  SetVisible(true);
-  BringToFront();
-  if (takeFocus && !FocusedNow() && CanFocus()) SetFocus();
-}
-
 // ---- Mouse ------------------------------------------------------------------------------------
 void TCustomQuennet::WMLButtonDblClk(TWMMouse& message) {
   TRect c = GetClientRect();
@@ -229,12 +214,6 @@ void TCustomQuennet::WMLButtonUp(TWMMouse& message) {
   }
   INHERITED_MESSAGE(message);
   if (GetSelLength() == 0) SetCurrentCell(GetCellNumber(GetText(), GetSelStart() + 1));
-}
-
-void TCustomQuennet::CMCancelMode(TCMCancelMode& message) {
-  TControl* sender = message.Control();
-  if (sender != this && (sender == nullptr || sender != calendar_)) CloseUp();
-  DefaultHandler(message);
 }
 
 // ---- The calendar -----------------------------------------------------------------------------

@@ -58,21 +58,6 @@ void TCustomQuennet::UndoChanges() {
   SelectAll();
 }
 
-bool TCustomQuennet::CanModify() {
-  if (TCustomGrid* grid = ParentGrid()) {
-    if (readOnly_) return false;
-    if (PPropInfo info = GetPropInfo(grid, "ReadOnly", TTypeKinds{tkEnumeration}))
-      if (GetOrdProp(grid, info) != 0) return false;
-    return grid->GetOptions().Contains(goEditing);
-  }
-  return !readOnly_;
-}
-
-void TCustomQuennet::SetReadOnly(bool value) {
-  readOnly_ = value;
-  Invalidate();
-}
-
 void TCustomQuennet::DoOnBadDate(TBadDateAction& action) {
   if (OnBadDate) OnBadDate(this, action);
 }
@@ -312,15 +297,6 @@ void TCustomQuennet::KeyPress(char& key) {
   SetIsBlank(false);
 }
 
-void TCustomQuennet::WMGetDlgCode(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  if (ParentGrid()) message.Result |= DLGC_WANTTAB;
-  message.Result |= DLGC_WANTALLKEYS;
-}
-
-void TCustomQuennet::WMCut(TMessage& message) { DefaultHandler(message); }
-void TCustomQuennet::WMPaste(TMessage& message) { DefaultHandler(message); }
-
 // ---- Focus ------------------------------------------------------------------------------------
 void TCustomQuennet::CMEnter(TMessage& message) {
   InitControl();
@@ -330,11 +306,6 @@ void TCustomQuennet::CMEnter(TMessage& message) {
   SetCurrentCell(1);
   StopTracking();
   buttonPressed_ = false;
-  INHERITED_MESSAGE(message);
-}
-
-void TCustomQuennet::WMKillFocus(TMessage& message) {
-  CloseUp();
   INHERITED_MESSAGE(message);
 }
 

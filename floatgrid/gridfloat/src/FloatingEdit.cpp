@@ -3,6 +3,7 @@
 #include <gridfloat/FloatingEdit.h>
 
 #include <classes/Published.h>
+#include <classes/TypInfo.h>
 #include <gdi/Color.h>
 #include <gdi/DeviceContext.h>
 #include <gdi/Font.h>
@@ -20,6 +21,11 @@ constexpr bool kNewStyleControls = true;
 IMPLEMENT_CLASS(TFloatingEdit) {}
 
 BEGIN_MESSAGE_MAP(TFloatingEdit)
+  MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
+  MESSAGE_HANDLER(CM_CANCELMODE, TCMCancelMode, CMCancelMode)
+  MESSAGE_HANDLER(WM_CUT, TMessage, WMCut)
+  MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_SETCURSOR, TMessage, WMSetCursor)
   MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
   MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
@@ -40,6 +46,53 @@ TFloatingEdit::~TFloatingEdit() {
 TCustomGrid* TFloatingEdit::ParentGrid() const { return dynamic_cast<TCustomGrid*>(GetParent()); }
 
 bool TFloatingEdit::FocusedNow() const { return HandleAllocated() && const_cast<TFloatingEdit*>(this)->Focused(); }
+
+// ---- Editing and the grid ---------------------------------------------------------------------
+void TFloatingEdit::SetReadOnly(bool value) {
+  readOnly_ = value;
+  Invalidate();
+}
+
+bool TFloatingEdit::CanModify() {
+  if (TCustomGrid* grid = ParentGrid()) {
+    if (readOnly_) return false;
+    if (PPropInfo info = GetPropInfo(grid, "ReadOnly", TTypeKinds{tkEnumeration}))
+      if (GetOrdProp(grid, info) != 0) return false;
+    return grid->GetOptions().Contains(goEditing);
+  }
+  return !readOnly_;
+}
+
+void TFloatingEdit::FloatOverGrid(const TRect& r, bool takeFocus) {
+  SetWidth(r.right - r.left);
+  SetHeight(r.bottom - r.top);
+  SetTop(r.top);
+  SetLeft(r.left);
+  SetVisible(true);
+  BringToFront();
+  if (takeFocus && !FocusedNow() && CanFocus()) SetFocus();
+}
+
+void TFloatingEdit::WMKillFocus(TMessage& message) {
+  CloseUp();
+  INHERITED_MESSAGE(message);
+}
+
+void TFloatingEdit::CMCancelMode(TCMCancelMode& message) {
+  TControl* sender = message.Control();
+  if (sender != this && (sender == nullptr || sender != DropDownWindow())) CloseUp();
+  DefaultHandler(message);
+}
+
+void TFloatingEdit::WMCut(TMessage& message) { DefaultHandler(message); }
+
+void TFloatingEdit::WMPaste(TMessage& message) { DefaultHandler(message); }
+
+void TFloatingEdit::WMGetDlgCode(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  message.Result |= DLGC_WANTALLKEYS;
+  if (ParentGrid()) message.Result |= DLGC_WANTTAB;
+}
 
 // ---- The button ------------------------------------------------------------------------------
 void TFloatingEdit::WMSetCursor(TMessage& message) {

@@ -22,11 +22,7 @@ IMPLEMENT_CLASS(TCustomBrenwick) {}
 BEGIN_MESSAGE_MAP(TCustomBrenwick)
   MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
-  MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
-  MESSAGE_HANDLER(CM_CANCELMODE, TCMCancelMode, CMCancelMode)
-  MESSAGE_HANDLER(WM_CUT, TMessage, WMCut)
   MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
-  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
   MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
   MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
@@ -42,11 +38,6 @@ TCustomBrenwick::TCustomBrenwick(TComponent* owner) : TFloatingEdit(owner) {}
 TCustomBrenwick::~TCustomBrenwick() = default;
 
 // ---- Properties ------------------------------------------------------------------------------
-void TCustomBrenwick::SetReadOnly(bool value) {
-  readOnlyFlag_ = value;
-  Invalidate();
-}
-
 void TCustomBrenwick::SetShowComboButton(TShowComboButton value) {
   showComboButton_ = value;
   Invalidate();
@@ -123,16 +114,6 @@ void TCustomBrenwick::ReSyncGridLow(bool full) {
     SetText(foundText_);
     SelectAll();
   }
-}
-
-bool TCustomBrenwick::CanModify() {
-  if (TCustomGrid* grid = ParentGrid()) {
-    if (readOnlyFlag_) return false;
-    if (PPropInfo info = GetPropInfo(grid, "ReadOnly", TTypeKinds{tkEnumeration}))
-      if (GetOrdProp(grid, info) != 0) return false;
-    return grid->GetOptions().Contains(goEditing);
-  }
-  return !readOnlyFlag_;
 }
 
 // ---- Keys ------------------------------------------------------------------------------------
@@ -261,12 +242,6 @@ void TCustomBrenwick::KeyPress(char& key) {
   }
 }
 
-void TCustomBrenwick::WMGetDlgCode(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  message.Result |= DLGC_WANTALLKEYS;
-  if (ParentGrid()) message.Result |= DLGC_WANTTAB;
-}
-
 // ---- Focus period ----------------------------------------------------------------------------
 void TCustomBrenwick::InitCombo() {
   entryText_ = GetText();
@@ -304,19 +279,6 @@ void TCustomBrenwick::CMExit(TMessage& message) {
   }
 }
 
-void TCustomBrenwick::WMKillFocus(TMessage& message) {
-  CloseUp();
-  INHERITED_MESSAGE(message);
-}
-
-void TCustomBrenwick::CMCancelMode(TCMCancelMode& message) {
-  TControl* sender = message.Control();
-  if (sender != this && (sender == nullptr || sender != DropDownList())) CloseUp();
-  DefaultHandler(message);
-}
-
-void TCustomBrenwick::WMCut(TMessage& message) { DefaultHandler(message); }
-
 void TCustomBrenwick::WMPaste(TMessage& message) {
   searchText_.clear();
   DefaultHandler(message);
@@ -325,16 +287,6 @@ void TCustomBrenwick::WMPaste(TMessage& message) {
 void TCustomBrenwick::Loaded() {
   TCustomEdit::Loaded();
   if (!StateEmpty()) SetText(GetName());
-}
-
-void TCustomBrenwick::FloatOverGrid(const TRect& r, bool focus) {
-  SetWidth(r.right - r.left);
-  SetHeight(r.bottom - r.top);
-  SetTop(r.top);
-  SetLeft(r.left);
-  SetVisible(true);
-  BringToFront();
-  if (focus && !Focused() && CanFocus()) SetFocus();
 }
 
 // ---- The list --------------------------------------------------------------------------------

@@ -430,7 +430,6 @@ public:
   virtual void SetEditing(bool value);
   virtual void InitControl();
   virtual void UndoChanges();
-  virtual bool CanModify();
   virtual void DoOnBadDate(TBadDateAction& action);
   TBadDateAction DoExitChecking();
   void DoDefaultExit();
@@ -438,8 +437,6 @@ public:
   void SetCurrentCell(int i);
   void SetNewText(std::string s, int selStart);
   void InsertCellData(char ch, std::string& s, int& selStart, int& selLength);
-  bool GetReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value);
   bool GetCanBeBlank() const { return canBeBlank_; }
   void SetCanBeBlank(bool v) { canBeBlank_ = v; }
   Word GetUndoMonth() const { return undoMonth_; }
@@ -449,7 +446,7 @@ public:
 
   // ---- Component, button, calendar
   virtual void DropDown(TDropDownState state);
-  virtual void CloseUp();
+  void CloseUp() override;
   virtual TDropDownCalendar* Calendar() { return calendar_; }
   virtual bool CanDropDown() { return true; }
   bool GetDropDownButtonVisible();
@@ -471,7 +468,6 @@ public:
   // Paints a button with a two-halves glyph (left half enabled, right half disabled).
   void DrawButton(const TRect& r, TCanvas* canvas, TBitmap* bitmap, TColor replaceColour, bool enabled,
                   bool pressed);
-  void FloatOverGrid(const TRect& r, bool takeFocus);
   void SetFocused(bool value);
 
   void Loaded() override;
@@ -492,6 +488,7 @@ protected:
   bool ButtonShown() override { return GetDropDownButtonVisible(); }
   void DrawButtonFace(HDC) override { DrawDropDownButton(); }
   TRect PaintedButtonRect() override { return buttonRect_; }
+  TWinControl* DropDownWindow() override { return calendar_; }
   void Change() override;
   void DrawDropDownButton();
   // Writes one cell of the family of Kind from the given parts (for texts built apart from
@@ -501,11 +498,6 @@ protected:
   // ---- Message handlers
   void CMEnter(TMessage& message);
   void CMExit(TMessage& message);
-  void WMKillFocus(TMessage& message);
-  void CMCancelMode(TCMCancelMode& message);
-  void WMCut(TMessage& message);
-  void WMPaste(TMessage& message);
-  void WMGetDlgCode(TMessage& message);
   void WMSize(TWMSize& message);
   void WMLButtonDown(TWMMouse& message);
   void WMLButtonDblClk(TWMMouse& message);
@@ -550,7 +542,6 @@ private:
   Word undoDay_ = 0;
   Word undoYear_ = 0;
   bool undoBlank_ = false;
-  bool readOnly_ = false;
   bool canBeBlank_ = false;
 
   TDropDownCalendar* calendar_ = nullptr;

@@ -20,6 +20,17 @@ public:
   explicit TFloatingEdit(TComponent* owner);
   ~TFloatingEdit() override;
 
+  // The control's own read-only flag (the edit window stays writable); setting it repaints.
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool value);
+  // Whether the text may change now: not read-only, and in a grid only when the grid is
+  // editable and not read-only itself.
+  virtual bool CanModify();
+  // Closes the drop-down when it is open.
+  virtual void CloseUp() {}
+  // Moves the control onto a grid cell's rectangle, shows it on top and, when asked, focuses it.
+  void FloatOverGrid(const TRect& r, bool takeFocus);
+
   int GetButtonWidth() const { return buttonWidth_; }
   bool GetButtonPressed() const { return buttonPressed_; }
   bool GetTracking() const { return tracking_; }
@@ -32,6 +43,8 @@ protected:
   virtual bool ButtonShown() { return false; }
   // Paints the button's face into dc (the canvas is on dc meanwhile).
   virtual void DrawButtonFace(HDC dc) {}
+  // The drop-down window while there is one (a press in it does not close it).
+  virtual TWinControl* DropDownWindow() { return nullptr; }
   // Where the button's face was painted: kept out of the edit window's own painting, and
   // the button cursor shows over it.
   virtual TRect PaintedButtonRect() { return TRect{}; }
@@ -59,6 +72,11 @@ protected:
   void ShowDropDown(TWinControl* dropDown, TDropDownAlignHorizontally alignH, TDropDownAlignVertically alignV,
                     UINT showFlags = 0);
 
+  void WMKillFocus(TMessage& message);
+  void CMCancelMode(TCMCancelMode& message);
+  void WMCut(TMessage& message);
+  void WMPaste(TMessage& message);
+  void WMGetDlgCode(TMessage& message);
   void WMSetCursor(TMessage& message);
   void WMEraseBkgnd(TWMEraseBkgnd& message);
   void WMPaint(TWMPaint& message);
@@ -69,6 +87,7 @@ protected:
   bool buttonPressed_ = false;
   bool tracking_ = false;
   TCursor buttonCursor_ = crDefault;
+  bool readOnly_ = false;
   int textHeight_ = 0;
   TRect editRect_{};
 

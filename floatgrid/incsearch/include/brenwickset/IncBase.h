@@ -94,9 +94,6 @@ public:
   void SetButtonCursor(TCursor v) { buttonCursor_ = v; }
   bool GetCanBeBlank() const { return canBeBlank_; }
   void SetCanBeBlank(bool v) { canBeBlank_ = v; }
-  // The control's own read-only flag (the edit window stays writable); setting it repaints.
-  bool GetReadOnly() const { return readOnlyFlag_; }
-  void SetReadOnly(bool value);
   TShowComboButton GetShowComboButton() const { return showComboButton_; }
   void SetShowComboButton(TShowComboButton value);
   TComboStyle GetStyle() const { return style_; }
@@ -108,14 +105,12 @@ public:
   TNotifyEvent OnCloseUp;
 
   virtual void DropDown(TDropDownState state);
-  virtual void CloseUp();
+  void CloseUp() override;
   virtual void UndoChanges();
   virtual TWinControl* DropDownList() { return nullptr; }
   virtual TDropDownOptions* DropDownListOptions() { return nullptr; }
   virtual bool CanDropDown() { return DropDownList() != nullptr; }
-  virtual bool CanModify();
   virtual int CalculateListWidth();
-  void FloatOverGrid(const TRect& r, bool focus);
   bool GetComboButtonVisible();
 
   // Leading characters in which both texts agree (Windows-1252 case folded unless
@@ -142,6 +137,7 @@ protected:
   bool ButtonShown() override { return GetComboButtonVisible(); }
   void DrawButtonFace(HDC dc) override { DrawComboButton(dc); }
   TRect PaintedButtonRect() override { return ButtonRect(); }
+  TWinControl* DropDownWindow() override { return DropDownList(); }
 
   void Change() override;
   void SetFound(bool value) { found_ = value; }
@@ -155,11 +151,7 @@ protected:
   // ---- Message handlers
   void CMEnter(TMessage& message);
   void CMExit(TMessage& message);
-  void WMKillFocus(TMessage& message);
-  void CMCancelMode(TCMCancelMode& message);
-  void WMCut(TMessage& message);
   void WMPaste(TMessage& message);
-  void WMGetDlgCode(TMessage& message);
   void WMSize(TWMSize& message);
   void WMLButtonDown(TWMMouse& message);
   void WMLButtonDblClk(TWMMouse& message);
@@ -181,7 +173,6 @@ private:
   TRect ButtonRect();
   TAutoDropDown autoDropDown_ = adNever;
   bool canBeBlank_ = false;
-  bool readOnlyFlag_ = false;
   TShowComboButton showComboButton_ = scAlways;
   TComboStyle style_ = csIncSearch;
 };
