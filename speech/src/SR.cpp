@@ -81,13 +81,6 @@ void TSR::SetModeInfo(const SRMODEINFO& value) {
   modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
 }
 
-Integer TSR::GetAudioDeviceID() const { return ValidDeviceID(audioDevice_, waveInGetNumDevs()); }
-
-void TSR::SetAudioDeviceID(Integer value) {
-  CheckDeviceID(active_, value, waveInGetNumDevs());
-  audioDevice_ = value;
-}
-
 WAVEINCAPS TSR::GetDeviceInfo() {
   ReadDeviceCaps(&waveInGetDevCaps, audioDevice_, caps_);
   return caps_;
@@ -95,35 +88,19 @@ WAVEINCAPS TSR::GetDeviceInfo() {
 
 // ---- Activation
 
-void TSR::SetActive(bool value) {
-  if (value == active_) return;
-  if (!value) {
-    ShutDown();
-    active_ = false;
-    return;
-  }
-  try {
-    CreateAudioSourceInterface();
-    SelectEngine<ISREnum>(CLSID_SREnumerator, IID_ISREnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
-    audio_ = nullptr;  // the engine keeps its own reference
-    active_ = true;
-    CreateAttributeInterface();
-    CreateEngineNotificationSink();
-    CreateDialogsInterface();
-    CreateLexPronounceInterface();
-    CreateSpeakerInterface();
-    activationError_.clear();
-  } catch (const Exception& e) {
-    active_ = false;
-    ShutDown();
-    ReportActivationError(this, e, activationError_, OnActivationError);
-    if (!Streaming()) throw;
-  }
+void TSR::StartEngine() {
+  CreateAudioSourceInterface();
+  SelectEngine<ISREnum>(CLSID_SREnumerator, IID_ISREnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
+  audio_ = nullptr;  // the engine keeps its own reference
+  active_ = true;
+  CreateAttributeInterface();
+  CreateEngineNotificationSink();
+  CreateDialogsInterface();
+  CreateLexPronounceInterface();
+  CreateSpeakerInterface();
 }
 
-void TSR::CreateAudioSourceInterface() {
-  CreateAudioObject(CLSID_MMAudioSource, audioDevice_, audio_);
-}
+void TSR::CreateAudioSourceInterface() { CreateAudioObject(CLSID_MMAudioSource); }
 
 void TSR::CreateAttributeInterface() {
   if (!interfaces_.Contains(isAttributes) || !mode_ || !(mode_->dwInterfaces & SRI_ISRATTRIBUTES)) return;
@@ -138,20 +115,10 @@ void TSR::CreateAttributeInterface() {
 
 
 void TSR::CreateDialogsInterface() {
-  if (!interfaces_.Contains(isDialogs)) return;
-  if (central_->QueryInterface(IID_ISRDialogs, dialogs_.PutVoid()) != S_OK) RaiseSpeechError(SNoDialogsObject);
+  QueryDialogs(central_.Get(), interfaces_.Contains(isDialogs), IID_ISRDialogs, dialogs_.PutVoid());
 }
 
-void TSR::CreateLexPronounceInterface() {
-  if (!interfaces_.Contains(isLexPronounce)) return;
-  HRESULT hr = central_->QueryInterface(IID_ILexPronounce, lexicon_.PutVoid());
-  if (hr == E_NOINTERFACE) {
-    lexAvailable_ = false;
-    return;
-  }
-  OleCheck(hr);
-  lexAvailable_ = true;
-}
+void TSR::CreateLexPronounceInterface() { QueryLexicon(central_.Get(), interfaces_.Contains(isLexPronounce)); }
 
 void TSR::CreateSpeakerInterface() {
   if (!interfaces_.Contains(isSpeaker)) return;

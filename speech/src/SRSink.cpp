@@ -44,6 +44,5 @@ private:
 void TSR::CreateEngineNotificationSink() {
   if (!interfaces_.Contains(isNotifySink)) return;
   sink_ = ComPtr<ISRNotifySink>::Attach(new SRNotifySink(this));
-  if (FAILED(central_->Register(static_cast<ISRNotifySink*>(sink_.Get()), IID_ISRNotifySink, &sinkKey_)))
-    sink_ = nullptr;  // works on without engine notifications
+  RegisterSink(central_.Get(), sink_, IID_ISRNotifySink);  // works on without engine notifications
 }

@@ -1,5 +1,9 @@
 #include <speech/SpeechComponent.h>
 
+#include <sapi/Wave.h>
+
+#include "EngineMode.h"
+
 #include <classes/Published.h>
 #include <rtl/DateTime.h>
 #include <rtl/Exceptions.h>
@@ -16,6 +20,53 @@ void RaiseSpeechError(int id, std::initializer_list<TVarRec> args) {
 
 TSpeechComponent::TSpeechComponent(TComponent* owner) : TComponent(owner) {}
 TSpeechComponent::~TSpeechComponent() = default;
+
+// ---- Device and activation
+
+Integer TSpeechComponent::GetAudioDeviceID() const { return speech_detail::ValidDeviceID(audioDevice_, DeviceCount()); }
+
+void TSpeechComponent::SetAudioDeviceID(Integer value) {
+  speech_detail::CheckDeviceID(active_, value, DeviceCount());
+  audioDevice_ = value;
+}
+
+void TSpeechComponent::CreateAudioObject(const CLSID& audioClass) {
+  speech_detail::CreateAudioObject(audioClass, audioDevice_, audio_);
+}
+
+void TSpeechComponent::SetActive(bool value) {
+  if (value == active_) return;
+  if (!value) {
+    ShutDown();
+    active_ = false;
+    return;
+  }
+  try {
+    StartEngine();
+    activationError_.clear();
+  } catch (const Exception& e) {
+    active_ = false;
+    ShutDown();
+    speech_detail::ReportActivationError(this, e, activationError_, OnActivationError);
+    if (!Streaming()) throw;
+  }
+}
+
+void TSpeechComponent::QueryDialogs(IUnknown* central, bool wanted, const IID& iid, void** dialogs) {
+  if (!wanted) return;
+  if (central->QueryInterface(iid, dialogs) != S_OK) RaiseSpeechError(SNoDialogsObject);
+}
+
+void TSpeechComponent::QueryLexicon(IUnknown* central, bool wanted) {
+  if (!wanted) return;
+  HRESULT hr = central->QueryInterface(IID_ILexPronounce, lexicon_.PutVoid());
+  if (hr == E_NOINTERFACE) {
+    lexAvailable_ = false;
+    return;
+  }
+  OleCheck(hr);
+  lexAvailable_ = true;
+}
 
 bool TSpeechComponent::Streaming() const {
   TComponentState s = GetComponentState();

@@ -75,13 +75,6 @@ void TTTS::SetModeInfo(const TTSMODEINFO& value) {
 
 // ---- Device
 
-Integer TTTS::GetAudioDeviceID() const { return ValidDeviceID(audioDevice_, waveOutGetNumDevs()); }
-
-void TTTS::SetAudioDeviceID(Integer value) {
-  CheckDeviceID(active_, value, waveOutGetNumDevs());
-  audioDevice_ = value;
-}
-
 WAVEOUTCAPS TTTS::GetDeviceInfo() {
   ReadDeviceCaps(&waveOutGetDevCaps, audioDevice_, caps_);
   return caps_;
@@ -89,35 +82,19 @@ WAVEOUTCAPS TTTS::GetDeviceInfo() {
 
 // ---- Activation
 
-void TTTS::SetActive(bool value) {
-  if (value == active_) return;
-  if (!value) {
-    ShutDown();
-    active_ = false;
-    return;
-  }
-  try {
-    CreateAudioDestinationInterface();
-    SelectEngine<ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSEnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
-    if (engineReleasesAudio_) audio_ = nullptr;  // the engine keeps its own reference
-    active_ = true;  // the optional parts run their engine calls as an active component
-    CreateAttributeInterface();
-    CreateEngineNotificationSink();
-    CreateBufNotificationSink();
-    CreateDialogsInterface();
-    CreateLexPronounceInterface();
-    activationError_.clear();
-  } catch (const Exception& e) {
-    active_ = false;
-    ShutDown();
-    ReportActivationError(this, e, activationError_, OnActivationError);
-    if (!Streaming()) throw;
-  }
+void TTTS::StartEngine() {
+  CreateAudioDestinationInterface();
+  SelectEngine<ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSEnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
+  if (engineReleasesAudio_) audio_ = nullptr;  // the engine keeps its own reference
+  active_ = true;  // the optional parts run their engine calls as an active component
+  CreateAttributeInterface();
+  CreateEngineNotificationSink();
+  CreateBufNotificationSink();
+  CreateDialogsInterface();
+  CreateLexPronounceInterface();
 }
 
-void TTTS::CreateAudioDestinationInterface() {
-  CreateAudioObject(CLSID_MMAudioDest, audioDevice_, audio_);
-}
+void TTTS::CreateAudioDestinationInterface() { CreateAudioObject(CLSID_MMAudioDest); }
 
 void TTTS::CreateAttributeInterface() {
   if (!interfaces_.Contains(itAttributes) || !mode_ || !(mode_->dwInterfaces & TTSI_ITTSATTRIBUTES)) return;
@@ -133,8 +110,7 @@ void TTTS::CreateAttributeInterface() {
 void TTTS::CreateEngineNotificationSink() {
   if (!interfaces_.Contains(itNotifySink)) return;
   sink_ = ComPtr<ITTSNotifySink>::Attach(new TTSNotifySink(this));
-  if (FAILED(central_->Register(static_cast<ITTSNotifySink*>(sink_.Get()), IID_ITTSNotifySink, &sinkKey_)))
-    sink_ = nullptr;  // works on without engine notifications
+  RegisterSink(central_.Get(), sink_, IID_ITTSNotifySink);  // works on without engine notifications
 }
 
 void TTTS::CreateBufNotificationSink() {
@@ -143,20 +119,10 @@ void TTTS::CreateBufNotificationSink() {
 }
 
 void TTTS::CreateDialogsInterface() {
-  if (!interfaces_.Contains(itDialogs)) return;
-  if (central_->QueryInterface(IID_ITTSDialogs, dialogs_.PutVoid()) != S_OK) RaiseSpeechError(SNoDialogsObject);
+  QueryDialogs(central_.Get(), interfaces_.Contains(itDialogs), IID_ITTSDialogs, dialogs_.PutVoid());
 }
 
-void TTTS::CreateLexPronounceInterface() {
-  if (!interfaces_.Contains(itLexPronounce)) return;
-  HRESULT hr = central_->QueryInterface(IID_ILexPronounce, lexicon_.PutVoid());
-  if (hr == E_NOINTERFACE) {
-    lexAvailable_ = false;
-    return;
-  }
-  OleCheck(hr);
-  lexAvailable_ = true;
-}
+void TTTS::CreateLexPronounceInterface() { QueryLexicon(central_.Get(), interfaces_.Contains(itLexPronounce)); }
 
 void TTTS::ShutDown() {
   if (!engineReleasesAudio_) audio_ = nullptr;

@@ -20,7 +20,7 @@ using TInterferenceEvent = TEvent<void(TObject* Sender, Comp TimeStampBegin, Com
 using TBeginEndEvent = TEvent<void(TObject* Sender, Comp TimeStampBegin, Comp TimeStampEnd)>;
 using TUtteranceBeginEvent = TEvent<void(TObject* Sender, Comp TimeStampBegin)>;
 using TVUMeterEvent = TEvent<void(TObject* Sender, Comp TimeStampBegin, Word level)>;
-using TSRActivationErrorEvent = TEvent<void(TObject* Sender, const std::string& Message)>;
+using TSRActivationErrorEvent = TSpeechActivationErrorEvent;
 
 // A read-only stream over memory that someone else owns; it never frees what it walks.
 class TSimpMemoryStream : public TCustomMemoryStream {
@@ -36,16 +36,12 @@ public:
   ~TSR() override;
   void Loaded() override;
 
-  bool GetActive() const { return active_; }
-  void SetActive(bool value);
   std::string GetModeName();
   void SetModeName(const std::string& value);
   GUID GetModeID() const;
   void SetModeID(const GUID& value);
   SRMODEINFO GetModeInfo() const;
   void SetModeInfo(const SRMODEINFO& value);
-  Integer GetAudioDeviceID() const;
-  void SetAudioDeviceID(Integer value);
   TSRInterfaceList GetInterfaces() const { return interfaces_; }
   void SetInterfaces(TSRInterfaceList value) { interfaces_ = value; }
   WAVEINCAPS GetDeviceInfo();
@@ -122,7 +118,7 @@ public:
   void CreateLexPronounceInterface();
   void CreateSpeakerInterface();
   void CreateEngineNotificationSink();
-  void ShutDown();
+  void ShutDown() override;
   ISRCentral* GetCentral() const { return central_.Get(); }
 
   TSRAttribChangedEvent OnAttribChangedEvent;
@@ -131,8 +127,10 @@ public:
   TUtteranceBeginEvent OnUtteranceBeginEvent;
   TBeginEndEvent OnUtteranceEndEvent;
   TVUMeterEvent OnVUMeterEvent;
-  TSRActivationErrorEvent OnActivationError;
-  const std::string& GetActivationError() const { return activationError_; }
+
+protected:
+  void StartEngine() override;
+  unsigned DeviceCount() const override { return waveInGetNumDevs(); }
 
 private:
   void Guard(const std::string& operation, bool extra = true) const;
@@ -149,31 +147,22 @@ private:
   void FreeSpeakerRead();
 
   SRMODEINFO* mode_ = nullptr;
-  GUID modeId_{};
-  std::string modeName_;
-  Integer audioDevice_ = -1;
   TSRInterfaceList interfaces_{isAttributes, isDialogs, isNotifySink};
-  bool active_ = false;
   TAttributeSlot autoGain_, energyFloor_, realTime_, threshold_, timeOutComplete_, timeOutIncomplete_;
   bool echo_ = false;
   std::string microphone_, speaker_;
   bool autoGainOk_ = true, echoOk_ = true, energyOk_ = true, micOk_ = true, realTimeOk_ = true,
        speakerOk_ = true, thresholdOk_ = true, timeOutOk_ = true;
   bool speakerGranted_ = false;
-  bool lexAvailable_ = false;
   TStringList* speakerList_ = nullptr;
   void* speakerData_ = nullptr;
   DWORD speakerDataSize_ = 0;
   char* pronBuf_ = nullptr;
   char* engBuf_ = nullptr;
-  ComPtr<IUnknown> audio_;
   ComPtr<ISRCentral> central_;
   ComPtr<ISRAttributes> attributes_;
   ComPtr<ISRDialogs> dialogs_;
-  ComPtr<ILexPronounce> lexicon_;
   ComPtr<ISRSpeaker> speakerIf_;
   ComPtr<ISRNotifySink> sink_;
-  DWORD sinkKey_ = 0;
   WAVEINCAPS caps_{};
-  std::string activationError_;
 };

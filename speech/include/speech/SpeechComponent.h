@@ -1,8 +1,11 @@
 // TSpeechComponent: the common type of the speech components, the message table of the
-// package (62300-62377) and the helpers the components share: raising a message, the
-// streaming test, engine time stamps as date-times, and the attribute slots.
+// package (62300-62377) and what the components share: raising a message, the streaming
+// test, engine time stamps as date-times, the attribute slots, and the engine's life: the
+// audio device, activation (a failed one reported, not silent), the dialogs and lexicon parts,
+// and the notification sink's registration.
 #pragma once
 #include <classes/Component.h>
+#include <classes/Events.h>
 #include <rtl/Format.h>
 #include <sapi/Speech.h>
 
@@ -34,16 +37,61 @@ std::string SpeechMessage(int id);
 // Raises EOleError with the message formatted with the arguments.
 [[noreturn]] void RaiseSpeechError(int id, std::initializer_list<TVarRec> args = {});
 
+using TSpeechActivationErrorEvent = TEvent<void(TObject* Sender, const std::string& Message)>;
+
 class TSpeechComponent : public TComponent {
   DECLARE_CLASS(TSpeechComponent, TComponent)
 public:
   explicit TSpeechComponent(TComponent* owner);
   ~TSpeechComponent() override;
+
+  bool GetActive() const { return active_; }
+  // Starts the engine (true) or shuts it down (false). A start that fails leaves the
+  // component inactive, keeps the text (GetActivationError), announces it (OnActivationError)
+  // and raises it unless a form streams the component in.
+  void SetActive(bool value);
+  // The input or output device (-1: the wave mapper); read as -1 when it names no present
+  // device, set only while inactive.
+  Integer GetAudioDeviceID() const;
+  void SetAudioDeviceID(Integer value);
+  // The text of the last failed activation (empty after a successful one).
+  const std::string& GetActivationError() const { return activationError_; }
+  // Releases the engine and every part of it.
+  virtual void ShutDown() {}
+
+  TSpeechActivationErrorEvent OnActivationError;
+
 protected:
   // True while the component is loading, reading or writing its stream.
   bool Streaming() const;
   // The conversion of an engine time stamp through ToFileTime (steps shared by the kinds).
   static TDateTime FileTimeToDateTime(const FILETIME& ft);
+  // Opens the engine and its parts; sets active_ once the engine is there.
+  virtual void StartEngine() {}
+  // How many devices of the component's kind (input or output) there are.
+  virtual unsigned DeviceCount() const { return 0; }
+  // Creates the audio object of the kind (source or destination) on the chosen device.
+  void CreateAudioObject(const CLSID& audioClass);
+  // The engine's dialogs interface, when wanted; an engine without one is an error.
+  void QueryDialogs(IUnknown* central, bool wanted, const IID& iid, void** dialogs);
+  // The engine's lexicon, when wanted; an engine without one just has none.
+  void QueryLexicon(IUnknown* central, bool wanted);
+  // Registers a notification sink with the engine; a refusal leaves the engine without
+  // notifications, the sink released.
+  template <class Central, class Sink>
+  void RegisterSink(Central* central, ComPtr<Sink>& sink, const IID& iid) {
+    if (FAILED(central->Register(static_cast<Sink*>(sink.Get()), iid, &sinkKey_))) sink = nullptr;
+  }
+
+  GUID modeId_{};
+  std::string modeName_;
+  Integer audioDevice_ = -1;
+  bool active_ = false;
+  std::string activationError_;
+  bool lexAvailable_ = false;
+  ComPtr<IUnknown> audio_;
+  ComPtr<ILexPronounce> lexicon_;
+  DWORD sinkKey_ = 0;
 };
 
 // An engine attribute as the components keep it.

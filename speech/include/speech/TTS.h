@@ -22,7 +22,7 @@ using TAudioStartEvent = TEvent<void(TObject* Sender, Comp qTimeStamp)>;
 using TAudioStopEvent = TEvent<void(TObject* Sender, Comp qTimeStamp)>;
 using TVisualEvent = TEvent<void(TObject* Sender, Comp qTimeStamp, char cIPAPhoneme, char cEnginePhoneme, Integer dwHints, const TTSMOUTH& aTTSMouth)>;
 // Raised when activation fails, with the failure's text (the component stays inactive).
-using TActivationErrorEvent = TEvent<void(TObject* Sender, const std::string& Message)>;
+using TActivationErrorEvent = TSpeechActivationErrorEvent;
 
 class TTTS : public TSpeechComponent {
   DECLARE_CLASS(TTTS, TSpeechComponent)
@@ -31,16 +31,12 @@ public:
   ~TTTS() override;
   void Loaded() override;
 
-  bool GetActive() const { return active_; }
-  void SetActive(bool value);
   std::string GetModeName();
   void SetModeName(const std::string& value);
   GUID GetModeID() const;
   void SetModeID(const GUID& value);
   TTSMODEINFO GetModeInfo() const;
   void SetModeInfo(const TTSMODEINFO& value);
-  Integer GetAudioDeviceID() const;
-  void SetAudioDeviceID(Integer value);
   TInterfaceList GetInterfaces() const { return interfaces_; }
   void SetInterfaces(TInterfaceList value) { interfaces_ = value; }
   WAVEOUTCAPS GetDeviceInfo();
@@ -106,7 +102,7 @@ public:
   void CreateEngineNotificationSink();
   void CreateBufNotificationSink();
   void FreePhonemeOutMemory();
-  void ShutDown();
+  void ShutDown() override;
 
   // The engine's central interface while active (for the pickers and tests).
   ITTSCentral* GetCentral() const { return central_.Get(); }
@@ -119,9 +115,10 @@ public:
   TAudioStartEvent OnAudioStartEvent;
   TAudioStopEvent OnAudioStopEvent;
   TVisualEvent OnVisualEvent;
-  TActivationErrorEvent OnActivationError;
-  // The text of the last failed activation (empty after a successful one).
-  const std::string& GetActivationError() const { return activationError_; }
+
+protected:
+  void StartEngine() override;
+  unsigned DeviceCount() const override { return waveOutGetNumDevs(); }
 
 private:
   void Guard(const std::string& operation, bool extra = true) const;
@@ -138,11 +135,7 @@ private:
   void FreeLexBuffers();
 
   TTSMODEINFO* mode_ = nullptr;
-  GUID modeId_{};
-  std::string modeName_;
-  Integer audioDevice_ = -1;
   TInterfaceList interfaces_{itAttributes, itBuffNotify, itDialogs, itNotifySink};
-  bool active_ = false;
   TAttributeSlot pitch_, realTime_, speed_, volumeL_, volumeR_;
   bool pitchOk_ = true, realTimeOk_ = false, speedOk_ = true, volumeOk_ = true;
   TChrSet charSet_ = csText;
@@ -152,15 +145,10 @@ private:
   SDATA phonemeOut_{nullptr, 0};
   char* pronBuf_ = nullptr;
   char* engBuf_ = nullptr;
-  bool lexAvailable_ = false;
-  ComPtr<IUnknown> audio_;
   ComPtr<ITTSCentral> central_;
   ComPtr<ITTSAttributes> attributes_;
   ComPtr<ITTSDialogs> dialogs_;
-  ComPtr<ILexPronounce> lexicon_;
   ComPtr<ITTSNotifySink> sink_;
   ComPtr<ITTSBufNotifySink> bufSink_;
-  DWORD sinkKey_ = 0;
   WAVEOUTCAPS caps_{};
-  std::string activationError_;
 };
