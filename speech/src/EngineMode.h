@@ -49,6 +49,21 @@ Info* LoadDefaultMode(const CLSID& clsid, const IID& findIid, GUID& modeId) {
   return mode;
 }
 
+// The engine's best match for a mode name (the default mode for the text "Default"): found
+// is filled and the enumerator kept for a further check; the search's own failure is raised.
+template <class Info, class Rank, class Find>
+ComPtr<IUnknown> FindModeByName(const CLSID& clsid, const IID& findIid, const std::string& value, bool isDefault,
+                                Info& found) {
+  ComPtr<IUnknown> e = CreateEnumerator(clsid);
+  auto find = FindOf<Find>(e.Get(), findIid);
+  Info want{};
+  Rank rank{};
+  if (!isDefault) std::strncpy(want.szModeName, value.c_str(), sizeof want.szModeName - 1);
+  rank.dwModeName = 10;
+  OleCheck(find->Find(&want, &rank, &found));
+  return e;
+}
+
 // Copies a mode into the component's record (allocating it when there is none yet).
 template <class Info>
 void StoreMode(Info*& mode, GUID& modeId, const Info& value) {
@@ -212,3 +227,9 @@ const char* LexiconGet(ILexPronounce* lexicon, VOICECHARSET charset, const std::
 }
 
 }  // namespace speech_detail
+
+template <class Info>
+void TSpeechComponent::TakeModeInfo(Info*& mode, const Info& value) {
+  speech_detail::StoreMode(mode, modeId_, value);
+  modeName_ = speech_detail::Fixed(value.szModeName, sizeof value.szModeName);
+}

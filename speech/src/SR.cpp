@@ -37,7 +37,7 @@ TSR::~TSR() {
 
 void TSR::Loaded() {
   TSpeechComponent::Loaded();
-  if (mode_) modeId_ = mode_->gModeID;
+  ModeLoaded(mode_);
 }
 
 std::string TSR::ProductName() const { return mode_ ? Fixed(mode_->szProductName, sizeof mode_->szProductName) : ""; }
@@ -49,37 +49,25 @@ std::string TSR::GetModeName() { return ModeNameOf(mode_, modeName_); }
 void TSR::SetModeName(const std::string& value) {
   if (value.empty()) return;
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
-  ComPtr<IUnknown> e = CreateEnumerator(CLSID_SREnumerator);
-  auto find = FindOf<ISRFind>(e.Get(), IID_ISRFind);
-  bool isDefault = value == SpeechMessage(SDefault);
-  SRMODEINFO want{}, found{};
-  SRMODEINFORANK rank{};
-  if (!isDefault) std::strncpy(want.szModeName, value.c_str(), sizeof want.szModeName - 1);
-  rank.dwModeName = 10;
-  OleCheck(find->Find(&want, &rank, &found));
+  const bool isDefault = value == SpeechMessage(SDefault);
+  SRMODEINFO found{};
+  FindModeByName<SRMODEINFO, SRMODEINFORANK, ISRFind>(CLSID_SREnumerator, IID_ISRFind, value, isDefault, found);
   std::string foundName = Fixed(found.szModeName, sizeof found.szModeName);
   if (!(foundName == value || (isDefault && !foundName.empty()))) RaiseSpeechError(SFindFailed);
   StoreMode(mode_, modeId_, found);
   modeName_ = isDefault ? value : foundName;
 }
 
-GUID TSR::GetModeID() const { return mode_ ? mode_->gModeID : GUID_NULL; }
+GUID TSR::GetModeID() const { return ModeIdOf(mode_); }
 
 void TSR::SetModeID(const GUID& value) {
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
   StoreMode(mode_, modeId_, FindModeById<SRMODEINFO, SRMODEINFORANK, ISRFind, ISREnum>(CLSID_SREnumerator, IID_ISRFind, IID_ISREnum, value));
 }
 
-SRMODEINFO TSR::GetModeInfo() const {
-  SRMODEINFO m{};
-  if (mode_) m = *mode_;
-  return m;
-}
+SRMODEINFO TSR::GetModeInfo() const { return ModeCopy(mode_); }
 
-void TSR::SetModeInfo(const SRMODEINFO& value) {
-  StoreMode(mode_, modeId_, value);
-  modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
-}
+void TSR::SetModeInfo(const SRMODEINFO& value) { TakeModeInfo(mode_, value); }
 
 WAVEINCAPS TSR::GetDeviceInfo() {
   ReadDeviceCaps(&waveInGetDevCaps, audioDevice_, caps_);
@@ -103,14 +91,8 @@ void TSR::StartEngine() {
 void TSR::CreateAudioSourceInterface() { CreateAudioObject(CLSID_MMAudioSource); }
 
 void TSR::CreateAttributeInterface() {
-  if (!interfaces_.Contains(isAttributes) || !mode_ || !(mode_->dwInterfaces & SRI_ISRATTRIBUTES)) return;
-  try {
-    OleCheck(central_->QueryInterface(IID_ISRAttributes, attributes_.PutVoid()));
-    AssignAttributeValues();
-  } catch (const Exception&) {
-    attributes_ = nullptr;
-    RaiseSpeechError(SNoAttributesObject);
-  }
+  const bool offered = mode_ && (mode_->dwInterfaces & SRI_ISRATTRIBUTES);
+  QueryAttributes(central_.Get(), interfaces_.Contains(isAttributes) && offered, IID_ISRAttributes, attributes_);
 }
 
 

@@ -28,7 +28,7 @@ TTTS::~TTTS() {
 
 void TTTS::Loaded() {
   TSpeechComponent::Loaded();
-  if (mode_) modeId_ = mode_->gModeID;
+  ModeLoaded(mode_);
 }
 
 // ---- Mode
@@ -38,14 +38,10 @@ std::string TTTS::GetModeName() { return ModeNameOf(mode_, modeName_); }
 void TTTS::SetModeName(const std::string& value) {
   if (value.empty()) return;
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
-  ComPtr<IUnknown> e = CreateEnumerator(CLSID_TTSEnumerator);
-  auto find = FindOf<ITTSFind>(e.Get(), IID_ITTSFind);
-  bool isDefault = value == SpeechMessage(SDefault);
-  TTSMODEINFO want{}, found{};
-  TTSMODEINFORANK rank{};
-  if (!isDefault) std::strncpy(want.szModeName, value.c_str(), sizeof want.szModeName - 1);
-  rank.dwModeName = 10;
-  OleCheck(find->Find(&want, &rank, &found));
+  const bool isDefault = value == SpeechMessage(SDefault);
+  TTSMODEINFO found{};
+  ComPtr<IUnknown> e =
+      FindModeByName<TTSMODEINFO, TTSMODEINFORANK, ITTSFind>(CLSID_TTSEnumerator, IID_ITTSFind, value, isDefault, found);
   bool accepted = (isDefault && found.szModeName[0] != 0) ||
                   EnumerateFor<ITTSEnum>(e.Get(), IID_ITTSEnum, found, [&](const TTSMODEINFO& m) {
                     return Fixed(m.szModeName, sizeof m.szModeName) == value;
@@ -55,23 +51,16 @@ void TTTS::SetModeName(const std::string& value) {
   modeName_ = isDefault ? value : Fixed(found.szModeName, sizeof found.szModeName);
 }
 
-GUID TTTS::GetModeID() const { return mode_ ? mode_->gModeID : GUID_NULL; }
+GUID TTTS::GetModeID() const { return ModeIdOf(mode_); }
 
 void TTTS::SetModeID(const GUID& value) {
   if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
   StoreMode(mode_, modeId_, FindModeById<TTSMODEINFO, TTSMODEINFORANK, ITTSFind, ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSFind, IID_ITTSEnum, value));
 }
 
-TTSMODEINFO TTTS::GetModeInfo() const {
-  TTSMODEINFO m{};
-  if (mode_) m = *mode_;
-  return m;
-}
+TTSMODEINFO TTTS::GetModeInfo() const { return ModeCopy(mode_); }
 
-void TTTS::SetModeInfo(const TTSMODEINFO& value) {
-  StoreMode(mode_, modeId_, value);
-  modeName_ = Fixed(value.szModeName, sizeof value.szModeName);
-}
+void TTTS::SetModeInfo(const TTSMODEINFO& value) { TakeModeInfo(mode_, value); }
 
 // ---- Device
 
@@ -97,14 +86,8 @@ void TTTS::StartEngine() {
 void TTTS::CreateAudioDestinationInterface() { CreateAudioObject(CLSID_MMAudioDest); }
 
 void TTTS::CreateAttributeInterface() {
-  if (!interfaces_.Contains(itAttributes) || !mode_ || !(mode_->dwInterfaces & TTSI_ITTSATTRIBUTES)) return;
-  try {
-    OleCheck(central_->QueryInterface(IID_ITTSAttributes, attributes_.PutVoid()));
-    AssignAttributeValues();
-  } catch (const Exception&) {
-    attributes_ = nullptr;
-    RaiseSpeechError(SNoAttributesObject);
-  }
+  const bool offered = mode_ && (mode_->dwInterfaces & TTSI_ITTSATTRIBUTES);
+  QueryAttributes(central_.Get(), interfaces_.Contains(itAttributes) && offered, IID_ITTSAttributes, attributes_);
 }
 
 void TTTS::CreateEngineNotificationSink() {

@@ -111,7 +111,7 @@ public:
 
   void GrammarLoad(SRGRMFMT format, SDATA data, void* sink, const IID& sinkIid, IUnknown** grammar);
 
-  void AssignAttributeValues();
+  void AssignAttributeValues() override;
   void CreateAudioSourceInterface();
   void CreateAttributeInterface();
   void CreateDialogsInterface();

@@ -94,7 +94,7 @@ public:
   Integer GetMinLVolume(); Integer GetMaxLVolume();
   Integer GetMinRVolume(); Integer GetMaxRVolume();
 
-  void AssignAttributeValues();
+  void AssignAttributeValues() override;
   void CreateAudioDestinationInterface();
   void CreateAttributeInterface();
   void CreateDialogsInterface();
