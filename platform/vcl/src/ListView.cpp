@@ -15,6 +15,7 @@
 #include <win/Window.h>
 
 #include "InPlaceEdit.h"
+#include "RowScroll.h"
 
 #include <algorithm>
 
@@ -526,20 +527,7 @@ void TCustomListView::UpdateScrollBars() {
                    : viewStyle_ == vsList  ? 0
                                            : (items_->GetCount() + PerRow() - 1) / PerRow();
   topIndex_ = std::clamp(topIndex_, 0, std::max(0, rows - std::max(1, RowsVisible())));
-  SCROLLINFO si;
-  si.fMask = SIF_ALL;
-  si.nMax = std::max(0, rows - 1);
-  si.nPage = UINT(std::max(1, RowsVisible()));
-  si.nPos = topIndex_;
-  SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
-  // The bar shows only while there is more than fits (its showing resizes the client area,
-  // which comes back here once).
-  static thread_local bool showing = false;
-  if (!showing) {
-    showing = true;
-    ShowScrollBar(GetHandle(), SB_VERT, si.nMax + 1 > int(si.nPage));
-    showing = false;
-  }
+  vcl::rowscroll::SetVerticalBar(GetHandle(), rows, RowsVisible(), topIndex_);
 }
 
 void TCustomListView::Scroll(int dx, int dy) {
@@ -569,39 +557,20 @@ void TCustomListView::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WA
 
 void TCustomListView::WMVScroll(TWMScroll& message) {
   const int cell = viewStyle_ == vsReport ? RowHeight() : int(CellSize().cy);
-  const int page = std::max(1, RowsVisible());
-  switch (message.ScrollCode()) {
-    case SB_LINEUP: Scroll(0, -cell); break;
-    case SB_LINEDOWN: Scroll(0, cell); break;
-    case SB_PAGEUP: Scroll(0, -page * cell); break;
-    case SB_PAGEDOWN: Scroll(0, page * cell); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Scroll(0, (message.Pos() - topIndex_) * cell); break;
-    case SB_TOP: Scroll(0, -topIndex_ * cell); break;
-    case SB_BOTTOM: Scroll(0, items_->GetCount() * cell); break;
-    default: break;
-  }
+  const int row = vcl::rowscroll::RowFor(message, topIndex_, std::max(1, RowsVisible()));
+  if (row != topIndex_) Scroll(0, (row - topIndex_) * cell);
   message.Result = 0;
 }
 
 void TCustomListView::WMHScroll(TWMScroll& message) {
-  switch (message.ScrollCode()) {
-    case SB_LINELEFT: Scroll(-8, 0); break;
-    case SB_LINERIGHT: Scroll(8, 0); break;
-    case SB_PAGELEFT: Scroll(-GetClientRect().right, 0); break;
-    case SB_PAGERIGHT: Scroll(GetClientRect().right, 0); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Scroll(message.Pos() - scrollX_, 0); break;
-    case SB_LEFT: Scroll(-scrollX_, 0); break;
-    default: break;
-  }
+  const int x = vcl::rowscroll::OffsetFor(message, scrollX_, 8, GetClientRect().right);
+  if (x != scrollX_) Scroll(x - scrollX_, 0);
   message.Result = 0;
 }
 
 void TCustomListView::WMMouseWheel(TMessage& message) {
-  const int delta = short(HIWORD(message.WParam));
   const int cell = viewStyle_ == vsReport ? RowHeight() : int(CellSize().cy);
-  Scroll(0, -delta / 120 * 3 * cell);
+  Scroll(0, vcl::rowscroll::WheelRows(message) * cell);
   message.Result = 1;
 }
 

@@ -13,6 +13,7 @@
 #include <win/Window.h>
 
 #include "InPlaceEdit.h"
+#include "RowScroll.h"
 
 #include <algorithm>
 
@@ -581,21 +582,7 @@ void TCustomTreeView::NodesChanged() {
 
 void TCustomTreeView::UpdateScrollBars() {
   if (!HandleAllocated()) return;
-  SCROLLINFO si;
-  si.fMask = SIF_ALL;
-  si.nMin = 0;
-  si.nMax = std::max(0, VisibleRowTotal() - 1);
-  si.nPage = UINT(std::max(1, VisibleRowCount()));
-  si.nPos = scrollRow_;
-  SetScrollInfo(GetHandle(), SB_VERT, &si, TRUE);
-  // The bar shows only while there is more than fits (its showing resizes the client area,
-  // which comes back here once).
-  static thread_local bool showing = false;
-  if (!showing) {
-    showing = true;
-    ShowScrollBar(GetHandle(), SB_VERT, si.nMax + 1 > int(si.nPage));
-    showing = false;
-  }
+  vcl::rowscroll::SetVerticalBar(GetHandle(), VisibleRowTotal(), VisibleRowCount(), scrollRow_);
 }
 
 void TCustomTreeView::ScrollTo(int row) {
@@ -628,33 +615,13 @@ void TCustomTreeView::CMFontChanged(TMessage& message) {
 void TCustomTreeView::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
 
 void TCustomTreeView::WMVScroll(TWMScroll& message) {
-  const int page = std::max(1, VisibleRowCount());
-  switch (message.ScrollCode()) {
-    case SB_LINEUP: ScrollTo(scrollRow_ - 1); break;
-    case SB_LINEDOWN: ScrollTo(scrollRow_ + 1); break;
-    case SB_PAGEUP: ScrollTo(scrollRow_ - page); break;
-    case SB_PAGEDOWN: ScrollTo(scrollRow_ + page); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollTo(message.Pos()); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(1 << 20); break;
-    default: break;
-  }
+  const int row = vcl::rowscroll::RowFor(message, scrollRow_, std::max(1, VisibleRowCount()));
+  if (row != scrollRow_) ScrollTo(row);
   message.Result = 0;
 }
 
 void TCustomTreeView::WMHScroll(TWMScroll& message) {
-  int x = scrollX_;
-  switch (message.ScrollCode()) {
-    case SB_LINELEFT: x -= indent_; break;
-    case SB_LINERIGHT: x += indent_; break;
-    case SB_PAGELEFT: x -= GetClientRect().right; break;
-    case SB_PAGERIGHT: x += GetClientRect().right; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = message.Pos(); break;
-    case SB_LEFT: x = 0; break;
-    default: break;
-  }
+  int x = vcl::rowscroll::OffsetFor(message, scrollX_, indent_, GetClientRect().right);
   x = std::clamp(x, 0, 4000);
   if (x != scrollX_) {
     scrollX_ = x;
@@ -664,8 +631,7 @@ void TCustomTreeView::WMHScroll(TWMScroll& message) {
 }
 
 void TCustomTreeView::WMMouseWheel(TMessage& message) {
-  const int delta = short(HIWORD(message.WParam));
-  ScrollTo(scrollRow_ - delta / 120 * 3);
+  ScrollTo(scrollRow_ + vcl::rowscroll::WheelRows(message));
   message.Result = 1;
 }
 
