@@ -6,6 +6,8 @@
 #include "Engine.h"
 #include "Image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,7 +148,9 @@ int vntr_loadlevel(const char* path) {
   for (auto s : sectors) {
     s.floorFlat = fixFlat(s.floorFlat);
     s.ceilingFlat = fixFlat(s.ceilingFlat);
-    if (s.floorH > s.ceilH) s.floorH = s.ceilH - 64;
+    // A floor above its ceiling goes 64 below it (taken in 64 bits: a ceiling near the
+    // lowest int cannot wrap).
+    if (s.floorH > s.ceilH) s.floorH = static_cast<int>(std::max<int64_t>(int64_t{s.ceilH} - 64, INT32_MIN));
     if (s.light > 31) s.light = 31;
     CreateSector(s.slot, s.floorFlat, s.ceilingFlat, static_cast<float>(s.floorH),
                  static_cast<float>(s.ceilH), static_cast<float>(s.floorOffset), s.flags,
