@@ -109,11 +109,6 @@ IdeWindows::IdeWindows(Workspace& workspace) : workspace_(workspace) {
   palette_->SetName("Palette");
   palette_->SetParent(main_);
   palette_->SetAlign(alClient);
-  // A page control that does not clip its pages paints its ground over them when it is
-  // redrawn after a page was (its focus on activation, then a button pressed): the page's
-  // buttons vanish. The control layer leaves the style off for page controls; set it here.
-  palette_->HandleNeeded();
-  SetWindowLong(palette_->GetHandle(), GWL_STYLE, GetWindowLong(palette_->GetHandle(), GWL_STYLE) | WS_CLIPCHILDREN);
   main_->SetShowHint(true);
 
   inspector_ = std::make_unique<InspectorWindow>(workspace_);

@@ -322,6 +322,13 @@ TPageControl::TPageControl(TComponent* owner) : TCustomTabControl(owner) {
   controlStyle_.Exclude(csAcceptsControls);
 }
 
+// Without clipping, the control's ground painted after a page was (when it takes the focus)
+// covers the page, and the page's graphic controls (speed buttons) are left blank.
+void TPageControl::CreateParams(TCreateParams& params) {
+  TCustomTabControl::CreateParams(params);
+  params.Style |= WS_CLIPCHILDREN;
+}
+
 TPageControl::~TPageControl() {
   for (TTabSheet* p : pages_) p->pageControl_ = nullptr;
   pages_.clear();

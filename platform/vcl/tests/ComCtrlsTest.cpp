@@ -8,6 +8,7 @@
 #include <gdi/Graphic.h>
 #include <gdi/ImageList.h>
 #include <rtl/StringList.h>
+#include <vcl/Buttons.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Notebook.h>
 
@@ -117,6 +118,41 @@ TEST_F(ComCtrlsTest, PageControlTurnsPagesByClickAndCtrlTab) {
   delete sheets[2];
   EXPECT_EQ(pc->GetPageCount(), 2);
   EXPECT_EQ(pc->GetActivePage(), sheets[1]);
+}
+
+// A page control clips its pages: focused (it redraws itself for its focus mark) and then one
+// speed button of the page repainted, every button on the page keeps its caption drawn.
+TEST_F(ComCtrlsTest, PageControlDoesNotPaintOverTheGraphicControlsOfItsPage) {
+  TForm* form = NewForm(400, 300);
+  auto* pc = Add<TPageControl>(form, 10, 10, 370, 240);
+  auto* sheet = new TTabSheet(form);
+  sheet->SetPageControl(pc);
+  sheet->SetCaption("Standard");
+  std::vector<TSpeedButton*> buttons;
+  for (const char* caption : {"A", "B", "C"}) {
+    auto* b = new TSpeedButton(form);
+    b->SetParent(sheet);
+    b->SetBounds(4 + 28 * int(buttons.size()), 4, 28, 28);
+    b->SetCaption(caption);
+    buttons.push_back(b);
+  }
+  auto* edit = Add<TEdit>(form, 10, 255, 100);
+  form->Show();
+  edit->SetFocus();
+  D().RunUntilIdle();
+  auto captionPixels = [&](TSpeedButton* b) {
+    int n = 0;
+    for (int y = b->GetTop() + 4; y < b->GetTop() + b->GetHeight() - 4; ++y)
+      for (int x = b->GetLeft() + 4; x < b->GetLeft() + b->GetWidth() - 4; ++x)
+        n += Near(D().ClientPixel(sheet->GetHandle(), x, y), clBtnText);
+    return n;
+  };
+  for (TSpeedButton* b : buttons) ASSERT_GT(captionPixels(b), 3) << b->GetCaption() << " drawn at first";
+  pc->SetFocus();
+  buttons[1]->Repaint();
+  D().RunUntilIdle();
+  Shot(form->GetHandle(), "page-speed-buttons");
+  for (TSpeedButton* b : buttons) EXPECT_GT(captionPixels(b), 3) << b->GetCaption() << " blank after the repaint";
 }
 
 TEST_F(ComCtrlsTest, TabControlKeepsItsIndexWithinTheTabs) {

@@ -208,6 +208,8 @@ protected:
   int CurrentTab() override { return GetTabIndex(); }
   bool SelectTab(int index) override;
   void GetChildren(TGetChildProc proc, TComponent* root) override;
+  // Clips its pages, although it takes no controls but pages in the designer.
+  void CreateParams(TCreateParams& params) override;
   void CMShowControl(TMessage& message);
 
 private:
