@@ -10,6 +10,7 @@
 #include <testing/TempRoot.h>
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/StdExtCtrls.h>
 #include <win/TestDriver.h>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,35 @@ TEST_F(DesignHostTest, InspectorShowsEachPropertyWithItsEditorAndValueList) {
   // The colour list holds the colour identifiers.
   auto& colors = rows["Color"].Values;
   EXPECT_NE(std::find(colors.begin(), colors.end(), "clBtnFace"), colors.end());
+}
+
+// Controls dropped on the form take their name as caption; renamed, the caption follows while
+// it still equals the name, and a caption of the user's own stays.
+TEST_F(DesignHostTest, DroppedControlsTakeTheirNameAsCaptionUntilItIsChanged) {
+  struct Case {
+    TClass cls;
+    const char* name;
+  };
+  const Case cases[] = {{TButton::StaticClass(), "Button1"},
+                        {TLabel::StaticClass(), "Label1"},
+                        {TPanel::StaticClass(), "Panel1"},
+                        {TGroupBox::StaticClass(), "GroupBox1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* control = dynamic_cast<TControl*>(Designer().CreateComponent(c.cls));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetName(), c.name);
+    EXPECT_EQ(control->GetCaption(), c.name);
+    control->SetName(std::string("Renamed") + c.name);
+    EXPECT_EQ(control->GetCaption(), std::string("Renamed") + c.name);
+    control->SetCaption("Own text");
+    control->SetName(std::string("Again") + c.name);
+    EXPECT_EQ(control->GetCaption(), "Own text");
+  }
+  // Made in code (not designed), a control keeps the text its code gives it.
+  TButton button(nullptr);
+  button.SetName("CodeButton");
+  EXPECT_EQ(button.GetCaption(), "");
 }
 
 TEST_F(DesignHostTest, SettingValuesGoesThroughTheEditorsAndMarksTheFormModified) {

@@ -329,6 +329,15 @@ void TControl::SetText(const std::string& value) {
   if (GetText() != value) SetTextBuf(value.c_str());
 }
 
+void TControl::SetName(const std::string& newName) {
+  // Only in the designer: controls made in code keep the text their code gives them, and a form
+  // being read gets its texts from the file.
+  const bool followName = GetComponentState().Contains(csDesigning) && !GetComponentState().Contains(csLoading) &&
+                          controlStyle_.Contains(csSetCaption) && GetText() == GetName();
+  TComponent::SetName(newName);
+  if (followName) SetText(newName);
+}
+
 // ---- Looks ----------------------------------------------------------------------------------
 void TControl::SetColor(TColor value) {
   if (color_ != value) {

@@ -157,6 +157,9 @@ public:
   // ---- Text
   std::string GetText();
   void SetText(const std::string& value);
+  // A control being designed whose style has csSetCaption and whose text still equals its
+  // old name takes the new name as its text (a dropped button reads "Button1").
+  void SetName(const std::string& newName) override;
   std::string GetCaption() { return GetText(); }
   void SetCaption(const std::string& value) { SetText(value); }
   int GetTextLen();
