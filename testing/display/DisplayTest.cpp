@@ -13,7 +13,9 @@
 #include <mirelle/uGenerat.h>
 #include <mirelle/uProp.h>
 #include <mirelle/uStylEdt.h>
+#include <crosstab/Tavrel.h>
 #include <pennaby/PennabyForm.h>
+#include <tavreldemo/TavrelDemoForms.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
 #include <testing/TestOutput.h>
@@ -467,6 +469,109 @@ TEST_F(OnDisplay, TraydemoShowsItsTrayIconFromTheStart) {
   EXPECT_GT(iconPixels(shown), 20) << "no icon in the tray on the display";
   ASSERT_TRUE(program.Close());
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// Pennaby shows the hints of its amount edit and convert button; while its About box is up
+// (a modal window that disables the form) the pointer resting on them shows none, also when
+// it came to rest there just before the box opened.
+TEST_F(DrivenOnDisplay, PennabyShowsNoHintForItsControlsWhileTheAboutBoxIsUp) {
+  TPennabyForm* form = ShowPennaby();
+  std::uint32_t info = Rgb(GetSysColor(COLOR_INFOBK));
+  auto hintPixels = [&](const Image& i) { return CountColour(i, info, 0, 0, kScreenW, kTaskbarTop); };
+  struct Case {
+    const char* name;
+    TControl* control;
+  };
+  const Case cases[] = {{"amount edit", form->AmountEdit}, {"convert button", form->ConvertButton}};
+  auto program = Start("Pennaby");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPoint p = c.control->ClientToScreen(TPoint{c.control->GetWidth() / 2, c.control->GetHeight() / 2});
+    std::string over = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
+    // Without the box the hint shows: the pointer is where the test means it to be.
+    ASSERT_TRUE(program->XDoTool("mousemove 5 5 sleep 0.3 " + over));
+    Image hinted = program->CaptureUntil([&](const Image& i) { return hintPixels(i) > 200; });
+    ASSERT_GT(hintPixels(hinted), 200) << "no hint without the box";
+    ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+    Image plain = program->CaptureUntil([&](const Image& i) { return hintPixels(i) == 0; });
+    ASSERT_EQ(hintPixels(plain), 0) << "the hint did not go";
+    // The pointer comes to rest on the control and the box opens by keys before the hint's
+    // pause is over; the pointer then moves a little over the control.
+    ASSERT_TRUE(program->XDoTool(over + " key alt+h a"));
+    Image box = program->CaptureUntil(
+        [&](const Image& i) { return !SameButCaret(i, plain, 0, 0, kScreenW, kScreenH, nullptr); });
+    ASSERT_FALSE(SameButCaret(box, plain, 0, 0, kScreenW, kScreenH, nullptr)) << "no box showed";
+    ASSERT_TRUE(program->XDoTool("sleep 0.3 mousemove_relative 2 2"));
+    SleepMs(1500);  // well beyond the hint pause
+    Image resting = program->Capture();
+    SavePng(resting, testing_support::TestOutputPath(std::string("display-pennaby-no-hint-") +
+                                                     (c.control == form->AmountEdit ? "edit" : "button") + ".png"));
+    EXPECT_EQ(hintPixels(resting), 0) << "a hint shows for a control the box disabled";
+    ASSERT_TRUE(program->XDoTool("key Escape"));
+    Image closed = program->CaptureUntil(
+        [&](const Image& i) { return SameButCaret(i, plain, 0, 0, kScreenW, kScreenH, nullptr); });
+    ASSERT_TRUE(SameButCaret(closed, plain, 0, 0, kScreenW, kScreenH, nullptr)) << "the box did not close";
+  }
+  ASSERT_TRUE(program->Close());
+  EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+}
+
+// The wheel over tavreldemo's cross-tab grid (on the sample sales table the setup makes)
+// scrolls it three rows a notch, down and back up; the display shows the grid as the same
+// notches show it here.
+TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
+  int status = 0;
+  std::string made = testing_support::RunCommand(
+      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << made;
+  CreateTavrelDemoForms();
+  MainForm->Show();
+  D().RunUntilIdle();
+  std::string openTable = ClickAt(MainForm->tcrosstabdemo);
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  TDBTavrel* grid = TCrossTabForm->DBTavrel1;
+  ASSERT_TRUE(grid->GetActive()) << "the sample table did not open";
+  ASSERT_GT(grid->GetRowCount(), grid->GetFixedRows() + grid->GetVisibleRowCount() + 6) << "too few rows to scroll";
+  TPoint p = grid->ClientToScreen(TPoint{grid->GetWidth() / 2, grid->GetHeight() / 2});
+  TPoint topLeft = grid->ClientToScreen(TPoint{0, 0});
+  TRect area{topLeft.x, topLeft.y, topLeft.x + grid->GetClientWidth(), topLeft.y + grid->GetClientHeight()};
+  D().MoveTo(p.x, p.y);
+  D().RunUntilIdle();
+  const int top = grid->GetTopRow();
+  Image atTop = FromSurface(*win::CaptureScreen());
+  D().Wheel(-WHEEL_DELTA);
+  D().RunUntilIdle();
+  EXPECT_EQ(grid->GetTopRow(), top + 3);
+  Image oneDown = FromSurface(*win::CaptureScreen());
+  D().Wheel(-WHEEL_DELTA);
+  D().RunUntilIdle();
+  EXPECT_EQ(grid->GetTopRow(), top + 6);
+  Image twoDown = FromSurface(*win::CaptureScreen());
+  D().Wheel(WHEEL_DELTA);
+  D().RunUntilIdle();
+  EXPECT_EQ(grid->GetTopRow(), top + 3);
+
+  auto program = Start("tavreldemo");
+  std::string at = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
+  ASSERT_TRUE(program->XDoTool(openTable + " sleep 0.5 " + at));
+  auto showsGrid = [&](const Image& reference, const char* what) {
+    Image shown = program->CaptureUntil(
+        [&](const Image& i) { return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr); });
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
+    return shown;
+  };
+  showsGrid(atTop, "the grid at its first row");
+  ASSERT_TRUE(program->XDoTool("click 5"));
+  showsGrid(oneDown, "one notch down");
+  ASSERT_TRUE(program->XDoTool("click 5"));
+  Image shown = showsGrid(twoDown, "two notches down");
+  SavePng(shown, testing_support::TestOutputPath("display-tavreldemo-wheel.png"));
+  ASSERT_TRUE(program->XDoTool("click 4"));
+  showsGrid(oneDown, "one notch back up");
+  ASSERT_TRUE(program->Close());
+  program->WaitForExit();
 }
 
 TEST_F(DrivenOnDisplay, MathexprtestShowsTheValueBcGives) {
