@@ -368,6 +368,46 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// Alt+F opens the main window's File menu from the object inspector and from the designer's
+// window as it does from the main window: the same drop-down shows.
+TEST_F(IdeHostOnDisplay, AltAndAMenuLetterOpenTheMainMenuFromTheToolWindows) {
+  Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
+  // The drop-down below the bar's File item, over the palette and the inspector's top.
+  constexpr int kLeft = 0, kTop = 40, kRight = 200, kBottom = 140;
+  ASSERT_TRUE(program.XDoTool(At(600, 90) + " click 1 mousemove 700 600"));  // the main window active
+  SleepMs(400);
+  Image closed = program.Capture();
+  ASSERT_TRUE(program.XDoTool("key alt+f"));
+  Image open = program.CaptureUntil([&](const Image& i) { return !SameButCaret(i, closed, kLeft, kTop, kRight, kBottom, nullptr); });
+  ASSERT_FALSE(SameButCaret(open, closed, kLeft, kTop, kRight, kBottom, nullptr)) << "Alt+F opened no menu in the main window";
+  Step("37-file-menu");
+  ASSERT_TRUE(program.XDoTool("key Escape"));
+  SleepMs(300);
+  struct Case {
+    const char* window;
+    std::string activate;
+  };
+  const Case cases[] = {{"inspector", At(40, 168) + " click 1"},     // its page tab
+                        {"designer", At(420, 122) + " click 1"}};  // its caption
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    ASSERT_TRUE(program.XDoTool(c.activate + " mousemove 700 600"));
+    SleepMs(500);
+    ASSERT_FALSE(SameButCaret(program.Capture(), open, kLeft, kTop, kRight, kBottom, nullptr)) << "the menu is still open";
+    ASSERT_TRUE(program.XDoTool("key alt+f"));
+    Image shown = program.CaptureUntil([&](const Image& i) { return SameButCaret(i, open, kLeft, kTop, kRight, kBottom, nullptr); });
+    Step(std::string("38-file-menu-from-") + c.window);
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, open, kLeft, kTop, kRight, kBottom, &why)) << "Alt+F did not open the File menu: " << why;
+    ASSERT_TRUE(program.XDoTool("key Escape"));
+    SleepMs(300);
+  }
+  ASSERT_TRUE(program.XDoTool("key alt+F4"));
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
 // A text form file opened through File > Open...; the component list at the inspector's top
 // selects a component, a double click runs its editor's Edit, View > Object Inspector shows
 // the inspector again after Alt+F4 closed it, File > Exit asks to save the changed form.

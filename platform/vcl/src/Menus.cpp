@@ -703,18 +703,32 @@ LRESULT KeyboardHook(int code, WPARAM wParam, LPARAM lParam) {
   for (TControl* c = focused; c; c = c->GetParent())
     if (TPopupMenu* p = c->GetPopupMenu())
       if (p->IsShortCut(Word(wParam), shift)) return 1;
-  if (TMainMenu* menu = form->GetMenu()) {
+  // A form without a menu of its own (a tool window) passes the keys on to the main form's
+  // menu while the main form takes input (no modal window disabled it).
+  TMainMenu* menu = form->GetMenu();
+  TCustomForm* menuForm = form;
+  if (!menu) {
+    TCustomForm* main = Application->GetMainForm();
+    if (main && main != form && main->HandleAllocated() && IsWindowVisible(main->GetHandle()) &&
+        IsWindowEnabled(main->GetHandle()) && IsWindowEnabled(form->GetHandle())) {
+      menu = main->GetMenu();
+      menuForm = main;
+    }
+  }
+  if (menu) {
     if (menu->IsShortCut(Word(wParam), shift)) return 1;
     // Alt+mnemonic opens a bar item. Mnemonics are letters and digits: the codes of other
     // keys collide with lower-case characters (VK_F4 is 's'), and Alt+F4 must reach the window.
     const bool mnemonicKey = (wParam >= '0' && wParam <= '9') || (wParam >= 'A' && wParam <= 'Z');
-    if (mnemonicKey && shift == TShiftState{ssAlt} && menu->GetForm() == form) {
+    if (mnemonicKey && shift == TShiftState{ssAlt} && menu->GetForm() == menuForm) {
       TMenuItem* root = menu->GetItems();
       for (int i = 0; i < root->GetCount(); ++i) {
         TMenuItem* item = root->GetItems(i);
         if (item->GetVisible() && item->GetEnabled() && IsAccel(Word(wParam), item->GetCaption())) {
           // The form's controls have the first say over their own accelerators.
           if (form->Perform(CM_DIALOGCHAR, wParam, lParam) != 0) return 1;
+          // The main form's menu opens on the main form, which becomes the active window.
+          if (menuForm != form) SetForegroundWindow(menuForm->GetHandle());
           if (item->GetCount() == 0) {
             item->Click();
           } else {

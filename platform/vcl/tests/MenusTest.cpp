@@ -2,6 +2,7 @@
 // shortcuts dispatched by the form, popup menus shown on a right click and from code, and
 // menu windows that never take activation.
 #include "StdTestSupport.h"
+#include "TestControls.h"
 
 #include <classes/Idents.h>
 #include <gdi/Surface.h>
@@ -38,8 +39,8 @@ protected:
   TMenuItem *file_ = nullptr, *recent_ = nullptr, *edit_ = nullptr;
 
   // &File: &New Ctrl+N, &Open..., -, &Recent > (First, Second), E&xit; &Edit: &Undo Ctrl+Z
-  TForm* FormWithMenu() {
-    TForm* form = NewForm();
+  TForm* FormWithMenu(TForm* form = nullptr) {
+    if (!form) form = NewForm();
     menu_ = new TMainMenu(form);
     file_ = NewItem(form, "&File", nullptr);
     file_->Add(NewItem(form, "&New", &log_, ShortCut('N', {ssCtrl})));
@@ -245,6 +246,43 @@ TEST_F(MenusTest, MenuBarByKeysAndShortCuts) {
   D().Key('E', win::ksAlt);
   EXPECT_NE(ActiveMenuWindow(), nullptr);
   CloseMenus();
+}
+
+// A form without a menu of its own (a tool window) passes keys on to the main form's menu: its
+// shortcuts run, and Alt with a bar item's letter opens the item on the main form, which
+// becomes the active window; while the main form is disabled (a modal window), nothing passes.
+TEST_F(MenusTest, AFormWithoutAMenuPassesShortCutsAndAltLettersToTheMainForm) {
+  RegisterClasses({TTestBox::StaticClass(), TTestPanel::StaticClass(), TTestButton::StaticClass(),
+                   TTestSwatch::StaticClass()});
+  TTestForm1* main = nullptr;  // the first form made through the application: the main form
+  Application->CreateForm(&main);
+  ASSERT_EQ(Application->GetMainForm(), main);
+  FormWithMenu(main);
+  main->Show();
+  TForm* tool = NewForm(200, 150);
+  tool->SetLeft(500);
+  auto* edit = Add<TEdit>(tool, 10, 10);
+  tool->Show();
+  edit->SetFocus();
+  D().RunUntilIdle();
+  ASSERT_EQ(GetActiveWindow(), tool->GetHandle());
+
+  D().Key('N', win::ksCtrl);
+  EXPECT_EQ(log_.log, (std::vector<std::string>{"&New"}));
+  D().Key('F', win::ksAlt);
+  EXPECT_NE(ActiveMenuWindow(), nullptr) << "Alt+F opened no menu";
+  EXPECT_EQ(GetActiveWindow(), main->GetHandle());
+  CloseMenus();
+
+  // The main form disabled: the keys stay with the tool window.
+  tool->SetFocus();
+  edit->SetFocus();
+  EnableWindow(main->GetHandle(), false);
+  D().Key('N', win::ksCtrl);
+  D().Key('F', win::ksAlt);
+  EXPECT_EQ(log_.log.size(), 1u);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+  EnableWindow(main->GetHandle(), true);
 }
 
 // F1 on a highlighted menu item asks for the item's help context: WM_HELP for a menu item goes
