@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include <gdi/Surface.h>
 #include <mathexpr/MathExprForm.h>
@@ -22,6 +23,7 @@
 #include <vcl/Buttons.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
+#include <win/Desktop.h>
 #include <win/System.h>
 
 #include "XDisplay.h"
@@ -572,6 +574,81 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   showsGrid(oneDown, "one notch back up");
   ASSERT_TRUE(program->Close());
   program->WaitForExit();
+}
+
+// Mirelle's Open Library dialog on a display of 1024x768 and on one of 640x480: here on a
+// screen of that size every control of the dialog lies inside it and the dialog on the
+// screen; the display shows the same screen while the dialog is up.
+TEST_F(DrivenOnDisplay, MirelleOpenDialogHasEveryControlInsideAt1024x768And640x480) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{1024, 768}, Case{640, 480}}) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    win::SetScreenSize(c.width, c.height);
+    RegisterMirelleClasses();
+    Application->SetTitle("Quazel - Style Editor");
+    CreateMirelleForms();
+    frmMain->Show();
+    D().RunUntilIdle();
+    auto* open = dynamic_cast<TControl*>(frmMain->FindComponent("btnOpen"));
+    ASSERT_NE(open, nullptr);
+    const TPoint openAt = open->ClientToScreen(TPoint{open->GetWidth() / 2, open->GetHeight() / 2});
+    // The dialog lists the current folder: here the same as the program's.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::filesystem::current_path(Root());
+    Image reference;
+    std::vector<std::string> outside;
+    WhenIdle([&] {
+      auto* dialog = dynamic_cast<TWinControl*>(FindControl(GetActiveWindow()));
+      ASSERT_NE(dialog, nullptr) << "no dialog";
+      RECT dr;
+      GetWindowRect(dialog->GetHandle(), &dr);
+      if (dr.left < 0 || dr.top < 0 || dr.right > c.width || dr.bottom > c.height) outside.push_back("the dialog");
+      std::function<void(TWinControl*)> check = [&](TWinControl* parent) {
+        for (int i = 0; i < parent->GetControlCount(); ++i) {
+          TControl* child = parent->GetControls(i);
+          if (!child->GetVisible()) continue;
+          TRect b = child->GetBoundsRect();
+          if (b.left < 0 || b.top < 0 || b.right > parent->GetClientWidth() || b.bottom > parent->GetClientHeight())
+            outside.push_back(child->GetName() + " of " + parent->GetName());
+          if (auto* w = dynamic_cast<TWinControl*>(child)) check(w);
+        }
+      };
+      check(dialog);
+      D().MoveTo(5, 5);
+      D().RunUntilIdle();
+      reference = FromSurface(*win::CaptureScreen());
+      D().Key(VK_ESCAPE);
+    });
+    ClickOn(open);
+    D().RunUntilIdle();
+    std::filesystem::current_path(folder);
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    ASSERT_EQ(reference.width, c.width);
+    SavePng(reference, testing_support::TestOutputPath("display-mirelle-open-dialog-headless-" + size + ".png"));
+    while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
+
+    Program program("env COLLECTION_SCREEN=" + size + " " TEST_BINARY_DIR "/Mirelle", Root());
+    ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+    // Pointer places in the program's window (smaller than the X server's screen at 640x480).
+    auto inWindow = [&](int x, int y) {
+      return "mousemove --window " + std::to_string(program.Window()) + " " + std::to_string(x) + " " + std::to_string(y);
+    };
+    ASSERT_TRUE(program.XDoTool(inWindow(5, 5) + " sleep 0.4 " + inWindow(openAt.x, openAt.y) + " click 1 sleep 0.3 " +
+                                inWindow(5, 5)));
+    const int taskbarTop = c.height - 28;
+    Image shown = program.CaptureUntil(
+        [&](const Image& i) { return SameButCaret(i, reference, 0, 0, c.width, taskbarTop, nullptr); });
+    SavePng(shown, testing_support::TestOutputPath("display-mirelle-open-dialog-" + size + ".png"));
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, reference, 0, 0, c.width, taskbarTop, &why)) << why;
+    ASSERT_TRUE(program.XDoTool("key Escape"));
+    ASSERT_TRUE(program.Signal(SIGTERM));
+    program.WaitForExit(2000);
+  }
+  win::SetScreenSize(kScreenW, kScreenH);
 }
 
 TEST_F(DrivenOnDisplay, MathexprtestShowsTheValueBcGives) {
