@@ -530,6 +530,11 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   MainForm->Show();
   D().RunUntilIdle();
   std::string openTable = ClickAt(MainForm->tcrosstabdemo);
+  RECT mainRect;
+  GetWindowRect(MainForm->GetHandle(), &mainRect);
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  Image started = FromSurface(*win::CaptureScreen());
   ClickOn(MainForm->tcrosstabdemo);
   D().RunUntilIdle();
   TDBTavrel* grid = TCrossTabForm->DBTavrel1;
@@ -555,11 +560,18 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   EXPECT_EQ(grid->GetTopRow(), top + 3);
 
   auto program = Start("tavreldemo");
+  // Its main form drawn (the program may start slowly on a busy machine) before the click.
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  auto mainShown = [&](const Image& i) {
+    return SameButCaret(i, started, mainRect.left, mainRect.top, mainRect.right, mainRect.bottom, nullptr);
+  };
+  ASSERT_TRUE(mainShown(program->CaptureUntil(mainShown, 15000))) << "the main form is not shown";
   std::string at = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
   ASSERT_TRUE(program->XDoTool(openTable + " sleep 0.5 " + at));
   auto showsGrid = [&](const Image& reference, const char* what) {
     Image shown = program->CaptureUntil(
-        [&](const Image& i) { return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr); });
+        [&](const Image& i) { return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr); },
+        15000);
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
     return shown;
