@@ -475,7 +475,8 @@ TEST_F(OnDisplay, TraydemoShowsItsTrayIconFromTheStart) {
 
 // Pennaby shows the hints of its amount edit and convert button; while its About box is up
 // (a modal window that disables the form) the pointer resting on them shows none, also when
-// it came to rest there just before the box opened.
+// it came to rest there just before the box opened; nor does the convert button, clicked with
+// no amount, over the error box it opens.
 TEST_F(DrivenOnDisplay, PennabyShowsNoHintForItsControlsWhileTheAboutBoxIsUp) {
   TPennabyForm* form = ShowPennaby();
   std::uint32_t info = Rgb(GetSysColor(COLOR_INFOBK));
@@ -514,6 +515,14 @@ TEST_F(DrivenOnDisplay, PennabyShowsNoHintForItsControlsWhileTheAboutBoxIsUp) {
         [&](const Image& i) { return SameButCaret(i, plain, 0, 0, kScreenW, kScreenH, nullptr); });
     ASSERT_TRUE(SameButCaret(closed, plain, 0, 0, kScreenW, kScreenH, nullptr)) << "the box did not close";
   }
+  // Convert clicked with no amount: the error box opens and the pointer stays on the button.
+  TPoint convert = form->ConvertButton->ClientToScreen(
+      TPoint{form->ConvertButton->GetWidth() / 2, form->ConvertButton->GetHeight() / 2});
+  ASSERT_TRUE(program->XDoTool("mousemove " + std::to_string(convert.x) + " " + std::to_string(convert.y) + " click 1"));
+  SleepMs(2000);
+  Image afterClick = program->Capture();
+  SavePng(afterClick, testing_support::TestOutputPath("display-pennaby-no-hint-error-box.png"));
+  EXPECT_EQ(hintPixels(afterClick), 0) << "a hint shows over the error box";
   ASSERT_TRUE(program->Close());
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
 }
