@@ -253,18 +253,13 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   // The step buttons sit on the notebook's pages: the resource lists them on the form.
   for (TBitBtn* b : {BitBtn1, SecondStepB, ThirdStepB}) b->SetParent(TabbedNotebook1->GetPage(0));
   for (TBitBtn* b : {BitBtn2, SecondStepR, ThirdStepR}) b->SetParent(TabbedNotebook1->GetPage(1));
-  // The form file opens the Restore page; the Go button names the page shown from the start,
-  // not only after the first page change.
-  TheGoButton->SetCaption(GoCaption(TabbedNotebook1->GetPageIndex()));
 }
 
 std::string TForm1::StatusText() const { return Status->GetSimpleText(); }
 void TForm1::SetStatus(const std::string& text) { Status->SetSimpleText(text); }
 
-std::string TForm1::GoCaption(int page) { return page == 0 ? "&Go for Backup" : "&Go for Restore"; }
-
 void TForm1::TabbedNotebook1Change(TObject*, int newTab, bool&) {
-  TheGoButton->SetCaption(GoCaption(newTab));
+  TheGoButton->SetCaption(newTab == 0 ? "&Go for Backup" : "&Go for Restore");
   for (TBitBtn* b : {SecondStepB, ThirdStepB, SecondStepR, ThirdStepR}) b->SetEnabled(false);
 }
 

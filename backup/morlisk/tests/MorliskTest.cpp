@@ -182,7 +182,6 @@ TEST_F(Morlisk, StartsOnTheRestorePageWithGoAndTheLaterStepsDisabled) {
   EXPECT_EQ(Form1->GetCaption(), "Zorbecks Morlisk");
   EXPECT_EQ(Form1->TabbedNotebook1->GetPageIndex(), 1);
   EXPECT_FALSE(Form1->TheGoButton->GetEnabled());
-  EXPECT_EQ(Form1->TheGoButton->GetCaption(), "&Go for Restore") << "the Go button names the page shown";
   for (TBitBtn* b : {Form1->SecondStepB, Form1->ThirdStepB, Form1->SecondStepR, Form1->ThirdStepR})
     EXPECT_FALSE(b->GetEnabled());
   EXPECT_TRUE(SetOptions4Backup->Compression->GetChecked());

@@ -161,8 +161,6 @@ public:
   int LastResult = 255;
 
   void TabbedNotebook1Change(TObject*, int newTab, bool& allowChange);
-  // The Go button's caption for a notebook page (0 Backup, 1 Restore).
-  static std::string GoCaption(int page);
   void BitBtn1Click(TObject*);
   void SecondStepBClick(TObject*);
   void ThirdStepBClick(TObject*);
