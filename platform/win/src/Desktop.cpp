@@ -2,6 +2,7 @@
 // buttons and tray icons, the application-bar registry, screen captures, the back ends and
 // the standard message loop.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -493,9 +494,31 @@ void PresentDirty() {
 // WaitMessage, the application's idle wait, modal loops, message boxes, drag and menu loops):
 // what was painted reaches the back end before the thread sleeps, so no loop can leave the
 // display behind the screen.
+namespace {
+bool gPumping = false;  // a pump is under way: what it calls must not start another
+std::chrono::steady_clock::time_point gLastPump;
+constexpr std::chrono::milliseconds kPollInterval{5};
+}  // namespace
+
 bool PumpBackend(DWORD timeoutMs) {
+  struct Pumping {
+    bool outer = gPumping;
+    Pumping() { gPumping = true; }
+    ~Pumping() {
+      gPumping = outer;
+      gLastPump = std::chrono::steady_clock::now();
+    }
+  } pumping;
   PresentDirty();
   return CurrentBackend().Pump(timeoutMs);
+}
+
+bool PollBackendIfDue() {
+  if (gPumping || GetCurrentThreadId() != MainThreadID) return false;
+  auto now = std::chrono::steady_clock::now();
+  if (now - gLastPump < kPollInterval || IsHeadless()) return false;
+  PumpBackend(0);
+  return true;
 }
 
 HFONT CaptionFont() {

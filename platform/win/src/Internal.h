@@ -248,6 +248,11 @@ void PresentDirty();
 // Presents the screen's changed part, then turns pending outside input into desktop input,
 // waiting up to timeoutMs for it (the one way any loop waits on the back end).
 bool PumpBackend(DWORD timeoutMs);
+// A peek that found nothing (and AnyMessagePending) on a display: polls the back end without
+// waiting, so a long run that only lets messages run (ProcessMessages) still takes the
+// display's input and shows what it painted. At most once every few milliseconds, on the main
+// thread only (it owns the back end), never inside a pump; false when it did not poll.
+bool PollBackendIfDue();
 // A key press whose character the back end delivers itself (the display's keyboard layout
 // typed it as text): the key message carries kCharFromTextInput in its lParam (a bit the
 // platform leaves reserved), TranslateMessage makes no character of it, and the back end

@@ -537,6 +537,7 @@ void RunSynchronize(bool always) {
 unsigned gSysColorsSeen = 0;
 
 bool AnyMessagePending() {
+  PollBackendIfDue();
   if (GetCurrentThreadId() == MainThreadID && (gSyncPending.load() || WakeMainThread != &WakeForSync))
     return true;
   if (PaintMayBePending() || GetSysColorsChangeCount() != gSysColorsSeen || AnyQueuedWork()) return true;
@@ -691,8 +692,11 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
   ProcessIncomingSent(q);
   RunSynchronize(false);
   RunDueInternalTimers();
-  bool found = TakeFrom(q, q->posted, msg, window, first, last, remove, false) ||
-               TakeFrom(q, q->input, msg, window, first, last, remove, true);
+  auto take = [&] {
+    return TakeFrom(q, q->posted, msg, window, first, last, remove, false) ||
+           TakeFrom(q, q->input, msg, window, first, last, remove, true);
+  };
+  bool found = take() || (PollBackendIfDue() && take());
   if (!found) {
     std::lock_guard<std::mutex> lock(q->mutex);
     if (q->quit && (!(first || last) || (WM_QUIT >= first && WM_QUIT <= last))) {

@@ -2,7 +2,9 @@
 // forms. A recording back end stands in for a display: every loop that waits for input (the
 // standard loop, WaitMessage, timed waits, drag detection, message boxes) must have shown the
 // screen as painted before it waits.
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "WinTestSupport.h"
 
@@ -17,7 +19,11 @@ public:
     if (IsRectEmpty(&presented)) presented = r;
     else UnionRect(&presented, &presented, &r);
   }
-  bool Pump(DWORD) override {
+  bool Pump(DWORD timeoutMs) override {
+    ++pumps;
+    if (timeoutMs == 0) ++polls;
+    if (pumping) reentered = true;
+    pumping = true;
     // What the user sees of the active window's client area (a message box is one) at the
     // moment of waiting.
     RECT active{};
@@ -29,8 +35,11 @@ public:
     UnionRect(&both, &presented, &active);
     waits.push_back(!IsRectEmpty(&active) && EqualRect(&both, &presented));
     if (onPump) onPump();
+    pumping = false;
     return true;
   }
+  int pumps = 0, polls = 0;
+  bool pumping = false, reentered = false;
   RECT presented{};
   std::vector<bool> waits;  // per wait: was the active window shown?
   std::function<void()> onPump;
@@ -97,6 +106,62 @@ TEST_F(PresentTest, EveryLoopShowsThePaintedScreenBeforeItWaits) {
     EXPECT_TRUE(backend_->waits.front()) << loop.name << " waited before the screen was shown";
     D().RunUntilIdle();
   }
+}
+
+// A long run on the main thread only lets messages run when some are pending (as the control
+// library's ProcessMessages does): on a display the back end is polled from there without a
+// wait, so a key the user presses reaches the run and what it painted reaches the display, not
+// only when the run ends. The polls are spaced out (a run peeks once per step), never nested
+// (the loop the poll triggers peeks too) and made only on the thread owning the back end.
+TEST_F(PresentTest, ALongRunThatOnlyPeeksTakesTheDisplaysInputAndShowsItsPainting) {
+  Repaint();
+  bool keySent = false, stopped = false;
+  backend_->onPump = [&] {
+    MSG m;
+    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // what the pump sets off peeks as well
+    win::AnyMessagePending();
+    if (keySent) return;
+    keySent = true;
+    win::InjectKey(VK_ESCAPE, true);
+    win::InjectKey(VK_ESCAPE, false);
+  };
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  long steps = 0;
+  const long kSteps = 20'000'000;  // the run's full length: far more than the time limit allows
+  for (; steps < kSteps && !stopped && Clock::now() - start < std::chrono::seconds(3); ++steps) {
+    if (!win::AnyMessagePending()) continue;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) stopped = true;
+      DispatchMessage(&m);
+    }
+  }
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  backend_->onPump = nullptr;
+  EXPECT_TRUE(stopped) << "the key never reached the run (" << steps << " steps, " << backend_->pumps << " pumps)";
+  EXPECT_LT(steps, kSteps);
+  EXPECT_EQ(backend_->pumps, backend_->polls) << "the run never waits";
+  EXPECT_LE(backend_->polls, 2 + int(ms / 4)) << "polled more often than every few milliseconds";
+  EXPECT_FALSE(backend_->reentered) << "a pump inside a pump";
+  RECT client;
+  GetClientRect(window_, &client);
+  MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  RECT both;
+  UnionRect(&both, &backend_->presented, &client);
+  EXPECT_TRUE(EqualRect(&both, &backend_->presented)) << "the window painted before the run was never shown";
+
+  int before = backend_->pumps;
+  std::thread worker([] {
+    auto until = Clock::now() + std::chrono::milliseconds(30);
+    MSG m;
+    while (Clock::now() < until) {
+      win::AnyMessagePending();
+      PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+    }
+  });
+  worker.join();
+  EXPECT_EQ(backend_->pumps, before) << "another thread polled the main thread's back end";
 }
 
 // ---- The taskbar --------------------------------------------------------------------------
