@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 
 #include <gdi/Surface.h>
 #include <mathexpr/MathExprForm.h>
@@ -286,6 +288,7 @@ TEST_F(DrivenOnDisplay, PennabyEndsWithinTwoSecondsOnTermOrHupEvenWithAModalBox)
     if (c.withBox) {
       SleepMs(300);
       Image before = program->Capture();
+  SavePng(before, testing_support::TestOutputPath("display-morlisk-backup-ready.png"));
       ASSERT_TRUE(program->XDoTool("key alt+h a"));
       Image box = program->CaptureUntil(
           [&](const Image& i) { return !SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); });
@@ -309,6 +312,7 @@ TEST_F(DrivenOnDisplay, PennabyCaptionButtonsTakeFastClicks) {
   ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
   SleepMs(300);
   Image before = program->Capture();
+  SavePng(before, testing_support::TestOutputPath("display-morlisk-backup-ready.png"));
   auto same = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); };
   ASSERT_TRUE(program->XDoTool(at(30) + "mousedown 1 mouseup 1 mousemove 5 5"));
   Image maximized = program->CaptureUntil([&](const Image& i) { return !same(i); });
@@ -443,6 +447,70 @@ TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
   ASSERT_TRUE(program->XDoTool("key alt+r"));
   Image back = program->CaptureUntil([&](const Image& i) { return same(i, restorePage); });
   EXPECT_TRUE(same(back, restorePage)) << "Alt+R did not turn back to the Restore page";
+  ASSERT_TRUE(program->Close());
+  EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+}
+
+// A backup is a long run on the user-interface thread that lets messages run between blocks:
+// on the display the progress window is drawn while it runs, and its Cancel button, clicked
+// during the run, ends it early (the archive holds a small part of the files' bytes).
+TEST_F(DrivenOnDisplay, MorliskShowsABackupsProgressAndStopsItOnCancel) {
+  namespace fs = std::filesystem;
+  // Files that do not compress, many blocks each: the whole run takes far longer than the test.
+  constexpr int kFiles = 120, kFileBytes = 1 << 20;
+  // Drive C: is a folder of its own, the files in a subfolder: the archive goes to the drive's
+  // root, which must hold no files.
+  const std::string drive = Root() + "/drive";
+  fs::create_directories(drive + "/data");
+  std::mt19937 random(55);
+  std::string block(kFileBytes, '\0');
+  for (int f = 0; f < kFiles; ++f) {
+    for (char& c : block) c = char(random());
+    std::ofstream(drive + "/data/" + std::to_string(f) + ".bin", std::ios::binary) << block;
+  }
+  std::uintmax_t total = std::uintmax_t(kFiles) * kFileBytes;
+  // Where the progress window's Cancel button is: the dialog centred on the screen.
+  TForm* probe = new TForm(nullptr);
+  probe->SetBorderStyle(bsDialog);
+  probe->SetClientWidth(380);
+  probe->SetClientHeight(230);
+  probe->SetPosition(poScreenCenter);
+  probe->Show();
+  D().RunUntilIdle();
+  TPoint cancel = probe->ClientToScreen(TPoint{272 + 48, 188 + 14});
+  delete probe;
+
+  ::setenv("COLLECTION_DRIVE_C", drive.c_str(), 1);
+  auto program = Start("Morlisk");
+  ::unsetenv("COLLECTION_DRIVE_C");
+  // The Backup page; its files (all in the folder, with subfolders), the archive in the same
+  // folder, the options as they are; then Go.
+  ASSERT_TRUE(program->XDoTool("key alt+b sleep 0.3 mousemove 505 292 click 1 sleep 0.5"));
+  ASSERT_TRUE(program->XDoTool("key alt+a sleep 0.5 key alt+y sleep 0.5"));
+  ASSERT_TRUE(program->XDoTool("key alt+c sleep 0.5 mousemove 505 340 click 1 sleep 0.5"));
+  ASSERT_TRUE(program->XDoTool("key alt+c sleep 0.5 mousemove 505 388 click 1 sleep 0.5 mousemove 621 480 click 1 sleep 0.5"));
+  Image before = program->Capture();
+  SavePng(before, testing_support::TestOutputPath("display-morlisk-backup-ready.png"));
+  ASSERT_TRUE(program->XDoTool("key alt+g"));
+  auto progressAt = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kTaskbarTop, nullptr); };
+  Image first = program->CaptureUntil([&](const Image& i) { return !progressAt(i); });
+  ASSERT_FALSE(progressAt(first)) << "the progress window never showed on the display";
+  SavePng(first, testing_support::TestOutputPath("display-morlisk-backup-progress.png"));
+  Image later = program->CaptureUntil([&](const Image& i) { return !SameButCaret(i, first, 0, 0, kScreenW, kTaskbarTop, nullptr); });
+  EXPECT_FALSE(SameButCaret(later, first, 0, 0, kScreenW, kTaskbarTop, nullptr))
+      << "the progress drawn during the run never reached the display";
+  ASSERT_TRUE(program->XDoTool("mousemove " + std::to_string(cancel.x) + " " + std::to_string(cancel.y) + " click 1"));
+  // The run ended: the progress window's caption is gone from the notebook's tabs (the focus
+  // and the status line below them differ from before the run).
+  auto notebookAsBefore = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, 270, nullptr); };
+  Image after = program->CaptureUntil(notebookAsBefore, 10000);
+  SavePng(after, testing_support::TestOutputPath("display-morlisk-backup-cancelled.png"));
+  EXPECT_TRUE(notebookAsBefore(after)) << "the run did not end";
+  std::uintmax_t archived = 0;
+  for (const auto& e : fs::directory_iterator(drive))
+    if (e.is_regular_file()) archived += e.file_size();
+  EXPECT_GT(archived, 0u) << "no archive was written";
+  EXPECT_LT(archived, total / 2) << "the run went on after Cancel";
   ASSERT_TRUE(program->Close());
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
 }
