@@ -239,10 +239,10 @@ public:
     OpenLevel(item, wr.right - 3, wr.top + r.top - 2, selectFirst ? 0 : -1, GetWindow(l.wnd, GW_OWNER));
   }
 
-  void OpenBarItem(TMainMenu* menu, int index, bool selectFirst) {
-    TCustomForm* form = menu->GetForm();
-    if (!form || index < 0 || index >= menu->GetItems()->GetCount()) return;
-    TMenuItem* item = menu->GetItems()->GetItems(index);
+  // Makes `index` the highlighted bar item of `menu`, closing the drop-downs that were open.
+  // False when the menu has no form or no such item.
+  bool HighlightBarItem(TMainMenu* menu, int index) {
+    if (!menu->GetForm() || index < 0 || index >= menu->GetItems()->GetCount()) return false;
     switching = true;
     while (!levels.empty()) CloseLevel();
     switching = false;
@@ -252,6 +252,13 @@ public:
     if (old && old != menu) RedrawBar(old);
     RedrawBar(menu);
     InstallHook();
+    return true;
+  }
+
+  void OpenBarItem(TMainMenu* menu, int index, bool selectFirst) {
+    if (!HighlightBarItem(menu, index)) return;
+    TCustomForm* form = menu->GetForm();
+    TMenuItem* item = menu->GetItems()->GetItems(index);
     if (item->GetCount() == 0 || !item->GetEnabled()) return;
     TRect r = menu->GetItemRect(index);
     RECT wr;
@@ -263,17 +270,7 @@ public:
   // Menu mode without a drop-down (Alt alone, F10): the bar item is highlighted, nothing opens
   // until Enter, Down or its letter; a click anywhere leaves the mode.
   void SelectBarItem(TMainMenu* menu, int index) {
-    TCustomForm* form = menu->GetForm();
-    if (!form || index < 0 || index >= menu->GetItems()->GetCount()) return;
-    switching = true;
-    while (!levels.empty()) CloseLevel();
-    switching = false;
-    TMainMenu* old = bar;
-    bar = menu;
-    barItem = index;
-    if (old && old != menu) RedrawBar(old);
-    RedrawBar(menu);
-    InstallHook();
+    if (!HighlightBarItem(menu, index)) return;
     if (!mouseHook) mouseHook = SetWindowsHookEx(WH_MOUSE, MouseHook, nullptr, 0);
   }
 
