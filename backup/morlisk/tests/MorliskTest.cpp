@@ -204,6 +204,28 @@ TEST_F(Morlisk, StartsOnTheRestorePageWithGoAndTheLaterStepsDisabled) {
   EXPECT_GT(dark, 200) << "the enabled first step's caption";
 }
 
+// The step buttons sit on the notebook's pages: Alt+W on the Backup page presses "&What data
+// to backup" and opens its chooser; on the Restore page the letter opens nothing.
+TEST_F(Morlisk, AltWOnTheBackupPageOpensTheChooserOfWhatToBackUp) {
+  int opened = 0;
+  auto closeChooser = [&] {
+    opened += ChooseFilesToBackup->GetVisible();
+    ClickOn(dynamic_cast<TControl*>(ChooseFilesToBackup->FindComponent("BitBtn3")));
+  };
+  TabTo(0);
+  WhenIdle(closeChooser);
+  D().Key('W', win::ksAlt);
+  D().RunUntilIdle();
+  EXPECT_EQ(opened, 1) << "Alt+W opened the chooser";
+  EXPECT_FALSE(ChooseFilesToBackup->GetVisible());
+  EXPECT_TRUE(Form1->SecondStepB->GetEnabled()) << "the first step counts as done";
+  TabTo(1);
+  D().Key('W', win::ksAlt);
+  D().RunUntilIdle();
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(ChooseFilesToBackup->GetVisible()) << "the Backup page's button is hidden";
+}
+
 TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
   EXPECT_EQ(TForm1::ArchiveBaseNameOf("ZORBK.001"), "ZORBK");
   EXPECT_EQ(TForm1::ArchiveBaseNameOf("*.*"), "ZORBK");

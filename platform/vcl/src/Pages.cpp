@@ -141,7 +141,9 @@ void TCustomTabControl::CMDialogKey(TWMKey& message) {
 }
 
 // A tab's caption "&X" makes X its accelerator: Alt+X (or X where the focused control takes
-// no characters) selects that tab.
+// no characters) selects that tab. A letter no tab takes goes on to the controls inside, so
+// a button on the page shown answers its own accelerator (those on hidden pages cannot take
+// focus and let it pass).
 void TCustomTabControl::CMDialogChar(TWMKey& message) {
   if (!GetEnabled() || !GetShowing()) return;
   for (int i = 0; i < TabCount(); ++i)
@@ -150,6 +152,7 @@ void TCustomTabControl::CMDialogChar(TWMKey& message) {
       message.Result = 1;
       return;
     }
+  INHERITED_MESSAGE(message);
 }
 
 void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -1039,7 +1039,16 @@ void TWinControl::CMChildKey(TMessage& message) {
 }
 
 void TWinControl::CMDialogKey(TWMKey& message) { Broadcast(message); }
-void TWinControl::CMDialogChar(TWMKey& message) { Broadcast(message); }
+// Accelerators go only to the controls shown: a hidden child (a page not shown) passes over
+// everything it holds.
+void TWinControl::CMDialogChar(TWMKey& message) {
+  for (int i = 0; i < GetControlCount(); ++i) {
+    TControl* c = GetControls(i);
+    if (!c->GetVisible()) continue;
+    c->WindowProc(message);
+    if (message.Result != 0) return;
+  }
+}
 void TWinControl::CMFocusChanged(TMessage& message) { Broadcast(message); }
 
 // ---- Focus ----------------------------------------------------------------------------------

@@ -239,6 +239,78 @@ TEST_F(ComCtrlsTest, TabCaptionsWithAmpersandsAreAcceleratorsInEveryKindOfTabCon
   }
 }
 
+// A button's accelerator works where the button sits on a page of a notebook or page control:
+// Alt+W clicks the "&What" button on the page shown, and never the "&Wait" button on a page
+// that is hidden; after turning to that page, Alt+W clicks the one shown there instead.
+TEST_F(ComCtrlsTest, AltLetterReachesTheButtonsOfTheShownPageOnly) {
+  struct Case {
+    const char* name;
+    // Makes the container with two pages and returns them; `turn` shows the second page.
+    std::function<std::pair<TWinControl*, TWinControl*>(TForm*, std::function<void()>& turn)> make;
+  };
+  const Case cases[] = {
+      {"page control",
+       [&](TForm* form, std::function<void()>& turn) {
+         auto* pc = Add<TPageControl>(form, 10, 40, 360, 200);
+         TTabSheet* sheets[2];
+         for (int i = 0; i < 2; ++i) {
+           sheets[i] = new TTabSheet(form);
+           sheets[i]->SetPageControl(pc);
+           sheets[i]->SetCaption(i == 0 ? "&Backup" : "&Restore");
+         }
+         pc->SetActivePage(sheets[0]);
+         turn = [pc, sheets] { pc->SetActivePage(sheets[1]); };
+         return std::pair<TWinControl*, TWinControl*>{sheets[0], sheets[1]};
+       }},
+      {"tabbed notebook",
+       [&](TForm* form, std::function<void()>& turn) {
+         auto* nb = Add<TTabbedNotebook>(form, 10, 40, 360, 200);
+         nb->GetPages()->Clear();
+         nb->GetPages()->Add("&Backup");
+         nb->GetPages()->Add("&Restore");
+         nb->SetPageIndex(0);
+         turn = [nb] { nb->SetPageIndex(1); };
+         return std::pair<TWinControl*, TWinControl*>{nb->GetPage(0), nb->GetPage(1)};
+       }},
+      {"notebook",
+       [&](TForm* form, std::function<void()>& turn) {
+         auto* nb = Add<TNotebook>(form, 10, 40, 360, 200);
+         nb->GetPages()->Clear();
+         nb->GetPages()->Add("Backup");
+         nb->GetPages()->Add("Restore");
+         nb->SetPageIndex(0);
+         turn = [nb] { nb->SetPageIndex(1); };
+         return std::pair<TWinControl*, TWinControl*>{nb->GetPage(0), nb->GetPage(1)};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TForm* form = NewForm(400, 300);
+    auto* edit = Add<TEdit>(form, 10, 10, 100);
+    std::function<void()> turn;
+    auto [shown, hidden] = c.make(form, turn);
+    auto* what = Add<TBitBtn>(shown, 10, 10, 160, 30);
+    what->SetCaption("&What data to backup");
+    auto* wait = Add<TButton>(hidden, 10, 10, 160, 30);
+    wait->SetCaption("&Wait");
+    TStdCounter whatClicks, waitClicks;
+    what->OnClick = {&whatClicks, &TStdCounter::Notify};
+    wait->OnClick = {&waitClicks, &TStdCounter::Notify};
+    form->Show();
+    edit->SetFocus();
+    D().Key('W', win::ksAlt);
+    EXPECT_EQ(whatClicks.count, 1) << "Alt+W clicks the button on the page shown";
+    EXPECT_EQ(waitClicks.count, 0) << "a button on a hidden page takes no accelerator";
+    turn();
+    edit->SetFocus();
+    D().Key('W', win::ksAlt);
+    EXPECT_EQ(whatClicks.count, 1) << "the first page is hidden now";
+    EXPECT_EQ(waitClicks.count, 1) << "Alt+W clicks the button on the page now shown";
+    EXPECT_EQ(edit->GetText(), "");
+    delete form;
+  }
+}
+
 TEST_F(ComCtrlsTest, StatusBarAndReportListViewOnScreen) {
   TForm* form = NewForm(420, 300);
   auto* bar = Add<TStatusBar>(form, 0, 0);
