@@ -451,6 +451,30 @@ TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
 }
 
+// The step buttons sit on the notebook's pages: on the Backup page Alt+W presses "&What data
+// to backup", which opens the chooser window.
+TEST_F(DrivenOnDisplay, MorliskOpensTheChooserOfWhatToBackUpWithAltW) {
+  auto program = Start("Morlisk");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  SleepMs(300);
+  Image restorePage = program->Capture();
+  auto same = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, 450, nullptr); };
+  ASSERT_TRUE(program->XDoTool("key alt+b"));
+  Image backupPage = program->CaptureUntil([&](const Image& i) { return !same(i, restorePage); });
+  ASSERT_FALSE(same(backupPage, restorePage)) << "Alt+B did not turn to the Backup page";
+  // The chooser covers the middle of the screen; Alt+C ("&Close") takes it away again.
+  auto whole = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, 700, nullptr); };
+  ASSERT_TRUE(program->XDoTool("key alt+w"));
+  Image chooser = program->CaptureUntil([&](const Image& i) { return !whole(i, backupPage); });
+  EXPECT_FALSE(whole(chooser, backupPage)) << "Alt+W did not open the chooser";
+  SavePng(chooser, testing_support::TestOutputPath("display-morlisk-what-to-backup.png"));
+  ASSERT_TRUE(program->XDoTool("key alt+c"));
+  Image closed = program->CaptureUntil([&](const Image& i) { return !whole(i, chooser); });
+  EXPECT_FALSE(whole(closed, chooser)) << "Alt+C did not close the chooser";
+  ASSERT_TRUE(program->Close());
+  EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+}
+
 // A backup is a long run on the user-interface thread that lets messages run between blocks:
 // on the display the progress window is drawn while it runs, and its Cancel button, clicked
 // during the run, ends it early (the archive holds a small part of the files' bytes).
