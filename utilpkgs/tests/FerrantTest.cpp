@@ -192,7 +192,9 @@ TEST_F(FerrantTest, ACaptionWithALineBreakIsSavedAndRestored) {
     bool twoLines = c.caption.find_first_of("\r\n") != std::string::npos;
     EXPECT_NE(file.find(twoLines ? "Caption=~\\" : "Caption=" + c.caption), std::string::npos) << file;
     EXPECT_NE(file.find("Edit=C:\\temp\\x"), std::string::npos) << file;
-    if (c.note.rfind("~\\", 0) != 0) EXPECT_NE(file.find("Note=" + c.note), std::string::npos) << file;
+    if (c.note.rfind("~\\", 0) != 0) {
+      EXPECT_NE(file.find("Note=" + c.note), std::string::npos) << file;
+    }
     form_->SetCaption("changed");
     sample_->SetNote("changed");
     edit_->SetText("changed");

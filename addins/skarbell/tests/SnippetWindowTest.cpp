@@ -335,7 +335,9 @@ TEST_F(SnippetWindowTest, ThePanesPropertiesArePublishedAndTheBandFollowsThem) {
     driver_->MoveTo(start.x + 30, start.y);
     driver_->RunUntilIdle();
     auto mid = driver_->CaptureScreen();
-    if (thickness == 3) ASSERT_TRUE(driver_->SaveScreenPng(ShotsDir() + "/splitter-band-thickness-3.png"));
+    if (thickness == 3) {
+      ASSERT_TRUE(driver_->SaveScreenPng(ShotsDir() + "/splitter-band-thickness-3.png"));
+    }
     int edge = top.x + 30;
     int h = pane->GetHeight();
     EXPECT_GT(ColumnDifferences(*still, *mid, edge, top.y + 4, top.y + h - 4), h / 3);

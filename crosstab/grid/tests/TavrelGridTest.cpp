@@ -399,8 +399,9 @@ TEST_F(TavrelGrid, AutomaticColumnWidthsFitTheWidestText) {
   auto fits = [&](const char* state) {
     for (int row = grid->GetFixedRows(); row < grid->GetRowCount(); ++row) {
       const std::string t = grid->Core()->CellKind(0, grid->LogicalRow(row));
-      if (t.size() > 2 && t[0] == '_' && (t[1] == 'X' || t[1] == 'S'))
+      if (t.size() > 2 && t[0] == '_' && (t[1] == 'X' || t[1] == 'S')) {
         EXPECT_LE(14 + 2 + c->TextWidth(t.substr(2)), grid->GetColWidths(0)) << state << ": " << t;
+      }
     }
   };
   fits("after the drop");

@@ -389,19 +389,21 @@ void ProbeLabels(TWinControl* root, const std::string& where) {
       EXPECT_TRUE(text.left >= 0 && text.top >= 0 && text.right <= client.right && text.bottom <= client.bottom)
           << where << ": " << label->GetName() << " text " << text.left << "," << text.top << ".." << text.right << ","
           << text.bottom << " outside its parent's client area " << client.right << "x" << client.bottom;
-      if (!label->GetAutoSize())
+      if (!label->GetAutoSize()) {
         EXPECT_TRUE(text.bottom <= label->GetTop() + label->GetHeight() &&
                     text.right <= label->GetLeft() + label->GetWidth() + 1)
             << where << ": " << label->GetName() << " cut at its own bounds";
+      }
       for (int s = 0; s < parent->GetControlCount(); ++s) {
         TControl* sibling = parent->GetControls(s);
         if (sibling == label || !sibling->GetVisible()) continue;
-        if (auto* other = dynamic_cast<TWinControl*>(sibling))
+        if (auto* other = dynamic_cast<TWinControl*>(sibling)) {
           EXPECT_FALSE(Overlaps(text, other->GetBoundsRect()))
               << where << ": " << label->GetName() << " covered by " << other->GetName();
-        else if (auto* otherLabel = dynamic_cast<TLabel*>(sibling); otherLabel && !otherLabel->GetCaption().empty())
+        } else if (auto* otherLabel = dynamic_cast<TLabel*>(sibling); otherLabel && !otherLabel->GetCaption().empty()) {
           EXPECT_FALSE(Overlaps(text, LabelTextRect(otherLabel)))
               << where << ": " << label->GetName() << " runs into " << otherLabel->GetName();
+        }
       }
     }
   }

@@ -467,7 +467,7 @@ public:
     } else if (cmd == "onform") {
       need(2);
       const int times = a.size() > 3 ? StrToInt(a[3]) : 1;
-      formScript_.actions.push_back({a[1], a[2], times});
+      formScript_.actions.push_back({a[1], a[2], times, TFormScript::kPress, ""});
       std::cout << "on " << a[1] << " press " << a[2] << "\n";
     } else if (cmd == "onformset") {
       need(3);
