@@ -331,7 +331,9 @@ public:
     };
     if (cmd == "package") {
       need(1);
-      std::cout << "loaded " << packages_.LoadPackage(a[1]) << "\n";
+      // Loaded first: a package that fails must not be announced as loaded.
+      const std::string name = packages_.LoadPackage(a[1]);
+      std::cout << "loaded " << name << "\n";
     } else if (cmd == "unload") {
       need(1);
       packages_.UnloadPackage(a[1]);

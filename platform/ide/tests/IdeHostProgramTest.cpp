@@ -111,3 +111,18 @@ TEST(IdeHostProgram, SingleEntryLibrariesAreCalledAndPutOnTheToolsMenu) {
 }
 
 }  // namespace
+
+TEST(IdeHostProgram, APackageThatCannotLoadIsNeverAnnouncedAsLoaded) {
+  testing_support::TempRoot root("idehostbadpkg");
+  const std::string w = root.Work();
+  WriteFile(w + "/bad.so", std::string(4096, '\x5a'));
+  WriteFile(w + "/empty.so", "");
+  WriteFile(w + "/script.txt", "package " + w + "/bad.so\npackage " + w + "/empty.so\n");
+  int status = 0;
+  std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  EXPECT_EQ(("\n" + out).find("\nloaded"), std::string::npos) << out;
+  EXPECT_NE(out.find("error: Package bad cannot be loaded"), std::string::npos) << out;
+  EXPECT_NE(out.find("error: Package empty cannot be loaded"), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+}
