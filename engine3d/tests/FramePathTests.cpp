@@ -1,4 +1,4 @@
-// The frames of a walk through Freedoom's MAP01 at three view sizes, hashed and compared with
+// The frames of a walk through Freedoom's MAP01 at four view sizes, hashed and compared with
 // the hashes of the same frames drawn by the wall drawer before it drew in bands of rows: a
 // change to how the drawers reach the frame must leave every pixel as it was.
 #include "EngineFixture.h"
@@ -37,6 +37,7 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
       {320, 200, 0x3cf89d3c81ea8f25ull},
       {640, 400, 0x27b0519f53d7ee93ull},
       {1280, 800, 0x489bc228205368d0ull},
+      {1920, 1080, 0x5bb0b4960d91393full},
   };
   std::vector<Pose> path;
   for (const Case& c : cases) {
