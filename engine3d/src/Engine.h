@@ -8,6 +8,7 @@
 
 #include <engine3d/Vantorlib.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vntr {
@@ -80,6 +81,20 @@ struct WallRun {
   int row;             // the first pixel's row
   int first, last;     // rows covered
   int kind;            // 1 downward, -1 upward from `row`, 0 sky
+  int x;               // the column
+};
+
+// Work space of the strip drawer (WallStrips.cpp): 16 neighbouring columns of the frame held
+// column by column, which rows of them the runs cover, and one run's shaded texels.
+constexpr int kStripLanes = 16;
+// Bytes from one column of the strip to the next: a multiple of 16 that is not a multiple of
+// 4,096, so the 16 columns of one band of rows fall into different first-level cache sets.
+constexpr int kStripPitch = kMaxRows + 64;
+struct WallStrip {
+  alignas(16) uint8_t pixels[kStripLanes * kStripPitch];
+  uint16_t covered[kMaxRows / kStripLanes][kStripLanes];  // per band of 16 rows, per column
+  uint8_t bandKind[kMaxRows / kStripLanes];               // 0 none, 1 all covered, 2 partly
+  alignas(16) uint8_t shaded[kMaxRows + 64];
 };
 
 struct CrossingEntry {
@@ -186,6 +201,8 @@ struct Engine {
   MaskedColumn* masked = nullptr;  // kMaxMasked entries
   int maskedCount = 0;
   WallRun* wallRuns = nullptr;  // kMaxWallRuns entries
+  WallStrip* strip = nullptr;
+  bool wallStrips = true;  // false: wall runs drawn in place (tests compare the two)
   int wallRunCount = 0;
   ActorSectorPair actorList[kMaxActors + 1] = {};  // sorted by sector, then sector -9,999
   int actorListCount = 0;
@@ -275,9 +292,28 @@ void DrawColumnUp(const uint8_t* tex, uint32_t pos, int count, uint32_t step, ui
                   const uint8_t* map);
 void DrawColumnMasked(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
                       const uint8_t* map);
+// count pixels of a texture column, dp bytes apart, four at a time: pixel i is
+// map[tex[((pos + i * step) >> 16) & mask]].
+inline void DrawColumnRun(const uint8_t* tex, const uint8_t* map, uint32_t pos, uint32_t step,
+                          uint32_t mask, uint8_t* dest, ptrdiff_t dp, int count) {
+  for (; count >= 4; count -= 4) {
+    dest[0] = map[tex[(pos >> 16) & mask]];
+    dest[dp] = map[tex[((pos + step) >> 16) & mask]];
+    dest[2 * dp] = map[tex[((pos + 2 * step) >> 16) & mask]];
+    dest[3 * dp] = map[tex[((pos + 3 * step) >> 16) & mask]];
+    pos += 4 * step;
+    dest += 4 * dp;
+  }
+  for (; count > 0; --count) {
+    *dest = map[tex[(pos >> 16) & mask]];
+    pos += step;
+    dest += dp;
+  }
+}
 void QueueWallRun(const uint8_t* tex, uint32_t pos, int count, uint32_t step, uint8_t* dest,
                   const uint8_t* map, uint32_t mask, int row, int kind);
 void FlushWallRuns();
+bool DrawWallRunsByStrips(const WallRun* runs, int count);
 void SpanSetup(uint32_t scale, uint8_t* end, uint32_t mask);
 void SpanDraw(const uint8_t* tile, const uint8_t* map, uint8_t* dest, uint32_t u, uint32_t v);
 uint32_t NextRandom();

@@ -107,6 +107,7 @@ int vntr_init(int width, int height, int pitch, int bottomUp, unsigned char* fra
     g->flats[i].pixels = g->flatAtlas + (i / 4) * 64 * 256 + (i % 4) * 64;
   g->masked = new MaskedColumn[kMaxMasked];
   g->wallRuns = new WallRun[kMaxWallRuns];
+  g->strip = new WallStrip();
   for (int i = 0; i < kCacheSlots; ++i) {
     g->cache[i].lastFrame = -1;
     g->cache[i].key = -1;
@@ -184,6 +185,7 @@ int vntr_cleanup(void) {
   delete[] g->flatAtlas;
   delete[] g->masked;
   delete[] g->wallRuns;
+  delete g->strip;
   for (auto& c : g->cache) delete[] c.buffer;
   delete g;
   g = nullptr;

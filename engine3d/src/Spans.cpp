@@ -59,38 +59,23 @@ void QueueWallRun(const uint8_t* tex, uint32_t pos, int count, uint32_t step, ui
   w.first = kind < 0 ? row - count + 1 : row;
   w.last = kind < 0 ? row : row + count - 1;
   w.kind = kind;
+  w.x = static_cast<int>(dest - g->rows[row]);
 }
-
-namespace {
-// count pixels of a texture column, dp apart, four at a time.
-inline void DrawRun(const uint8_t* tex, const uint8_t* map, uint32_t pos, uint32_t step, uint32_t mask,
-                    uint8_t* dest, ptrdiff_t dp, int count) {
-  for (; count >= 4; count -= 4) {
-    dest[0] = map[tex[(pos >> 16) & mask]];
-    dest[dp] = map[tex[((pos + step) >> 16) & mask]];
-    dest[2 * dp] = map[tex[((pos + 2 * step) >> 16) & mask]];
-    dest[3 * dp] = map[tex[((pos + 3 * step) >> 16) & mask]];
-    pos += 4 * step;
-    dest += 4 * dp;
-  }
-  for (; count > 0; --count) {
-    *dest = map[tex[(pos >> 16) & mask]];
-    pos += step;
-    dest += dp;
-  }
-}
-}  // namespace
 
 // A column written top to bottom touches one cache line per row; the next column touches the
 // same lines again, but at large views a column's lines no longer all stay in the first-level
 // cache, and every pixel costs a miss. So a wall's columns are drawn in bands of rows: within a
 // band the lines of neighbouring columns are still cached. Opaque runs never share a pixel
-// with each other or with the spans, so the order leaves every pixel as it was.
+// with each other or with the spans, so the order leaves every pixel as it was. Where it can,
+// a wall's runs go through the column-major strips instead (WallStrips.cpp), which write the
+// frame row by row; the bands here draw in place (a frame whose columns do not step by the
+// row pitch).
 void FlushWallRuns() {
   constexpr int kBand = 32;   // rows per band
   constexpr int kGroup = 256;  // neighbouring runs banded together (about a hundred columns)
   const int total = g->wallRunCount;
   g->wallRunCount = 0;
+  if (total == 0 || (g->wallStrips && DrawWallRunsByStrips(g->wallRuns, total))) return;
   const ptrdiff_t pitch = g->drawPitch;
   for (int g0 = 0; g0 < total; g0 += kGroup) {
     const WallRun* runs = g->wallRuns + g0;
@@ -114,7 +99,7 @@ void FlushWallRuns() {
           // (there the band's lowest row comes first).
           const uint32_t skip = static_cast<uint32_t>(w.kind > 0 ? a - w.row : w.row - b);
           const ptrdiff_t dp = w.kind > 0 ? pitch : -pitch;
-          DrawRun(tex, w.map, w.position + skip * w.step, w.step, w.mask,
+          DrawColumnRun(tex, w.map, w.position + skip * w.step, w.step, w.mask,
                   w.dest + static_cast<ptrdiff_t>(skip) * dp, dp, count);
         } else {
           const int sh = static_cast<int>(w.step);

@@ -2,6 +2,7 @@
 // the hashes of the same frames drawn by the wall drawer before it drew in bands of rows: a
 // change to how the drawers reach the frame must leave every pixel as it was.
 #include "EngineFixture.h"
+#include "Engine.h"
 #include "WadAssets.h"
 #include <testing/Required.h>
 
@@ -77,5 +78,56 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
     EXPECT_EQ(std::string(expected), std::string(text));
     vntr_cleanup();
     started_ = false;
+  }
+}
+
+// Wall runs drawn through the column-major strips (WallStrips.cpp) against the same runs
+// drawn in place, along the walk at sizes whose width and height are no multiple of 16 (the
+// strips' edge columns and bands), each frame first filled with a pattern that the pixels no
+// wall covers must keep.
+TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
+  const std::string wad = (FreedoomDir() / "freedoom2.wad").string();
+  ASSERT_TRUE(testing_support::DataInstalled(wad, "scripts/setup.d/freedoom.sh"));
+  const int sizes[][2] = {{1000, 601}, {123, 77}, {1366, 768}};
+  std::vector<Pose> path;
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    uint64_t hashes[2] = {};
+    for (int inPlace = 0; inPlace < 2; ++inPlace) {
+      std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
+      const uint8_t blank[768] = {};
+      ASSERT_EQ(0, vntr_init(w, h, w, 0, frame.data(), blank));
+      started_ = true;
+      vntr::g->wallStrips = inPlace == 0;
+      vantorview::LevelSetup setup;
+      std::string error;
+      ASSERT_TRUE(vantorview::LoadLevel(wad.c_str(), "MAP01", setup, error)) << error;
+      ActorRecord* v = vntr_getactor(0);
+      if (path.empty()) {
+        for (int i = 0; i < 600; ++i) {
+          vntr_spinactor(0, (i / 90) % 2 ? 3 : -2);
+          vntr_moveactor(0, 6);
+          vntr_checkactor(0);
+          if (i % 10 == 5) path.push_back({v->x, v->y, v->eye, v->angle, v->sector});
+        }
+      }
+      uint64_t hash = 14695981039346656037ull;
+      for (size_t i = 0; i < path.size(); ++i) {
+        const Pose& p = path[i];
+        v->x = p.x;
+        v->y = p.y;
+        v->eye = p.eye;
+        v->angle = p.angle;
+        v->sector = p.sector;
+        for (size_t k = 0; k < frame.size(); ++k) frame[k] = static_cast<uint8_t>(k * 7 + i);
+        vntr_render(0, static_cast<int>(i % 7) * 9 - 27);
+        hash = HashFrame(frame, hash);
+      }
+      hashes[inPlace] = hash;
+      vntr_cleanup();
+      started_ = false;
+    }
+    EXPECT_EQ(hashes[1], hashes[0]);
   }
 }
