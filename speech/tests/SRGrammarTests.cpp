@@ -1,6 +1,8 @@
 // The recognition and grammar components against the scriptable engine.
 #include <speech/Grammar.h>
 
+#include "ScriptedSpeechTest.h"
+
 #include <rtl/Exceptions.h>
 #include <rtl/StringList.h>
 #include <sapi/GrammarFile.h>
@@ -13,20 +15,10 @@
 using testing_support::TempRoot;
 
 namespace {
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMessage();
-  }
-  return "(no error)";
-}
+constexpr auto MessageOf = &SpeechErrorOf;
 
-struct SRFixture : ::testing::Test {
-  TempRoot root{"speech"};
-  std::shared_ptr<sapi::TScript> script = std::make_shared<sapi::TScript>();
+struct SRFixture : ScriptedSpeechTest {
   void SetUp() override { sapi::SetSRProviders({sapi::ScriptSRProvider(script)}); }
-  void TearDown() override { sapi::ResetEngines(); }
   std::string Compile(const std::string& jsgf, bool wide = false) {
     std::string file, error;
     EXPECT_TRUE(sapi::CompileJsgfGrammar(jsgf, wide, file, &error)) << error;

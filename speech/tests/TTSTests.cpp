@@ -1,6 +1,8 @@
 // The text-to-speech component against the scriptable engine and against espeak-ng.
 #include <speech/TTS.h>
 
+#include "ScriptedSpeechTest.h"
+
 #include <rtl/Exceptions.h>
 #include <rtl/Resources.h>
 #include <sapi/ScriptEngine.h>
@@ -15,21 +17,9 @@
 using testing_support::TempRoot;
 
 namespace {
-struct ScriptFixture : ::testing::Test {
-  TempRoot root{"speech"};
-  std::shared_ptr<sapi::TScript> script = std::make_shared<sapi::TScript>();
+struct ScriptFixture : ScriptedSpeechTest {
   void SetUp() override { sapi::SetTTSProviders({sapi::ScriptTTSProvider(script)}); }
-  void TearDown() override { sapi::ResetEngines(); }
 };
-
-std::string SpeechErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.GetMessage();
-  }
-  return "(no error)";
-}
 
 struct Recorder : TObject {
   std::vector<std::string> Log;
