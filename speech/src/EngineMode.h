@@ -227,9 +227,3 @@ const char* LexiconGet(ILexPronounce* lexicon, VOICECHARSET charset, const std::
 }
 
 }  // namespace speech_detail
-
-template <class Info>
-void TSpeechComponent::TakeModeInfo(Info*& mode, const Info& value) {
-  speech_detail::StoreMode(mode, modeId_, value);
-  modeName_ = speech_detail::Fixed(value.szModeName, sizeof value.szModeName);
-}

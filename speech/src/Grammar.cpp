@@ -7,6 +7,8 @@
 #include <rtl/Files.h>
 #include <rtl/Object.h>
 
+#include "SpeechSink.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,52 +28,31 @@ void Put32(std::string& s, DWORD v) {
 
 // ---- The grammar notification sink
 
-class SRGramNotifySink : public TObject, public sapi::TRefCounted, public ISRGramNotifySink {
+class SRGramNotifySink : public TSpeechSink<TGrammar, ISRGramNotifySink, IID_ISRGramNotifySink> {
 public:
-  explicit SRGramNotifySink(TGrammar* owner) : owner_(owner) {}
-  SAPI_IUNKNOWN_IMPL
-  HRESULT BookMark(DWORD id) override {
-    if (owner_->OnBookmarkEvent) owner_->OnBookmarkEvent(this, static_cast<Integer>(id));
-    return S_OK;
-  }
-  HRESULT Paused() override {
-    if (owner_->OnPausedEvent) owner_->OnPausedEvent(this);
-    return S_OK;
-  }
+  using TSpeechSink::TSpeechSink;
+  HRESULT BookMark(DWORD id) override { return Raise(owner_->OnBookmarkEvent, static_cast<Integer>(id)); }
+  HRESULT Paused() override { return Raise(owner_->OnPausedEvent); }
   HRESULT PhraseFinish(DWORD flags, QWORD b, QWORD e, PSRPHRASE phrase, IUnknown* result) override {
     ComPtr<IUnknown> hold = ComPtr<IUnknown>::From(result);  // for the event's duration only
-    if (owner_->OnPhraseFinishEvent) owner_->OnPhraseFinishEvent(this, static_cast<Integer>(flags), static_cast<Comp>(b), static_cast<Comp>(e), phrase, result);
-    return S_OK;
+    return Raise(owner_->OnPhraseFinishEvent, static_cast<Integer>(flags), static_cast<Comp>(b), static_cast<Comp>(e),
+                 phrase, result);
   }
   HRESULT PhraseHypothesis(DWORD flags, QWORD b, QWORD e, PSRPHRASE phrase, IUnknown* result) override {
     ComPtr<IUnknown> hold = ComPtr<IUnknown>::From(result);
-    if (owner_->OnPhraseHypothesisEvent) owner_->OnPhraseHypothesisEvent(this, static_cast<Integer>(flags), static_cast<Comp>(b), static_cast<Comp>(e), phrase, result);
-    return S_OK;
+    return Raise(owner_->OnPhraseHypothesisEvent, static_cast<Integer>(flags), static_cast<Comp>(b),
+                 static_cast<Comp>(e), phrase, result);
   }
-  HRESULT PhraseStart(QWORD b) override {
-    if (owner_->OnPhraseStartEvent) owner_->OnPhraseStartEvent(this, static_cast<Comp>(b));
-    return S_OK;
-  }
+  HRESULT PhraseStart(QWORD b) override { return Raise(owner_->OnPhraseStartEvent, static_cast<Comp>(b)); }
   HRESULT ReEvaluate(IUnknown* r) override {
     ComPtr<IUnknown> hold = ComPtr<IUnknown>::From(r);
-    if (owner_->OnReEvaluateEvent) owner_->OnReEvaluateEvent(this, r);
-    return S_OK;
+    return Raise(owner_->OnReEvaluateEvent, r);
   }
-  HRESULT Training(DWORD f) override {
-    if (owner_->OnTrainingEvent) owner_->OnTrainingEvent(this, static_cast<Integer>(f));
-    return S_OK;
-  }
+  HRESULT Training(DWORD f) override { return Raise(owner_->OnTrainingEvent, static_cast<Integer>(f)); }
   HRESULT UnArchive(IUnknown* r) override {
     ComPtr<IUnknown> hold = ComPtr<IUnknown>::From(r);
-    if (owner_->OnUnArchiveEvent) owner_->OnUnArchiveEvent(this, r);
-    return S_OK;
+    return Raise(owner_->OnUnArchiveEvent, r);
   }
-private:
-  void* QueryInterfaceImpl(const IID& iid) {
-    if (iid == IID_IUnknown || iid == IID_ISRGramNotifySink) return static_cast<ISRGramNotifySink*>(this);
-    return nullptr;
-  }
-  TGrammar* owner_;
 };
 
 // ---- Chunk lists

@@ -1,7 +1,7 @@
 // The speech-recognition component.
 #include <speech/SR.h>
 
-#include "EngineMode.h"
+#include "SpeechEngineComponentImpl.h"
 
 #include <classes/Published.h>
 #include <rtl/Exceptions.h>
@@ -21,86 +21,22 @@ struct TComInit {
 } comInit;
 }  // namespace
 
+const TSpeechEngineIds TSRKind::Ids{CLSID_SREnumerator, CLSID_MMAudioSource, IID_ISRFind, IID_ISREnum,
+                                    IID_ISRAttributes, IID_ISRDialogs, IID_ISRNotifySink, SRI_ISRATTRIBUTES};
+template class TSpeechEngineComponent<TSRKind>;
+
 LongInt TSimpMemoryStream::Write(const void*, LongInt) { throw EStreamError("The stream is read-only"); }
 
-TSR::TSR(TComponent* owner) : TSpeechComponent(owner) {
-  modeName_ = SpeechMessage(SDefault);
-  mode_ = LoadDefaultMode<SRMODEINFO, ISRFind>(CLSID_SREnumerator, IID_ISRFind, modeId_);
-}
+TSR::TSR(TComponent* owner) : TSpeechEngineComponent(owner) {}
 
 TSR::~TSR() {
-  std::free(mode_);
-  mode_ = nullptr;
-  FreeLexBuffers();
+  FreeOwnedBuffers();
   ShutDown();
-}
-
-void TSR::Loaded() {
-  TSpeechComponent::Loaded();
-  ModeLoaded(mode_);
-}
-
-std::string TSR::ProductName() const { return mode_ ? Fixed(mode_->szProductName, sizeof mode_->szProductName) : ""; }
-
-// ---- Mode
-
-std::string TSR::GetModeName() { return ModeNameOf(mode_, modeName_); }
-
-void TSR::SetModeName(const std::string& value) {
-  if (value.empty()) return;
-  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
-  const bool isDefault = value == SpeechMessage(SDefault);
-  SRMODEINFO found{};
-  FindModeByName<SRMODEINFO, SRMODEINFORANK, ISRFind>(CLSID_SREnumerator, IID_ISRFind, value, isDefault, found);
-  std::string foundName = Fixed(found.szModeName, sizeof found.szModeName);
-  if (!(foundName == value || (isDefault && !foundName.empty()))) RaiseSpeechError(SFindFailed);
-  StoreMode(mode_, modeId_, found);
-  modeName_ = isDefault ? value : foundName;
-}
-
-GUID TSR::GetModeID() const { return ModeIdOf(mode_); }
-
-void TSR::SetModeID(const GUID& value) {
-  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
-  StoreMode(mode_, modeId_, FindModeById<SRMODEINFO, SRMODEINFORANK, ISRFind, ISREnum>(CLSID_SREnumerator, IID_ISRFind, IID_ISREnum, value));
-}
-
-SRMODEINFO TSR::GetModeInfo() const { return ModeCopy(mode_); }
-
-void TSR::SetModeInfo(const SRMODEINFO& value) { TakeModeInfo(mode_, value); }
-
-WAVEINCAPS TSR::GetDeviceInfo() {
-  ReadDeviceCaps(&waveInGetDevCaps, audioDevice_, caps_);
-  return caps_;
 }
 
 // ---- Activation
 
-void TSR::StartEngine() {
-  CreateAudioSourceInterface();
-  SelectEngine<ISREnum>(CLSID_SREnumerator, IID_ISREnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
-  audio_ = nullptr;  // the engine keeps its own reference
-  active_ = true;
-  CreateAttributeInterface();
-  CreateEngineNotificationSink();
-  CreateDialogsInterface();
-  CreateLexPronounceInterface();
-  CreateSpeakerInterface();
-}
-
 void TSR::CreateAudioSourceInterface() { CreateAudioObject(CLSID_MMAudioSource); }
-
-void TSR::CreateAttributeInterface() {
-  const bool offered = mode_ && (mode_->dwInterfaces & SRI_ISRATTRIBUTES);
-  QueryAttributes(central_.Get(), interfaces_.Contains(isAttributes) && offered, IID_ISRAttributes, attributes_);
-}
-
-
-void TSR::CreateDialogsInterface() {
-  QueryDialogs(central_.Get(), interfaces_.Contains(isDialogs), IID_ISRDialogs, dialogs_.PutVoid());
-}
-
-void TSR::CreateLexPronounceInterface() { QueryLexicon(central_.Get(), interfaces_.Contains(isLexPronounce)); }
 
 void TSR::CreateSpeakerInterface() {
   if (!interfaces_.Contains(isSpeaker)) return;
@@ -114,19 +50,12 @@ void TSR::CreateSpeakerInterface() {
 }
 
 void TSR::ShutDown() {
-  attributes_ = nullptr;
-  dialogs_ = nullptr;
-  lexicon_ = nullptr;
-  lexAvailable_ = false;
   delete speakerList_;
   speakerList_ = nullptr;
   speakerIf_ = nullptr;
   speakerGranted_ = false;
   FreeSpeakerRead();
-  if (central_ && sink_) central_->UnRegister(sinkKey_);
-  sink_ = nullptr;
-  central_ = nullptr;
-  audio_ = nullptr;
+  ReleaseEngine();
 }
 
 // ---- Attributes
@@ -298,46 +227,42 @@ void TSR::SetSpeaker(const std::string& v) {
   speaker_ = GetSpeakerAttribute();
 }
 
-Integer TSR::GetAttribute(const std::string& name) {
-  if (!attributes_ || name.empty()) return 0;
-  HRESULT hr = S_OK;
-  Integer result = 0;
+std::optional<HRESULT> TSR::ReadAttribute(const std::string& name, Integer& value) {
+  ISRAttributes* a = attributes_.Get();
   DWORD d = 0;
+  HRESULT hr = S_OK;
   switch (name[0]) {
-    case 'A': hr = attributes_->AutoGainEnableGet(&d); result = static_cast<Integer>(d); break;
+    case 'A': hr = a->AutoGainEnableGet(&d); break;
+    case 'R': hr = a->RealTimeGet(&d); break;
+    case 'T': hr = a->ThresholdGet(&d); break;
     case 'E':
       if (name.size() > 1 && name[1] == 'c') {
         BOOL b = 0;
-        hr = attributes_->EchoGet(&b);
-        result = b;
+        hr = a->EchoGet(&b);
+        value = b;
       } else {
         Word w = 0;
-        hr = attributes_->EnergyFloorGet(&w);
-        result = w;
+        hr = a->EnergyFloorGet(&w);
+        value = w;
       }
-      break;
-    case 'R': hr = attributes_->RealTimeGet(&d); result = static_cast<Integer>(d); break;
-    case 'T': hr = attributes_->ThresholdGet(&d); result = static_cast<Integer>(d); break;
-    default: return 0;
+      return hr;
+    default: return std::nullopt;
   }
-  CheckEngine(hr, "The " + name + " attribute");
-  return result;
+  value = static_cast<Integer>(d);
+  return hr;
 }
 
-void TSR::SetAttribute(const std::string& name, Integer value) {
-  if (!attributes_ || name.empty()) return;
-  HRESULT hr = S_OK;
+std::optional<HRESULT> TSR::WriteAttribute(const std::string& name, Integer value) {
+  ISRAttributes* a = attributes_.Get();
   switch (name[0]) {
-    case 'A': hr = attributes_->AutoGainEnableSet(static_cast<DWORD>(value)); break;
+    case 'A': return a->AutoGainEnableSet(static_cast<DWORD>(value));
     case 'E':
-      hr = (name.size() > 1 && name[1] == 'c') ? attributes_->EchoSet(value != 0 ? 1 : 0)
-                                                : attributes_->EnergyFloorSet(static_cast<Word>(value));
-      break;
-    case 'R': hr = attributes_->RealTimeSet(static_cast<DWORD>(value)); break;
-    case 'T': hr = attributes_->ThresholdSet(static_cast<DWORD>(value)); break;
-    default: return;
+      return (name.size() > 1 && name[1] == 'c') ? a->EchoSet(value != 0 ? 1 : 0)
+                                                  : a->EnergyFloorSet(static_cast<Word>(value));
+    case 'R': return a->RealTimeSet(static_cast<DWORD>(value));
+    case 'T': return a->ThresholdSet(static_cast<DWORD>(value));
+    default: return std::nullopt;
   }
-  CheckEngine(hr, "The " + name + " attribute");
 }
 
 Integer TSR::GetTimeOutCompleteAttribute() {
@@ -394,22 +319,7 @@ void TSR::SetSpeakerAttribute(const std::string& v) {
   CheckEngine(attributes_->SpeakerSet(v.c_str()), "The Speaker attribute");
 }
 
-void TSR::CheckEngine(HRESULT hr, const std::string& what, bool always) {
-  CheckEngineResult(hr, !always && Streaming(), [&](const EOleSysError& e) { return DoAttributeError(e, what); });
-}
-
-bool TSR::DoAttributeError(const EOleSysError& error, const std::string& what) {
-  if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csReading)) return false;
-  HRESULT code = static_cast<HRESULT>(error.ErrorCode);
-  if (code == E_NOTIMPL || code == static_cast<HRESULT>(0x80040208)) RaiseSpeechError(SNotImplemented, {what, ProductName()});
-  return true;
-}
-
 // ---- Operations
-
-void TSR::Guard(const std::string& operation, bool extra) const {
-  if (!active_ || !central_ || !extra) RaiseSpeechError(SActiveMustBeTrue, {operation});
-}
 
 void TSR::Pause() {
   Guard("Pause");
@@ -421,56 +331,8 @@ void TSR::Resume() {
   OleCheck(central_->Resume());
 }
 
-Comp TSR::PosnGet() {
-  Guard("PosnGet");
-  QWORD p = 0;
-  CheckEngine(central_->PosnGet(&p), "PosnGet");
-  return static_cast<Comp>(p);
-}
-
-TDateTime TSR::SpeechTimeToDateTime(Comp timeStamp) {
-  FILETIME ft;
-  return EngineFileTime(active_ ? central_.Get() : nullptr, timeStamp, ft) ? FileTimeToDateTime(ft) : 0;
-}
-
-void TSR::ShowDlg(const std::string& name, HWND parent, const std::string& title) {
-  Guard("Show " + name + " Dlg", static_cast<bool>(dialogs_));
-  if (name.empty()) return;
-  HRESULT hr = S_OK;
-  switch (name[0]) {
-    case 'A': hr = dialogs_->AboutDlg(parent, title.c_str()); break;
-    case 'G': hr = dialogs_->GeneralDlg(parent, title.c_str()); break;
-    case 'L': hr = dialogs_->LexiconDlg(parent, title.c_str()); break;
-    case 'T':
-      hr = (name.size() > 5 && name[5] == 'M') ? dialogs_->TrainMicDlg(parent, title.c_str()) : dialogs_->TrainGeneralDlg(parent, title.c_str());
-      break;
-    default: return;
-  }
-  CheckEngine(hr, "Show " + name + " Dlg function ");
-}
-
-void TSR::FreeLexBuffers() { speech_detail::FreeLexBuffers(pronBuf_, engBuf_); }
-
-void TSR::LexPronounceAdd(VOICECHARSET charset, const std::string& text, const std::string& pronounce,
-                          VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize) {
-  Guard("LexPronounceAdd", static_cast<bool>(lexicon_) || !lexAvailable_);
-  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
-  CheckEngine(lexicon_->Add(charset, text.c_str(), pronounce.c_str(), partOfSpeech, engineInfo, engineInfoSize),
-              SpeechMessage(SLexAddFailed) + " " + CharacterSetName(charset), true);
-}
-
-const char* TSR::LexPronounceGet(VOICECHARSET charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech) {
-  Guard("LexPronounceGet", static_cast<bool>(lexicon_) || !lexAvailable_);
-  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
-  std::string what = SpeechMessage(SLexGetFailed) + " " + CharacterSetName(charset);
-  return LexiconGet(lexicon_.Get(), charset, text, sense, partOfSpeech, pronBuf_, engBuf_,
-                    [&](HRESULT hr) { CheckEngine(hr, what, true); });
-}
-
-void TSR::LexPronounceRemove(VOICECHARSET charset, const std::string& text, Word sense) {
-  Guard("LexPronounceRemove", static_cast<bool>(lexicon_) || !lexAvailable_);
-  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {ProductName()});
-  CheckEngine(lexicon_->Remove(charset, text.c_str(), sense), SpeechMessage(SLexRemoveFailed) + " " + CharacterSetName(charset), true);
+HRESULT TSRKind::ShowKindDlg(ISRDialogs* dialogs, const std::string& name, HWND parent, const char* title) {
+  return (name.size() > 5 && name[5] == 'M') ? dialogs->TrainMicDlg(parent, title) : dialogs->TrainGeneralDlg(parent, title);
 }
 
 // ---- Speaker profiles

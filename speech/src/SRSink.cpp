@@ -1,48 +1,23 @@
 // The engine notification sink of the recognition component.
 #include <speech/SR.h>
 
-#include <rtl/Object.h>
+#include "SpeechSink.h"
 
 namespace {
-class SRNotifySink : public TObject, public sapi::TRefCounted, public ISRNotifySink {
+class SRNotifySink : public TSpeechSink<TSR, ISRNotifySink, IID_ISRNotifySink> {
 public:
-  explicit SRNotifySink(TSR* owner) : owner_(owner) {}
-  SAPI_IUNKNOWN_IMPL
-  HRESULT AttribChanged(DWORD a) override {
-    if (owner_->OnAttribChangedEvent) owner_->OnAttribChangedEvent(this, static_cast<Integer>(a));
-    return S_OK;
-  }
+  using TSpeechSink::TSpeechSink;
+  HRESULT AttribChanged(DWORD a) override { return Raise(owner_->OnAttribChangedEvent, static_cast<Integer>(a)); }
   HRESULT Interference(QWORD b, QWORD e, DWORD t) override {
-    if (owner_->OnInterferenceEvent) owner_->OnInterferenceEvent(this, static_cast<Comp>(b), static_cast<Comp>(e), static_cast<Integer>(t));
-    return S_OK;
+    return Raise(owner_->OnInterferenceEvent, static_cast<Comp>(b), static_cast<Comp>(e), static_cast<Integer>(t));
   }
-  HRESULT Sound(QWORD b, QWORD e) override {
-    if (owner_->OnSoundEvent) owner_->OnSoundEvent(this, static_cast<Comp>(b), static_cast<Comp>(e));
-    return S_OK;
-  }
-  HRESULT UtteranceBegin(QWORD b) override {
-    if (owner_->OnUtteranceBeginEvent) owner_->OnUtteranceBeginEvent(this, static_cast<Comp>(b));
-    return S_OK;
-  }
+  HRESULT Sound(QWORD b, QWORD e) override { return Raise(owner_->OnSoundEvent, static_cast<Comp>(b), static_cast<Comp>(e)); }
+  HRESULT UtteranceBegin(QWORD b) override { return Raise(owner_->OnUtteranceBeginEvent, static_cast<Comp>(b)); }
   HRESULT UtteranceEnd(QWORD b, QWORD e) override {
-    if (owner_->OnUtteranceEndEvent) owner_->OnUtteranceEndEvent(this, static_cast<Comp>(b), static_cast<Comp>(e));
-    return S_OK;
+    return Raise(owner_->OnUtteranceEndEvent, static_cast<Comp>(b), static_cast<Comp>(e));
   }
-  HRESULT VUMeter(QWORD t, Word level) override {
-    if (owner_->OnVUMeterEvent) owner_->OnVUMeterEvent(this, static_cast<Comp>(t), level);
-    return S_OK;
-  }
-private:
-  void* QueryInterfaceImpl(const IID& iid) {
-    if (iid == IID_IUnknown || iid == IID_ISRNotifySink) return static_cast<ISRNotifySink*>(this);
-    return nullptr;
-  }
-  TSR* owner_;
+  HRESULT VUMeter(QWORD t, Word level) override { return Raise(owner_->OnVUMeterEvent, static_cast<Comp>(t), level); }
 };
 }  // namespace
 
-void TSR::CreateEngineNotificationSink() {
-  if (!interfaces_.Contains(isNotifySink)) return;
-  sink_ = ComPtr<ISRNotifySink>::Attach(new SRNotifySink(this));
-  RegisterSink(central_.Get(), sink_, IID_ISRNotifySink);  // works on without engine notifications
-}
+ISRNotifySink* TSR::NewNotifySink() { return new SRNotifySink(this); }

@@ -1,7 +1,7 @@
 // The text-to-speech component.
 #include <speech/TTS.h>
 
-#include "EngineMode.h"
+#include "SpeechEngineComponentImpl.h"
 #include "TTSSinks.h"
 
 #include <classes/Published.h>
@@ -13,111 +13,33 @@
 
 using namespace speech_detail;
 
-TTTS::TTTS(TComponent* owner) : TSpeechComponent(owner) {
-  modeName_ = SpeechMessage(SDefault);
-  mode_ = LoadDefaultMode<TTSMODEINFO, ITTSFind>(CLSID_TTSEnumerator, IID_ITTSFind, modeId_);
-}
+const TSpeechEngineIds TTTSKind::Ids{CLSID_TTSEnumerator, CLSID_MMAudioDest, IID_ITTSFind, IID_ITTSEnum,
+                                     IID_ITTSAttributes, IID_ITTSDialogs, IID_ITTSNotifySink, TTSI_ITTSATTRIBUTES};
+template class TSpeechEngineComponent<TTTSKind>;
+
+TTTS::TTTS(TComponent* owner) : TSpeechEngineComponent(owner) {}
 
 TTTS::~TTTS() {
-  std::free(mode_);
-  mode_ = nullptr;
-  FreeLexBuffers();
+  FreeOwnedBuffers();
   FreePhonemeOutMemory();
   ShutDown();
 }
 
-void TTTS::Loaded() {
-  TSpeechComponent::Loaded();
-  ModeLoaded(mode_);
-}
-
-// ---- Mode
-
-std::string TTTS::GetModeName() { return ModeNameOf(mode_, modeName_); }
-
-void TTTS::SetModeName(const std::string& value) {
-  if (value.empty()) return;
-  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeName"});
-  const bool isDefault = value == SpeechMessage(SDefault);
-  TTSMODEINFO found{};
-  ComPtr<IUnknown> e =
-      FindModeByName<TTSMODEINFO, TTSMODEINFORANK, ITTSFind>(CLSID_TTSEnumerator, IID_ITTSFind, value, isDefault, found);
-  bool accepted = (isDefault && found.szModeName[0] != 0) ||
-                  EnumerateFor<ITTSEnum>(e.Get(), IID_ITTSEnum, found, [&](const TTSMODEINFO& m) {
-                    return Fixed(m.szModeName, sizeof m.szModeName) == value;
-                  });
-  if (!accepted) RaiseSpeechError(SBadModeName);
-  StoreMode(mode_, modeId_, found);
-  modeName_ = isDefault ? value : Fixed(found.szModeName, sizeof found.szModeName);
-}
-
-GUID TTTS::GetModeID() const { return ModeIdOf(mode_); }
-
-void TTTS::SetModeID(const GUID& value) {
-  if (active_) RaiseSpeechError(SActiveMustBeFalse, {"ModeID"});
-  StoreMode(mode_, modeId_, FindModeById<TTSMODEINFO, TTSMODEINFORANK, ITTSFind, ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSFind, IID_ITTSEnum, value));
-}
-
-TTSMODEINFO TTTS::GetModeInfo() const { return ModeCopy(mode_); }
-
-void TTTS::SetModeInfo(const TTSMODEINFO& value) { TakeModeInfo(mode_, value); }
-
-// ---- Device
-
-WAVEOUTCAPS TTTS::GetDeviceInfo() {
-  ReadDeviceCaps(&waveOutGetDevCaps, audioDevice_, caps_);
-  return caps_;
-}
-
 // ---- Activation
-
-void TTTS::StartEngine() {
-  CreateAudioDestinationInterface();
-  SelectEngine<ITTSEnum>(CLSID_TTSEnumerator, IID_ITTSEnum, mode_ ? mode_->gModeID : GUID_NULL, central_, audio_.Get());
-  if (engineReleasesAudio_) audio_ = nullptr;  // the engine keeps its own reference
-  active_ = true;  // the optional parts run their engine calls as an active component
-  CreateAttributeInterface();
-  CreateEngineNotificationSink();
-  CreateBufNotificationSink();
-  CreateDialogsInterface();
-  CreateLexPronounceInterface();
-}
 
 void TTTS::CreateAudioDestinationInterface() { CreateAudioObject(CLSID_MMAudioDest); }
 
-void TTTS::CreateAttributeInterface() {
-  const bool offered = mode_ && (mode_->dwInterfaces & TTSI_ITTSATTRIBUTES);
-  QueryAttributes(central_.Get(), interfaces_.Contains(itAttributes) && offered, IID_ITTSAttributes, attributes_);
-}
-
-void TTTS::CreateEngineNotificationSink() {
-  if (!interfaces_.Contains(itNotifySink)) return;
-  sink_ = ComPtr<ITTSNotifySink>::Attach(new TTSNotifySink(this));
-  RegisterSink(central_.Get(), sink_, IID_ITTSNotifySink);  // works on without engine notifications
-}
+ITTSNotifySink* TTTS::NewNotifySink() { return new TTSNotifySink(this); }
 
 void TTTS::CreateBufNotificationSink() {
   if (!interfaces_.Contains(itBuffNotify)) return;
   bufSink_ = ComPtr<ITTSBufNotifySink>::Attach(new TTSBufNotifySink(this));
 }
 
-void TTTS::CreateDialogsInterface() {
-  QueryDialogs(central_.Get(), interfaces_.Contains(itDialogs), IID_ITTSDialogs, dialogs_.PutVoid());
-}
-
-void TTTS::CreateLexPronounceInterface() { QueryLexicon(central_.Get(), interfaces_.Contains(itLexPronounce)); }
-
 void TTTS::ShutDown() {
   if (!engineReleasesAudio_) audio_ = nullptr;
-  attributes_ = nullptr;
-  dialogs_ = nullptr;
-  lexicon_ = nullptr;
-  lexAvailable_ = false;
-  if (central_ && sink_) central_->UnRegister(sinkKey_);
-  sink_ = nullptr;
   bufSink_ = nullptr;
-  central_ = nullptr;
-  audio_ = nullptr;
+  ReleaseEngine();
   audioPaused_ = false;
 }
 
@@ -125,7 +47,7 @@ void TTTS::ShutDown() {
 
 void TTTS::AssignAttributeValues() {
   // Pitch
-  if (mode_ && Fixed(mode_->szProductName, sizeof mode_->szProductName) == "ProVoice") {
+  if (mode_ && ProductName() == "ProVoice") {
     pitchOk_ = false;
   } else {
     Word p = 0;
@@ -287,65 +209,51 @@ void TTTS::SetVolumeR(Word v) {
   StoreChecked(volumeR_, volumeOk_, v, "VolumeR", &TTTS::GetMinRVolume, &TTTS::GetMaxRVolume);
 }
 
-Integer TTTS::GetAttribute(const std::string& name) {
-  if (!attributes_ || name.empty()) return 0;
-  HRESULT hr = S_OK;
-  Integer result = 0;
+std::optional<HRESULT> TTTS::ReadAttribute(const std::string& name, Integer& value) {
+  ITTSAttributes* a = attributes_.Get();
   switch (name[0]) {
-    case 'P': { Word w = 0; hr = attributes_->PitchGet(&w); result = w; break; }
-    case 'R': { DWORD d = 0; hr = attributes_->RealTimeGet(&d); result = static_cast<Integer>(d); break; }
-    case 'S': { DWORD d = 0; hr = attributes_->SpeedGet(&d); result = static_cast<Integer>(d); break; }
-    case 'V': {
-      DWORD d = 0;
-      hr = attributes_->VolumeGet(&d);
-      if (name == "VolumeL") result = static_cast<Integer>(d & 0xFFFF);
-      else if (name == "VolumeR") result = static_cast<Integer>(d >> 16);
-      else result = static_cast<Integer>(d);
-      break;
+    case 'P': {
+      Word w = 0;
+      HRESULT hr = a->PitchGet(&w);
+      value = w;
+      return hr;
     }
-    default: return 0;
+    case 'R':
+    case 'S': {
+      DWORD d = 0;
+      HRESULT hr = name[0] == 'R' ? a->RealTimeGet(&d) : a->SpeedGet(&d);
+      value = static_cast<Integer>(d);
+      return hr;
+    }
+    case 'V': {
+      // One engine value holds both channels: the left in the low word, the right in the high.
+      DWORD d = 0;
+      HRESULT hr = a->VolumeGet(&d);
+      if (name == "VolumeL") value = static_cast<Integer>(d & 0xFFFF);
+      else if (name == "VolumeR") value = static_cast<Integer>(d >> 16);
+      else value = static_cast<Integer>(d);
+      return hr;
+    }
+    default: return std::nullopt;
   }
-  CheckEngine(hr, "The " + name + " attribute");
-  return result;
 }
 
-void TTTS::SetAttribute(const std::string& name, Integer value) {
-  if (!attributes_ || name.empty()) return;
-  HRESULT hr = S_OK;
+std::optional<HRESULT> TTTS::WriteAttribute(const std::string& name, Integer value) {
+  ITTSAttributes* a = attributes_.Get();
   switch (name[0]) {
-    case 'P': hr = attributes_->PitchSet(static_cast<Word>(value)); break;
-    case 'R': hr = attributes_->RealTimeSet(static_cast<DWORD>(value)); break;
-    case 'S': hr = attributes_->SpeedSet(static_cast<DWORD>(value)); break;
-    case 'V':
-      if (name.size() >= 7 && name[6] == 'L')
-        hr = attributes_->VolumeSet((static_cast<DWORD>(value) & 0xFFFF) | (static_cast<DWORD>(volumeR_.Value) & 0xFFFF) << 16);
-      else
-        hr = attributes_->VolumeSet((static_cast<DWORD>(volumeL_.Value) & 0xFFFF) | (static_cast<DWORD>(value) & 0xFFFF) << 16);
-      break;
-    default: return;
+    case 'P': return a->PitchSet(static_cast<Word>(value));
+    case 'R': return a->RealTimeSet(static_cast<DWORD>(value));
+    case 'S': return a->SpeedSet(static_cast<DWORD>(value));
+    case 'V': {
+      const DWORD left = static_cast<DWORD>(name.size() >= 7 && name[6] == 'L' ? value : volumeL_.Value) & 0xFFFF;
+      const DWORD right = static_cast<DWORD>(name.size() >= 7 && name[6] == 'L' ? volumeR_.Value : value) & 0xFFFF;
+      return a->VolumeSet(left | right << 16);
+    }
+    default: return std::nullopt;
   }
-  CheckEngine(hr, "The " + name + " attribute");
-}
-
-void TTTS::CheckEngine(HRESULT hr, const std::string& what, bool always) {
-  CheckEngineResult(hr, !always && Streaming(), [&](const EOleSysError& e) { return DoAttributeError(e, what); });
-}
-
-bool TTTS::DoAttributeError(const EOleSysError& error, const std::string& what) {
-  if (GetComponentState().Contains(csLoading) || GetComponentState().Contains(csReading)) return false;
-  HRESULT code = static_cast<HRESULT>(error.ErrorCode);
-  std::string product = mode_ ? Fixed(mode_->szProductName, sizeof mode_->szProductName) : "";
-  if (code == E_NOTIMPL || code == static_cast<HRESULT>(0x80040208)) RaiseSpeechError(SNotImplemented, {what, product});
-  if (code >= LEXERR_INVALIDTEXTCHAR && code <= LEXERR_ENGBUFTOOSMALL)
-    RaiseSpeechError(SLexInvalidTextChar + (code - LEXERR_INVALIDTEXTCHAR));
-  return true;
 }
 
 // ---- Operations
-
-void TTTS::Guard(const std::string& operation, bool extra) const {
-  if (!active_ || !central_ || !extra) RaiseSpeechError(SActiveMustBeTrue, {operation});
-}
 
 void TTTS::Speak(const std::string& text) {
   Guard("Speak");
@@ -395,19 +303,12 @@ void TTTS::SetControlTags(TCtrlTags value) {
     return;
   }
   ctrlTags_ = ctNone;
-  RaiseSpeechError(SNotImplemented, {"Control Tagging", Fixed(mode_->szProductName, sizeof mode_->szProductName)});
+  RaiseSpeechError(SNotImplemented, {"Control Tagging", ProductName()});
 }
 
 void TTTS::Inject(const std::string& text) {
   Guard("Inject");
   CheckEngine(central_->Inject(text.c_str()), "The Inject function");
-}
-
-Comp TTTS::PosnGet() {
-  Guard("PosnGet");
-  QWORD p = 0;
-  CheckEngine(central_->PosnGet(&p), "The PosnGet function");
-  return static_cast<Comp>(p);
 }
 
 void TTTS::SetAudioPaused(bool value) {
@@ -421,52 +322,6 @@ void TTTS::AudioReset() {
   Guard("AudioReset");
   SetAudioPaused(false);
   OleCheck(central_->AudioReset());
-}
-
-TDateTime TTTS::SpeechTimeToDateTime(Comp timeStamp) {
-  FILETIME ft;
-  return EngineFileTime(active_ ? central_.Get() : nullptr, timeStamp, ft) ? FileTimeToDateTime(ft) : 0;
-}
-
-void TTTS::ShowDlg(const std::string& name, HWND parent, const std::string& title) {
-  Guard("Show" + name + "Dlg", static_cast<bool>(dialogs_));
-  if (name.empty()) return;
-  HRESULT hr = S_OK;
-  switch (name[0]) {
-    case 'A': hr = dialogs_->AboutDlg(parent, title.c_str()); break;
-    case 'G': hr = dialogs_->GeneralDlg(parent, title.c_str()); break;
-    case 'L': hr = dialogs_->LexiconDlg(parent, title.c_str()); break;
-    case 'T': hr = dialogs_->TranslateDlg(parent, title.c_str()); break;
-    default: return;
-  }
-  CheckEngine(hr, "The Show" + name + "Dlg function");
-}
-
-// ---- Lexicon
-
-void TTTS::FreeLexBuffers() { speech_detail::FreeLexBuffers(pronBuf_, engBuf_); }
-
-void TTTS::LexPronounceAdd(TChrSet charset, const std::string& text, const std::string& pronounce,
-                           VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize) {
-  Guard("LexPronounceAdd", static_cast<bool>(lexicon_) || !lexAvailable_);
-  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
-  CheckEngine(lexicon_->Add(static_cast<VOICECHARSET>(charset), text.c_str(), pronounce.c_str(), partOfSpeech, engineInfo, engineInfoSize),
-              SpeechMessage(SLexAddFailed) + " " + CharacterSetName(charSet_), true);
-}
-
-const char* TTTS::LexPronounceGet(TChrSet charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech) {
-  Guard("LexPronounceGet", static_cast<bool>(lexicon_) || !lexAvailable_);
-  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
-  std::string what = SpeechMessage(SLexGetFailed) + " " + CharacterSetName(charSet_);
-  return LexiconGet(lexicon_.Get(), static_cast<VOICECHARSET>(charset), text, sense, partOfSpeech, pronBuf_, engBuf_,
-                    [&](HRESULT hr) { CheckEngine(hr, what, true); });
-}
-
-void TTTS::LexPronounceRemove(TChrSet charset, const std::string& text, Word sense) {
-  Guard("LexPronounceRemove", static_cast<bool>(lexicon_) || !lexAvailable_);
-  if (!lexAvailable_) RaiseSpeechError(SNoLexPronounce, {Fixed(mode_->szProductName, sizeof mode_->szProductName)});
-  CheckEngine(lexicon_->Remove(static_cast<VOICECHARSET>(charset), text.c_str(), sense),
-              SpeechMessage(SLexRemoveFailed) + " " + CharacterSetName(charSet_), true);
 }
 
 IMPLEMENT_CLASS(TTTS) {

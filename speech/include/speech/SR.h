@@ -3,7 +3,7 @@
 // speaker profiles, and reports engine-wide notifications as events whose sender is the
 // notification sink. Grammars (TGrammar) point at a TSR and load themselves into its engine.
 #pragma once
-#include <speech/SpeechComponent.h>
+#include <speech/SpeechEngineComponent.h>
 
 #include <classes/Events.h>
 #include <classes/SetOf.h>
@@ -29,22 +29,33 @@ public:
   LongInt Write(const void*, LongInt) override;
 };
 
-class TSR : public TSpeechComponent {
+// The recognition kind of the engine plumbing (see speech/SpeechEngineComponent.h).
+struct TSRKind : TSpeechEngineTypes<SRMODEINFO, SRMODEINFORANK, ISRFind, ISREnum, ISRCentral, ISRAttributes, ISRDialogs,
+                                    ISRNotifySink, WAVEINCAPS> {
+  using CharSet = VOICECHARSET;
+  using Options = TSRInterfaceList;
+  static constexpr TSRInterfaceListOption AttributesPart = isAttributes, NotifyPart = isNotifySink,
+                                          DialogsPart = isDialogs, LexiconPart = isLexPronounce;
+  static Options DefaultInterfaces() { return {isAttributes, isDialogs, isNotifySink}; }
+  static const TSpeechEngineIds Ids;
+  static unsigned DeviceCount() { return waveInGetNumDevs(); }
+  static constexpr auto GetDeviceCaps = &waveInGetDevCaps;
+  // A mode name is accepted only as the mode found; "PosnGet" names a failed position.
+  static constexpr int ModeNameError = SFindFailed;
+  static constexpr bool WalksModesByName = false;
+  static constexpr bool MapsLexiconErrors = false;
+  static constexpr const char* PosnGetFailure = "PosnGet";
+  // "Show About Dlg"; the failure text adds " function ". 'T' is a training dialog.
+  static std::string DialogOperation(const std::string& name) { return "Show " + name + " Dlg"; }
+  static std::string DialogFailure(const std::string& name) { return "Show " + name + " Dlg function "; }
+  static HRESULT ShowKindDlg(ISRDialogs* dialogs, const std::string& name, HWND parent, const char* title);
+};
+
+class TSR : public TSpeechEngineComponent<TSRKind> {
   DECLARE_CLASS(TSR, TSpeechComponent)
 public:
   explicit TSR(TComponent* owner);
   ~TSR() override;
-  void Loaded() override;
-
-  std::string GetModeName();
-  void SetModeName(const std::string& value);
-  GUID GetModeID() const;
-  void SetModeID(const GUID& value);
-  SRMODEINFO GetModeInfo() const;
-  void SetModeInfo(const SRMODEINFO& value);
-  TSRInterfaceList GetInterfaces() const { return interfaces_; }
-  void SetInterfaces(TSRInterfaceList value) { interfaces_ = value; }
-  WAVEINCAPS GetDeviceInfo();
 
   Integer GetAutoGainEnable() const { return autoGain_.Value; }
   void SetAutoGainEnable(Integer v);
@@ -79,25 +90,11 @@ public:
   void SetMicrophoneAttribute(const std::string& v);
   std::string GetSpeakerAttribute();
   void SetSpeakerAttribute(const std::string& v);
-  Integer GetAttribute(const std::string& name);
-  void SetAttribute(const std::string& name, Integer value);
-  bool DoAttributeError(const EOleSysError& error, const std::string& what);
 
   void Pause();
   void Resume();
-  Comp PosnGet();
-  TDateTime SpeechTimeToDateTime(Comp timeStamp);
-  void ShowDlg(const std::string& name, HWND parent, const std::string& title);
-  void ShowAboutDlg(HWND p, const std::string& t) { ShowDlg("About", p, t); }
-  void ShowGeneralDlg(HWND p, const std::string& t) { ShowDlg("Gemeral", p, t); }
-  void ShowLexiconDlg(HWND p, const std::string& t) { ShowDlg("Lexicon", p, t); }
   void ShowTrainMicDlg(HWND p, const std::string& t) { ShowDlg("TrainMicDlg", p, t); }
   void ShowTrainGeneralDlg(HWND p, const std::string& t) { ShowDlg("TrainGeneralDlg", p, t); }
-
-  void LexPronounceAdd(VOICECHARSET charset, const std::string& text, const std::string& pronounce,
-                       VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize);
-  const char* LexPronounceGet(VOICECHARSET charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech);
-  void LexPronounceRemove(VOICECHARSET charset, const std::string& text, Word sense);
 
   void SpeakerDelete(const std::string& name);
   TStringList* SpeakerList();
@@ -113,13 +110,8 @@ public:
 
   void AssignAttributeValues() override;
   void CreateAudioSourceInterface();
-  void CreateAttributeInterface();
-  void CreateDialogsInterface();
-  void CreateLexPronounceInterface();
   void CreateSpeakerInterface();
-  void CreateEngineNotificationSink();
   void ShutDown() override;
-  ISRCentral* GetCentral() const { return central_.Get(); }
 
   TSRAttribChangedEvent OnAttribChangedEvent;
   TInterferenceEvent OnInterferenceEvent;
@@ -129,25 +121,21 @@ public:
   TVUMeterEvent OnVUMeterEvent;
 
 protected:
-  void StartEngine() override;
-  unsigned DeviceCount() const override { return waveInGetNumDevs(); }
+  void CreateKindInterfaces() override { CreateSpeakerInterface(); }
+  ISRNotifySink* NewNotifySink() override;
+  std::optional<HRESULT> ReadAttribute(const std::string& name, Integer& value) override;
+  std::optional<HRESULT> WriteAttribute(const std::string& name, Integer value) override;
 
 private:
-  void Guard(const std::string& operation, bool extra = true) const;
-  void CheckEngine(HRESULT hr, const std::string& what, bool always = false);
   void SpeakerGuard(const std::string& operation);
-  std::string ProductName() const;
   Integer Probe(char which, bool max);
   Integer ProbeMin(char which) { return Probe(which, false); }
   Integer ProbeMax(char which) { return Probe(which, true); }
   Integer ProbeTimeOut(bool max, bool complete, const char* name);
   void SetNumeric(TAttributeSlot& slot, Integer v, const char* name, Integer (TSR::*min)(), Integer (TSR::*max)());
   void ProbeAndApply(TAttributeSlot& slot, char which, const char* name, bool supported);
-  void FreeLexBuffers();
   void FreeSpeakerRead();
 
-  SRMODEINFO* mode_ = nullptr;
-  TSRInterfaceList interfaces_{isAttributes, isDialogs, isNotifySink};
   TAttributeSlot autoGain_, energyFloor_, realTime_, threshold_, timeOutComplete_, timeOutIncomplete_;
   bool echo_ = false;
   std::string microphone_, speaker_;
@@ -157,12 +145,5 @@ private:
   TStringList* speakerList_ = nullptr;
   void* speakerData_ = nullptr;
   DWORD speakerDataSize_ = 0;
-  char* pronBuf_ = nullptr;
-  char* engBuf_ = nullptr;
-  ComPtr<ISRCentral> central_;
-  ComPtr<ISRAttributes> attributes_;
-  ComPtr<ISRDialogs> dialogs_;
   ComPtr<ISRSpeaker> speakerIf_;
-  ComPtr<ISRNotifySink> sink_;
-  WAVEINCAPS caps_{};
 };

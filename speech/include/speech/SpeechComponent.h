@@ -76,41 +76,8 @@ protected:
   void QueryDialogs(IUnknown* central, bool wanted, const IID& iid, void** dialogs);
   // The engine's lexicon, when wanted; an engine without one just has none.
   void QueryLexicon(IUnknown* central, bool wanted);
-  // The mode record's bookkeeping, the same for both kinds (Info: SRMODEINFO or TTSMODEINFO;
-  // defined in the package's private EngineMode.h).
-  template <class Info> static GUID ModeIdOf(const Info* mode) { return mode ? mode->gModeID : GUID_NULL; }
-  template <class Info> static Info ModeCopy(const Info* mode) {
-    Info m{};
-    if (mode) m = *mode;
-    return m;
-  }
-  // Takes a mode record as set, with its name.
-  template <class Info> void TakeModeInfo(Info*& mode, const Info& value);
-  // After streaming: the mode id follows the record.
-  template <class Info> void ModeLoaded(const Info* mode) {
-    if (mode) modeId_ = mode->gModeID;
-  }
-  // The engine's attributes interface, when wanted and the mode offers it; the kept values
-  // are then probed and applied (AssignAttributeValues). A failure leaves none and is an error.
-  template <class Attributes>
-  void QueryAttributes(IUnknown* central, bool wanted, const IID& iid, ComPtr<Attributes>& attributes) {
-    if (!wanted) return;
-    try {
-      OleCheck(central->QueryInterface(iid, attributes.PutVoid()));
-      AssignAttributeValues();
-    } catch (const Exception&) {
-      attributes = nullptr;
-      RaiseSpeechError(SNoAttributesObject);
-    }
-  }
   // Probes the engine's attributes and applies the kept values to them.
   virtual void AssignAttributeValues() {}
-  // Registers a notification sink with the engine; a refusal leaves the engine without
-  // notifications, the sink released.
-  template <class Central, class Sink>
-  void RegisterSink(Central* central, ComPtr<Sink>& sink, const IID& iid) {
-    if (FAILED(central->Register(static_cast<Sink*>(sink.Get()), iid, &sinkKey_))) sink = nullptr;
-  }
 
   GUID modeId_{};
   std::string modeName_;

@@ -2,7 +2,7 @@
 // pitch, speed and volume (probed and clamped when the engine starts), speaks text and reports
 // the engine's progress through events whose sender is the notification sink object.
 #pragma once
-#include <speech/SpeechComponent.h>
+#include <speech/SpeechEngineComponent.h>
 
 #include <classes/Events.h>
 #include <classes/SetOf.h>
@@ -24,22 +24,36 @@ using TVisualEvent = TEvent<void(TObject* Sender, Comp qTimeStamp, char cIPAPhon
 // Raised when activation fails, with the failure's text (the component stays inactive).
 using TActivationErrorEvent = TSpeechActivationErrorEvent;
 
-class TTTS : public TSpeechComponent {
+// The text-to-speech kind of the engine plumbing (see speech/SpeechEngineComponent.h).
+struct TTTSKind : TSpeechEngineTypes<TTSMODEINFO, TTSMODEINFORANK, ITTSFind, ITTSEnum, ITTSCentral, ITTSAttributes,
+                                     ITTSDialogs, ITTSNotifySink, WAVEOUTCAPS> {
+  using CharSet = TChrSet;
+  using Options = TInterfaceList;
+  static constexpr TInterfaceListOption AttributesPart = itAttributes, NotifyPart = itNotifySink,
+                                        DialogsPart = itDialogs, LexiconPart = itLexPronounce;
+  static Options DefaultInterfaces() { return {itAttributes, itBuffNotify, itDialogs, itNotifySink}; }
+  static const TSpeechEngineIds Ids;
+  static unsigned DeviceCount() { return waveOutGetNumDevs(); }
+  static constexpr auto GetDeviceCaps = &waveOutGetDevCaps;
+  // A mode name is looked for through all installed modes; the lexicon's own error codes
+  // have messages; "The PosnGet function" names a failed position.
+  static constexpr int ModeNameError = SBadModeName;
+  static constexpr bool WalksModesByName = true;
+  static constexpr bool MapsLexiconErrors = true;
+  static constexpr const char* PosnGetFailure = "The PosnGet function";
+  // "ShowAboutDlg"; the failure text is "The ShowAboutDlg function". 'T' is the translation dialog.
+  static std::string DialogOperation(const std::string& name) { return "Show" + name + "Dlg"; }
+  static std::string DialogFailure(const std::string& name) { return "The Show" + name + "Dlg function"; }
+  static HRESULT ShowKindDlg(ITTSDialogs* dialogs, const std::string&, HWND parent, const char* title) {
+    return dialogs->TranslateDlg(parent, title);
+  }
+};
+
+class TTTS : public TSpeechEngineComponent<TTTSKind> {
   DECLARE_CLASS(TTTS, TSpeechComponent)
 public:
   explicit TTTS(TComponent* owner);
   ~TTTS() override;
-  void Loaded() override;
-
-  std::string GetModeName();
-  void SetModeName(const std::string& value);
-  GUID GetModeID() const;
-  void SetModeID(const GUID& value);
-  TTSMODEINFO GetModeInfo() const;
-  void SetModeInfo(const TTSMODEINFO& value);
-  TInterfaceList GetInterfaces() const { return interfaces_; }
-  void SetInterfaces(TInterfaceList value) { interfaces_ = value; }
-  WAVEOUTCAPS GetDeviceInfo();
 
   Integer GetPitch() const { return pitch_.Value; }
   void SetPitch(Integer value);
@@ -69,24 +83,9 @@ public:
   SDATA GetPhonemeOut() const { return phonemeOut_; }
   void Inject(const std::string& text);
   void AudioReset();
-  Comp PosnGet();
-  TDateTime SpeechTimeToDateTime(Comp timeStamp);
 
-  Integer GetAttribute(const std::string& name);
-  void SetAttribute(const std::string& name, Integer value);
-  bool DoAttributeError(const EOleSysError& error, const std::string& what);
 
-  void ShowDlg(const std::string& name, HWND parent, const std::string& title);
-  void ShowAboutDlg(HWND parent, const std::string& title) { ShowDlg("About", parent, title); }
-  void ShowGeneralDlg(HWND parent, const std::string& title) { ShowDlg("Gemeral", parent, title); }
-  void ShowLexiconDlg(HWND parent, const std::string& title) { ShowDlg("Lexicon", parent, title); }
   void ShowTranslateDlg(HWND parent, const std::string& title) { ShowDlg("Translate", parent, title); }
-
-  void LexPronounceAdd(TChrSet charset, const std::string& text, const std::string& pronounce,
-                       VOICEPARTOFSPEECH partOfSpeech, void* engineInfo, DWORD engineInfoSize);
-  // The pronunciation; it stays valid until the next call or destruction.
-  const char* LexPronounceGet(TChrSet charset, const std::string& text, Word sense, VOICEPARTOFSPEECH* partOfSpeech);
-  void LexPronounceRemove(TChrSet charset, const std::string& text, Word sense);
 
   Integer GetMinPitch(); Integer GetMaxPitch();
   Integer GetMinRealTime(); Integer GetMaxRealTime();
@@ -96,16 +95,9 @@ public:
 
   void AssignAttributeValues() override;
   void CreateAudioDestinationInterface();
-  void CreateAttributeInterface();
-  void CreateDialogsInterface();
-  void CreateLexPronounceInterface();
-  void CreateEngineNotificationSink();
   void CreateBufNotificationSink();
   void FreePhonemeOutMemory();
   void ShutDown() override;
-
-  // The engine's central interface while active (for the pickers and tests).
-  ITTSCentral* GetCentral() const { return central_.Get(); }
 
   TTextDataDoneEvent OnTextDataDoneEvent;
   TTextDataStartedEvent OnTextDataStartedEvent;
@@ -117,12 +109,15 @@ public:
   TVisualEvent OnVisualEvent;
 
 protected:
-  void StartEngine() override;
-  unsigned DeviceCount() const override { return waveOutGetNumDevs(); }
+  void CreateKindSinks() override { CreateBufNotificationSink(); }
+  bool DropsAudioOnStart() const override { return engineReleasesAudio_; }
+  ITTSNotifySink* NewNotifySink() override;
+  std::optional<HRESULT> ReadAttribute(const std::string& name, Integer& value) override;
+  std::optional<HRESULT> WriteAttribute(const std::string& name, Integer value) override;
+  // A failed lexicon operation names the component's character set.
+  DWORD LexiconCharsetNamed(DWORD) const override { return charSet_; }
 
 private:
-  void Guard(const std::string& operation, bool extra = true) const;
-  void CheckEngine(HRESULT hr, const std::string& what, bool always = false);
   void StoreChecked(TAttributeSlot& slot, bool supported, Integer value, const char* name, Integer (TTTS::*min)(), Integer (TTTS::*max)());
   void ClampAndApply(TAttributeSlot& slot, const char* name, void (TTTS::*setter)(Integer));
   void SetPitchI(Integer v) { SetPitch(v); }
@@ -132,10 +127,7 @@ private:
   void SetVolumeRI(Integer v) { SetVolumeR(static_cast<Word>(v)); }
   Integer ProbeMin(char which);
   Integer ProbeMax(char which);
-  void FreeLexBuffers();
 
-  TTSMODEINFO* mode_ = nullptr;
-  TInterfaceList interfaces_{itAttributes, itBuffNotify, itDialogs, itNotifySink};
   TAttributeSlot pitch_, realTime_, speed_, volumeL_, volumeR_;
   bool pitchOk_ = true, realTimeOk_ = false, speedOk_ = true, volumeOk_ = true;
   TChrSet charSet_ = csText;
@@ -143,12 +135,5 @@ private:
   bool engineReleasesAudio_ = false;
   bool audioPaused_ = false;
   SDATA phonemeOut_{nullptr, 0};
-  char* pronBuf_ = nullptr;
-  char* engBuf_ = nullptr;
-  ComPtr<ITTSCentral> central_;
-  ComPtr<ITTSAttributes> attributes_;
-  ComPtr<ITTSDialogs> dialogs_;
-  ComPtr<ITTSNotifySink> sink_;
   ComPtr<ITTSBufNotifySink> bufSink_;
-  WAVEOUTCAPS caps_{};
 };
