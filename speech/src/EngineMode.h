@@ -131,6 +131,14 @@ T ProbeValue(Obj* attributes, HRESULT (Obj::*get)(T*), HRESULT (Obj::*set)(T), T
   return result;
 }
 
+// The supported test of an attribute: the engine's set of the value its get just read
+// (left in current) answers anything but "not implemented".
+template <class Obj, class T>
+bool AnswersSet(Obj* attributes, HRESULT (Obj::*get)(T*), HRESULT (Obj::*set)(T), T& current) {
+  (attributes->*get)(&current);
+  return (attributes->*set)(current) != E_NOTIMPL;
+}
+
 // A probed 32-bit maximum as a signed value: beyond the signed range counts as the largest.
 inline Integer ClampedMax(DWORD value) {
   return static_cast<Integer>(value) < 0 ? 2147483647 : static_cast<Integer>(value);

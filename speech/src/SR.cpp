@@ -125,18 +125,14 @@ void TSR::ProbeAndApply(TAttributeSlot& slot, char which, const char* name, bool
 void TSR::AssignAttributeValues() {
   ISRAttributes* a = attributes_.Get();
   DWORD d = 0;
-  a->AutoGainEnableGet(&d);
-  autoGainOk_ = a->AutoGainEnableSet(d) != E_NOTIMPL;
+  autoGainOk_ = AnswersSet(a, &ISRAttributes::AutoGainEnableGet, &ISRAttributes::AutoGainEnableSet, d);
   ProbeAndApply(autoGain_, 'A', "AutoGainEnable", autoGainOk_);
   Word w = 0;
-  a->EnergyFloorGet(&w);
-  energyOk_ = a->EnergyFloorSet(w) != E_NOTIMPL;
+  energyOk_ = AnswersSet(a, &ISRAttributes::EnergyFloorGet, &ISRAttributes::EnergyFloorSet, w);
   ProbeAndApply(energyFloor_, 'E', "EnergyFloor", energyOk_);
-  a->RealTimeGet(&d);
-  realTimeOk_ = a->RealTimeSet(d) != E_NOTIMPL;
+  realTimeOk_ = AnswersSet(a, &ISRAttributes::RealTimeGet, &ISRAttributes::RealTimeSet, d);
   ProbeAndApply(realTime_, 'R', "RealTime", realTimeOk_);
-  a->ThresholdGet(&d);
-  thresholdOk_ = a->ThresholdSet(d) != E_NOTIMPL;
+  thresholdOk_ = AnswersSet(a, &ISRAttributes::ThresholdGet, &ISRAttributes::ThresholdSet, d);
   ProbeAndApply(threshold_, 'T', "Threshold", thresholdOk_);
   DWORD inc = 0, comp = 0;
   a->TimeOutGet(&inc, &comp);
@@ -157,8 +153,7 @@ void TSR::AssignAttributeValues() {
     SetTimeOutIncompleteAttribute(timeOutIncomplete_.Value);
   }
   BOOL b = 0;
-  a->EchoGet(&b);
-  echoOk_ = a->EchoSet(b) != E_NOTIMPL;
+  echoOk_ = AnswersSet(a, &ISRAttributes::EchoGet, &ISRAttributes::EchoSet, b);
   if (echoOk_) {
     SetAttribute("Echo", echo_ ? 1 : 0);
     echo_ = GetAttribute("Echo") != 0;
@@ -181,11 +176,7 @@ void TSR::AssignAttributeValues() {
 }
 
 void TSR::SetNumeric(TAttributeSlot& slot, Integer v, const char* name, Integer (TSR::*min)(), Integer (TSR::*max)()) {
-  if (!active_) {
-    slot.Value = v;
-    return;
-  }
-  if (v < slot.Min || v > slot.Max) RaiseSpeechError(SOutOfRange, {name, IntToStr((this->*min)()), IntToStr((this->*max)())});
+  if (!AcceptNumeric(slot, v, !active_, name, min, max)) return;
   std::string n = name;
   if (n == "TimeOutComplete") {
     SetTimeOutCompleteAttribute(v);

@@ -46,58 +46,36 @@ void TTTS::ShutDown() {
 // ---- Attributes
 
 void TTTS::AssignAttributeValues() {
-  // Pitch
+  ITTSAttributes* a = attributes_.Get();
   if (mode_ && ProductName() == "ProVoice") {
-    pitchOk_ = false;
+    pitchOk_ = false;  // that engine's pitch is not touched
   } else {
     Word p = 0;
-    attributes_->PitchGet(&p);
-    pitchOk_ = attributes_->PitchSet(p) != E_NOTIMPL;
-    if (!pitchOk_) pitch_.Value = -1;
-    else {
-      pitch_.Min = ProbeMin('P') & 0xFFFF;
-      pitch_.Max = ProbeMax('P') & 0xFFFF;
-      if (pitch_.Value == -1) pitch_.Value = p;
-      ClampAndApply(pitch_, "Pitch", &TTTS::SetPitchI);
-    }
+    pitchOk_ = AnswersSet(a, &ITTSAttributes::PitchGet, &ITTSAttributes::PitchSet, p);
+    ProbeAndApply(pitch_, pitchOk_, 'P', "Pitch", &TTTS::SetPitchI, p);
   }
   DWORD v = 0;
-  attributes_->RealTimeGet(&v);
-  realTimeOk_ = attributes_->RealTimeSet(v) != E_NOTIMPL;
-  if (!realTimeOk_) realTime_.Value = -1;
-  else {
-    realTime_.Min = ProbeMin('R');
-    realTime_.Max = ProbeMax('R');
-    if (realTime_.Value == -1) realTime_.Value = static_cast<Integer>(v);
-    ClampAndApply(realTime_, "RealTime", &TTTS::SetRealTimeI);
-  }
-  attributes_->SpeedGet(&v);
-  speedOk_ = attributes_->SpeedSet(v) != E_NOTIMPL;
-  if (!speedOk_) speed_.Value = -1;
-  else {
-    speed_.Min = ProbeMin('S');
-    speed_.Max = ProbeMax('S');
-    if (speed_.Value == -1) speed_.Value = static_cast<Integer>(v);
-    ClampAndApply(speed_, "Speed", &TTTS::SetSpeedI);
-  }
-  attributes_->VolumeGet(&v);
+  realTimeOk_ = AnswersSet(a, &ITTSAttributes::RealTimeGet, &ITTSAttributes::RealTimeSet, v);
+  ProbeAndApply(realTime_, realTimeOk_, 'R', "RealTime", &TTTS::SetRealTimeI, static_cast<Integer>(v));
+  speedOk_ = AnswersSet(a, &ITTSAttributes::SpeedGet, &ITTSAttributes::SpeedSet, v);
+  ProbeAndApply(speed_, speedOk_, 'S', "Speed", &TTTS::SetSpeedI, static_cast<Integer>(v));
+  // Both channels are one engine value; the engine's current ones replace the kept ones.
+  volumeOk_ = AnswersSet(a, &ITTSAttributes::VolumeGet, &ITTSAttributes::VolumeSet, v);
   volumeL_.Value = static_cast<Integer>(v & 0xFFFF);
   volumeR_.Value = static_cast<Integer>(v >> 16);
-  volumeOk_ = attributes_->VolumeSet(v) != E_NOTIMPL;
-  if (!volumeOk_) {
-    volumeL_.Value = -1;
-    volumeR_.Value = -1;
-  } else {
-    volumeL_.Min = ProbeMin('L');
-    volumeL_.Max = ProbeMax('L');
-    ClampAndApply(volumeL_, "VolumeL", &TTTS::SetVolumeLI);
-    volumeR_.Min = ProbeMin('r');
-    volumeR_.Max = ProbeMax('r');
-    ClampAndApply(volumeR_, "VolumeR", &TTTS::SetVolumeRI);
-  }
+  ProbeAndApply(volumeL_, volumeOk_, 'L', "VolumeL", &TTTS::SetVolumeLI, volumeL_.Value);
+  ProbeAndApply(volumeR_, volumeOk_, 'r', "VolumeR", &TTTS::SetVolumeRI, volumeR_.Value);
 }
 
-void TTTS::ClampAndApply(TAttributeSlot& slot, const char* name, void (TTTS::*setter)(Integer)) {
+void TTTS::ProbeAndApply(TAttributeSlot& slot, bool supported, char which, const char* name,
+                         void (TTTS::*setter)(Integer), Integer current) {
+  if (!supported) {
+    slot.Value = -1;
+    return;
+  }
+  slot.Min = ProbeMin(which);
+  slot.Max = ProbeMax(which);
+  if (slot.Value == -1) slot.Value = current;
   if (slot.Value < slot.Min) (this->*setter)(slot.Min);
   else if (slot.Value > slot.Max) (this->*setter)(slot.Max);
   else SetAttribute(name, slot.Value);
@@ -183,12 +161,7 @@ Integer TTTS::GetMaxRVolume() { return ProbeMax('r'); }
 
 void TTTS::StoreChecked(TAttributeSlot& slot, bool supported, Integer value, const char* name, Integer (TTTS::*min)(),
                         Integer (TTTS::*max)()) {
-  if (!active_ || !supported) {
-    slot.Value = value;  // kept until activation probes and applies it
-    return;
-  }
-  if (value < slot.Min || value > slot.Max)
-    RaiseSpeechError(SOutOfRange, {name, IntToStr((this->*min)()), IntToStr((this->*max)())});
+  if (!AcceptNumeric(slot, value, !active_ || !supported, name, min, max)) return;
   SetAttribute(name, value);
   slot.Value = GetAttribute(name);
 }

@@ -7,6 +7,7 @@
 #include <classes/Component.h>
 #include <classes/Events.h>
 #include <rtl/Format.h>
+#include <rtl/Strings.h>
 #include <sapi/Speech.h>
 
 #include <string>
@@ -38,6 +39,13 @@ std::string SpeechMessage(int id);
 [[noreturn]] void RaiseSpeechError(int id, std::initializer_list<TVarRec> args = {});
 
 using TSpeechActivationErrorEvent = TEvent<void(TObject* Sender, const std::string& Message)>;
+
+// An engine attribute as the components keep it.
+struct TAttributeSlot {
+  Integer Value = -1;  // -1: not known (after activation: not supported)
+  Integer Min = 0;
+  Integer Max = 0;
+};
 
 class TSpeechComponent : public TComponent {
   DECLARE_CLASS(TSpeechComponent, TComponent)
@@ -78,6 +86,22 @@ protected:
   void QueryLexicon(IUnknown* central, bool wanted);
   // Probes the engine's attributes and applies the kept values to them.
   virtual void AssignAttributeValues() {}
+  // The first step of a numeric attribute's setter: a value to be kept (the component is
+  // inactive, or the kind keeps it while the engine lacks the attribute) is stored for
+  // activation: false. Otherwise a value outside the range probed on activation is refused
+  // with the range probed anew; one within it is for the engine to take: true.
+  template <class Self>
+  bool AcceptNumeric(TAttributeSlot& slot, Integer value, bool keep, const char* name, Integer (Self::*min)(),
+                     Integer (Self::*max)()) {
+    if (keep) {
+      slot.Value = value;
+      return false;
+    }
+    Self* self = static_cast<Self*>(this);
+    if (value < slot.Min || value > slot.Max)
+      RaiseSpeechError(SOutOfRange, {name, IntToStr((self->*min)()), IntToStr((self->*max)())});
+    return true;
+  }
 
   GUID modeId_{};
   std::string modeName_;
@@ -88,13 +112,6 @@ protected:
   ComPtr<IUnknown> audio_;
   ComPtr<ILexPronounce> lexicon_;
   DWORD sinkKey_ = 0;
-};
-
-// An engine attribute as the components keep it.
-struct TAttributeSlot {
-  Integer Value = -1;  // -1: not known (after activation: not supported)
-  Integer Min = 0;
-  Integer Max = 0;
 };
 
 // The text naming a character set ("csText", "csIPAPhonetic", "csEnginePhonetic").

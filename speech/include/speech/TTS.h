@@ -119,7 +119,10 @@ protected:
 
 private:
   void StoreChecked(TAttributeSlot& slot, bool supported, Integer value, const char* name, Integer (TTTS::*min)(), Integer (TTTS::*max)());
-  void ClampAndApply(TAttributeSlot& slot, const char* name, void (TTTS::*setter)(Integer));
+  // Activation's step for one attribute: unsupported reads -1; otherwise the range is probed,
+  // an unknown value becomes the engine's current one and the value is applied within range.
+  void ProbeAndApply(TAttributeSlot& slot, bool supported, char which, const char* name,
+                     void (TTTS::*setter)(Integer), Integer current);
   void SetPitchI(Integer v) { SetPitch(v); }
   void SetRealTimeI(Integer v) { SetRealTime(v); }
   void SetSpeedI(Integer v) { SetSpeed(v); }
