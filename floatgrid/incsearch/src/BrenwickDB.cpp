@@ -5,9 +5,9 @@
 #include <gdi/Color.h>
 #include <rtl/Exceptions.h>
 #include <vcl/ControlMessages.h>
-#include <vcl/Grids.h>
 #include <vcl/Menus.h>
-#include <win/Windows.h>
+
+#include "IncDBField.h"
 
 IMPLEMENT_CLASS(TBrenwickFieldDataLink) {}
 
@@ -105,15 +105,12 @@ void TDBBrenwick::SetDataField(const std::string& value) {
 
 void TDBBrenwick::Notification(TComponent* component, TOperation operation) {
   TCustomIncListBoxCombo::Notification(component, operation);
-  if (operation != opRemove) return;
-  if (dataLink_ && component == dataLink_->GetDataSource()) SetDataSource(nullptr);
-  if (gridParent_ && component == gridParent_->GetGrid()) gridParent_->SetGrid(nullptr);
+  if (operation == opRemove) brenwick::ForgetRemoved(component, dataLink_, gridParent_);
 }
 
 void TDBBrenwick::Loaded() {
   TCustomIncListBoxCombo::Loaded();
-  if (!GetComponentState().Contains(csDesigning) && gridParent_->GetGrid() && !gridParent_->GetField().empty())
-    gridParent_->Attach();
+  brenwick::AttachToGridOnLoad(this, gridParent_);
 }
 
 bool TDBBrenwick::CanModify() { return TCustomIncListBoxCombo::CanModify() && dataLink_->CanModify(); }
@@ -196,40 +193,16 @@ void TDBBrenwick::TextChanged() {
   const TComponentState state = GetComponentState();
   if (state.Contains(csLoading) || state.Contains(csDesigning)) return;
   TCustomIncListBoxCombo::TextChanged();
-  if (!dataLink_->GetField() || !editOnChange_) return;
-  try {
-    if (!dataLink_->Edit()) Abort();
-    dataLink_->Modified();
-    textModified_ = true;
-  } catch (...) {
-    bool saved = searchReady_;
-    searchReady_ = true;
-    textModified_ = false;
-    try {
-      dataLink_->Reset();
-    } catch (...) {
-    }
-    searchReady_ = saved;
-    throw;
-  }
+  if (dataLink_->GetField() && editOnChange_) brenwick::EditFieldForText(dataLink_, textModified_, searchReady_);
 }
 
-// A text that names no item is refused silently (the field keeps its value); every other
-// error goes on, so that Post fails instead of storing the old value as a success.
+// A text that names no item is refused silently (the field keeps its value).
 void TDBBrenwick::DataFieldUpdate(TObject*) {
   textModified_ = false;
-  TField* field = dataLink_->GetField();
-  if (!field || !dataLink_->GetEditing()) return;
-  try {
-    if (GetCanBeBlank() && GetText().empty()) {
-      field->Clear();
-      return;
-    }
+  brenwick::WriteField(dataLink_, GetCanBeBlank() && GetText().empty(), [&](TField* field) {
     if (!found_) DoNewItem();
     field->SetText(GetUseValues() ? GetValue() : GetText());
-  } catch (const EAbort&) {
-    dataLink_->Reset();
-  }
+  });
 }
 
 void TDBBrenwick::KeyPress(char& key) {
@@ -240,11 +213,7 @@ void TDBBrenwick::KeyPress(char& key) {
   if (list_ && list_->GetVisible()) {
     CloseUp();
   } else {
-    TWinControl* parent = GetParent();
-    if (!textModified_ && dynamic_cast<TCustomGrid*>(parent)) {
-      if (parent->HandleAllocated()) SendMessage(parent->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
-      if (parent->CanFocus()) parent->SetFocus();
-    }
+    brenwick::PassEscapeToGrid(this, textModified_);
     textModified_ = false;
     dataLink_->Reset();
     SelectAll();
@@ -253,12 +222,6 @@ void TDBBrenwick::KeyPress(char& key) {
 }
 
 void TDBBrenwick::CMExit(TMessage& message) {
-  try {
-    dataLink_->UpdateRecord();
-  } catch (...) {
-    SelectAll();
-    if (CanFocus()) SetFocus();
-    throw;
-  }
+  brenwick::WriteOnExit(this, [&] { dataLink_->UpdateRecord(); });
   INHERITED_MESSAGE(message);
 }

@@ -7,6 +7,8 @@
 #include <vcl/ControlMessages.h>
 #include <win/Windows.h>
 
+#include "IncDBField.h"
+
 namespace {
 std::string FirstName(const std::string& list) {
   std::size_t pos = 1;
@@ -29,7 +31,7 @@ void TIncLookupSourceLink::DataSetChanged() {
 }
 
 void TIncLookupSourceLink::LayoutChanged() {
-  if (dynamic_cast<TQuery*>(GetDataSet())) combo_->QueryLayoutChanged();
+  if (dynamic_cast<TQuery*>(GetDataSet())) combo_->ReloadLayout();
   TDataLink::LayoutChanged();
 }
 
@@ -44,17 +46,42 @@ void TIncSearchFieldDataLink::DataSetChanged() {
 IMPLEMENT_CLASS(TCustomDBIncCombo) {}
 
 BEGIN_MESSAGE_MAP(TCustomDBIncCombo)
+  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(kFreeClosedGrid, TMessage, WMFreeClosedGrid)
 END_MESSAGE_MAP
 
-TCustomDBIncCombo::TCustomDBIncCombo(TComponent* owner) : TCustomBrenwick(owner) {}
+TCustomDBIncCombo::TCustomDBIncCombo(TComponent* owner) : TCustomBrenwick(owner) {
+  searchReady_ = true;
+  fieldLink_ = new TIncSearchFieldDataLink;
+  fieldLink_->SetControl(this);
+  fieldLink_->OnActiveChange = {this, &TCustomDBIncCombo::DataFieldActive};
+  fieldLink_->OnDataChange = {this, &TCustomDBIncCombo::DataFieldChange};
+  fieldLink_->OnUpdateData = {this, &TCustomDBIncCombo::DataFieldUpdate};
+  lookupLink_ = new TIncLookupSourceLink(this);
+  options_ = new TDBDropDownOptions(this);
+}
 
-void TCustomDBIncCombo::SetLookupIndex(const std::string& value) {
+TCustomDBIncCombo::~TCustomDBIncCombo() {
+  Destroying();
+  fieldLink_->OnActiveChange = nullptr;
+  fieldLink_->OnDataChange = nullptr;
+  fieldLink_->OnUpdateData = nullptr;
+  lookupLink_->SetDataSource(nullptr);
+  fieldLink_->SetDataSource(nullptr);
+  delete fieldLink_;
+  fieldLink_ = nullptr;
+  delete options_;
+  options_ = nullptr;
+  delete lookupLink_;
+  lookupLink_ = nullptr;
+}
+
+void TCustomDBIncCombo::SetIndexUnlessQuery(std::string& index, const std::string& value, const char* property) {
   if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
-    lookupIndex_.clear();
-    throw EInvalidOperation("LookupIndex is not used when LookupSource Dataset inherits from TQuery.");
+    index.clear();
+    throw EInvalidOperation(std::string(property) + " is not used when LookupSource Dataset inherits from TQuery.");
   }
-  lookupIndex_ = value;
+  index = value;
 }
 
 void TCustomDBIncCombo::CreateWnd() {
@@ -62,10 +89,100 @@ void TCustomDBIncCombo::CreateWnd() {
   DataFieldActive(this);
 }
 
-TField* TCustomDBIncCombo::GetDisplayDBFld() const {
-  TDataSet* d = SearchedDataSet();
-  if (lookupDisplay_.empty() || !d || !d->GetActive()) return nullptr;
-  return d->FindField(FirstName(lookupDisplay_));
+TField* TCustomDBIncCombo::ShownField(TDataSet* dataSet, const std::string& name) const {
+  if (lookupDisplay_.empty() || !dataSet || !dataSet->GetActive()) return nullptr;
+  return dataSet->FindField(name);
+}
+
+TField* TCustomDBIncCombo::GetDisplayDBFld() const { return ShownField(SearchedDataSet(), FirstName(lookupDisplay_)); }
+
+bool TCustomDBIncCombo::CanDropDown() {
+  TDataSet* d = GetLookupDataSet();
+  return lookupLink_->GetActive() && d && d->GetActive();
+}
+
+bool TCustomDBIncCombo::CanModify() {
+  return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld();
+}
+
+void TCustomDBIncCombo::LookupFieldActive() {
+  if (!GetComponentState().Contains(csDestroying)) ReloadLayout();
+}
+
+// ---- Showing the searched record -------------------------------------------------------------
+bool TCustomDBIncCombo::MayShowLookupRecord() const {
+  if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying)) return false;
+  TDataSet* d = GetLookupDataSet();
+  return !d || d->GetState() != dsSetKey;
+}
+
+void TCustomDBIncCombo::ShowLookupRecord(TField* display) {
+  if (display) {
+    SetFound(true);
+    SetText(display->GetDisplayText());
+    TextChanged();
+    SelectAll();
+  } else {
+    SetText(GetComponentState().Contains(csDesigning) ? GetName() : std::string());
+  }
+  searchText_.clear();
+}
+
+bool TCustomDBIncCombo::GoFirstOnEmptyText(TDataSet* dataSet) {
+  if (!dataSet || !dataSet->GetActive() || GetStyle() != csIncSearch || !GetText().empty()) return false;
+  brenwick::WithFlag(searchReady_, true, [&] {
+    if (!dataSet->IsEmpty()) dataSet->First();
+  });
+  return true;
+}
+
+void TCustomDBIncCombo::TextChanged() {
+  if (inTextChanged_) return;
+  brenwick::WithFlag(inTextChanged_, true, [&] {
+    TCustomBrenwick::TextChanged();
+    SearchedTextChanged();
+  });
+}
+
+// ---- Keys and leaving ------------------------------------------------------------------------
+void TCustomDBIncCombo::KeyDown(Word& key, TShiftState shift) {
+  TCustomBrenwick::KeyDown(key, shift);
+  if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
+  if (!grid_ || !grid_->GetVisible()) {
+    DropDown(dsUserAction);
+  } else if (CanModify()) {
+    grid_->EndScrolling();
+    Word k = key;
+    grid_->KeyDown(k, shift);
+    ListRowPicked();
+  }
+  key = 0;
+}
+
+void TCustomDBIncCombo::PrepareForKey(char&) {
+  if (grid_) grid_->EndScrolling();
+}
+
+void TCustomDBIncCombo::KeyPress(char& key) {
+  const Byte k = Byte(key);
+  if ((k >= 32 || k == 8) && !CanModify()) {
+    key = 0;
+    return;
+  }
+  PrepareForKey(key);
+  if (key != 27) {
+    TCustomBrenwick::KeyPress(key);
+    return;
+  }
+  if (grid_ && grid_->GetVisible()) CloseUp();
+  else EscapeWithoutList();
+  key = 0;
+}
+
+void TCustomDBIncCombo::CMExit(TMessage& message) {
+  brenwick::WriteOnExit(this, [&] { WriteOnExit(); });
+  INHERITED_MESSAGE(message);
+  AfterExit();
 }
 
 std::string TCustomDBIncCombo::GetValue() const {

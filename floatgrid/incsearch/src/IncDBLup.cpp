@@ -9,9 +9,10 @@
 #include <vcl/ControlMessages.h>
 #include <vcl/Forms.h>
 #include <vcl/Menus.h>
-#include <win/Windows.h>
 
 #include <algorithm>
+
+#include "IncDBField.h"
 
 namespace {
 std::string FirstName(const std::string& list) {
@@ -23,7 +24,7 @@ std::string FirstName(const std::string& list) {
 // ---- What the shared links and grid ask ------------------------------------------------------
 bool TCustomDBIncLookupCombo::FollowsLookupSource() { return CanModify() && autoSync_ && Focused(); }
 
-void TCustomDBIncLookupCombo::QueryLayoutChanged() {
+void TCustomDBIncLookupCombo::ReloadLayout() {
   NewLayout();
   ResetFilteredSearch();
 }
@@ -104,24 +105,16 @@ IMPLEMENT_CLASS(TDBIncLookupCombo) {
 }
 
 BEGIN_MESSAGE_MAP(TCustomDBIncLookupCombo)
-  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_GETDATALINK, TMessage, CMGetDataLink)
 END_MESSAGE_MAP
 
 TCustomDBIncLookupCombo::TCustomDBIncLookupCombo(TComponent* owner) : TCustomDBIncCombo(owner) {
   controlStyle_.Include(csReplicatable);
-  searchReady_ = true;
   fieldParam_ = new TParam("Field");
-  fieldLink_ = new TIncSearchFieldDataLink;
-  fieldLink_->SetControl(this);
-  fieldLink_->OnActiveChange = {this, &TCustomDBIncLookupCombo::DataFieldActive};
-  fieldLink_->OnDataChange = {this, &TCustomDBIncLookupCombo::DataFieldChange};
-  fieldLink_->OnUpdateData = {this, &TCustomDBIncLookupCombo::DataFieldUpdate};
-  lookupLink_ = new TIncLookupSourceLink(this);
   gridParent_ = new TIncGridParent(this);
-  options_ = new TDBDropDownOptions(this);
 }
 
+// The links and options go with the shared base.
 TCustomDBIncLookupCombo::~TCustomDBIncLookupCombo() {
   Destroying();
   // The filter leaves the cursor whatever the lookup dataset's state: the engine must never
@@ -130,17 +123,6 @@ TCustomDBIncLookupCombo::~TCustomDBIncLookupCombo() {
   delete fieldParam_;
   delete gridParent_;
   gridParent_ = nullptr;
-  fieldLink_->OnActiveChange = nullptr;
-  fieldLink_->OnDataChange = nullptr;
-  fieldLink_->OnUpdateData = nullptr;
-  lookupLink_->SetDataSource(nullptr);
-  fieldLink_->SetDataSource(nullptr);
-  delete fieldLink_;
-  fieldLink_ = nullptr;
-  delete options_;
-  options_ = nullptr;
-  delete lookupLink_;
-  lookupLink_ = nullptr;
 }
 
 // ---- Properties ------------------------------------------------------------------------------
@@ -174,11 +156,7 @@ void TCustomDBIncLookupCombo::SetLookupDisplay(const std::string& value) {
 }
 
 void TCustomDBIncLookupCombo::SetLinkIndex(const std::string& value) {
-  if (!value.empty() && dynamic_cast<TQuery*>(GetLookupDataSet())) {
-    linkIndex_.clear();
-    throw EInvalidOperation("LinkIndex is not used when LookupSource Dataset inherits from TQuery.");
-  }
-  linkIndex_ = value;
+  SetIndexUnlessQuery(linkIndex_, value, "LinkIndex");
 }
 
 void TCustomDBIncLookupCombo::SetFilteredSearch(bool value) {
@@ -196,33 +174,24 @@ void TCustomDBIncLookupCombo::SetOnFilteredSearch(TFilteredSearchEvent value) {
 void TCustomDBIncLookupCombo::Notification(TComponent* component, TOperation operation) {
   TCustomBrenwick::Notification(component, operation);
   if (operation != opRemove) return;
-  if (fieldLink_ && component == fieldLink_->GetDataSource()) SetDataSource(nullptr);
-  else if (lookupLink_ && component == lookupLink_->GetDataSource()) SetLookupSource(nullptr);
-  if (gridParent_ && component == gridParent_->GetGrid()) gridParent_->SetGrid(nullptr);
+  if (!brenwick::ForgetRemoved(component, fieldLink_, gridParent_) && lookupLink_ &&
+      component == lookupLink_->GetDataSource())
+    SetLookupSource(nullptr);
 }
 
 void TCustomDBIncLookupCombo::Loaded() {
   TCustomBrenwick::Loaded();
-  if (!GetComponentState().Contains(csDesigning) && gridParent_->GetGrid() && !gridParent_->GetField().empty())
-    gridParent_->Attach();
+  brenwick::AttachToGridOnLoad(this, gridParent_);
 }
 
 void TCustomDBIncLookupCombo::CMGetDataLink(TMessage& message) { message.Result = LRESULT(fieldLink_); }
 
 TField* TCustomDBIncLookupCombo::GetLinkDBFld() const {
-  TDataSet* d = GetLookupDataSet();
-  if (lookupDisplay_.empty() || !d || !d->GetActive()) return nullptr;
-  return d->FindField(linkField_.empty() ? FirstName(lookupDisplay_) : linkField_);
-}
-
-bool TCustomDBIncLookupCombo::CanDropDown() {
-  TDataSet* d = GetLookupDataSet();
-  return lookupLink_->GetActive() && d && d->GetActive();
+  return ShownField(GetLookupDataSet(), linkField_.empty() ? FirstName(lookupDisplay_) : linkField_);
 }
 
 bool TCustomDBIncLookupCombo::CanModify() {
-  return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld() &&
-         (!fieldLink_->GetField() || fieldLink_->CanModify());
+  return TCustomDBIncCombo::CanModify() && (!fieldLink_->GetField() || fieldLink_->CanModify());
 }
 
 // ---- Showing the data value ------------------------------------------------------------------
@@ -296,24 +265,14 @@ void TCustomDBIncLookupCombo::DataFieldChange(TObject*) {
   if (dataSet->GetState() == dsBrowse) SelectAll();
 }
 
-// A text that matches no lookup record is refused silently (the field keeps its value);
-// every other error goes on, so that Post fails instead of storing the old value.
+// A text that matches no lookup record is refused silently (the field keeps its value).
 void TCustomDBIncLookupCombo::DataFieldUpdate(TObject*) {
   textModified_ = false;
-  TField* field = fieldLink_->GetField();
-  if (!field || !fieldLink_->GetEditing()) return;
-  try {
-    if (GetCanBeBlank() && GetText().empty()) {
-      field->Clear();
-      return;
-    }
+  brenwick::WriteField(fieldLink_, GetCanBeBlank() && GetText().empty(), [&](TField* field) {
     if (!found_) DoNewItem();
-    if (found_) {
-      if (TField* link = GetLinkDBFld()) field->SetText(link->GetAsString());
-    }
-  } catch (const EAbort&) {
-    fieldLink_->Reset();
-  }
+    if (!found_) return;
+    if (TField* link = GetLinkDBFld()) field->SetText(link->GetAsString());
+  });
 }
 
 void TCustomDBIncLookupCombo::DoNewItem() {
@@ -324,27 +283,14 @@ void TCustomDBIncLookupCombo::DoNewItem() {
 
 void TCustomDBIncLookupCombo::LookupFieldChange(TObject*) {
   acceptedMatch_ = true;
-  if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying)) return;
-  if (TDataSet* d = GetLookupDataSet(); d && d->GetState() == dsSetKey) return;
+  if (!MayShowLookupRecord()) return;
   TSearchGuard guard(searchReady_);
-  if (TField* display = GetDisplayDBFld()) {
-    SetFound(true);
-    SetText(display->GetDisplayText());
-    TextChanged();
-    SelectAll();
-  } else {
-    SetText(GetComponentState().Contains(csDesigning) ? GetName() : std::string());
-  }
-  searchText_.clear();
+  ShowLookupRecord(GetDisplayDBFld());
 }
 
 void TCustomDBIncLookupCombo::LookupFieldActive() {
-  if (GetComponentState().Contains(csDestroying)) {
-    DropFilter();
-    return;
-  }
-  NewLayout();
-  ResetFilteredSearch();
+  if (GetComponentState().Contains(csDestroying)) DropFilter();
+  else ReloadLayout();
 }
 
 void TCustomDBIncLookupCombo::CheckFields() {
@@ -358,45 +304,15 @@ void TCustomDBIncLookupCombo::CheckFields() {
   if (!lookup->FindField(linkField_)) DatabaseError("Field '" + linkField_ + "' not found", lookup);
 }
 
+void TCustomDBIncLookupCombo::SearchedTextChanged() {
+  if (!GetCanBeBlank()) GoFirstOnEmptyText(GetLookupDataSet());
+}
+
+// Once the text is taken, the data field's dataset goes into edit for it.
 void TCustomDBIncLookupCombo::TextChanged() {
   if (inTextChanged_) return;
-  inTextChanged_ = true;
-  try {
-    TCustomBrenwick::TextChanged();
-    TDataSet* lookup = GetLookupDataSet();
-    if (lookup && lookup->GetActive() && GetStyle() == csIncSearch && GetText().empty() && !GetCanBeBlank()) {
-      bool saved = searchReady_;
-      searchReady_ = true;
-      try {
-        if (!lookup->IsEmpty()) lookup->First();
-      } catch (...) {
-        searchReady_ = saved;
-        throw;
-      }
-      searchReady_ = saved;
-    }
-  } catch (...) {
-    inTextChanged_ = false;
-    throw;
-  }
-  inTextChanged_ = false;
-  if (fieldLink_->GetField() && editOnChange_) {
-    try {
-      if (!fieldLink_->Edit()) Abort();
-      fieldLink_->Modified();
-      textModified_ = true;
-    } catch (...) {
-      textModified_ = false;
-      bool saved = searchReady_;
-      searchReady_ = true;
-      try {
-        fieldLink_->Reset();
-      } catch (...) {
-      }
-      searchReady_ = saved;
-      throw;
-    }
-  }
+  TCustomDBIncCombo::TextChanged();
+  if (fieldLink_->GetField() && editOnChange_) brenwick::EditFieldForText(fieldLink_, textModified_, searchReady_);
 }
 
 void TCustomDBIncLookupCombo::ReSyncGrid(bool full) {
@@ -405,64 +321,25 @@ void TCustomDBIncLookupCombo::ReSyncGrid(bool full) {
 }
 
 // ---- Keys and leaving ------------------------------------------------------------------------
-void TCustomDBIncLookupCombo::KeyDown(Word& key, TShiftState shift) {
-  TCustomBrenwick::KeyDown(key, shift);
-  if (key != VK_PRIOR && key != VK_NEXT && key != VK_UP && key != VK_DOWN) return;
-  if (!grid_ || !grid_->GetVisible()) {
-    DropDown(dsUserAction);
-  } else if (CanModify()) {
-    grid_->EndScrolling();
-    Word k = key;
-    grid_->KeyDown(k, shift);
-    LookupFieldChange(this);
-  }
-  key = 0;
+// Escape puts the data value back (an unbound combo its text on entry).
+void TCustomDBIncLookupCombo::EscapeWithoutList() {
+  brenwick::PassEscapeToGrid(this, textModified_);
+  textModified_ = false;
+  if (!fieldLink_->GetField() && !fieldLink_->GetDataSource()) SetTextQuiet(entryText_);
+  fieldLink_->Reset();
+  SelectAll();
 }
 
-void TCustomDBIncLookupCombo::KeyPress(char& key) {
-  const Byte k = Byte(key);
-  if ((k >= 32 || k == 8) && !CanModify()) {
-    key = 0;
-    return;
-  }
-  if (grid_) grid_->EndScrolling();
-  if (key != 27) {
-    TCustomBrenwick::KeyPress(key);
-    return;
-  }
-  if (grid_ && grid_->GetVisible()) {
-    CloseUp();
-  } else {
-    TWinControl* parent = GetParent();
-    if (!textModified_ && dynamic_cast<TCustomGrid*>(parent)) {
-      if (parent->HandleAllocated()) SendMessage(parent->GetHandle(), WM_KEYDOWN, VK_ESCAPE, 0);
-      if (parent->CanFocus()) parent->SetFocus();
+void TCustomDBIncLookupCombo::WriteOnExit() {
+  if (fieldLink_->GetField() && fieldLink_->GetDataSource()) {
+    fieldLink_->UpdateRecord();
+  } else if ((!GetCanBeBlank() || !GetText().empty()) && !found_) {
+    try {
+      DoNewItem();
+    } catch (...) {
+      SetTextQuiet(entryText_);
     }
-    textModified_ = false;
-    if (!fieldLink_->GetField() && !fieldLink_->GetDataSource()) SetTextQuiet(entryText_);
-    fieldLink_->Reset();
-    SelectAll();
   }
-  key = 0;
-}
-
-void TCustomDBIncLookupCombo::CMExit(TMessage& message) {
-  try {
-    if (fieldLink_->GetField() && fieldLink_->GetDataSource()) {
-      fieldLink_->UpdateRecord();
-    } else if ((!GetCanBeBlank() || !GetText().empty()) && !found_) {
-      try {
-        DoNewItem();
-      } catch (...) {
-        SetTextQuiet(entryText_);
-      }
-    }
-  } catch (...) {
-    SelectAll();
-    if (CanFocus()) SetFocus();
-    throw;
-  }
-  INHERITED_MESSAGE(message);
 }
 
 // ---- Drop-down -------------------------------------------------------------------------------

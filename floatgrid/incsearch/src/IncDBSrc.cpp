@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "IncDBField.h"
 #include "SearchPass.h"
 
 namespace {
@@ -19,24 +20,10 @@ std::string FirstName(const std::string& list) {
   std::size_t pos = 1;
   return ExtractIndexFieldName(list, pos);
 }
-
-// Runs body with flag cleared, restoring it afterwards (also when an exception passes).
-template <class F>
-void WithFlag(bool& flag, bool value, F body) {
-  const bool saved = flag;
-  flag = value;
-  try {
-    body();
-  } catch (...) {
-    flag = saved;
-    throw;
-  }
-  flag = saved;
-}
 }  // namespace
 
 // ---- What the shared link and grid ask -------------------------------------------------------
-void TCustomDBIncSearchCombo::QueryLayoutChanged() {
+void TCustomDBIncSearchCombo::ReloadLayout() {
   CreateBufferedTable();
   NewLayout();
 }
@@ -110,35 +97,7 @@ IMPLEMENT_CLASS(TDBIncSearchCombo) {
   Published<&TDBIncSearchCombo::OnValidateSearch>("OnValidateSearch");
 }
 
-BEGIN_MESSAGE_MAP(TCustomDBIncSearchCombo)
-  MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
-END_MESSAGE_MAP
-
-TCustomDBIncSearchCombo::TCustomDBIncSearchCombo(TComponent* owner) : TCustomDBIncCombo(owner) {
-  searchReady_ = true;
-  fieldLink_ = new TIncSearchFieldDataLink;
-  fieldLink_->SetControl(this);
-  fieldLink_->OnActiveChange = {this, &TCustomDBIncSearchCombo::DataFieldActive};
-  fieldLink_->OnDataChange = {this, &TCustomDBIncSearchCombo::DataFieldChange};
-  fieldLink_->OnUpdateData = {this, &TCustomDBIncSearchCombo::DataFieldUpdate};
-  lookupLink_ = new TIncLookupSourceLink(this);
-  options_ = new TDBDropDownOptions(this);
-}
-
-TCustomDBIncSearchCombo::~TCustomDBIncSearchCombo() {
-  Destroying();
-  fieldLink_->OnActiveChange = nullptr;
-  fieldLink_->OnDataChange = nullptr;
-  fieldLink_->OnUpdateData = nullptr;
-  lookupLink_->SetDataSource(nullptr);
-  fieldLink_->SetDataSource(nullptr);
-  delete fieldLink_;
-  fieldLink_ = nullptr;
-  delete options_;
-  options_ = nullptr;
-  delete lookupLink_;
-  lookupLink_ = nullptr;
-}
+TCustomDBIncSearchCombo::TCustomDBIncSearchCombo(TComponent* owner) : TCustomDBIncCombo(owner) {}
 
 void TCustomDBIncSearchCombo::SetLookupSource(TDataSource* value) {
   if (value && dynamic_cast<TQuery*>(value->GetDataSet())) SetLookupIndex("");
@@ -165,12 +124,7 @@ bool TCustomDBIncSearchCombo::Appending() const {
 }
 
 bool TCustomDBIncSearchCombo::CanDropDown() {
-  TDataSet* d = GetLookupDataSet();
-  return lookupLink_->GetActive() && d && d->GetActive() && buffer_ && buffer_->GetActive();
-}
-
-bool TCustomDBIncSearchCombo::CanModify() {
-  return TCustomBrenwick::CanModify() && lookupLink_->GetActive() && GetDisplayDBFld();
+  return TCustomDBIncCombo::CanDropDown() && buffer_ && buffer_->GetActive();
 }
 
 // ---- The buffer -------------------------------------------------------------------------------
@@ -285,10 +239,7 @@ void TCustomDBIncSearchCombo::CreateBufferedTable() {
   }
 }
 
-void TCustomDBIncSearchCombo::NewRange() {
-  CreateBufferedTable();
-  NewLayout();
-}
+void TCustomDBIncSearchCombo::NewRange() { ReloadLayout(); }
 
 // ---- Moving between the dataset and the buffer -------------------------------------------------
 void TCustomDBIncSearchCombo::SyncLookupSource() {
@@ -358,23 +309,15 @@ void TCustomDBIncSearchCombo::SyncBuffer() {
 // ---- Showing the current record ---------------------------------------------------------------
 void TCustomDBIncSearchCombo::DataFieldActive(TObject*) { LookupFieldChange(this); }
 
+// The buffer follows the dataset's record (unless the dataset is moving to the buffer's).
 void TCustomDBIncSearchCombo::LookupFieldChange(TObject*) {
   TDataSet* d = GetLookupDataSet();
-  if (!searchReady_ || (grid_ && grid_->GetScrolling()) || GetComponentState().Contains(csDestroying) || !d ||
-      d->GetState() == dsInsert || d->GetState() == dsSetKey)
-    return;
+  if (!MayShowLookupRecord() || !d || d->GetState() == dsInsert) return;
   TSearchGuard guard(searchReady_);
   TField* display = GetDisplayDBFld();
-  if (display && d->GetActive() && !d->IsEmpty()) {
-    if (syncBuffer_) SyncBuffer();
-    SetFound(true);
-    SetText(display->GetDisplayText());
-    TextChanged();
-    SelectAll();
-  } else {
-    SetText(GetComponentState().Contains(csDesigning) ? GetName() : std::string());
-  }
-  searchText_.clear();
+  const bool shown = display && d->GetActive() && !d->IsEmpty();
+  if (shown && syncBuffer_) SyncBuffer();
+  ShowLookupRecord(shown ? display : nullptr);
 }
 
 void TCustomDBIncSearchCombo::DataFieldChange(TObject*) {
@@ -386,12 +329,6 @@ void TCustomDBIncSearchCombo::DataFieldChange(TObject*) {
   SetText(field->GetDisplayText());
 }
 
-void TCustomDBIncSearchCombo::LookupFieldActive() {
-  if (GetComponentState().Contains(csDestroying)) return;
-  CreateBufferedTable();
-  NewLayout();
-}
-
 void TCustomDBIncSearchCombo::CheckFields() {
   if (!buffer_ || !buffer_->GetActive() || !GetLookupDataSet() || lookupDisplay_.empty()) return;
   const std::string name = FirstName(lookupDisplay_);
@@ -399,43 +336,28 @@ void TCustomDBIncSearchCombo::CheckFields() {
 }
 
 // ---- Editing ----------------------------------------------------------------------------------
-void TCustomDBIncSearchCombo::TextChanged() {
-  if (inTextChanged_) return;
-  inTextChanged_ = true;
+// A text that matches no record in the edit style appends a record (AutoInsert) or edits the
+// current one; when the dataset refuses, the combo shows the synchronised text again.
+void TCustomDBIncSearchCombo::SearchedTextChanged() {
+  TDataSet* d = GetLookupDataSet();
+  if (!lookupLink_->GetActive() || !d || GoFirstOnEmptyText(d)) return;
+  if (GetStyle() != csIncSearchEdit || found_ || Appending()) return;
   try {
-    TCustomBrenwick::TextChanged();
-    TDataSet* d = GetLookupDataSet();
-    if (lookupLink_->GetActive() && d) {
-      if (GetStyle() == csIncSearch && GetText().empty()) {
-        WithFlag(searchReady_, true, [&] {
-          if (!d->IsEmpty()) d->First();
-        });
-      } else if (GetStyle() == csIncSearchEdit && !found_ && !Appending()) {
-        try {
-          if (autoInsert_) {
-            d->Append();
-            if (d->GetState() == dsInsert) {
-              if (!fieldLink_->Edit()) Abort();
-              fieldLink_->Modified();
-              inserted_ = true;
-            }
-          } else {
-            if (!fieldLink_->Edit()) Abort();
-            fieldLink_->Modified();
-            edited_ = true;
-          }
-        } catch (...) {
-          SetFound(true);
-          SetTextQuiet(syncedText_);
-          SelectAll();
-        }
+    if (autoInsert_) {
+      d->Append();
+      if (d->GetState() == dsInsert) {
+        brenwick::EditField(fieldLink_);
+        inserted_ = true;
       }
+    } else {
+      brenwick::EditField(fieldLink_);
+      edited_ = true;
     }
   } catch (...) {
-    inTextChanged_ = false;
-    throw;
+    SetFound(true);
+    SetTextQuiet(syncedText_);
+    SelectAll();
   }
-  inTextChanged_ = false;
 }
 
 // An append or edit another control started is not ours to keep while the user searches here.
@@ -509,60 +431,43 @@ void TCustomDBIncSearchCombo::DoNewItem() {
 }
 
 // ---- Keys and leaving ------------------------------------------------------------------------
+void TCustomDBIncSearchCombo::CheckForInsertEditQuietly() {
+  TSearchGuard guard(searchReady_);
+  CheckForInsertEdit();
+}
+
+// Delete first settles another control's pending record; when that fails the key is dropped.
 void TCustomDBIncSearchCombo::KeyDown(Word& key, TShiftState shift) {
-  TCustomBrenwick::KeyDown(key, shift);
-  if (key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN) {
-    if (!grid_ || !grid_->GetVisible()) {
-      DropDown(dsUserAction);
-    } else if (CanModify()) {
-      grid_->EndScrolling();
-      Word k = key;
-      grid_->KeyDown(k, shift);
-      SyncLookupSource();
-    }
+  TCustomDBIncCombo::KeyDown(key, shift);
+  if (key != VK_DELETE) return;
+  try {
+    CheckForInsertEditQuietly();
+  } catch (...) {
     key = 0;
-  } else if (key == VK_DELETE) {
-    try {
-      WithFlag(searchReady_, false, [&] { CheckForInsertEdit(); });
-    } catch (...) {
-      key = 0;
-    }
   }
 }
 
-void TCustomDBIncSearchCombo::KeyPress(char& key) {
-  const Byte k = Byte(key);
-  if ((k >= 32 || k == 8) && !CanModify()) {
+void TCustomDBIncSearchCombo::PrepareForKey(char& key) {
+  if (!searchReady_) return;
+  try {
+    CheckForInsertEditQuietly();
+  } catch (...) {
     key = 0;
-    return;
+    throw;
   }
-  if (searchReady_) {
-    try {
-      WithFlag(searchReady_, false, [&] { CheckForInsertEdit(); });
-    } catch (...) {
-      key = 0;
-      throw;
-    }
-    if (grid_) grid_->EndScrolling();
-  }
-  if (key != 27) {
-    TCustomBrenwick::KeyPress(key);
-    return;
-  }
-  if (grid_ && grid_->GetVisible()) {
-    CloseUp();
-  } else {
-    SetTextQuiet(syncedText_);
-    SelectAll();
-  }
-  key = 0;
+  TCustomDBIncCombo::PrepareForKey(key);
+}
+
+void TCustomDBIncSearchCombo::EscapeWithoutList() {
+  SetTextQuiet(syncedText_);
+  SelectAll();
 }
 
 void TCustomDBIncSearchCombo::Change() {
   if (!StateEmpty()) return;
   if (searchReady_) {
     try {
-      WithFlag(searchReady_, false, [&] { CheckForInsertEdit(); });
+      CheckForInsertEditQuietly();
     } catch (...) {
       SetTextQuiet(lastText_);
       SelectAll();
@@ -572,25 +477,19 @@ void TCustomDBIncSearchCombo::Change() {
   TCustomBrenwick::Change();
 }
 
-void TCustomDBIncSearchCombo::CMExit(TMessage& message) {
-  try {
-    if (!found_ && !fieldLink_->GetEditing()) {
-      try {
-        DoNewItem();
-      } catch (...) {
-        LookupFieldChange(this);
-      }
-    } else {
-      fieldLink_->UpdateRecord();
-    }
-  } catch (...) {
-    SelectAll();
-    if (CanFocus()) SetFocus();
-    throw;
+void TCustomDBIncSearchCombo::WriteOnExit() {
+  if (found_ || fieldLink_->GetEditing()) {
+    fieldLink_->UpdateRecord();
+    return;
   }
-  INHERITED_MESSAGE(message);
-  inserted_ = edited_ = false;
+  try {
+    DoNewItem();
+  } catch (...) {
+    LookupFieldChange(this);
+  }
 }
+
+void TCustomDBIncSearchCombo::AfterExit() { inserted_ = edited_ = false; }
 
 // ---- Drop-down -------------------------------------------------------------------------------
 void TCustomDBIncSearchCombo::ReSyncGrid(bool full) {

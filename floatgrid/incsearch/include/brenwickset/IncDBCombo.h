@@ -1,8 +1,11 @@
 // What the data-aware lookup combo and the search combo share: the link to the dataset they
-// search (LookupSource) and the link to their own field, the display and index names, and the
-// drop-down data grid over a source of records (the lookup dataset itself or the search
-// combo's buffer): making it, sizing it to its rows, opening it and freeing it once it closed.
-// Each combo says what the link's changes mean to it and what the grid shows.
+// search (LookupSource) and the link to their own field, made and released here with the
+// drop-down options; the display and index names; showing the searched record as the text;
+// the start at the first record for an emptied text; the keys that scroll the list and close
+// it; writing on exit; and the drop-down data grid over a source of records (the lookup
+// dataset itself or the search combo's buffer): making it, sizing it to its rows, opening it
+// and freeing it once it closed. Each combo says what the link's changes mean to it and what
+// the grid shows.
 #pragma once
 #include <brenwickset/DropDownGrid.h>
 #include <brenwickset/IncMisc.h>
@@ -43,6 +46,7 @@ class TCustomDBIncCombo : public TCustomBrenwick, public TDataDropDownCombo {
   DECLARE_MESSAGE_MAP
 public:
   explicit TCustomDBIncCombo(TComponent* owner);
+  ~TCustomDBIncCombo() override;
 
   TDBDropDownOptions* GetDropDownOptions() const { return options_; }
   void SetDropDownOptions(TDBDropDownOptions* value) { options_->Assign(value); }
@@ -50,7 +54,7 @@ public:
   void SetWendrith(bool v) { wendrith_ = v; }
   const std::string& GetLookupDisplay() const { return lookupDisplay_; }
   const std::string& GetLookupIndex() const { return lookupIndex_; }
-  void SetLookupIndex(const std::string& value);
+  void SetLookupIndex(const std::string& value) { SetIndexUnlessQuery(lookupIndex_, value, "LookupIndex"); }
   TDataSource* GetLookupSource() const { return lookupLink_->GetDataSource(); }
   bool GetSequentialSearch() const { return sequentialSearch_; }
   void SetSequentialSearch(bool v) { sequentialSearch_ = v; }
@@ -63,10 +67,21 @@ public:
   TField* GetDisplayDBFld() const;
 
   virtual void DataFieldActive(TObject* sender) {}
+  virtual void DataFieldChange(TObject* sender) {}
+  virtual void DataFieldUpdate(TObject* sender) {}
   virtual void LookupFieldChange(TObject* sender) {}
-  virtual void LookupFieldActive() {}
+  // The lookup dataset opened or closed: the combo takes its layout anew.
+  virtual void LookupFieldActive();
   virtual void NewLayout();
   virtual void CheckFields() {}
+
+  // Both need the lookup dataset open; the lookup combo also a modifiable field.
+  bool CanDropDown() override;
+  bool CanModify() override;
+  // Page and arrow keys open the list, or scroll it and take the record reached.
+  void KeyDown(Word& key, TShiftState shift) override;
+  // Typing needs a modifiable combo; Escape closes the list, or else EscapeWithoutList.
+  void KeyPress(char& key) override;
 
   TWinControl* DropDownList() override { return grid_; }
   TDropDownOptions* DropDownListOptions() override { return options_; }
@@ -82,8 +97,8 @@ protected:
   friend class TIncLookupSourceLink;
   // Whether a change of the lookup dataset's records reaches LookupFieldChange now.
   virtual bool FollowsLookupSource() { return CanModify(); }
-  // The lookup dataset is a query whose layout changed.
-  virtual void QueryLayoutChanged() { NewLayout(); }
+  // The lookup dataset opened, closed, or (a query) changed its layout.
+  virtual void ReloadLayout() { NewLayout(); }
   // The dataset searched and shown (the lookup dataset itself, or a copy of it).
   virtual TDataSet* SearchedDataSet() const { return GetLookupDataSet(); }
   // The records the drop-down grid shows.
@@ -92,6 +107,32 @@ protected:
   virtual void RefreshForDropDown() {}
   // Whether the grid shows the combo's current record as it opens.
   virtual bool ResyncOnDropDown() { return true; }
+
+  // Stores an index name, refused (and cleared) while the lookup dataset is a query.
+  void SetIndexUnlessQuery(std::string& index, const std::string& value, const char* property);
+  // The field of the lookup dataset named, while LookupDisplay names fields and the dataset
+  // is open.
+  TField* ShownField(TDataSet* dataSet, const std::string& name) const;
+  // Whether a change of the searched record may show now: not while the combo changes its
+  // own text, the list scrolls, the combo goes or the lookup dataset edits a key.
+  bool MayShowLookupRecord() const;
+  // Shows the display field's text as found (no field: nothing, the name while designing);
+  // the search text starts anew.
+  void ShowLookupRecord(TField* display);
+  // A text emptied in the search style goes to the dataset's first record. False when the
+  // text or style asks nothing of it.
+  bool GoFirstOnEmptyText(TDataSet* dataSet);
+  // Runs TextChanged's work once: a change made inside it is not taken again.
+  void TextChanged() override;
+  virtual void SearchedTextChanged() {}
+  // Before a key is taken: the list stops scrolling.
+  virtual void PrepareForKey(char& key);
+  virtual void EscapeWithoutList() {}
+  // On leaving, WriteOnExit runs; when it fails the combo keeps the focus with its text
+  // selected and the error goes on.
+  void CMExit(TMessage& message);
+  virtual void WriteOnExit() {}
+  virtual void AfterExit() {}
 
   void CreateDropDown() override;
   // Makes the grid when needed, sizes it to its rows and opens it.

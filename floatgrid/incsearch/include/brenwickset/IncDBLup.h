@@ -76,8 +76,8 @@ public:
   static SmallInt SearchFilter(std::uintptr_t clientData, pBYTE recBuf, LongInt phyRecNo);
 
   void DataFieldActive(TObject* sender) override;
-  virtual void DataFieldChange(TObject* sender);
-  virtual void DataFieldUpdate(TObject* sender);
+  void DataFieldChange(TObject* sender) override;
+  void DataFieldUpdate(TObject* sender) override;
   void LookupFieldChange(TObject* sender) override;
   void LookupFieldActive() override;
   void CheckFields() override;
@@ -87,10 +87,7 @@ public:
   virtual void ResetFilteredSearch();
   virtual hDBICur GetDataSetHandle(TDataSet* dataSet);
 
-  bool CanDropDown() override;
   bool CanModify() override;
-  void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char& key) override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
 
@@ -99,14 +96,16 @@ protected:
   void DoSearch(bool sync) override;
   void GetDisplayText(bool paintCopy, std::string& s) override;
   void TextChanged() override;
+  void SearchedTextChanged() override;
   void ReSyncGrid(bool full) override;
   void DoNewItem() override;
   void DoCloseUp() override;
   bool FollowsLookupSource() override;
-  void QueryLayoutChanged() override;
+  void ReloadLayout() override;
   void RefreshForDropDown() override;
   bool ResyncOnDropDown() override { return !textModified_ || found_; }
-  void CMExit(TMessage& message);
+  void EscapeWithoutList() override;
+  void WriteOnExit() override;
   void CMGetDataLink(TMessage& message);
 
   // ---- What the drop-down grid asks

@@ -17,10 +17,8 @@ class TCustomDBIncSearchCombo;
 
 class TCustomDBIncSearchCombo : public TCustomDBIncCombo {
   DECLARE_CLASS(TCustomDBIncSearchCombo, TCustomDBIncCombo)
-  DECLARE_MESSAGE_MAP
 public:
   explicit TCustomDBIncSearchCombo(TComponent* owner);
-  ~TCustomDBIncSearchCombo() override;
 
   bool GetAutoInsert() const { return autoInsert_; }
   void SetAutoInsert(bool v) { autoInsert_ = v; }
@@ -43,10 +41,9 @@ public:
   void CancelInsertEdit();
 
   void DataFieldActive(TObject* sender) override;
-  virtual void DataFieldChange(TObject* sender);
-  virtual void DataFieldUpdate(TObject* sender);
+  void DataFieldChange(TObject* sender) override;
+  void DataFieldUpdate(TObject* sender) override;
   void LookupFieldChange(TObject* sender) override;
-  void LookupFieldActive() override;
   void CheckFields() override;
   virtual void CreateBufferedTable();
   virtual void SetBufferedTableIndex(TDataSet* dataSet);
@@ -55,9 +52,7 @@ public:
   virtual void SyncBuffer();
 
   bool CanDropDown() override;
-  bool CanModify() override;
   void KeyDown(Word& key, TShiftState shift) override;
-  void KeyPress(char& key) override;
   void Notification(TComponent* component, TOperation operation) override;
 
   // ---- What the drop-down grid asks
@@ -70,18 +65,23 @@ public:
 
 protected:
   void DoSearch(bool sync) override;
-  void TextChanged() override;
+  void SearchedTextChanged() override;
   void ReSyncGrid(bool full) override;
   void DoNewItem() override;
   TDataSet* SearchedDataSet() const override { return buffer_; }
   TDataSource* GridSource() override { return bufferSource_; }
-  void QueryLayoutChanged() override;
+  void ReloadLayout() override;
   void RefreshForDropDown() override;
   void Change() override;
-  void CMExit(TMessage& message);
+  void PrepareForKey(char& key) override;
+  void EscapeWithoutList() override;
+  void WriteOnExit() override;
+  void AfterExit() override;
 
 private:
   bool Appending() const;
+  // CheckForInsertEdit as the combo's own move: no search starts from it.
+  void CheckForInsertEditQuietly();
 
   bool autoInsert_ = false;
   bool autoSuppressCancel_ = true;
