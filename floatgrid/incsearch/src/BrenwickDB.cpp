@@ -86,9 +86,7 @@ TDBBrenwick::TDBBrenwick(TComponent* owner) : TCustomIncListBoxCombo(owner) {
 TDBBrenwick::~TDBBrenwick() {
   delete gridParent_;
   gridParent_ = nullptr;
-  dataLink_->OnDataChange = nullptr;
-  dataLink_->OnUpdateData = nullptr;
-  dataLink_->OnActiveChange = nullptr;
+  brenwick::UnhookFieldLink(dataLink_);
   delete dataLink_;
   dataLink_ = nullptr;
 }

@@ -9,13 +9,6 @@
 
 #include "IncDBField.h"
 
-namespace {
-std::string FirstName(const std::string& list) {
-  std::size_t pos = 1;
-  return ExtractIndexFieldName(list, pos);
-}
-}  // namespace
-
 // ---- Data links ------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TIncLookupSourceLink) {}
 
@@ -63,9 +56,7 @@ TCustomDBIncCombo::TCustomDBIncCombo(TComponent* owner) : TCustomBrenwick(owner)
 
 TCustomDBIncCombo::~TCustomDBIncCombo() {
   Destroying();
-  fieldLink_->OnActiveChange = nullptr;
-  fieldLink_->OnDataChange = nullptr;
-  fieldLink_->OnUpdateData = nullptr;
+  brenwick::UnhookFieldLink(fieldLink_);
   lookupLink_->SetDataSource(nullptr);
   fieldLink_->SetDataSource(nullptr);
   delete fieldLink_;
@@ -74,6 +65,11 @@ TCustomDBIncCombo::~TCustomDBIncCombo() {
   options_ = nullptr;
   delete lookupLink_;
   lookupLink_ = nullptr;
+}
+
+std::string TCustomDBIncCombo::FirstFieldName(const std::string& list) {
+  std::size_t pos = 1;
+  return ExtractIndexFieldName(list, pos);
 }
 
 void TCustomDBIncCombo::SetIndexUnlessQuery(std::string& index, const std::string& value, const char* property) {
@@ -94,7 +90,9 @@ TField* TCustomDBIncCombo::ShownField(TDataSet* dataSet, const std::string& name
   return dataSet->FindField(name);
 }
 
-TField* TCustomDBIncCombo::GetDisplayDBFld() const { return ShownField(SearchedDataSet(), FirstName(lookupDisplay_)); }
+TField* TCustomDBIncCombo::GetDisplayDBFld() const {
+  return ShownField(SearchedDataSet(), FirstFieldName(lookupDisplay_));
+}
 
 bool TCustomDBIncCombo::CanDropDown() {
   TDataSet* d = GetLookupDataSet();

@@ -6,6 +6,12 @@
 
 namespace brenwick {
 
+void UnhookFieldLink(TFieldDataLink* link) {
+  link->OnActiveChange = nullptr;
+  link->OnDataChange = nullptr;
+  link->OnUpdateData = nullptr;
+}
+
 void EditField(TFieldDataLink* link) {
   if (!link->Edit()) Abort();
   link->Modified();

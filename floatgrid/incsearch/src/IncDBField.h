@@ -24,6 +24,9 @@ void WithFlag(bool& flag, bool value, Body body) {
   flag = saved;
 }
 
+// A combo going away: its field link calls it no more.
+void UnhookFieldLink(TFieldDataLink* link);
+
 // Puts the field's dataset into edit and marks the field modified; a dataset that does not
 // go into edit aborts.
 void EditField(TFieldDataLink* link);

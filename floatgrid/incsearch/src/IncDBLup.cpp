@@ -14,13 +14,6 @@
 
 #include "IncDBField.h"
 
-namespace {
-std::string FirstName(const std::string& list) {
-  std::size_t pos = 1;
-  return ExtractIndexFieldName(list, pos);
-}
-}  // namespace
-
 // ---- What the shared links and grid ask ------------------------------------------------------
 bool TCustomDBIncLookupCombo::FollowsLookupSource() { return CanModify() && autoSync_ && Focused(); }
 
@@ -187,7 +180,7 @@ void TCustomDBIncLookupCombo::Loaded() {
 void TCustomDBIncLookupCombo::CMGetDataLink(TMessage& message) { message.Result = LRESULT(fieldLink_); }
 
 TField* TCustomDBIncLookupCombo::GetLinkDBFld() const {
-  return ShownField(GetLookupDataSet(), linkField_.empty() ? FirstName(lookupDisplay_) : linkField_);
+  return ShownField(GetLookupDataSet(), linkField_.empty() ? FirstFieldName(lookupDisplay_) : linkField_);
 }
 
 bool TCustomDBIncLookupCombo::CanModify() {
@@ -298,8 +291,8 @@ void TCustomDBIncLookupCombo::CheckFields() {
   if (!lookup || !lookup->GetActive()) return;
   if (lookupDisplay_.empty() && !linkField_.empty()) SetLookupDisplay(linkField_);
   if (lookupDisplay_.empty()) return;
-  if (linkField_.empty()) SetLinkField(FirstName(lookupDisplay_));
-  const std::string display = FirstName(lookupDisplay_);
+  if (linkField_.empty()) SetLinkField(FirstFieldName(lookupDisplay_));
+  const std::string display = FirstFieldName(lookupDisplay_);
   if (!lookup->FindField(display)) DatabaseError("Field '" + display + "' not found", lookup);
   if (!lookup->FindField(linkField_)) DatabaseError("Field '" + linkField_ + "' not found", lookup);
 }

@@ -13,12 +13,6 @@
 void TCustomDBIncLookupCombo::DoOnCustomLocate(TDataSet* dataSet, const std::string& text) {
   OnCustomLocate(this, dataSet, text);
 }
-void TCustomDBIncLookupCombo::DoOnCustomSearch(TDataSet* dataSet, const std::string& text) {
-  OnCustomSearch(this, dataSet, text);
-}
-void TCustomDBIncLookupCombo::DoOnCustomSearchRec(TDataSet* dataSet, const std::string& text) {
-  OnCustomSearchRec(this, dataSet, text);
-}
 
 hDBICur TCustomDBIncLookupCombo::GetDataSetHandle(TDataSet* dataSet) {
   auto* bde = dynamic_cast<TBDEDataSet*>(dataSet);
@@ -45,61 +39,33 @@ void TCustomDBIncLookupCombo::ResetLookupSourceIndex() {
 }
 
 
-bool TCustomDBIncLookupCombo::RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy) {
-  return brenwick::RestoreRange(GetLookupDataSet(), indexChanged, hadRange, copy,
-                                grid_ ? grid_->GetDataLink() : nullptr, GetCalculatedRows());
-}
-
 // ---- The keystroke search --------------------------------------------------------------------
 void TCustomDBIncLookupCombo::DoSearch(bool sync) {
   TDataSet* d = GetLookupDataSet();
   TField* display = GetDisplayDBFld();
   if (!d || !d->GetActive() || !display) return;
-  bool found = false, whole = false, indexChanged = false, hadRange = false;
   TBookmark bookmark;
   if (!sync) bookmark = d->GetBookmark();
   filterErrorShown_ = false;
   d->DisableControls();
   SavLookupSourceIndex();
-  int dummy = 0;
   brenwick::SearchOutcome outcome;
+  bool whole = false;
   try {
-    brenwick::SearchRequest request{this, d, display, searchText_, wendrith_, sequentialSearch_, lookupIndex_,
-                                    OnCustomSearch, OnCustomSearchRec, OnValidateSearch};
-    brenwick::RunSearch(request, bookmark, outcome);
-    found = outcome.found;
-    indexChanged = outcome.indexChanged;
-    hadRange = outcome.hadRange;
-    foundText_ = outcome.foundText;
-    acceptedMatch_ = found;
-    whole = CompareSearchText(searchText_, foundText_, false, true, dummy);
-    if (sync && !found && !whole && (!searchText_.empty() || GetStyle() == csIncSearchEdit)) sync = false;
+    whole = RunKeystrokeSearch(d, display, bookmark, outcome);
+    acceptedMatch_ = outcome.found;
+    if (sync && !outcome.found && !whole && (!searchText_.empty() || GetStyle() == csIncSearchEdit)) sync = false;
   } catch (...) {
-    try { ResetLookupSourceIndex(); } catch (...) {}
-    try { RestoreRange(outcome.indexChanged, outcome.hadRange, nullptr); } catch (...) {}
-    if (!bookmark.empty()) {
-      try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
-    }
-    d->EnableControls();
+    AbandonSearch(d, outcome, bookmark, sync);
     throw;
   }
-  // Clean-up, each step protected so that the next still runs.
-  std::vector<Byte> copy;
-  const bool keep = indexChanged && hadRange && (found || whole || (searchText_.empty() && GetStyle() == csIncSearch));
-  if (keep) copy = brenwick::CopyActiveRecord(d);
-  try { ResetLookupSourceIndex(); } catch (...) {}
-  try {
-    // A record found while the index switch had lifted the range, but outside the range,
-    // is no match: the combo searches only what the table shows.
-    if (!RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy)) {
-      foundText_.clear();
-      acceptedMatch_ = false;
-    }
-  } catch (...) {}
-  if (!bookmark.empty()) {
-    try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
+  // A record found while the index switch had lifted the range, but outside the range, is no
+  // match: the combo searches only what the table shows.
+  if (!FinishSearch(d, outcome, whole)) {
+    foundText_.clear();
+    acceptedMatch_ = false;
   }
-  d->EnableControls();
+  LeaveSearch(d, bookmark, sync);
   if (searchText_.empty() && GetCanBeBlank()) foundText_.clear();
 }
 
@@ -122,7 +88,7 @@ bool TCustomDBIncLookupCombo::LocateDataField() {
   auto cleanup = [&] {
     if (indexChanged && hadRange) copy = brenwick::CopyActiveRecord(d);
     ResetLookupSourceIndex();
-    RestoreRange(indexChanged, hadRange, copy.empty() ? nullptr : &copy);
+    RestoreSearchRange(d, indexChanged, hadRange, copy.empty() ? nullptr : &copy);
   };
   try {
     if (OnCustomLocate) {

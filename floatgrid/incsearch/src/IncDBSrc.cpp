@@ -15,13 +15,6 @@
 #include "IncDBField.h"
 #include "SearchPass.h"
 
-namespace {
-std::string FirstName(const std::string& list) {
-  std::size_t pos = 1;
-  return ExtractIndexFieldName(list, pos);
-}
-}  // namespace
-
 // ---- What the shared link and grid ask -------------------------------------------------------
 void TCustomDBIncSearchCombo::ReloadLayout() {
   CreateBufferedTable();
@@ -108,7 +101,7 @@ void TCustomDBIncSearchCombo::SetLookupSource(TDataSource* value) {
 
 void TCustomDBIncSearchCombo::SetLookupDisplay(const std::string& value) {
   if (value == lookupDisplay_) return;
-  fieldLink_->SetFieldName(FirstName(value));
+  fieldLink_->SetFieldName(FirstFieldName(value));
   lookupDisplay_ = value;
   NewLayout();
 }
@@ -331,7 +324,7 @@ void TCustomDBIncSearchCombo::DataFieldChange(TObject*) {
 
 void TCustomDBIncSearchCombo::CheckFields() {
   if (!buffer_ || !buffer_->GetActive() || !GetLookupDataSet() || lookupDisplay_.empty()) return;
-  const std::string name = FirstName(lookupDisplay_);
+  const std::string name = FirstFieldName(lookupDisplay_);
   if (!buffer_->FindField(name)) DatabaseError("Field '" + name + "' not found", buffer_);
 }
 
@@ -539,35 +532,14 @@ void TCustomDBIncSearchCombo::DoSearch(bool sync) {
   if (!sync) bookmark = d->GetBookmark();
   d->DisableControls();
   brenwick::SearchOutcome outcome;
-  int dummy = 0;
-  auto restoreRange = [&](const std::vector<Byte>* copy) {
-    return brenwick::RestoreRange(d, outcome.indexChanged, outcome.hadRange, copy,
-                                  grid_ ? grid_->GetDataLink() : nullptr, GetCalculatedRows());
-  };
   bool whole = false;
   try {
-    brenwick::SearchRequest request{this, d, display, searchText_, wendrith_, sequentialSearch_, lookupIndex_,
-                                    OnCustomSearch, OnCustomSearchRec, OnValidateSearch};
-    brenwick::RunSearch(request, bookmark, outcome);
-    foundText_ = outcome.foundText;
-    whole = CompareSearchText(searchText_, foundText_, false, true, dummy);
+    whole = RunKeystrokeSearch(d, display, bookmark, outcome);
   } catch (...) {
-    try { SetBufferedTableIndex(GetLookupDataSet()); } catch (...) {}
-    try { restoreRange(nullptr); } catch (...) {}
-    if (!bookmark.empty()) {
-      try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
-    }
-    d->EnableControls();
+    AbandonSearch(d, outcome, bookmark, sync);
     throw;
   }
-  std::vector<Byte> copy;
-  if (outcome.indexChanged && outcome.hadRange &&
-      (outcome.found || whole || (searchText_.empty() && GetStyle() == csIncSearch)))
-    copy = brenwick::CopyActiveRecord(d);
-  try { SetBufferedTableIndex(GetLookupDataSet()); } catch (...) {}
-  bool inRange = true;
-  try { inRange = restoreRange(copy.empty() ? nullptr : &copy); } catch (...) {}
-  if (!inRange) {
+  if (!FinishSearch(d, outcome, whole)) {
     outcome.found = whole = false;
     foundText_.clear();
   }
@@ -581,8 +553,5 @@ void TCustomDBIncSearchCombo::DoSearch(bool sync) {
     }
   }
   if (sync && !outcome.found && (!searchText_.empty() || GetStyle() == csIncSearchEdit)) sync = false;
-  if (!bookmark.empty()) {
-    try { if (!sync) d->GotoBookmark(bookmark); } catch (...) {}
-  }
-  d->EnableControls();
+  LeaveSearch(d, bookmark, sync);
 }

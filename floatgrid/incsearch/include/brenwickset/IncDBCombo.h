@@ -2,10 +2,11 @@
 // search (LookupSource) and the link to their own field, made and released here with the
 // drop-down options; the display and index names; showing the searched record as the text;
 // the start at the first record for an emptied text; the keys that scroll the list and close
-// it; writing on exit; and the drop-down data grid over a source of records (the lookup
-// dataset itself or the search combo's buffer): making it, sizing it to its rows, opening it
-// and freeing it once it closed. Each combo says what the link's changes mean to it and what
-// the grid shows.
+// it; writing on exit; the search events and the frame of the keystroke search (the index,
+// range and position put back after it); and the drop-down data grid over a source of
+// records (the lookup dataset itself or the search combo's buffer): making it, sizing it to
+// its rows, opening it and freeing it once it closed. Each combo says what the link's
+// changes mean to it and what the grid shows.
 #pragma once
 #include <brenwickset/DropDownGrid.h>
 #include <brenwickset/IncMisc.h>
@@ -13,6 +14,9 @@
 #include <dbctrls/DBGrids.h>
 
 class TCustomDBIncCombo;
+namespace brenwick {
+struct SearchOutcome;
+}
 
 // The link to LookupSource's dataset. The key buffer another control fills in dsSetKey is no
 // record to show or follow: the link waits for browsing.
@@ -60,6 +64,12 @@ public:
   void SetSequentialSearch(bool v) { sequentialSearch_ = v; }
   TDataSet* GetLookupDataSet() const { return lookupLink_->GetDataSet(); }
   TDropDownGrid* GetDropDownGrid() const { return grid_; }
+
+  TSearchNotifyEvent OnCustomSearch;
+  TSearchNotifyEvent OnCustomSearchRec;
+  TNewRecordEvent OnNewRecord;
+  TValidateEvent OnValidateSearch;
+
   std::string GetValue() const;
   int GetCalculatedRows();
 
@@ -74,6 +84,8 @@ public:
   virtual void LookupFieldActive();
   virtual void NewLayout();
   virtual void CheckFields() {}
+  virtual void DoOnCustomSearch(TDataSet* dataSet, const std::string& text);
+  virtual void DoOnCustomSearchRec(TDataSet* dataSet, const std::string& text);
 
   // Both need the lookup dataset open; the lookup combo also a modifiable field.
   bool CanDropDown() override;
@@ -108,6 +120,8 @@ protected:
   // Whether the grid shows the combo's current record as it opens.
   virtual bool ResyncOnDropDown() { return true; }
 
+  // The first name of a ";"-separated list of field names.
+  static std::string FirstFieldName(const std::string& list);
   // Stores an index name, refused (and cleared) while the lookup dataset is a query.
   void SetIndexUnlessQuery(std::string& index, const std::string& value, const char* property);
   // The field of the lookup dataset named, while LookupDisplay names fields and the dataset
@@ -134,6 +148,22 @@ protected:
   virtual void WriteOnExit() {}
   virtual void AfterExit() {}
 
+  // ---- The keystroke search on dataSet (the lookup dataset or the buffer)
+  // Positions dataSet for the search text (bookmark: as brenwick::RunSearch takes it) and
+  // takes the text reached as FoundText; true when it matches the search text whole.
+  bool RunKeystrokeSearch(TDataSet* dataSet, TField* display, TBookmark& bookmark, brenwick::SearchOutcome& outcome);
+  // Puts back the index a search switched to.
+  virtual void PutSearchIndexBack() {}
+  // Puts back a range an index switch lifted (brenwick::RestoreRange, with the grid's rows).
+  bool RestoreSearchRange(TDataSet* dataSet, bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
+  // After a search: the index and the range back, the record reached kept when it counts;
+  // false when that record lies outside the range.
+  bool FinishSearch(TDataSet* dataSet, const brenwick::SearchOutcome& outcome, bool whole);
+  // A search that failed: index and range back, then as LeaveSearch.
+  void AbandonSearch(TDataSet* dataSet, const brenwick::SearchOutcome& outcome, const TBookmark& bookmark, bool sync);
+  // The dataset back on bookmark (unless the search is to move it) and its controls enabled.
+  void LeaveSearch(TDataSet* dataSet, const TBookmark& bookmark, bool sync);
+
   void CreateDropDown() override;
   // Makes the grid when needed, sizes it to its rows and opens it.
   void DoDropDown(TDropDownState state) override;
@@ -154,5 +184,7 @@ protected:
   TIncSearchFieldDataLink* fieldLink_ = nullptr;
 
 private:
+  bool PutIndexAndRangeBack(TDataSet* dataSet, const brenwick::SearchOutcome& outcome, const std::vector<Byte>* copy);
+
   static constexpr UINT kFreeClosedGrid = WM_USER + 0x1E1;
 };

@@ -53,11 +53,7 @@ public:
   void SetOnFilteredSearch(TFilteredSearchEvent value);
 
   TSearchNotifyEvent OnCustomLocate;
-  TSearchNotifyEvent OnCustomSearch;
-  TSearchNotifyEvent OnCustomSearchRec;
-  TNewRecordEvent OnNewRecord;
   TValidateEvent OnValidateLocate;
-  TValidateEvent OnValidateSearch;
 
   TField* GetField() const { return fieldLink_->GetField(); }
   TIncSearchFieldDataLink* GetFieldLink() const { return fieldLink_; }
@@ -82,8 +78,6 @@ public:
   void LookupFieldActive() override;
   void CheckFields() override;
   virtual void DoOnCustomLocate(TDataSet* dataSet, const std::string& text);
-  virtual void DoOnCustomSearch(TDataSet* dataSet, const std::string& text);
-  virtual void DoOnCustomSearchRec(TDataSet* dataSet, const std::string& text);
   virtual void ResetFilteredSearch();
   virtual hDBICur GetDataSetHandle(TDataSet* dataSet);
 
@@ -94,6 +88,7 @@ public:
 protected:
   friend class TDropDownGrid;
   void DoSearch(bool sync) override;
+  void PutSearchIndexBack() override { ResetLookupSourceIndex(); }
   void GetDisplayText(bool paintCopy, std::string& s) override;
   void TextChanged() override;
   void SearchedTextChanged() override;
@@ -119,7 +114,6 @@ protected:
 private:
   bool FilterAccepts(pBYTE recBuf);
   void DropFilter();
-  bool RestoreRange(bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
 
   bool autoSync_ = false;
   bool filteredSearch_ = false;

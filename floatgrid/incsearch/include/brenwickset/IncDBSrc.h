@@ -27,11 +27,6 @@ public:
   void SetLookupDisplay(const std::string& value);
   void SetLookupSource(TDataSource* value);
 
-  TSearchNotifyEvent OnCustomSearch;
-  TSearchNotifyEvent OnCustomSearchRec;
-  TNewRecordEvent OnNewRecord;
-  TValidateEvent OnValidateSearch;
-
   // The private copy searched, and its source (null while the dataset is closed).
   TDataSet* GetBufferDataSet() const { return buffer_; }
   TDataSource* GetBufferSource() const { return bufferSource_; }
@@ -65,6 +60,7 @@ public:
 
 protected:
   void DoSearch(bool sync) override;
+  void PutSearchIndexBack() override { SetBufferedTableIndex(GetLookupDataSet()); }
   void SearchedTextChanged() override;
   void ReSyncGrid(bool full) override;
   void DoNewItem() override;
