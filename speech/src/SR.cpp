@@ -284,30 +284,31 @@ void TSR::SetTimeOutIncompleteAttribute(Integer v) {
   CheckEngine(attributes_->TimeOutSet(static_cast<DWORD>(v), comp), "The TimeOutIncomplete attribute");
 }
 
-std::string TSR::GetMicrophoneAttribute() {
+std::string TSR::ReadNameAttribute(HRESULT (ISRAttributes::*get)(char*, DWORD, DWORD*), const std::string& what) {
   if (!attributes_) return "";
   char buf[502] = {0};
   DWORD need = 0;
-  CheckEngine(attributes_->MicrophoneGet(buf, 501, &need), "The Microphone attribute");
+  CheckEngine((attributes_.Get()->*get)(buf, 501, &need), what);
   return std::string(buf, strnlen(buf, 501));
+}
+
+void TSR::WriteNameAttribute(HRESULT (ISRAttributes::*set)(const char*), const std::string& value, const std::string& what) {
+  if (!attributes_) return;
+  CheckEngine((attributes_.Get()->*set)(value.c_str()), what);
+}
+
+std::string TSR::GetMicrophoneAttribute() {
+  return ReadNameAttribute(&ISRAttributes::MicrophoneGet, "The Microphone attribute");
 }
 
 void TSR::SetMicrophoneAttribute(const std::string& v) {
-  if (!attributes_) return;
-  CheckEngine(attributes_->MicrophoneSet(v.c_str()), "The Microphone attribute");
+  WriteNameAttribute(&ISRAttributes::MicrophoneSet, v, "The Microphone attribute");
 }
 
-std::string TSR::GetSpeakerAttribute() {
-  if (!attributes_) return "";
-  char buf[502] = {0};
-  DWORD need = 0;
-  CheckEngine(attributes_->SpeakerGet(buf, 501, &need), "The Speaker attribute");
-  return std::string(buf, strnlen(buf, 501));
-}
+std::string TSR::GetSpeakerAttribute() { return ReadNameAttribute(&ISRAttributes::SpeakerGet, "The Speaker attribute"); }
 
 void TSR::SetSpeakerAttribute(const std::string& v) {
-  if (!attributes_) return;
-  CheckEngine(attributes_->SpeakerSet(v.c_str()), "The Speaker attribute");
+  WriteNameAttribute(&ISRAttributes::SpeakerSet, v, "The Speaker attribute");
 }
 
 // ---- Operations

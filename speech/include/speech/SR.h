@@ -135,6 +135,9 @@ private:
   void SetNumeric(TAttributeSlot& slot, Integer v, const char* name, Integer (TSR::*min)(), Integer (TSR::*max)());
   void ProbeAndApply(TAttributeSlot& slot, char which, const char* name, bool supported);
   void FreeSpeakerRead();
+  // A name the engine keeps (microphone, speaker): read into a bounded buffer, or written.
+  std::string ReadNameAttribute(HRESULT (ISRAttributes::*get)(char*, DWORD, DWORD*), const std::string& what);
+  void WriteNameAttribute(HRESULT (ISRAttributes::*set)(const char*), const std::string& value, const std::string& what);
 
   TAttributeSlot autoGain_, energyFloor_, realTime_, threshold_, timeOutComplete_, timeOutIncomplete_;
   bool echo_ = false;

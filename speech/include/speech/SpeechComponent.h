@@ -1,8 +1,10 @@
 // TSpeechComponent: the common type of the speech components, the message table of the
 // package (62300-62377) and what the components share: raising a message, the streaming
-// test, engine time stamps as date-times, the attribute slots, and the engine's life: the
-// audio device, activation (a failed one reported, not silent), the dialogs and lexicon parts,
-// and the notification sink's registration.
+// test, engine time stamps as date-times, the attribute slots and the numeric setters' range
+// check, and the engine's life: the audio device, activation (a failed one reported, not
+// silent), the dialogs and lexicon parts. What the text-to-speech and the recognition
+// components further do alike over their kind of engine is TSpeechEngineComponent
+// (speech/SpeechEngineComponent.h).
 #pragma once
 #include <classes/Component.h>
 #include <classes/Events.h>
