@@ -13,6 +13,9 @@
 #include <db/DBTables.h>
 #include <dbctrls/DBGrids.h>
 
+#include <string>
+#include <vector>
+
 class TCustomDBIncCombo;
 namespace brenwick {
 struct SearchOutcome;
