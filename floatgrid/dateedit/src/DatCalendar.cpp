@@ -93,7 +93,7 @@ bool TDropDownCalendar::EditHasDayCell() const { return dateEdit_ && dateEdit_->
 
 int TDropDownCalendar::MonthLength() const { return DaysInMonthAndYear(month_, year_); }
 
-int TDropDownCalendar::MonthBevelOffset() const { return monthBevel_ != bvNone ? monthBevelWidth_ : 0; }
+int TDropDownCalendar::MonthBevelOffset() const { return look_.monthBevel != bvNone ? look_.monthBevelWidth : 0; }
 
 void TDropDownCalendar::InvalidateRectOf(const TRect& r) {
   if (!HandleAllocated()) return;
@@ -167,34 +167,10 @@ void TDropDownCalendar::UpdateEdit() {
 }
 
 // ---- Option writers ---------------------------------------------------------------------------
-#define CALENDAR_WRITER(Name, Type, field)         \
-  void TDropDownCalendar::Set##Name(Type v) {      \
-    field = v;                                     \
-    if (HandleAllocated()) Invalidate();           \
-  }
-CALENDAR_WRITER(DayBevel, TPanelBevel, dayBevel_)
-CALENDAR_WRITER(DayBevelWidth, int, dayBevelWidth_)
-CALENDAR_WRITER(DayBorderStyle, TBorderStyle, dayBorderStyle_)
-CALENDAR_WRITER(DayColor, TColor, dayColor_)
-CALENDAR_WRITER(DayHeaderBevel, TPanelBevel, dayHeaderBevel_)
-CALENDAR_WRITER(DayHeaderBevelWidth, int, dayHeaderBevelWidth_)
-CALENDAR_WRITER(DayHeaderColor, TColor, dayHeaderColor_)
-CALENDAR_WRITER(MonthBevel, TPanelBevel, monthBevel_)
-CALENDAR_WRITER(MonthBevelWidth, int, monthBevelWidth_)
-CALENDAR_WRITER(NonMonthDays, bool, nonMonthDays_)
-CALENDAR_WRITER(NonMonthDaysBevel, TPanelBevel, nonMonthDaysBevel_)
-CALENDAR_WRITER(NonMonthDaysBevelWidth, int, nonMonthDaysBevelWidth_)
-CALENDAR_WRITER(NonMonthDaysColorBK, TColor, nonMonthDaysColorBK_)
-CALENDAR_WRITER(NonMonthDaysColorText, TColor, nonMonthDaysColorText_)
-CALENDAR_WRITER(SaturdayTextColor, TColor, saturdayTextColor_)
-CALENDAR_WRITER(SelectedDayBevel, TPanelBevel, selectedDayBevel_)
-CALENDAR_WRITER(SelectedDayBevelWidth, int, selectedDayBevelWidth_)
-CALENDAR_WRITER(SelectedDayBorderStyle, TBorderStyle, selectedDayBorderStyle_)
-CALENDAR_WRITER(SelectedDayColor, TColor, selectedDayColor_)
-CALENDAR_WRITER(ShowMonthButtons, bool, showMonthButtons_)
-CALENDAR_WRITER(ShowYearButtons, bool, showYearButtons_)
-CALENDAR_WRITER(SundayTextColor, TColor, sundayTextColor_)
-#undef CALENDAR_WRITER
+void TDropDownCalendar::SetLook(const TCalendarLook& look) {
+  look_ = look;
+  if (HandleAllocated()) Invalidate();
+}
 
 #define CALENDAR_FONT_WRITER(Name, field)          \
   void TDropDownCalendar::Set##Name(TFont* v) {    \
@@ -235,21 +211,21 @@ void TDropDownCalendar::PaintButtonBar(bool draw, int& y) {
   const int width = GetWidth();
   int c = 0;
   prevMonthRect_ = nextMonthRect_ = prevYearRect_ = nextYearRect_ = TRect{};
-  if (showMonthButtons_) {
+  if (look_.showMonthButtons) {
     prevMonthRect_ = TRect{5, y, h + 5, y + h - 2};
     nextMonthRect_ = TRect{width - 7 - h, y, width - 7, y + h - 2};
     c = h;
   }
-  if (showYearButtons_) {
+  if (look_.showYearButtons) {
     prevYearRect_ = TRect{c + 5, y, c + 2 * h + 5, y + h - 2};
     nextYearRect_ = TRect{width - 7 - 2 * h - c, y, width - 7 - c, y + h - 2};
   }
   if (draw && dateEdit_) {
-    if (showMonthButtons_) {
+    if (look_.showMonthButtons) {
       dateEdit_->DrawButton(prevMonthRect_, canvas, glyphs_[0], clBlack, true, prevMonthPressed_);
       dateEdit_->DrawButton(nextMonthRect_, canvas, glyphs_[1], clBlack, true, nextMonthPressed_);
     }
-    if (showYearButtons_) {
+    if (look_.showYearButtons) {
       dateEdit_->DrawButton(prevYearRect_, canvas, glyphs_[2], clBlack, true, prevYearPressed_);
       dateEdit_->DrawButton(nextYearRect_, canvas, glyphs_[3], clBlack, true, nextYearPressed_);
     }
@@ -292,13 +268,13 @@ void TDropDownCalendar::PaintDayHeaders(bool draw, int& y) {
     TRect band{5, y, 7 * cellW + 6 + 2 * mb, y + hh};
     HDC dc = canvas->GetHandle();
     TRect inner = band;
-    if (dayHeaderBevel_ != bvNone) {
-      FrameBevel(dc, band, dayHeaderBevel_, dayHeaderBevelWidth_);
-      inner = TRect{band.left + dayHeaderBevelWidth_, band.top + dayHeaderBevelWidth_,
-                    band.right - dayHeaderBevelWidth_, band.bottom - dayHeaderBevelWidth_};
+    if (look_.dayHeaderBevel != bvNone) {
+      FrameBevel(dc, band, look_.dayHeaderBevel, look_.dayHeaderBevelWidth);
+      inner = TRect{band.left + look_.dayHeaderBevelWidth, band.top + look_.dayHeaderBevelWidth,
+                    band.right - look_.dayHeaderBevelWidth, band.bottom - look_.dayHeaderBevelWidth};
     }
     canvas->GetBrush()->SetStyle(bsSolid);
-    canvas->GetBrush()->SetColor(dayHeaderColor_);
+    canvas->GetBrush()->SetColor(look_.dayHeaderColor);
     canvas->FillRect(inner);
     SetBkMode(dc, TRANSPARENT);
     for (int i = 1; i <= 7; ++i) {
@@ -306,8 +282,8 @@ void TDropDownCalendar::PaintDayHeaders(bool draw, int& y) {
       const int weekday = (i + int(startOfWeek_) - 1) % 7 + 1;
       const std::string name = ShortDayNames[weekday - 1].substr(0, 2);
       TColor colour = dayHeaderFont_->GetColor();
-      if (weekday == 1) colour = sundayTextColor_;
-      else if (weekday == 7) colour = saturdayTextColor_;
+      if (weekday == 1) colour = look_.sundayTextColor;
+      else if (weekday == 7) colour = look_.saturdayTextColor;
       canvas->GetFont()->SetColor(colour);
       canvas->TextOut(x + cellW / 2 - canvas->TextWidth(name) / 2, y + 3, name);
     }
@@ -328,9 +304,9 @@ void TDropDownCalendar::PaintDayCells(bool draw, int& y) {
   cellWidth_ = cellW;
   cellHeight_ = cellH;
   if (draw) {
-    if (monthBevel_ != bvNone) FrameBevel(canvas->GetHandle(), daysRect_, monthBevel_, monthBevelWidth_);
+    if (look_.monthBevel != bvNone) FrameBevel(canvas->GetHandle(), daysRect_, look_.monthBevel, look_.monthBevelWidth);
     const int len = MonthLength();
-    if (nonMonthDays_)
+    if (look_.nonMonthDays)
       for (int d = firstDay_; d < firstDay_ + 42; ++d)
         if (d < 1 || d > len) PaintDay(d);
     for (int d = 1; d <= len; ++d) PaintDay(d);
@@ -359,53 +335,53 @@ void TDropDownCalendar::PaintDay(int d) {
   }
   const bool selected = !nonMonth && EditHasDayCell() && d == day_;
   const TRect outer{x + 5 + mb, top + mb, x + 5 + cellWidth_ + 1 + mb, top + cellHeight_ + 1 + mb};
-  const TBorderStyle border = selected ? selectedDayBorderStyle_ : dayBorderStyle_;
+  const TBorderStyle border = selected ? look_.selectedDayBorderStyle : look_.dayBorderStyle;
   canvas->GetBrush()->SetStyle(bsSolid);
   if (border == bsSingle) {
     canvas->GetBrush()->SetColor(clWindowFrame);
     canvas->FrameRect(outer);
-  } else if (nonMonth && nonMonthDays_) {
-    if (nonMonthDaysBevel_ == bvNone) {
-      canvas->GetBrush()->SetColor(nonMonthDaysColorBK_);
+  } else if (nonMonth && look_.nonMonthDays) {
+    if (look_.nonMonthDaysBevel == bvNone) {
+      canvas->GetBrush()->SetColor(look_.nonMonthDaysColorBK);
       canvas->FrameRect(outer);
     }
   } else if (selected) {
-    if (selectedDayBevel_ == bvNone) {
-      canvas->GetBrush()->SetColor(selectedDayColor_);
+    if (look_.selectedDayBevel == bvNone) {
+      canvas->GetBrush()->SetColor(look_.selectedDayColor);
       canvas->FrameRect(outer);
     }
   } else if (!nonMonth) {
-    canvas->GetBrush()->SetColor(dayColor_);
+    canvas->GetBrush()->SetColor(look_.dayColor);
     canvas->FrameRect(outer);
   }
   TRect inner{x + 6 + mb, top + 1 + mb, x + 5 + cellWidth_ + mb, top + cellHeight_ + mb};
-  TPanelBevel bevel = dayBevel_;
-  int bw = dayBevelWidth_;
+  TPanelBevel bevel = look_.dayBevel;
+  int bw = look_.dayBevelWidth;
   if (selected) {
-    bevel = selectedDayBevel_;
-    bw = selectedDayBevelWidth_;
-  } else if (nonMonth && nonMonthDays_) {
-    bevel = nonMonthDaysBevel_;
-    bw = nonMonthDaysBevelWidth_;
+    bevel = look_.selectedDayBevel;
+    bw = look_.selectedDayBevelWidth;
+  } else if (nonMonth && look_.nonMonthDays) {
+    bevel = look_.nonMonthDaysBevel;
+    bw = look_.nonMonthDaysBevelWidth;
   }
   if (bevel != bvNone) {
     FrameBevel(dc, inner, bevel, bw);
     inner = TRect{inner.left + bw, inner.top + bw, inner.right - bw, inner.bottom - bw};
   }
   if (selected) {
-    canvas->GetBrush()->SetColor(selectedDayColor_);
+    canvas->GetBrush()->SetColor(look_.selectedDayColor);
     canvas->SetFont(selectedDayFont_);
   } else if (nonMonth) {
-    canvas->GetBrush()->SetColor(nonMonthDaysColorBK_);
-    canvas->GetFont()->SetColor(nonMonthDaysColorText_);
+    canvas->GetBrush()->SetColor(look_.nonMonthDaysColorBK);
+    canvas->GetFont()->SetColor(look_.nonMonthDaysColorText);
   } else {
-    canvas->GetBrush()->SetColor(dayColor_);
+    canvas->GetBrush()->SetColor(look_.dayColor);
     const int weekday = (k + int(startOfWeek_)) % 7 + 1;
-    if (weekday == 1) canvas->GetFont()->SetColor(sundayTextColor_);
-    else if (weekday == 7) canvas->GetFont()->SetColor(saturdayTextColor_);
+    if (weekday == 1) canvas->GetFont()->SetColor(look_.sundayTextColor);
+    else if (weekday == 7) canvas->GetFont()->SetColor(look_.saturdayTextColor);
     else canvas->GetFont()->SetColor(dayFont_->GetColor());
   }
-  if (nonMonthDays_ || !nonMonth) {
+  if (look_.nonMonthDays || !nonMonth) {
     canvas->FillRect(inner);
     const std::string text = IntToStr(shown);
     SetBkMode(dc, TRANSPARENT);
@@ -477,11 +453,11 @@ bool TDropDownCalendar::TrackButton(int x, int y) {
     prevYearPressed_ = py;
     nextYearPressed_ = ny;
   };
-  if (showMonthButtons_) {
+  if (look_.showMonthButtons) {
     if (track(prevMonthRect_, prevMonthPressed_)) stepOnly(prevMonthPressed_);
     if (track(nextMonthRect_, nextMonthPressed_)) stepOnly(nextMonthPressed_);
   }
-  if (showYearButtons_) {
+  if (look_.showYearButtons) {
     if (track(prevYearRect_, prevYearPressed_)) stepOnly(prevYearPressed_);
     if (track(nextYearRect_, nextYearPressed_)) stepOnly(nextYearPressed_);
   }
@@ -626,7 +602,8 @@ IMPLEMENT_CLASS(TCalendarOptions) {
   Published<&O::GetSundayTextColor, &O::SetSundayTextColor>("SundayTextColor", clBlack).Type(TypeInfo_TColor());
 }
 
-TCalendarOptions::TCalendarOptions(TCustomQuennet* dateEdit) : edit_(dateEdit) {
+TCalendarOptions::TCalendarOptions(TCustomQuennet* dateEdit)
+    : TDropDownLook(dateEdit, clBtnFace), dateEdit_(dateEdit) {
   dateFont_ = new TFont;
   dayFont_ = new TFont;
   dayHeaderFont_ = new TFont;
@@ -643,41 +620,20 @@ TCalendarOptions::~TCalendarOptions() {
   delete selectedDayFont_;
 }
 
-bool TCalendarOptions::Loading() const { return edit_ && edit_->GetComponentState().Contains(csLoading); }
+TDropDownCalendar* TCalendarOptions::Cal() const { return dateEdit_ ? dateEdit_->Calendar() : nullptr; }
 
-TDropDownCalendar* TCalendarOptions::Cal() const { return edit_ ? edit_->Calendar() : nullptr; }
-
-void TCalendarOptions::FontChanged(TObject*) { parentFont_ = false; }
-
-#define OPTION_WRITER(Name, Type, field)           \
+#define OPTION_WRITER(Name, Type, member, initial) \
   void TCalendarOptions::Set##Name(Type v) {       \
-    field = v;                                     \
-    if (TDropDownCalendar* c = Cal()) c->Set##Name(v); \
+    look_.member = v;                              \
+    if (TDropDownCalendar* c = Cal()) c->SetLook(look_); \
   }
-OPTION_WRITER(DayBevel, TPanelBevel, dayBevel_)
-OPTION_WRITER(DayBevelWidth, int, dayBevelWidth_)
-OPTION_WRITER(DayBorderStyle, TBorderStyle, dayBorderStyle_)
-OPTION_WRITER(DayColor, TColor, dayColor_)
-OPTION_WRITER(DayHeaderBevel, TPanelBevel, dayHeaderBevel_)
-OPTION_WRITER(DayHeaderBevelWidth, int, dayHeaderBevelWidth_)
-OPTION_WRITER(DayHeaderColor, TColor, dayHeaderColor_)
-OPTION_WRITER(MonthBevel, TPanelBevel, monthBevel_)
-OPTION_WRITER(MonthBevelWidth, int, monthBevelWidth_)
-OPTION_WRITER(NonMonthDays, bool, nonMonthDays_)
-OPTION_WRITER(NonMonthDaysBevel, TPanelBevel, nonMonthDaysBevel_)
-OPTION_WRITER(NonMonthDaysBevelWidth, int, nonMonthDaysBevelWidth_)
-OPTION_WRITER(NonMonthDaysColorBK, TColor, nonMonthDaysColorBK_)
-OPTION_WRITER(NonMonthDaysColorText, TColor, nonMonthDaysColorText_)
-OPTION_WRITER(SaturdayTextColor, TColor, saturdayTextColor_)
-OPTION_WRITER(SelectedDayBevel, TPanelBevel, selectedDayBevel_)
-OPTION_WRITER(SelectedDayBevelWidth, int, selectedDayBevelWidth_)
-OPTION_WRITER(SelectedDayBorderStyle, TBorderStyle, selectedDayBorderStyle_)
-OPTION_WRITER(SelectedDayColor, TColor, selectedDayColor_)
-OPTION_WRITER(ShowMonthButtons, bool, showMonthButtons_)
-OPTION_WRITER(ShowYearButtons, bool, showYearButtons_)
-OPTION_WRITER(StartOfWeek, TStartOfWeek, startOfWeek_)
-OPTION_WRITER(SundayTextColor, TColor, sundayTextColor_)
+QUENNET_CALENDAR_LOOK(OPTION_WRITER)
 #undef OPTION_WRITER
+
+void TCalendarOptions::SetStartOfWeek(TStartOfWeek v) {
+  startOfWeek_ = v;
+  if (TDropDownCalendar* c = Cal()) c->SetStartOfWeek(v);
+}
 
 // A font writer copies the font (which turns ParentFont off through FontChanged).
 #define OPTION_FONT_WRITER(Name, field)            \
@@ -691,102 +647,46 @@ OPTION_FONT_WRITER(DayHeaderFont, dayHeaderFont_)
 OPTION_FONT_WRITER(SelectedDayFont, selectedDayFont_)
 #undef OPTION_FONT_WRITER
 
-void TCalendarOptions::SetColor(TColor v) {
-  if (!Loading()) parentColor_ = false;
-  color_ = v;
-  if (TDropDownCalendar* c = Cal()) c->SetColor(v);
+// The calendar shows a 3D look by its bevels, and keeps its own flat border.
+void TCalendarOptions::ShowCtl3D(TWinControl* window, bool value) {
+  auto* calendar = static_cast<TDropDownCalendar*>(window);
+  calendar->SetBevelInner(value ? bvRaised : bvNone);
+  calendar->SetBevelOuter(value ? bvRaised : bvNone);
 }
 
-void TCalendarOptions::SetCtl3D(bool v) {
-  if (!Loading()) parentCtl3D_ = false;
-  SetCtl3DLow(v);
-}
+void TCalendarOptions::ShowParentCtl3D(TWinControl* window, bool) { ShowCtl3D(window, ctl3D_); }
 
-void TCalendarOptions::SetCtl3DLow(bool v) {
-  ctl3D_ = v;
-  if (TDropDownCalendar* c = Cal()) {
-    c->SetBevelInner(v ? bvRaised : bvNone);
-    c->SetBevelOuter(v ? bvRaised : bvNone);
-  }
-}
-
-void TCalendarOptions::SetCursor(TCursor v) {
-  cursor_ = v;
-  if (TDropDownCalendar* c = Cal()) c->SetCursor(v);
-}
-
-void TCalendarOptions::SetParentColor(bool v) {
-  if (v && edit_) color_ = edit_->GetColor();
-  if (TDropDownCalendar* c = Cal()) {
-    c->SetParentColor(v);
-    if (v) c->SetColor(edit_->GetColor());
-  }
-  parentColor_ = v;
-}
-
-void TCalendarOptions::SetParentCtl3D(bool v) {
-  if (v && edit_) ctl3D_ = edit_->GetCtl3D();
-  if (TDropDownCalendar* c = Cal()) {
-    c->SetBevelInner(ctl3D_ ? bvRaised : bvNone);
-    c->SetBevelOuter(ctl3D_ ? bvRaised : bvNone);
-  }
-  parentCtl3D_ = v;
-}
-
-void TCalendarOptions::TakeEditFont(TCustomQuennet* edit, TFont* date, TFont* day, TFont* header, TFont* selected) {
+void TCalendarOptions::CopyEditFont(TCustomQuennet* edit, TFont* date, TFont* day, TFont* header, TFont* selected) {
   for (TFont* f : {date, day, header, selected}) f->Assign(edit->GetFont());
   header->SetStyle(header->GetStyle() + TFontStyles{fsBold});
   selected->SetColor(clWhite);
 }
 
-void TCalendarOptions::SetParentFont(bool v) {
-  if (v && edit_) TakeEditFont(edit_, dateFont_, dayFont_, dayHeaderFont_, selectedDayFont_);
-  if (TDropDownCalendar* c = Cal()) {
-    c->SetParentFont(v);
-    if (v) TakeEditFont(edit_, c->dateFont_, c->dayFont_, c->dayHeaderFont_, c->selectedDayFont_);
-  }
-  parentFont_ = v;
+void TCalendarOptions::TakeEditFont() {
+  CopyEditFont(dateEdit_, dateFont_, dayFont_, dayHeaderFont_, selectedDayFont_);
+}
+
+void TCalendarOptions::ShowEditFont(TWinControl* window) {
+  auto* c = static_cast<TDropDownCalendar*>(window);
+  CopyEditFont(dateEdit_, c->dateFont_, c->dayFont_, c->dayHeaderFont_, c->selectedDayFont_);
 }
 
 void TCalendarOptions::IniTDropDownCalendar() {
   if (TDropDownCalendar* c = Cal()) {
     c->SetBorderStyle(bsSingle);
     c->SetCtl3D(false);
-    c->SetDay(edit_->GetDay());
-    c->SetMonth(edit_->GetMonth());
-    c->SetYear(edit_->GetYear());
+    c->SetDay(dateEdit_->GetDay());
+    c->SetMonth(dateEdit_->GetMonth());
+    c->SetYear(dateEdit_->GetYear());
     c->SetDateFont(dateFont_);
     c->SetDayFont(dayFont_);
     c->SetDayHeaderFont(dayHeaderFont_);
     c->SetSelectedDayFont(selectedDayFont_);
-    c->SetDayBevel(dayBevel_);
-    c->SetDayBevelWidth(dayBevelWidth_);
-    c->SetDayBorderStyle(dayBorderStyle_);
-    c->SetDayColor(dayColor_);
-    c->SetDayHeaderBevel(dayHeaderBevel_);
-    c->SetDayHeaderBevelWidth(dayHeaderBevelWidth_);
-    c->SetDayHeaderColor(dayHeaderColor_);
-    c->SetMonthBevel(monthBevel_);
-    c->SetMonthBevelWidth(monthBevelWidth_);
-    c->SetNonMonthDays(nonMonthDays_);
-    c->SetNonMonthDaysBevel(nonMonthDaysBevel_);
-    c->SetNonMonthDaysBevelWidth(nonMonthDaysBevelWidth_);
-    c->SetNonMonthDaysColorBK(nonMonthDaysColorBK_);
-    c->SetNonMonthDaysColorText(nonMonthDaysColorText_);
-    c->SetSaturdayTextColor(saturdayTextColor_);
-    c->SetSelectedDayBevel(selectedDayBevel_);
-    c->SetSelectedDayBevelWidth(selectedDayBevelWidth_);
-    c->SetSelectedDayBorderStyle(selectedDayBorderStyle_);
-    c->SetSelectedDayColor(selectedDayColor_);
-    c->SetColor(color_);
-    c->SetCursor(cursor_);
-    c->SetShowMonthButtons(showMonthButtons_);
-    c->SetShowYearButtons(showYearButtons_);
+    c->SetLook(look_);
+    c->SetColor(GetColor());
+    c->SetCursor(GetCursor());
     c->SetStartOfWeek(startOfWeek_);
-    c->SetSundayTextColor(sundayTextColor_);
+    ShowCtl3D(c, ctl3D_);
   }
-  SetCtl3DLow(ctl3D_);
-  SetParentColor(parentColor_);
-  SetParentCtl3D(parentCtl3D_);
-  SetParentFont(parentFont_);
+  ApplyParentFlags();
 }

@@ -1,7 +1,7 @@
 // The date edit as a component: construction and loading, its published properties, the
-// drop-down button (styles, glyphs, visibility, pressing), painting (its own text when
-// unfocused or painted as a copy, the selected-cell look inside a grid), the formatting
-// rectangle, the window subclass, and opening, placing and closing the calendar.
+// drop-down button (styles, glyphs, visibility, its face), and making, placing and freeing the
+// calendar (pressing the button, painting the edit and its margins are Floatmere's
+// TFloatingEdit).
 #include <dateedit/DatEdit.h>
 
 #include <classes/Published.h>
@@ -38,14 +38,7 @@ IMPLEMENT_CLASS(TQuennet) {
 BEGIN_MESSAGE_MAP(TCustomQuennet)
   MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
-  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
-  MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
-  MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
   MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
-  MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
-  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
-  MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
-  MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
   MESSAGE_HANDLER(CM_FREECALENDAR, TMessage, CMFreeCalendar)
 END_MESSAGE_MAP
 
@@ -111,14 +104,7 @@ void TCustomQuennet::Notification(TComponent* component, TOperation operation) {
 
 // ---- The button -------------------------------------------------------------------------------
 bool TCustomQuennet::GetDropDownButtonVisible() {
-  const bool designing = GetComponentState().Contains(csDesigning);
-  if (GetControlState().Contains(csPaintCopy))
-    return buttonDisplay_ == bdAlways || (buttonDisplay_ == bdFocused && designing);
-  switch (buttonDisplay_) {
-    case bdAlways: return true;
-    case bdFocused: return designing || FocusedNow();
-    default: return false;
-  }
+  return ButtonVisibleWhen(buttonDisplay_ == bdAlways, buttonDisplay_ == bdFocused);
 }
 
 void TCustomQuennet::SetButtonStyle(TDropDownButtonStyle value) {
@@ -162,58 +148,18 @@ void TCustomQuennet::SetFocused(bool value) {
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
-void TCustomQuennet::WMLButtonDblClk(TWMMouse& message) {
-  TRect c = GetClientRect();
-  if (GetDropDownButtonVisible() && message.XPos() >= c.right - buttonWidth_ && message.XPos() < c.right) return;
-  INHERITED_MESSAGE(message);
-}
-
-void TCustomQuennet::WMLButtonDown(TWMMouse& message) {
-  const bool hadFocus = FocusedNow();
-  TDropDownCalendar* calendar = Calendar();
-  const bool wasShown = calendar && calendar->GetVisible();
-  if (!TrackButton(message.XPos(), message.YPos())) {
-    INHERITED_MESSAGE(message);
-    if (!hadFocus && GetAutoSelect()) SelectAll();
-    return;
-  }
+bool TCustomQuennet::FocusForButton() {
   SetFocused(true);
-  if (!FocusedNow()) {
-    SetFocused(false);
-    return;
-  }
-  SetCapture(GetHandle());
-  tracking_ = true;
-  calendar = Calendar();
-  if (wasShown && calendar && calendar->GetVisible()) CloseUp();
-  else DropDown(dsUserAction);
-}
-
-void TCustomQuennet::WMMouseMove(TWMMouse& message) {
-  if (!tracking_) {
-    INHERITED_MESSAGE(message);
-    return;
-  }
-  TrackButton(message.XPos(), message.YPos());
-  TDropDownCalendar* calendar = Calendar();
-  if (calendar && calendar->GetVisible()) {
-    TPoint screen = ClientToScreen(TPoint{message.XPos(), message.YPos()});
-    TPoint p = calendar->ScreenToClient(screen);
-    TRect c = calendar->GetClientRect();
-    if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom) {
-      StopTracking();
-      SendMessage(calendar->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(p.x), WORD(p.y)));
-    }
-  }
+  if (FocusedNow()) return true;
+  SetFocused(false);
+  return false;
 }
 
 void TCustomQuennet::WMLButtonUp(TWMMouse& message) {
-  if (tracking_) {
-    StopTracking();
-    return;
-  }
+  const bool releasesButton = tracking_;
   INHERITED_MESSAGE(message);
-  if (GetSelLength() == 0) SetCurrentCell(GetCellNumber(GetText(), GetSelStart() + 1));
+  // A click in the text makes the cell under the caret the current one.
+  if (!releasesButton && GetSelLength() == 0) SetCurrentCell(GetCellNumber(GetText(), GetSelStart() + 1));
 }
 
 // ---- The calendar -----------------------------------------------------------------------------
@@ -226,28 +172,13 @@ void TCustomQuennet::CreateCalendar() {
   calendarOptions_->IniTDropDownCalendar();
 }
 
-void TCustomQuennet::DropDown(TDropDownState state) {
-  if (!Calendar()) CreateCalendar();
-  TDropDownCalendar* calendar = Calendar();
-  if (calendar && !calendar->GetVisible() && OnDropDown) OnDropDown(this, state);
-  DoDropDown();
-}
-
-void TCustomQuennet::DoDropDown() {
+void TCustomQuennet::DoDropDown(TDropDownState) {
   TDropDownCalendar* calendar = Calendar();
   if (!calendar || !calendarOptions_ || calendar->GetVisible()) return;
   calendar->ResetSize();
   ShowDropDown(calendar, calendarOptions_->GetAlignHorizontally(), calendarOptions_->GetAlignVertically(),
                SWP_NOACTIVATE);
   if (CanFocus()) SetFocus();
-}
-
-void TCustomQuennet::CloseUp() {
-  TDropDownCalendar* calendar = Calendar();
-  if (calendar && calendar->GetVisible()) {
-    if (OnCloseUp) OnCloseUp(this);
-    DoCloseUp();
-  }
 }
 
 void TCustomQuennet::DoCloseUp() {
@@ -310,45 +241,6 @@ void TCustomQuennet::DrawButton(const TRect& r, TCanvas* canvas, TBitmap* bitmap
 
 void TCustomQuennet::DrawDropDownButton() {
   if (!GetDropDownButtonVisible()) return;
-  TRect r;
-  if (kNewStyleControls) {
-    TRect c = GetClientRect();
-    r = TRect{c.right - buttonWidth_, 0, c.right, c.bottom};
-    if (!GetCtl3D() && GetBorderStyle() == bsSingle) {
-      const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
-      r.top += 2 * cy;
-      r.bottom -= 2 * cy;
-      r.left -= 2 * cx;
-      r.right -= 2 * cx;
-    }
-  } else {
-    r = TRect{GetWidth() - buttonWidth_, 0, GetWidth(), GetHeight()};
-  }
-  buttonRect_ = r;
-  DrawButton(r, canvas_, buttonBitmap_, clBlack, CanDropDown() && GetEnabled(), buttonPressed_);
-}
-
-// ---- Other notifications ----------------------------------------------------------------------
-void TCustomQuennet::WMSize(TWMSize& message) {
-  INHERITED_MESSAGE(message);
-  if (GetComponentState().Contains(csDesigning) && calendar_) calendar_->SetBounds(0, GetHeight() + 1, 10, 10);
-  TPoint margins{};
-  GetTextMargins(margins);
-  Invalidate();
-}
-
-void TCustomQuennet::CMFontChanged(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  Invalidate();
-  if (calendarOptions_ && calendarOptions_->GetParentFont()) calendarOptions_->SetParentFont(true);
-}
-
-void TCustomQuennet::CMColorChanged(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  if (calendarOptions_ && calendarOptions_->GetParentColor()) calendarOptions_->SetParentColor(true);
-}
-
-void TCustomQuennet::CMCtl3DChanged(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  if (calendarOptions_ && calendarOptions_->GetParentCtl3D()) calendarOptions_->SetParentCtl3D(true);
+  buttonRect_ = ButtonFaceRect();
+  DrawButton(buttonRect_, canvas_, buttonBitmap_, clBlack, CanDropDown() && GetEnabled(), buttonPressed_);
 }

@@ -156,11 +156,7 @@ void TCustomQuennet::KeyDown(Word& key, TShiftState shift) {
   const std::string text = GetText();
   switch (key) {
     case VK_TAB:
-      if (TCustomGrid* grid = ParentGrid()) {
-        if (grid->CanFocus()) grid->SetFocus();
-        if (GetParent()->HandleAllocated()) SendMessage(GetParent()->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
-        key = 0;
-      }
+      if (HandTabToGrid()) key = 0;
       break;
     case VK_LEFT:
       if (!shift.Contains(ssShift)) {
@@ -178,7 +174,7 @@ void TCustomQuennet::KeyDown(Word& key, TShiftState shift) {
       key = 0;
       if (!CanModify()) break;
       const int start = GetSelStart(), length = GetSelLength();
-      if (start == 0 && length == int(text.size()) && canBeBlank_) {
+      if (start == 0 && length == int(text.size()) && GetCanBeBlank()) {
         SetIsBlank(true);
         PutText("");
         TCustomEdit::Change();
@@ -300,7 +296,7 @@ void TCustomQuennet::KeyPress(char& key) {
 // ---- Focus ------------------------------------------------------------------------------------
 void TCustomQuennet::CMEnter(TMessage& message) {
   InitControl();
-  if (autoDropDown_ == adFocused) DropDown(dsFocused);
+  if (GetAutoDropDown() == adFocused) DropDown(dsFocused);
   if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
   SetCurrentFormat(GetCustomEditFormat());
   SetCurrentCell(1);
@@ -321,7 +317,7 @@ TBadDateAction TCustomQuennet::DoExitChecking() {
     buttonDisplay_ = bdFocused;
   }
   TBadDateAction action = TBadDateAction::daContinue;
-  if ((!GetText().empty() || !canBeBlank_) && !IsValidDate(year_, month_, day_)) {
+  if ((!GetText().empty() || !GetCanBeBlank()) && !IsValidDate(year_, month_, day_)) {
     DoOnBadDate(action);
     if (action == TBadDateAction::daAbort) {
       refocusing_ = true;
@@ -345,10 +341,5 @@ void TCustomQuennet::DoDefaultExit() {
   DoExit();
   SetCurrentFormat(GetCustomDisplayFormat());
   SelectAll();
-  if (ParentGrid()) {
-    if (HandleAllocated())
-      SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
-                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    SetVisible(false);
-  }
+  HideInGrid();
 }

@@ -1,5 +1,6 @@
 // The floating edit with a drop-down button: margins, formatting rectangle, the colouring
-// subclass and the painting the Plennard packages' combos and date edit share.
+// subclass, the painting and the grid's rules the Plennard packages' combos and date edit
+// share (the button and the drop-down are in FloatingEditDropDown.cpp).
 #include <gridfloat/FloatingEdit.h>
 
 #include <classes/Published.h>
@@ -27,9 +28,17 @@ BEGIN_MESSAGE_MAP(TFloatingEdit)
   MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_SETCURSOR, TMessage, WMSetCursor)
+  MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
+  MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
+  MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
+  MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
+  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
   MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
   MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
   MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
+  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+  MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
+  MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
 END_MESSAGE_MAP
 
 TFloatingEdit::TFloatingEdit(TComponent* owner) : TCustomEdit(owner) {
@@ -94,67 +103,20 @@ void TFloatingEdit::WMGetDlgCode(TMessage& message) {
   if (ParentGrid()) message.Result |= DLGC_WANTTAB;
 }
 
-// ---- The button ------------------------------------------------------------------------------
-void TFloatingEdit::WMSetCursor(TMessage& message) {
-  if (ButtonShown() && LOWORD(std::uintptr_t(message.LParam)) == HTCLIENT) {
-    POINT p{};
-    GetCursorPos(&p);
-    TPoint c = ScreenToClient(TPoint{p.x, p.y});
-    TRect b = PaintedButtonRect();
-    if (c.x >= b.left && c.x < b.right && c.y >= b.top && c.y < b.bottom) {
-      ::SetCursor(Screen->GetCursors(buttonCursor_));
-      message.Result = 1;
-      return;
-    }
-  }
-  INHERITED_MESSAGE(message);
+bool TFloatingEdit::HandTabToGrid() {
+  TCustomGrid* grid = ParentGrid();
+  if (!grid) return false;
+  if (grid->CanFocus()) grid->SetFocus();
+  if (GetParent()->HandleAllocated()) SendMessage(GetParent()->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+  return true;
 }
 
-bool TFloatingEdit::TrackButton(int x, int y) {
-  if (ButtonShown()) {
-    TRect c = GetClientRect();
-    const bool inside = x >= c.right - buttonWidth_ && x < c.right && y >= 0 && y < c.bottom;
-    if (inside != buttonPressed_) {
-      buttonPressed_ = inside;
-      if (HandleAllocated()) InvalidateRect(GetHandle(), nullptr, FALSE);
-    }
-  }
-  return buttonPressed_;
-}
-
-void TFloatingEdit::StopTracking() {
-  if (!tracking_) return;
-  TrackButton(-1, -1);
-  tracking_ = false;
-  if (HandleAllocated() && GetCapture() == GetHandle()) ReleaseCapture();
-}
-
-// ---- The drop-down ---------------------------------------------------------------------------
-void TFloatingEdit::ShowDropDown(TWinControl* dropDown, TDropDownAlignHorizontally alignH,
-                                 TDropDownAlignVertically alignV, UINT showFlags) {
-  const int cx = GetSystemMetrics(SM_CXBORDER), cy = GetSystemMetrics(SM_CYBORDER);
-  const bool framed3D = GetCtl3D() && GetBorderStyle() == bsSingle;
-  TPoint origin = ClientToScreen(TPoint{0, 0});
-  int x0 = origin.x, y0 = origin.y;
-  if (framed3D) x0 -= 2 * cx;
-  y0 -= cy;
-  const int h = dropDown->GetHeight(), w = dropDown->GetWidth();
-  const bool roomAbove = y0 - h - 1 >= 0;
-  const int above = y0 - h - (framed3D ? 1 : 0);
-  const int below = y0 + GetClientRect().bottom + (framed3D ? 3 * cy : 2 * cy);
-  int top = (alignV == daTop && roomAbove) ? above : below;
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (top + h > screenHeight && roomAbove) top = above;
-  const int rightAligned = x0 + GetWidth() - w;
-  int left;
-  if ((alignH == daLeft && x0 + w <= screenWidth) || (alignH == daRight && rightAligned <= 0))
-    left = x0;
-  else
-    left = rightAligned;
-  SetWindowPos(dropDown->GetHandle(), HWND_TOP, left, top, w, h, SWP_SHOWWINDOW | showFlags);
-  if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
-    SetWindowPos(dropDown->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-  dropDown->SetVisible(true);
+bool TFloatingEdit::HideInGrid() {
+  if (!ParentGrid()) return false;
+  if (HandleAllocated())
+    SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  SetVisible(false);
+  return true;
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------

@@ -23,14 +23,6 @@ BEGIN_MESSAGE_MAP(TCustomBrenwick)
   MESSAGE_HANDLER(CM_ENTER, TMessage, CMEnter)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
-  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
-  MESSAGE_HANDLER(WM_LBUTTONDOWN, TWMMouse, WMLButtonDown)
-  MESSAGE_HANDLER(WM_LBUTTONDBLCLK, TWMMouse, WMLButtonDblClk)
-  MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
-  MESSAGE_HANDLER(WM_MOUSEMOVE, TWMMouse, WMMouseMove)
-  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
-  MESSAGE_HANDLER(CM_COLORCHANGED, TMessage, CMColorChanged)
-  MESSAGE_HANDLER(CM_CTL3DCHANGED, TMessage, CMCtl3DChanged)
 END_MESSAGE_MAP
 
 TCustomBrenwick::TCustomBrenwick(TComponent* owner) : TFloatingEdit(owner) {}
@@ -125,10 +117,7 @@ void TCustomBrenwick::KeyDown(Word& key, TShiftState shift) {
       if (style_ == csIncSearch) key = 0;
       break;
     case VK_TAB:
-      if (TCustomGrid* grid = ParentGrid()) {
-        if (grid->CanFocus()) grid->SetFocus();
-        if (GetParent()->HandleAllocated())
-          SendMessage(GetParent()->GetHandle(), WM_KEYDOWN, VK_TAB, 0);
+      if (HandTabToGrid()) {
         key = 0;
         return;
       }
@@ -137,7 +126,7 @@ void TCustomBrenwick::KeyDown(Word& key, TShiftState shift) {
       if (style_ == csIncSearch) {
         int len = GetTextLen();
         bool whole = GetSelStart() == 0 && GetSelLength() == len;
-        if (!(canBeBlank_ && whole)) key = 0;
+        if (!(GetCanBeBlank() && whole)) key = 0;
       }
       break;
     default:
@@ -188,7 +177,7 @@ void TCustomBrenwick::KeyPress(char& key) {
     int start = GetSelStart();
     if (start > 0) {
       SetSelStart(start - 1);
-    } else if (canBeBlank_) {
+    } else if (GetCanBeBlank()) {
       TextChanged();
       return;
     } else {
@@ -226,7 +215,7 @@ void TCustomBrenwick::KeyPress(char& key) {
     return;
   }
   DoSearch(true);
-  if (autoDropDown_ == adChanged) DropDown(dsChanged);
+  if (GetAutoDropDown() == adChanged) DropDown(dsChanged);
   found_ = CompareAndHighlight();
   if (found_ || style_ == csIncSearch) {
     key = 0;
@@ -256,7 +245,7 @@ void TCustomBrenwick::UndoChanges() { SetText(entryText_); }
 void TCustomBrenwick::CMEnter(TMessage& message) {
   InitCombo();
   ReSyncGrid(true);
-  if (autoDropDown_ == adFocused) DropDown(dsFocused);
+  if (GetAutoDropDown() == adFocused) DropDown(dsFocused);
   if (GetAutoSelect()) SelectAll();
   SetShowComboButton(showComboButton_);
   INHERITED_MESSAGE(message);
@@ -269,14 +258,7 @@ void TCustomBrenwick::CMExit(TMessage& message) {
     showComboButton_ = scFocused;
   }
   INHERITED_MESSAGE(message);
-  if (ParentGrid()) {
-    if (HandleAllocated())
-      SetWindowPos(GetHandle(), nullptr, 0, 0, 0, 0,
-                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-    SetVisible(false);
-  } else {
-    Invalidate();
-  }
+  if (!HideInGrid()) Invalidate();
 }
 
 void TCustomBrenwick::WMPaste(TMessage& message) {
@@ -290,13 +272,6 @@ void TCustomBrenwick::Loaded() {
 }
 
 // ---- The list --------------------------------------------------------------------------------
-void TCustomBrenwick::DropDown(TDropDownState state) {
-  if (!DropDownList()) CreateDropDown();
-  TWinControl* list = DropDownList();
-  if (list && !list->GetVisible() && OnDropDown) OnDropDown(this, state);
-  DoDropDown(state);
-}
-
 void TCustomBrenwick::DoDropDown(TDropDownState state) {
   TWinControl* list = DropDownList();
   TDropDownOptions* options = DropDownListOptions();
@@ -307,14 +282,6 @@ void TCustomBrenwick::DoDropDown(TDropDownState state) {
   options->InitDropDownList();
   ShowDropDown(list, options->GetAlignHorizontally(), options->GetAlignVertically());
   if (CanFocus()) SetFocus();
-}
-
-void TCustomBrenwick::CloseUp() {
-  TWinControl* list = DropDownList();
-  if (list && list->GetVisible()) {
-    if (OnCloseUp) OnCloseUp(this);
-    DoCloseUp();
-  }
 }
 
 void TCustomBrenwick::DoCloseUp() {
@@ -338,66 +305,18 @@ IMPLEMENT_CLASS(TDropDownOptions) {
   Published<&TDropDownOptions::GetWidth, &TDropDownOptions::SetWidth>("Width", 0);
 }
 
-TDropDownOptions::TDropDownOptions(TCustomBrenwick* owner) : combo_(owner) {
+TDropDownOptions::TDropDownOptions(TCustomBrenwick* owner) : TDropDownLook(owner, clWindow), combo_(owner) {
   font_ = new TFont;
   font_->OnChange = {this, &TDropDownOptions::FontChanged};
 }
 
 TDropDownOptions::~TDropDownOptions() { delete font_; }
 
-bool TDropDownOptions::Loading() const {
-  return combo_ && combo_->GetComponentState().Contains(csLoading);
-}
-
-void TDropDownOptions::FontChanged(TObject*) { parentFont_ = false; }
-
-void TDropDownOptions::SetColor(TColor value) {
-  if (!Loading()) parentColor_ = false;
-  color_ = value;
-  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetColor(value);
-}
-
-void TDropDownOptions::SetCtl3D(bool value) {
-  if (!Loading()) parentCtl3D_ = false;
-  ctl3D_ = value;
-  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetCtl3D(value);
-}
-
-void TDropDownOptions::SetCursor(TCursor value) {
-  cursor_ = value;
-  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetCursor(value);
-}
+void TDropDownOptions::TakeEditFont() { font_->Assign(combo_->GetFont()); }
 
 void TDropDownOptions::SetFont(TFont* value) {
   font_->Assign(value);
   if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) list->SetFont(font_);
-}
-
-void TDropDownOptions::SetParentColor(bool value) {
-  if (value && combo_) color_ = combo_->GetColor();
-  parentColor_ = value;
-  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) {
-    list->SetParentColor(value);
-    if (value) list->SetColor(combo_->GetColor());
-  }
-}
-
-void TDropDownOptions::SetParentCtl3D(bool value) {
-  if (value && combo_) ctl3D_ = combo_->GetCtl3D();
-  parentCtl3D_ = value;
-  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) {
-    list->SetParentCtl3D(value);
-    if (value) list->SetCtl3D(combo_->GetCtl3D());
-  }
-}
-
-void TDropDownOptions::SetParentFont(bool value) {
-  if (value && combo_) font_->Assign(combo_->GetFont());
-  parentFont_ = value;
-  if (TWinControl* list = combo_ ? combo_->DropDownList() : nullptr) {
-    list->SetParentFont(value);
-    if (value) list->SetFont(combo_->GetFont());
-  }
 }
 
 void TDropDownOptions::SetWidth(int value) {
@@ -420,12 +339,10 @@ void TDropDownOptions::SetListWidth() {
 void TDropDownOptions::InitDropDownList() {
   TWinControl* list = combo_ ? combo_->DropDownList() : nullptr;
   if (!list) return;
-  list->SetColor(color_);
+  list->SetColor(GetColor());
   list->SetCtl3D(ctl3D_);
-  list->SetCursor(cursor_);
+  list->SetCursor(GetCursor());
   list->SetFont(font_);
-  SetParentColor(parentColor_);
-  SetParentCtl3D(parentCtl3D_);
-  SetParentFont(parentFont_);
+  ApplyParentFlags();
   SetListWidth();
 }

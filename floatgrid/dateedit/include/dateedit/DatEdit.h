@@ -10,6 +10,7 @@
 // itself on exit and paints like a selected cell while unfocused.
 #pragma once
 #include <gridfloat/DropDown.h>
+#include <gridfloat/DropDownLook.h>
 #include <gridfloat/FloatingEdit.h>
 #include <gridfloat/GridSrc.h>
 #include <vcl/StdCtrls.h>
@@ -46,10 +47,43 @@ using TBadDateEvent = TEvent<void(TObject* Sender, TBadDateAction& Action)>;
 
 // ---- Calendar options ---------------------------------------------------------------------------
 
+// Every setting of how the calendar draws its days, headers and month bar: its property, type,
+// member of TCalendarLook and default. The options keep them and hand them whole to each new
+// calendar, which paints with them.
+#define QUENNET_CALENDAR_LOOK(X) \
+  X(DayBevel, TPanelBevel, dayBevel, bvNone) \
+  X(DayBevelWidth, int, dayBevelWidth, 1) \
+  X(DayBorderStyle, TBorderStyle, dayBorderStyle, bsNone) \
+  X(DayColor, TColor, dayColor, clBtnFace) \
+  X(DayHeaderBevel, TPanelBevel, dayHeaderBevel, bvRaised) \
+  X(DayHeaderBevelWidth, int, dayHeaderBevelWidth, 1) \
+  X(DayHeaderColor, TColor, dayHeaderColor, clBtnFace) \
+  X(MonthBevel, TPanelBevel, monthBevel, bvNone) \
+  X(MonthBevelWidth, int, monthBevelWidth, 1) \
+  X(NonMonthDays, bool, nonMonthDays, false) \
+  X(NonMonthDaysBevel, TPanelBevel, nonMonthDaysBevel, bvNone) \
+  X(NonMonthDaysBevelWidth, int, nonMonthDaysBevelWidth, 1) \
+  X(NonMonthDaysColorBK, TColor, nonMonthDaysColorBK, clBtnFace) \
+  X(NonMonthDaysColorText, TColor, nonMonthDaysColorText, clBlack) \
+  X(SaturdayTextColor, TColor, saturdayTextColor, clBlack) \
+  X(SelectedDayBevel, TPanelBevel, selectedDayBevel, bvRaised) \
+  X(SelectedDayBevelWidth, int, selectedDayBevelWidth, 1) \
+  X(SelectedDayBorderStyle, TBorderStyle, selectedDayBorderStyle, bsSingle) \
+  X(SelectedDayColor, TColor, selectedDayColor, TColor(16711680)) \
+  X(ShowMonthButtons, bool, showMonthButtons, true) \
+  X(ShowYearButtons, bool, showYearButtons, true) \
+  X(SundayTextColor, TColor, sundayTextColor, clBlack)
+
+struct TCalendarLook {
+#define QUENNET_LOOK_MEMBER(Name, Type, member, initial) Type member = initial;
+  QUENNET_CALENDAR_LOOK(QUENNET_LOOK_MEMBER)
+#undef QUENNET_LOOK_MEMBER
+};
+
 // The calendar's look, published as the edit's CalendarOptions: kept while no calendar exists
 // and applied to each new one; every change reaches a shown calendar at once.
-class TCalendarOptions : public TPersistent {
-  DECLARE_CLASS(TCalendarOptions, TPersistent)
+class TCalendarOptions : public TDropDownLook {
+  DECLARE_CLASS(TCalendarOptions, TDropDownLook)
 public:
   explicit TCalendarOptions(TCustomQuennet* dateEdit);
   ~TCalendarOptions() override;
@@ -57,123 +91,41 @@ public:
   // Applies every option (and the edit's day, month and year) to the edit's calendar.
   virtual void IniTDropDownCalendar();
 
-  TCustomQuennet* GetDateEdit() const { return edit_; }
-  TDropDownAlignHorizontally GetAlignHorizontally() const { return alignH_; }
-  void SetAlignHorizontally(TDropDownAlignHorizontally v) { alignH_ = v; }
-  TDropDownAlignVertically GetAlignVertically() const { return alignV_; }
-  void SetAlignVertically(TDropDownAlignVertically v) { alignV_ = v; }
-  TColor GetColor() const { return color_; }
-  void SetColor(TColor v);
-  bool GetCtl3D() const { return ctl3D_; }
-  void SetCtl3D(bool v);
-  void SetCtl3DLow(bool v);
-  TCursor GetCursor() const { return cursor_; }
-  void SetCursor(TCursor v);
+  TCustomQuennet* GetDateEdit() const { return dateEdit_; }
+#define QUENNET_LOOK_ACCESSORS(Name, Type, member, initial) \
+  Type Get##Name() const { return look_.member; }           \
+  void Set##Name(Type v);
+  QUENNET_CALENDAR_LOOK(QUENNET_LOOK_ACCESSORS)
+#undef QUENNET_LOOK_ACCESSORS
   TFont* GetDateFont() const { return dateFont_; }
   void SetDateFont(TFont* v);
-  TPanelBevel GetDayBevel() const { return dayBevel_; }
-  void SetDayBevel(TPanelBevel v);
-  int GetDayBevelWidth() const { return dayBevelWidth_; }
-  void SetDayBevelWidth(int v);
-  TBorderStyle GetDayBorderStyle() const { return dayBorderStyle_; }
-  void SetDayBorderStyle(TBorderStyle v);
-  TColor GetDayColor() const { return dayColor_; }
-  void SetDayColor(TColor v);
   TFont* GetDayFont() const { return dayFont_; }
   void SetDayFont(TFont* v);
-  TPanelBevel GetDayHeaderBevel() const { return dayHeaderBevel_; }
-  void SetDayHeaderBevel(TPanelBevel v);
-  int GetDayHeaderBevelWidth() const { return dayHeaderBevelWidth_; }
-  void SetDayHeaderBevelWidth(int v);
-  TColor GetDayHeaderColor() const { return dayHeaderColor_; }
-  void SetDayHeaderColor(TColor v);
   TFont* GetDayHeaderFont() const { return dayHeaderFont_; }
   void SetDayHeaderFont(TFont* v);
-  bool GetParentColor() const { return parentColor_; }
-  void SetParentColor(bool v);
-  bool GetParentCtl3D() const { return parentCtl3D_; }
-  void SetParentCtl3D(bool v);
-  bool GetParentFont() const { return parentFont_; }
-  void SetParentFont(bool v);
-  TPanelBevel GetMonthBevel() const { return monthBevel_; }
-  void SetMonthBevel(TPanelBevel v);
-  int GetMonthBevelWidth() const { return monthBevelWidth_; }
-  void SetMonthBevelWidth(int v);
-  bool GetNonMonthDays() const { return nonMonthDays_; }
-  void SetNonMonthDays(bool v);
-  TPanelBevel GetNonMonthDaysBevel() const { return nonMonthDaysBevel_; }
-  void SetNonMonthDaysBevel(TPanelBevel v);
-  int GetNonMonthDaysBevelWidth() const { return nonMonthDaysBevelWidth_; }
-  void SetNonMonthDaysBevelWidth(int v);
-  TColor GetNonMonthDaysColorBK() const { return nonMonthDaysColorBK_; }
-  void SetNonMonthDaysColorBK(TColor v);
-  TColor GetNonMonthDaysColorText() const { return nonMonthDaysColorText_; }
-  void SetNonMonthDaysColorText(TColor v);
-  TColor GetSaturdayTextColor() const { return saturdayTextColor_; }
-  void SetSaturdayTextColor(TColor v);
-  TPanelBevel GetSelectedDayBevel() const { return selectedDayBevel_; }
-  void SetSelectedDayBevel(TPanelBevel v);
-  int GetSelectedDayBevelWidth() const { return selectedDayBevelWidth_; }
-  void SetSelectedDayBevelWidth(int v);
-  TBorderStyle GetSelectedDayBorderStyle() const { return selectedDayBorderStyle_; }
-  void SetSelectedDayBorderStyle(TBorderStyle v);
-  TColor GetSelectedDayColor() const { return selectedDayColor_; }
-  void SetSelectedDayColor(TColor v);
   TFont* GetSelectedDayFont() const { return selectedDayFont_; }
   void SetSelectedDayFont(TFont* v);
-  bool GetShowMonthButtons() const { return showMonthButtons_; }
-  void SetShowMonthButtons(bool v);
-  bool GetShowYearButtons() const { return showYearButtons_; }
-  void SetShowYearButtons(bool v);
   TStartOfWeek GetStartOfWeek() const { return startOfWeek_; }
   void SetStartOfWeek(TStartOfWeek v);
-  TColor GetSundayTextColor() const { return sundayTextColor_; }
-  void SetSundayTextColor(TColor v);
-  bool IsFontStored() const { return !parentFont_; }
+
+protected:
+  void ShowCtl3D(TWinControl* window, bool value) override;
+  void ShowParentCtl3D(TWinControl* window, bool value) override;
+  void TakeEditFont() override;
+  void ShowEditFont(TWinControl* window) override;
 
 private:
-  void FontChanged(TObject* sender);
-  bool Loading() const;
   TDropDownCalendar* Cal() const;
   // Takes the edit's font into the four fonts (header bold, selected day white).
-  static void TakeEditFont(TCustomQuennet* edit, TFont* date, TFont* day, TFont* header, TFont* selected);
+  static void CopyEditFont(TCustomQuennet* edit, TFont* date, TFont* day, TFont* header, TFont* selected);
 
-  TCustomQuennet* edit_;
-  TDropDownAlignHorizontally alignH_ = daLeft;
-  TDropDownAlignVertically alignV_ = daBottom;
-  TColor color_ = clBtnFace;
-  bool ctl3D_ = true;
-  TCursor cursor_ = crDefault;
+  TCustomQuennet* dateEdit_;
   TFont* dateFont_;
-  TPanelBevel dayBevel_ = bvNone;
-  int dayBevelWidth_ = 1;
-  TBorderStyle dayBorderStyle_ = bsNone;
-  TColor dayColor_ = clBtnFace;
   TFont* dayFont_;
-  TPanelBevel dayHeaderBevel_ = bvRaised;
-  int dayHeaderBevelWidth_ = 1;
-  TColor dayHeaderColor_ = clBtnFace;
   TFont* dayHeaderFont_;
-  bool parentColor_ = false;
-  bool parentCtl3D_ = true;
-  bool parentFont_ = true;
-  TPanelBevel monthBevel_ = bvNone;
-  int monthBevelWidth_ = 1;
-  bool nonMonthDays_ = false;
-  TPanelBevel nonMonthDaysBevel_ = bvNone;
-  int nonMonthDaysBevelWidth_ = 1;
-  TColor nonMonthDaysColorBK_ = clBtnFace;
-  TColor nonMonthDaysColorText_ = clBlack;
-  TColor saturdayTextColor_ = clBlack;
-  TPanelBevel selectedDayBevel_ = bvRaised;
-  int selectedDayBevelWidth_ = 1;
-  TBorderStyle selectedDayBorderStyle_ = bsSingle;
-  TColor selectedDayColor_ = TColor(16711680);
   TFont* selectedDayFont_;
-  bool showMonthButtons_ = true;
-  bool showYearButtons_ = true;
+  TCalendarLook look_;
   TStartOfWeek startOfWeek_ = swSunday;
-  TColor sundayTextColor_ = clBlack;
 };
 
 // ---- Drop-down calendar -------------------------------------------------------------------------
@@ -192,6 +144,11 @@ public:
   void CreateWnd() override;
 
   TCustomQuennet* GetDateEdit() const { return dateEdit_; }
+#define QUENNET_LOOK_ACCESSORS(Name, Type, member, initial) \
+  Type Get##Name() const { return look_.member; }           \
+  void Set##Name(Type v);
+  QUENNET_CALENDAR_LOOK(QUENNET_LOOK_ACCESSORS)
+#undef QUENNET_LOOK_ACCESSORS
   void SetDateEdit(TCustomQuennet* v) { dateEdit_ = v; }
   TDateTime GetDate() const { return date_; }
   void SetDate(TDateTime value);
@@ -206,39 +163,16 @@ public:
   void SetStartOfWeek(TStartOfWeek w);
 
   void SetDateFont(TFont* v);
-  void SetDayBevel(TPanelBevel v);
-  void SetDayBevelWidth(int v);
-  void SetDayBorderStyle(TBorderStyle v);
-  void SetDayColor(TColor v);
   void SetDayFont(TFont* v);
-  void SetDayHeaderBevel(TPanelBevel v);
-  void SetDayHeaderBevelWidth(int v);
-  void SetDayHeaderColor(TColor v);
   void SetDayHeaderFont(TFont* v);
-  void SetMonthBevel(TPanelBevel v);
-  void SetMonthBevelWidth(int v);
-  void SetNonMonthDays(bool v);
-  void SetNonMonthDaysBevel(TPanelBevel v);
-  void SetNonMonthDaysBevelWidth(int v);
-  void SetNonMonthDaysColorBK(TColor v);
-  void SetNonMonthDaysColorText(TColor v);
-  void SetSaturdayTextColor(TColor v);
-  void SetSelectedDayBevel(TPanelBevel v);
-  void SetSelectedDayBevelWidth(int v);
-  void SetSelectedDayBorderStyle(TBorderStyle v);
-  void SetSelectedDayColor(TColor v);
   void SetSelectedDayFont(TFont* v);
-  void SetShowMonthButtons(bool v);
-  void SetShowYearButtons(bool v);
-  void SetSundayTextColor(TColor v);
+  // Takes every setting of the look at once.
+  void SetLook(const TCalendarLook& look);
   TFont* GetDateFont() const { return dateFont_; }
   TFont* GetDayFont() const { return dayFont_; }
   TFont* GetDayHeaderFont() const { return dayHeaderFont_; }
   TFont* GetSelectedDayFont() const { return selectedDayFont_; }
-  bool GetNonMonthDays() const { return nonMonthDays_; }
-  TColor GetSundayTextColor() const { return sundayTextColor_; }
-  TColor GetSelectedDayColor() const { return selectedDayColor_; }
-  TColor GetNonMonthDaysColorBK() const { return nonMonthDaysColorBK_; }
+  const TCalendarLook& GetLook() const { return look_; }
 
   // Recomputes FirstDay.
   void UpdateCalendar();
@@ -301,29 +235,8 @@ private:
   TFont* dayFont_;
   TFont* dayHeaderFont_;
   TFont* selectedDayFont_;
-  TPanelBevel dayBevel_ = bvNone;
-  int dayBevelWidth_ = 1;
-  TBorderStyle dayBorderStyle_ = bsNone;
-  TColor dayColor_ = clBtnFace;
-  TPanelBevel dayHeaderBevel_ = bvRaised;
-  int dayHeaderBevelWidth_ = 1;
-  TColor dayHeaderColor_ = clBtnFace;
-  TPanelBevel monthBevel_ = bvNone;
-  int monthBevelWidth_ = 1;
-  bool nonMonthDays_ = false;
-  TPanelBevel nonMonthDaysBevel_ = bvNone;
-  int nonMonthDaysBevelWidth_ = 1;
-  TColor nonMonthDaysColorBK_ = clBtnFace;
-  TColor nonMonthDaysColorText_ = clBlack;
-  TColor saturdayTextColor_ = clBlack;
-  TPanelBevel selectedDayBevel_ = bvRaised;
-  int selectedDayBevelWidth_ = 1;
-  TBorderStyle selectedDayBorderStyle_ = bsSingle;
-  TColor selectedDayColor_ = TColor(16711680);
-  bool showMonthButtons_ = true;
-  bool showYearButtons_ = true;
+  TCalendarLook look_;
   TStartOfWeek startOfWeek_ = swSunday;
-  TColor sundayTextColor_ = clBlack;
   int cellsTop_ = 0;
   int cellWidth_ = 0;
   int cellHeight_ = 0;
@@ -437,29 +350,21 @@ public:
   void SetCurrentCell(int i);
   void SetNewText(std::string s, int selStart);
   void InsertCellData(char ch, std::string& s, int& selStart, int& selLength);
-  bool GetCanBeBlank() const { return canBeBlank_; }
-  void SetCanBeBlank(bool v) { canBeBlank_ = v; }
   Word GetUndoMonth() const { return undoMonth_; }
   Word GetUndoDay() const { return undoDay_; }
   Word GetUndoYear() const { return undoYear_; }
   bool GetUndoBlank() const { return undoBlank_; }
 
   // ---- Component, button, calendar
-  virtual void DropDown(TDropDownState state);
-  void CloseUp() override;
   virtual TDropDownCalendar* Calendar() { return calendar_; }
-  virtual bool CanDropDown() { return true; }
+  TWinControl* DropDownWindow() override { return calendar_; }
   bool GetDropDownButtonVisible();
   TCalendarOptions* GetCalendarOptions() const { return calendarOptions_; }
   void SetCalendarOptions(TCalendarOptions* v);
   TDateEditGridParent* GetGridParent() const { return gridParent_; }
   void SetGridParent(TDateEditGridParent* v);
-  TAutoDropDown GetAutoDropDown() const { return autoDropDown_; }
-  void SetAutoDropDown(TAutoDropDown v) { autoDropDown_ = v; }
   TBitmap* GetButtonBitmap() const { return buttonBitmap_; }
   void SetButtonBitmap(TBitmap* value);
-  TCursor GetButtonCursor() const { return buttonCursor_; }
-  void SetButtonCursor(TCursor v) { buttonCursor_ = v; }
   TButtonDisplay GetButtonDisplay() const { return buttonDisplay_; }
   void SetButtonDisplay(TButtonDisplay value);
   TDropDownButtonStyle GetButtonStyle() const { return buttonStyle_; }
@@ -476,19 +381,22 @@ public:
   void KeyPress(char& key) override;
 
   TBadDateEvent OnBadDate;
-  TDropDownEvent OnDropDown;
-  TNotifyEvent OnCloseUp;
 
 protected:
   friend class TDropDownCalendar;
   friend class TCalendarOptions;
   virtual void CreateCalendar();
-  virtual void DoDropDown();
-  virtual void DoCloseUp();
+  void CreateDropDown() override { CreateCalendar(); }
+  void DoDropDown(TDropDownState state) override;
+  void DoCloseUp() override;
+  TDropDownLook* DropDownLook() override { return calendarOptions_; }
   bool ButtonShown() override { return GetDropDownButtonVisible(); }
   void DrawButtonFace(HDC) override { DrawDropDownButton(); }
   TRect PaintedButtonRect() override { return buttonRect_; }
-  TWinControl* DropDownWindow() override { return calendar_; }
+  // The focus for a press on the button goes through SetFocused (which, when the edit already
+  // has it, draws the button released).
+  bool FocusForButton() override;
+  WPARAM HandedPressKeys() override { return MK_LBUTTON; }
   void Change() override;
   void DrawDropDownButton();
   // Writes one cell of the family of Kind from the given parts (for texts built apart from
@@ -498,14 +406,7 @@ protected:
   // ---- Message handlers
   void CMEnter(TMessage& message);
   void CMExit(TMessage& message);
-  void WMSize(TWMSize& message);
-  void WMLButtonDown(TWMMouse& message);
-  void WMLButtonDblClk(TWMMouse& message);
   void WMLButtonUp(TWMMouse& message);
-  void WMMouseMove(TWMMouse& message);
-  void CMFontChanged(TMessage& message);
-  void CMColorChanged(TMessage& message);
-  void CMCtl3DChanged(TMessage& message);
 
   bool refocusing_ = false;
 
@@ -542,13 +443,11 @@ private:
   Word undoDay_ = 0;
   Word undoYear_ = 0;
   bool undoBlank_ = false;
-  bool canBeBlank_ = false;
 
   TDropDownCalendar* calendar_ = nullptr;
   TDropDownCalendar* closedCalendar_ = nullptr;
   TCalendarOptions* calendarOptions_ = nullptr;
   TDateEditGridParent* gridParent_ = nullptr;
-  TAutoDropDown autoDropDown_ = adNever;
   TBitmap* buttonBitmap_ = nullptr;
   TButtonDisplay buttonDisplay_ = bdAlways;
   TDropDownButtonStyle buttonStyle_ = bsCalendar;

@@ -12,6 +12,7 @@
 // state and editing option into account and paints like a selected cell when unfocused.
 #pragma once
 #include <gridfloat/DropDown.h>
+#include <gridfloat/DropDownLook.h>
 #include <gridfloat/FloatingEdit.h>
 
 class TCustomBrenwick;
@@ -23,37 +24,21 @@ enum TShowComboButton { scNever, scAlways, scFocused };
 ENUM_TYPE_INFO(TShowComboButton, scNever, scAlways, scFocused)
 
 // The look of a combo's drop-down list. Created by the descendant with the combo as owner;
-// every setting is applied to the list window at once when the list exists.
-class TDropDownOptions : public TPersistent {
-  DECLARE_CLASS(TDropDownOptions, TPersistent)
+// every setting is applied to the list window at once when the list exists (the settings every
+// Plennard drop-down has are Floatmere's TDropDownLook).
+class TDropDownOptions : public TDropDownLook {
+  DECLARE_CLASS(TDropDownOptions, TDropDownLook)
 public:
   explicit TDropDownOptions(TCustomBrenwick* owner);
   ~TDropDownOptions() override;
 
   TCustomBrenwick* GetCombo() const { return combo_; }
-  TDropDownAlignHorizontally GetAlignHorizontally() const { return alignH_; }
-  void SetAlignHorizontally(TDropDownAlignHorizontally v) { alignH_ = v; }
-  TDropDownAlignVertically GetAlignVertically() const { return alignV_; }
-  void SetAlignVertically(TDropDownAlignVertically v) { alignV_ = v; }
-  TColor GetColor() const { return color_; }
-  void SetColor(TColor value);
   int GetMaxRows() const { return maxRows_; }
   void SetMaxRows(int value) { maxRows_ = value; }
-  bool GetCtl3D() const { return ctl3D_; }
-  void SetCtl3D(bool value);
-  TCursor GetCursor() const { return cursor_; }
-  void SetCursor(TCursor value);
   TFont* GetFont() const { return font_; }
   void SetFont(TFont* value);
-  bool GetParentColor() const { return parentColor_; }
-  void SetParentColor(bool value);
-  bool GetParentCtl3D() const { return parentCtl3D_; }
-  void SetParentCtl3D(bool value);
-  bool GetParentFont() const { return parentFont_; }
-  virtual void SetParentFont(bool value);
   int GetWidth() const { return width_; }
   void SetWidth(int value);
-  bool IsFontStored() const { return !parentFont_; }
 
   // Applies every setting to the list window.
   virtual void InitDropDownList();
@@ -62,22 +47,12 @@ public:
   void SetListWidth();
 
 protected:
-  // The list font's (and a descendant's title font's) change handler: clears ParentFont.
-  void FontChanged(TObject* sender);
+  void TakeEditFont() override;
 
 private:
-  bool Loading() const;
   TCustomBrenwick* combo_;
-  TDropDownAlignHorizontally alignH_ = daLeft;
-  TDropDownAlignVertically alignV_ = daBottom;
-  TColor color_ = clWindow;
   int maxRows_ = 7;
-  bool ctl3D_ = true;
-  TCursor cursor_ = crDefault;
   TFont* font_;
-  bool parentColor_ = false;
-  bool parentCtl3D_ = true;
-  bool parentFont_ = true;
   int width_ = 0;
 };
 
@@ -88,12 +63,6 @@ public:
   explicit TCustomBrenwick(TComponent* owner);
   ~TCustomBrenwick() override;
 
-  TAutoDropDown GetAutoDropDown() const { return autoDropDown_; }
-  void SetAutoDropDown(TAutoDropDown v) { autoDropDown_ = v; }
-  TCursor GetButtonCursor() const { return buttonCursor_; }
-  void SetButtonCursor(TCursor v) { buttonCursor_ = v; }
-  bool GetCanBeBlank() const { return canBeBlank_; }
-  void SetCanBeBlank(bool v) { canBeBlank_ = v; }
   TShowComboButton GetShowComboButton() const { return showComboButton_; }
   void SetShowComboButton(TShowComboButton value);
   TComboStyle GetStyle() const { return style_; }
@@ -101,15 +70,11 @@ public:
   bool GetFound() const { return found_; }
   int GetDropDownRows() const { return dropDownRows_; }
 
-  TDropDownEvent OnDropDown;
-  TNotifyEvent OnCloseUp;
-
-  virtual void DropDown(TDropDownState state);
-  void CloseUp() override;
   virtual void UndoChanges();
   virtual TWinControl* DropDownList() { return nullptr; }
   virtual TDropDownOptions* DropDownListOptions() { return nullptr; }
-  virtual bool CanDropDown() { return DropDownList() != nullptr; }
+  bool CanDropDown() override { return DropDownList() != nullptr; }
+  TWinControl* DropDownWindow() override { return DropDownList(); }
   virtual int CalculateListWidth();
   bool GetComboButtonVisible();
 
@@ -131,13 +96,11 @@ protected:
   virtual void ReSyncGrid(bool full);
   virtual void DoNewItem() {}
   virtual void DrawComboButton(HDC dest);
-  virtual void CreateDropDown() {}
-  virtual void DoDropDown(TDropDownState state);
-  virtual void DoCloseUp();
+  void DoDropDown(TDropDownState state) override;
+  void DoCloseUp() override;
+  TDropDownLook* DropDownLook() override { return DropDownListOptions(); }
   bool ButtonShown() override { return GetComboButtonVisible(); }
   void DrawButtonFace(HDC dc) override { DrawComboButton(dc); }
-  TRect PaintedButtonRect() override { return ButtonRect(); }
-  TWinControl* DropDownWindow() override { return DropDownList(); }
 
   void Change() override;
   void SetFound(bool value) { found_ = value; }
@@ -152,14 +115,6 @@ protected:
   void CMEnter(TMessage& message);
   void CMExit(TMessage& message);
   void WMPaste(TMessage& message);
-  void WMSize(TWMSize& message);
-  void WMLButtonDown(TWMMouse& message);
-  void WMLButtonDblClk(TWMMouse& message);
-  void WMLButtonUp(TWMMouse& message);
-  void WMMouseMove(TWMMouse& message);
-  void CMFontChanged(TMessage& message);
-  void CMColorChanged(TMessage& message);
-  void CMCtl3DChanged(TMessage& message);
 
   std::string searchText_;
   std::string foundText_;
@@ -170,9 +125,6 @@ protected:
   int dropDownRows_ = 0;
 
 private:
-  TRect ButtonRect();
-  TAutoDropDown autoDropDown_ = adNever;
-  bool canBeBlank_ = false;
   TShowComboButton showComboButton_ = scAlways;
   TComboStyle style_ = csIncSearch;
 };
