@@ -2,13 +2,10 @@
 // description, units and version, both edits with their bitmaps on the page "Plennard", the
 // one "About..." verb and its about box, the sorted presets of the format properties, a
 // preset switching the edit format to custom, and everything withdrawn on unload.
-#include <testing/FormTest.h>
+#include "../../../gridfloat/tests/design/PlennardDesignTest.h"
 
 #include <classes/Component.h>
 #include <classes/TypInfo.h>
-#include <ide/Designer.h>
-#include <ide/DsgnIntf.h>
-#include <ide/Packages.h>
 #include <rtl/VersionInfo.h>
 #include <vcl/StdCtrls.h>
 
@@ -18,35 +15,12 @@
 
 namespace {
 
-class PackageTest : public testing_support::FormTest {
-protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    packages_.AddSearchPath(TEST_BINARY_DIR);
-  }
-  void TearDown() override {
-    designer_.reset();
-    packages_.UnloadAll();
-    FormTest::TearDown();
-  }
-  TInspectorRow Row(TComponent* c, const std::string& name) {
-    TObjectInspector inspector(designer_.get());
-    inspector.Select({c});
-    for (TInspectorRow& r : inspector.Rows())
-      if (r.Name == name) return r;
-    ADD_FAILURE() << "no row " << name;
-    return {};
-  }
-  TPackageManager packages_;
-  std::unique_ptr<TFormDesigner> designer_;
-};
+class PackageTest : public PlennardDesignTest {};
 
 TEST_F(PackageTest, LoadsWithFloatmereAndPutsBothEditsOnPlennard) {
   ASSERT_EQ(packages_.LoadPackage("Quennetset"), "Quennetset");
   EXPECT_TRUE(packages_.IsLoaded("Floatmere"));
-  TLoadedPackage quennetset;
-  for (const TLoadedPackage& p : packages_.Packages())
-    if (p.Name == "Quennetset") quennetset = p;
+  TLoadedPackage quennetset = Loaded("Quennetset");
   EXPECT_EQ(quennetset.Description, "Plennard-Quennet w/DBGrid support");
   EXPECT_EQ(quennetset.Units,
             (std::vector<std::string>{"DatUtils", "DatGrid", "DatEdit", "DatDBEdt", "DatAbout", "DatReg"}));
@@ -57,8 +31,7 @@ TEST_F(PackageTest, LoadsWithFloatmereAndPutsBothEditsOnPlennard) {
   EXPECT_EQ(std::vector<Word>(version, version + 4), (std::vector<Word>{1, 3, 0, 0}));
 
   std::vector<std::string> plennard;
-  for (const TPaletteEntry& e : PaletteEntries("Plennard")) {
-    if (e.Package != "Quennetset") continue;
+  for (const TPaletteEntry& e : PaletteOf("Quennetset")) {
     plennard.push_back(e.ComponentClass->ClassName());
     EXPECT_TRUE(e.HasBitmap) << e.ComponentClass->ClassName();
     EXPECT_EQ(e.BitmapWidth, 24);

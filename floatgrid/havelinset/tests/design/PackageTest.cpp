@@ -16,4 +16,4 @@ const std::vector<std::string> kUnits{"Havelinset", "HavelinAbt", "Havelin", "Ha
 
 }  // namespace
 
-#include "PlennardPackageTest.h"
+#include "../../../gridfloat/tests/design/PlennardPackageTest.h"

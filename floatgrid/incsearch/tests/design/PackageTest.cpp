@@ -2,14 +2,10 @@
 // description and units, the four combos with their bitmaps on the page "Plennard", the one
 // "About..." verb and its modal about box, the lookup combos' link-field and index lists
 // (empty for a query), one shared list for several combos, and a clean unload.
-#include <testing/FormTest.h>
+#include "../../../gridfloat/tests/design/PlennardDesignTest.h"
 
 #include <classes/Component.h>
 #include <classes/TypInfo.h>
-#include <db/DBTables.h>
-#include <ide/Designer.h>
-#include <ide/DsgnIntf.h>
-#include <ide/Packages.h>
 #include <rtl/Files.h>
 #include <rtl/StringList.h>
 #include <rtl/VersionInfo.h>
@@ -20,40 +16,12 @@
 
 namespace {
 
-class PackageTest : public testing_support::FormTest {
-protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    packages_.AddSearchPath(TEST_BINARY_DIR);
-  }
-  void TearDown() override {
-    designer_.reset();
-    packages_.UnloadAll();
-    Session->DropConnections();
-    FormTest::TearDown();
-  }
-  std::vector<TInspectorRow> Rows(const std::vector<TComponent*>& components) {
-    TObjectInspector inspector(designer_.get());
-    std::vector<TPersistent*> selection(components.begin(), components.end());
-    inspector.Select(selection);
-    return inspector.Rows();
-  }
-  TInspectorRow Row(const std::vector<TComponent*>& components, const std::string& name) {
-    for (TInspectorRow& r : Rows(components))
-      if (r.Name == name) return r;
-    ADD_FAILURE() << "no row " << name;
-    return {};
-  }
-  TPackageManager packages_;
-  std::unique_ptr<TFormDesigner> designer_;
-};
+class PackageTest : public PlennardDesignTest {};
 
 TEST_F(PackageTest, LoadsWithFloatmereAndPutsTheFourCombosOnPlennard) {
   ASSERT_EQ(packages_.LoadPackage("Brenwickset"), "Brenwickset");
   EXPECT_TRUE(packages_.IsLoaded("Floatmere"));
-  TLoadedPackage brenwickset;
-  for (const TLoadedPackage& p : packages_.Packages())
-    if (p.Name == "Brenwickset") brenwickset = p;
+  TLoadedPackage brenwickset = Loaded("Brenwickset");
   EXPECT_EQ(brenwickset.Description, "Plennard-Brenwick Collection");
   EXPECT_EQ(brenwickset.Requires, std::vector<std::string>{"Floatmere"});
   EXPECT_EQ(brenwickset.Units, (std::vector<std::string>{"IncAbout", "IncMisc", "IncBase", "IncGrids", "IncDBLup",
@@ -62,8 +30,7 @@ TEST_F(PackageTest, LoadsWithFloatmereAndPutsTheFourCombosOnPlennard) {
   ASSERT_TRUE(GetFileVersionInfo(brenwickset.FileName, info));
 
   std::vector<std::string> plennard;
-  for (const TPaletteEntry& e : PaletteEntries("Plennard")) {
-    if (e.Package != "Brenwickset") continue;
+  for (const TPaletteEntry& e : PaletteOf("Brenwickset")) {
     plennard.push_back(e.ComponentClass->ClassName());
     EXPECT_TRUE(e.HasBitmap) << e.ComponentClass->ClassName();
     EXPECT_EQ(e.BitmapWidth, 24);

@@ -17,4 +17,4 @@ const std::vector<std::string> kUnits{"Sorrelbyset", "SorrelbyAbt", "Sorrelby", 
 
 }  // namespace
 
-#include "../../../havelinset/tests/design/PlennardPackageTest.h"
+#include "../../../gridfloat/tests/design/PlennardPackageTest.h"

@@ -5,15 +5,11 @@
 // unnamed namespace before including it: kPackage, kClass, kDescription, kProduct, kVersion,
 // kFileVersion and kUnits.
 #pragma once
-#include <testing/FormTest.h>
+#include "PlennardDesignTest.h"
 
 #include <classes/Component.h>
 #include <classes/TypInfo.h>
-#include <db/DBTables.h>
 #include <dbctrls/DBGrids.h>
-#include <ide/Designer.h>
-#include <ide/DsgnIntf.h>
-#include <ide/Packages.h>
 #include <rtl/VersionInfo.h>
 #include <vcl/StdCtrls.h>
 
@@ -23,21 +19,7 @@
 
 namespace {
 
-class PackageTest : public testing_support::FormTest {
-protected:
-  void SetUp() override {
-    FormTest::SetUp();
-    packages_.AddSearchPath(TEST_BINARY_DIR);
-  }
-  void TearDown() override {
-    designer_.reset();
-    packages_.UnloadAll();
-    Session->DropConnections();
-    FormTest::TearDown();
-  }
-  TPackageManager packages_;
-  std::unique_ptr<TFormDesigner> designer_;
-};
+class PackageTest : public PlennardDesignTest {};
 
 TEST_F(PackageTest, RefusedWithoutFloatmere) {
   const std::string alone = Root() + "/alone";
@@ -58,9 +40,7 @@ TEST_F(PackageTest, RefusedWithoutFloatmere) {
 TEST_F(PackageTest, LoadsWithFloatmereAndPutsItsControlOnPlennard) {
   ASSERT_EQ(packages_.LoadPackage(kPackage), kPackage);
   EXPECT_TRUE(packages_.IsLoaded("Floatmere"));
-  TLoadedPackage package;
-  for (const TLoadedPackage& p : packages_.Packages())
-    if (p.Name == kPackage) package = p;
+  TLoadedPackage package = Loaded(kPackage);
   EXPECT_EQ(package.Description, kDescription);
   EXPECT_EQ(package.Units, kUnits);
   EXPECT_EQ(package.Requires, std::vector<std::string>{"Floatmere"});
@@ -70,8 +50,7 @@ TEST_F(PackageTest, LoadsWithFloatmereAndPutsItsControlOnPlennard) {
   info.GetFileVersion(version);
   EXPECT_EQ(std::vector<Word>(version, version + 4), std::vector<Word>(kFileVersion, kFileVersion + 4));
   std::vector<std::string> plennard;
-  for (const TPaletteEntry& e : PaletteEntries("Plennard")) {
-    if (e.Package != kPackage) continue;
+  for (const TPaletteEntry& e : PaletteOf(kPackage)) {
     plennard.push_back(e.ComponentClass->ClassName());
     EXPECT_TRUE(e.HasBitmap);
     EXPECT_EQ(e.BitmapWidth, 24);

@@ -1,0 +1,64 @@
+// The fixture of the Plennard packages' design-host tests: a package manager that finds the
+// packages beside the test program, a form designer, the loaded package of a name, the palette
+// entries one package put on a page, and the inspector's rows of a selection. Everything is
+// unloaded after each test. Not a test folder of its own: the packages' design tests include it.
+#pragma once
+#include <testing/FormTest.h>
+
+#include <db/DBTables.h>
+#include <ide/Designer.h>
+#include <ide/DsgnIntf.h>
+#include <ide/Packages.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PlennardDesignTest : public testing_support::FormTest {
+protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    packages_.AddSearchPath(TEST_BINARY_DIR);
+  }
+  void TearDown() override {
+    designer_.reset();
+    packages_.UnloadAll();
+    Session->DropConnections();
+    FormTest::TearDown();
+  }
+  // The package of that name as loaded (empty when it is not).
+  TLoadedPackage Loaded(const std::string& name) {
+    for (const TLoadedPackage& p : packages_.Packages())
+      if (p.Name == name) return p;
+    return {};
+  }
+  // The entries the package put on the palette page.
+  static std::vector<TPaletteEntry> PaletteOf(const std::string& package, const std::string& page = "Plennard") {
+    std::vector<TPaletteEntry> entries;
+    for (const TPaletteEntry& e : PaletteEntries(page))
+      if (e.Package == package) entries.push_back(e);
+    return entries;
+  }
+  std::vector<TInspectorRow> Rows(const std::vector<TComponent*>& components) {
+    TObjectInspector inspector(designer_.get());
+    std::vector<TPersistent*> selection(components.begin(), components.end());
+    inspector.Select(selection);
+    return inspector.Rows();
+  }
+  TInspectorRow Row(const std::vector<TComponent*>& components, const std::string& name) {
+    for (TInspectorRow& r : Rows(components))
+      if (r.Name == name) return r;
+    ADD_FAILURE() << "no row " << name;
+    return {};
+  }
+  TInspectorRow Row(TComponent* component, const std::string& name) {
+    return Row(std::vector<TComponent*>{component}, name);
+  }
+
+  TPackageManager packages_;
+  std::unique_ptr<TFormDesigner> designer_;
+};
+
+}  // namespace
