@@ -33,6 +33,19 @@ void FrameBevel(HDC dc, TRect r, TPanelBevel bevel, int width) {
   Frame3D(dc, rr, ColorToRGB(top), ColorToRGB(bottom), width);
 }
 
+// Counts a run of the calendar's own mouse or timer handling, also when an exception passes:
+// closing the calendar meanwhile leaves freeing it until the handler has returned.
+class TInMouse {
+public:
+  explicit TInMouse(int& depth) : depth_(depth) { ++depth_; }
+  ~TInMouse() { --depth_; }
+  TInMouse(const TInMouse&) = delete;
+  TInMouse& operator=(const TInMouse&) = delete;
+
+private:
+  int& depth_;
+};
+
 }  // namespace
 
 // ---- Calendar -------------------------------------------------------------------------------------
@@ -497,69 +510,45 @@ void TDropDownCalendar::StopDayTracking() {
 }
 
 void TDropDownCalendar::WMLButtonDown(TWMMouse& message) {
-  ++inMouse_;
-  try {
-    if (TrackButton(message.XPos(), message.YPos())) {
-      SetCapture(GetHandle());
-      buttonTracking_ = true;
-    } else if (EditHasDayCell() && TrackDay(message.XPos(), message.YPos())) {
-      SetCapture(GetHandle());
-      dayTracking_ = true;
-    } else {
-      INHERITED_MESSAGE(message);
-    }
-  } catch (...) {
-    --inMouse_;
-    throw;
+  TInMouse inMouse(inMouse_);
+  if (TrackButton(message.XPos(), message.YPos())) {
+    SetCapture(GetHandle());
+    buttonTracking_ = true;
+  } else if (EditHasDayCell() && TrackDay(message.XPos(), message.YPos())) {
+    SetCapture(GetHandle());
+    dayTracking_ = true;
+  } else {
+    INHERITED_MESSAGE(message);
   }
-  --inMouse_;
 }
 
 void TDropDownCalendar::WMMouseMove(TWMMouse& message) {
-  ++inMouse_;
-  try {
-    if (buttonTracking_) TrackButton(message.XPos(), message.YPos());
-    else if (dayTracking_) TrackDay(message.XPos(), message.YPos());
-    else INHERITED_MESSAGE(message);
-  } catch (...) {
-    --inMouse_;
-    throw;
-  }
-  --inMouse_;
+  TInMouse inMouse(inMouse_);
+  if (buttonTracking_) TrackButton(message.XPos(), message.YPos());
+  else if (dayTracking_) TrackDay(message.XPos(), message.YPos());
+  else INHERITED_MESSAGE(message);
 }
 
 void TDropDownCalendar::WMLButtonUp(TWMMouse& message) {
-  ++inMouse_;
-  try {
-    if (buttonTracking_) {
-      StopButtonTracking();
-    } else if (dayTracking_) {
-      StopDayTracking();
-      // Closing frees the calendar only after this handler has returned.
-      if (dateEdit_) dateEdit_->CloseUp();
-    } else {
-      INHERITED_MESSAGE(message);
-    }
-  } catch (...) {
-    --inMouse_;
-    throw;
+  TInMouse inMouse(inMouse_);
+  if (buttonTracking_) {
+    StopButtonTracking();
+  } else if (dayTracking_) {
+    StopDayTracking();
+    // Closing frees the calendar only after this handler has returned.
+    if (dateEdit_) dateEdit_->CloseUp();
+  } else {
+    INHERITED_MESSAGE(message);
   }
-  --inMouse_;
 }
 
 void TDropDownCalendar::WMEraseBkgnd(TWMEraseBkgnd& message) { message.Result = 1; }
 
 void TDropDownCalendar::WMTimer(TMessage& message) {
   if (message.WParam != kRepeatTimer) return;
-  ++inMouse_;
-  try {
-    StepPressed();
-    UpdateEdit();
-  } catch (...) {
-    --inMouse_;
-    throw;
-  }
-  --inMouse_;
+  TInMouse inMouse(inMouse_);
+  StepPressed();
+  UpdateEdit();
 }
 
 // ---- Options ----------------------------------------------------------------------------------
