@@ -144,11 +144,6 @@ public:
   void CreateWnd() override;
 
   TCustomQuennet* GetDateEdit() const { return dateEdit_; }
-#define QUENNET_LOOK_ACCESSORS(Name, Type, member, initial) \
-  Type Get##Name() const { return look_.member; }           \
-  void Set##Name(Type v);
-  QUENNET_CALENDAR_LOOK(QUENNET_LOOK_ACCESSORS)
-#undef QUENNET_LOOK_ACCESSORS
   void SetDateEdit(TCustomQuennet* v) { dateEdit_ = v; }
   TDateTime GetDate() const { return date_; }
   void SetDate(TDateTime value);
