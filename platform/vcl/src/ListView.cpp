@@ -11,11 +11,7 @@
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
 #include <win/Input.h>
-#include <win/Paint.h>
 #include <win/Window.h>
-
-#include "InPlaceEdit.h"
-#include "RowScroll.h"
 
 #include <algorithm>
 
@@ -152,9 +148,10 @@ bool TListItem::GetFocused() const { return GetListView() && GetListView()->focu
 void TListItem::SetFocused(bool value) {
   if (TCustomListView* lv = GetListView()) lv->SetItemFocused(value ? this : (lv->focused_ == this ? nullptr : lv->focused_));
 }
-bool TListItem::GetDropTarget() const { return GetListView() && GetListView()->dropTarget_ == this; }
+bool TListItem::GetDropTarget() const { return GetListView() && GetListView()->GetDropTarget() == this; }
 void TListItem::SetDropTarget(bool value) {
-  if (TCustomListView* lv = GetListView()) lv->SetDropTarget(value ? this : (lv->dropTarget_ == this ? nullptr : lv->dropTarget_));
+  if (TCustomListView* lv = GetListView())
+    lv->SetDropTarget(value ? this : (lv->GetDropTarget() == this ? nullptr : lv->GetDropTarget()));
 }
 int TListItem::GetIndex() const { return owner_ ? owner_->IndexOf(this) : -1; }
 
@@ -166,14 +163,12 @@ bool TListItem::EditCaption() {
   if (!allow) return false;
   if (lv->editor_) lv->FinishEdit(false);
   MakeVisible(false);
-  lv->editItem_ = this;
   TRect r = DisplayRect();
   if (lv->viewStyle_ == vsReport && lv->columns_->GetCount() > 0) r.right = r.left + lv->columns_->GetItem(0)->GetWidth();
-  vcl::inplace::Start(lv, lv->editor_, lv->oldEditor_,
-                     TRect{r.left, r.top, r.left + std::max<int>(r.right - r.left, 60),
-                           r.top + std::max<int>(r.bottom - r.top + 4, 20)},
-                     caption_, TKeyEvent(lv, &TCustomListView::EditKeyDown),
-                     TNotifyEvent(lv, &TCustomListView::EditExit));
+  lv->StartEdit(this,
+                TRect{r.left, r.top, r.left + std::max<int>(r.right - r.left, 60),
+                      r.top + std::max<int>(r.bottom - r.top + 4, 20)},
+                caption_);
   return true;
 }
 
@@ -185,14 +180,14 @@ void TListItem::MakeVisible(bool partialOK) {
     const int visible = std::max(1, lv->RowsVisible());
     int row = index;
     if (lv->viewStyle_ == vsList) return;
-    if (row < lv->topIndex_) lv->Scroll(0, (row - lv->topIndex_) * lv->RowHeight());
-    else if (row >= lv->topIndex_ + visible) lv->Scroll(0, (row - visible + 1 - lv->topIndex_) * lv->RowHeight());
+    if (row < lv->topRow_) lv->Scroll(0, (row - lv->topRow_) * lv->RowHeight());
+    else if (row >= lv->topRow_ + visible) lv->Scroll(0, (row - visible + 1 - lv->topRow_) * lv->RowHeight());
   } else {
     const int perRow = std::max(1, lv->PerRow());
     const int row = index / perRow;
     const int visible = std::max(1, lv->RowsVisible());
-    if (row < lv->topIndex_) lv->Scroll(0, (row - lv->topIndex_) * lv->CellSize().cy);
-    else if (row >= lv->topIndex_ + visible) lv->Scroll(0, (row - visible + 1 - lv->topIndex_) * lv->CellSize().cy);
+    if (row < lv->topRow_) lv->Scroll(0, (row - lv->topRow_) * lv->CellSize().cy);
+    else if (row >= lv->topRow_ + visible) lv->Scroll(0, (row - visible + 1 - lv->topRow_) * lv->CellSize().cy);
   }
 }
 
@@ -226,10 +221,7 @@ void TListItems::Clear() {
   ++updateCount_;
   while (!items_.empty()) delete items_.back();
   --updateCount_;
-  if (owner_) {
-    owner_->topIndex_ = 0;
-    owner_->ItemsChanged();
-  }
+  if (owner_) owner_->ItemsCleared();
 }
 
 void TListItems::BeginUpdate() { ++updateCount_; }
@@ -266,31 +258,13 @@ void TListItems::Assign(TPersistent* source) {
 }
 
 // ---- TCustomListView ------------------------------------------------------------------------
-BEGIN_MESSAGE_MAP(TCustomListView)
-  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
-  MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScroll)
-  MESSAGE_HANDLER(WM_HSCROLL, TWMScroll, WMHScroll)
-  MESSAGE_HANDLER(WM_MOUSEWHEEL, TMessage, WMMouseWheel)
-  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
-  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
-END_MESSAGE_MAP
-
-TCustomListView::TCustomListView(TComponent* owner) : TCustomControl(owner) {
-  controlStyle_ = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque, csDisplayDragImage};
+TCustomListView::TCustomListView(TComponent* owner) : TCustomItemView(owner, 250, 150) {
   items_ = new TListItems(this);
   columns_ = new TListColumns(this);
-  width_ = 250;
-  height_ = 150;
-  tabStop_ = true;
-  parentColor_ = false;
-  color_ = clWindow;
-  brush_->SetColor(color_);
 }
 
 TCustomListView::~TCustomListView() {
-  delete editor_;
-  editor_ = nullptr;
-  delete oldEditor_;
+  FreeEditors();
   items_->owner_ = nullptr;
   delete items_;
   TListColumns* c = columns_;
@@ -299,14 +273,14 @@ TCustomListView::~TCustomListView() {
 }
 
 void TCustomListView::CreateParams(TCreateParams& params) {
-  TCustomControl::CreateParams(params);
+  TCustomItemView::CreateParams(params);
   params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomListView::SetViewStyle(TViewStyle value) {
   if (viewStyle_ == value) return;
   viewStyle_ = value;
-  topIndex_ = 0;
+  topRow_ = 0;
   scrollX_ = 0;
   ItemsChanged();
 }
@@ -323,16 +297,8 @@ void TCustomListView::SetShowColumnHeaders(bool value) {
   showColumnHeaders_ = value;
   ItemsChanged();
 }
-void TCustomListView::SetLargeImages(TImageList* value) {
-  largeImages_ = value;
-  if (value) value->FreeNotification(this);
-  ItemsChanged();
-}
-void TCustomListView::SetSmallImages(TImageList* value) {
-  smallImages_ = value;
-  if (value) value->FreeNotification(this);
-  ItemsChanged();
-}
+void TCustomListView::SetLargeImages(TImageList* value) { SetImageList(largeImages_, value); }
+void TCustomListView::SetSmallImages(TImageList* value) { SetImageList(smallImages_, value); }
 void TCustomListView::SetSortType(TSortType value) {
   if (sortType_ == value) return;
   sortType_ = value;
@@ -369,12 +335,6 @@ void TCustomListView::SetItemFocused(TListItem* item) {
   Invalidate();
 }
 
-void TCustomListView::SetDropTarget(TListItem* item) {
-  if (dropTarget_ == item) return;
-  dropTarget_ = item;
-  Invalidate();
-}
-
 bool TCustomListView::CanChange(TListItem* item, TItemChange change) {
   bool allow = true;
   if (OnChanging && items_->updateCount_ == 0) OnChanging(this, item, change, allow);
@@ -391,7 +351,7 @@ void TCustomListView::ItemDeleting(TListItem* item) {
   if (items_->owner_ && OnDeletion) OnDeletion(this, item);
   if (editItem_ == item) FinishEdit(true);
   if (focused_ == item) focused_ = nullptr;
-  if (dropTarget_ == item) dropTarget_ = nullptr;
+  if (dropItem_ == item) dropItem_ = nullptr;
   if (anchor_ == item) anchor_ = nullptr;
 }
 
@@ -487,7 +447,7 @@ TRect TCustomListView::ItemRect(int index) const {
       int w = 0;
       for (int i = 0; i < columns_->GetCount(); ++i) w += columns_->GetItem(i)->GetWidth();
       if (columns_->GetCount() == 0) w = client.right;
-      const int y = HeaderHeight() + (index - topIndex_) * h;
+      const int y = HeaderHeight() + (index - topRow_) * h;
       return TRect{-scrollX_, y, w - scrollX_, y + h};
     }
     case vsList: {
@@ -501,7 +461,7 @@ TRect TCustomListView::ItemRect(int index) const {
     default: {
       const TSize cell = CellSize();
       const int perRow = PerRow();
-      const int col = index % perRow, row = index / perRow - topIndex_;
+      const int col = index % perRow, row = index / perRow - topRow_;
       return TRect{col * cell.cx, row * cell.cy, (col + 1) * cell.cx, (row + 1) * cell.cy};
     }
   }
@@ -521,74 +481,34 @@ void TCustomListView::ItemsChanged() {
   Invalidate();
 }
 
-void TCustomListView::UpdateScrollBars() {
-  if (!HandleAllocated()) return;
-  const int rows = viewStyle_ == vsReport ? items_->GetCount()
-                   : viewStyle_ == vsList  ? 0
-                                           : (items_->GetCount() + PerRow() - 1) / PerRow();
-  topIndex_ = std::clamp(topIndex_, 0, std::max(0, rows - std::max(1, RowsVisible())));
-  vcl::rowscroll::SetVerticalBar(GetHandle(), rows, RowsVisible(), topIndex_);
+// The rows to scroll through: the report's items, the icon views' rows of cells; the list
+// style does not scroll vertically.
+int TCustomListView::RowCount() const {
+  if (viewStyle_ == vsReport) return items_->GetCount();
+  if (viewStyle_ == vsList) return 0;
+  return (items_->GetCount() + PerRow() - 1) / PerRow();
 }
 
+int TCustomListView::RowStep() const { return viewStyle_ == vsReport ? RowHeight() : int(CellSize().cy); }
+
 void TCustomListView::Scroll(int dx, int dy) {
-  const int cell = viewStyle_ == vsReport ? RowHeight() : int(CellSize().cy);
-  const int rows = viewStyle_ == vsReport ? items_->GetCount()
-                   : viewStyle_ == vsList  ? 0
-                                           : (items_->GetCount() + PerRow() - 1) / PerRow();
-  const int top = std::clamp(topIndex_ + dy / std::max(1, cell), 0, std::max(0, rows - std::max(1, RowsVisible())));
+  const int top = std::clamp(topRow_ + dy / std::max(1, RowStep()), 0, LastTopRow());
   const int x = std::max(0, scrollX_ + dx);
-  if (top == topIndex_ && x == scrollX_) return;
-  topIndex_ = top;
+  if (top == topRow_ && x == scrollX_) return;
+  topRow_ = top;
   scrollX_ = x;
   if (editor_) FinishEdit(false);
   UpdateScrollBars();
   Invalidate();
 }
 
-void TCustomListView::WMSize(TWMSize& message) {
-  INHERITED_MESSAGE(message);
-  ItemsChanged();
-}
-void TCustomListView::CMFontChanged(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  ItemsChanged();
-}
-void TCustomListView::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
-
-void TCustomListView::WMVScroll(TWMScroll& message) {
-  const int cell = viewStyle_ == vsReport ? RowHeight() : int(CellSize().cy);
-  const int row = vcl::rowscroll::RowFor(message, topIndex_, std::max(1, RowsVisible()));
-  if (row != topIndex_) Scroll(0, (row - topIndex_) * cell);
-  message.Result = 0;
-}
-
-void TCustomListView::WMHScroll(TWMScroll& message) {
-  const int x = vcl::rowscroll::OffsetFor(message, scrollX_, 8, GetClientRect().right);
-  if (x != scrollX_) Scroll(x - scrollX_, 0);
-  message.Result = 0;
-}
-
-void TCustomListView::WMMouseWheel(TMessage& message) {
-  const int cell = viewStyle_ == vsReport ? RowHeight() : int(CellSize().cy);
-  Scroll(0, vcl::rowscroll::WheelRows(message) * cell);
-  message.Result = 1;
-}
+void TCustomListView::ScrollToRow(int row) { Scroll(0, (row - topRow_) * RowStep()); }
 
 // ---- Editing --------------------------------------------------------------------------------
-void TCustomListView::EditKeyDown(TObject*, Word& key, TShiftState) {
-  bool cancel = false;
-  if (vcl::inplace::EndKey(key, cancel)) FinishEdit(cancel);
-}
-
-void TCustomListView::EditExit(TObject*) {
-  if (editor_) FinishEdit(false);
-}
-
-void TCustomListView::FinishEdit(bool cancel) {
-  vcl::inplace::Finish(this, editor_, oldEditor_, ending_, editItem_, cancel, [this](TListItem* item, std::string& text) {
-    if (OnEdited) OnEdited(this, item, text);
-    item->SetCaption(text);
-  });
+void TCustomListView::EditAccepted(TObject* editing, std::string& text) {
+  auto* item = static_cast<TListItem*>(editing);
+  if (OnEdited) OnEdited(this, item, text);
+  item->SetCaption(text);
 }
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------
@@ -601,19 +521,13 @@ void TCustomListView::SelectItem(TListItem* item, bool only) {
   }
 }
 
-void TCustomListView::WndProc(TMessage& message) {
-  // Dragging by itself still selects the item pressed and waits for the mouse to move.
-  if (message.Msg == WM_LBUTTONDOWN && dragMode_ == dmAutomatic && !GetComponentState().Contains(csDesigning) &&
-      !Dragging()) {
-    const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
-    if (CanFocus() && !Focused()) SetFocus();
-    if (TListItem* item = GetItemAt(x, y)) {
-      if (!item->selected_) SelectItem(item, true);
-      BeginDrag(false, -1);
-      return;
-    }
-  }
-  TCustomControl::WndProc(message);
+// The item pressed is selected (alone, unless it was selected already) and the drag begins.
+bool TCustomListView::PressToDrag(int x, int y) {
+  TListItem* item = GetItemAt(x, y);
+  if (!item) return false;
+  if (!item->selected_) SelectItem(item, true);
+  BeginDrag(false, -1);
+  return true;
 }
 
 void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -629,7 +543,7 @@ void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, int x, i
       }
       left += c->GetWidth();
     }
-    TCustomControl::MouseDown(button, shift, x, y);
+    TCustomItemView::MouseDown(button, shift, x, y);
     return;
   }
   TListItem* item = GetItemAt(x, y);
@@ -651,11 +565,11 @@ void TCustomListView::MouseDown(TMouseButton button, TShiftState shift, int x, i
   } else if (!item && button == mbLeft && !shift.Contains(ssCtrl)) {
     SetSelected(nullptr);
   }
-  TCustomControl::MouseDown(button, shift, x, y);
+  TCustomItemView::MouseDown(button, shift, x, y);
 }
 
 void TCustomListView::KeyDown(Word& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
+  TCustomItemView::KeyDown(key, shift);
   if (key == 0 || items_->GetCount() == 0) return;
   const int n = items_->GetCount();
   int index = focused_ ? focused_->GetIndex() : -1;
@@ -689,31 +603,12 @@ void TCustomListView::KeyDown(Word& key, TShiftState shift) {
   key = 0;
 }
 
-void TCustomListView::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
-  TCustomControl::DragOver(source, x, y, state, accept);
-  if (state == dsDragLeave) SetDropTarget(nullptr);
-  else SetDropTarget(accept ? GetItemAt(x, y) : nullptr);
-}
-
-void TCustomListView::DragDrop(TObject* source, int x, int y) {
-  TCustomControl::DragDrop(source, x, y);
-  SetDropTarget(nullptr);
-}
-
-void TCustomListView::DoEndDrag(TObject* target, int x, int y) {
-  TCustomControl::DoEndDrag(target, x, y);
-  SetDropTarget(nullptr);
-}
-
 // ---- Painting -------------------------------------------------------------------------------
 void TCustomListView::Paint() {
-  TCanvas* c = GetCanvas();
-  c->GetFont()->Assign(GetFont());
+  TCanvas* c = PaintBackground();
   const TRect client = GetClientRect();
-  c->GetBrush()->SetColor(GetColor());
-  c->GetBrush()->SetStyle(bsSolid);
-  c->FillRect(client);
-  const bool focused = HandleAllocated() && GetFocus() == GetHandle();
+  const bool focused = ShowsFocus();
+  TListItem* const dropTarget = GetDropTarget();
   TImageList* images = ImagesForView();
   auto drawText = [&](const std::string& text, TRect r, UINT flags) {
     RECT tr = r;
@@ -722,8 +617,8 @@ void TCustomListView::Paint() {
     c->GetBrush()->SetStyle(bsSolid);
   };
   auto colours = [&](TListItem* item, bool& highlight) {
-    highlight = item == dropTarget_ || (item->selected_ && (focused || item == dropTarget_));
-    const bool grey = item->selected_ && !focused && item != dropTarget_;
+    highlight = item == dropTarget || (item->selected_ && (focused || item == dropTarget));
+    const bool grey = item->selected_ && !focused && item != dropTarget;
     c->GetBrush()->SetColor(highlight ? clHighlight : grey ? clBtnFace : GetColor());
     c->GetFont()->SetColor(highlight ? clHighlightText : GetFont()->GetColor());
   };
@@ -752,7 +647,7 @@ void TCustomListView::Paint() {
           const int tw = std::min<int>(c->TextWidth(text) + 6, cell.right - tx);
           TRect label{tx, r.top, tx + std::max(0, tw), r.bottom};
           colours(item, highlight);
-          if (item->selected_ || item == dropTarget_) c->FillRect(label);
+          if (item->selected_ || item == dropTarget) c->FillRect(label);
           drawText(text, TRect{label.left + 2, label.top, cell.right - 2, label.bottom},
                    DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
           if (item == focused_ && focused) c->DrawFocusRect(label);
@@ -773,7 +668,7 @@ void TCustomListView::Paint() {
       TRect label{r.left + (r.right - r.left - tw) / 2, r.top + ih + 4, r.left + (r.right - r.left + tw) / 2,
                   r.top + ih + 4 + RowHeight()};
       colours(item, highlight);
-      if (item->selected_ || item == dropTarget_) c->FillRect(label);
+      if (item->selected_ || item == dropTarget) c->FillRect(label);
       drawText(item->caption_, label, DT_SINGLELINE | DT_CENTER | DT_END_ELLIPSIS);
       if (item == focused_ && focused) c->DrawFocusRect(label);
       c->GetFont()->SetColor(GetFont()->GetColor());
@@ -785,7 +680,7 @@ void TCustomListView::Paint() {
       }
       TRect label{tx, r.top, tx + c->TextWidth(item->caption_) + 4, r.bottom};
       colours(item, highlight);
-      if (item->selected_ || item == dropTarget_) c->FillRect(label);
+      if (item->selected_ || item == dropTarget) c->FillRect(label);
       drawText(item->caption_, TRect{label.left + 2, label.top, label.right, label.bottom}, DT_SINGLELINE | DT_VCENTER);
       if (item == focused_ && focused) c->DrawFocusRect(label);
       c->GetFont()->SetColor(GetFont()->GetColor());

@@ -9,11 +9,7 @@
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
 #include <win/Input.h>
-#include <win/Paint.h>
 #include <win/Window.h>
-
-#include "InPlaceEdit.h"
-#include "RowScroll.h"
 
 #include <algorithm>
 
@@ -240,9 +236,10 @@ void TTreeNode::SetSelected(bool value) {
 }
 bool TTreeNode::GetFocused() const { return GetSelected(); }
 void TTreeNode::SetFocused(bool value) { SetSelected(value); }
-bool TTreeNode::GetDropTarget() const { return GetTreeView() && GetTreeView()->dropTarget_ == this; }
+bool TTreeNode::GetDropTarget() const { return GetTreeView() && GetTreeView()->GetDropTarget() == this; }
 void TTreeNode::SetDropTarget(bool value) {
-  if (TCustomTreeView* tree = GetTreeView()) tree->SetDropTarget(value ? this : (tree->dropTarget_ == this ? nullptr : tree->dropTarget_));
+  if (TCustomTreeView* tree = GetTreeView())
+    tree->SetDropTarget(value ? this : (tree->GetDropTarget() == this ? nullptr : tree->GetDropTarget()));
 }
 
 void TTreeNode::MakeVisible() {
@@ -252,13 +249,13 @@ void TTreeNode::MakeVisible() {
   const int row = tree->RowOf(this);
   if (row < 0) return;
   const int visible = std::max(1, tree->VisibleRowCount());
-  if (row < tree->scrollRow_) tree->ScrollTo(row);
-  else if (row >= tree->scrollRow_ + visible) tree->ScrollTo(row - visible + 1);
+  if (row < tree->topRow_) tree->ScrollToRow(row);
+  else if (row >= tree->topRow_ + visible) tree->ScrollToRow(row - visible + 1);
 }
 
 bool TTreeNode::EditText() { return GetTreeView() && GetTreeView()->DoEditText(this); }
 void TTreeNode::EndEdit(bool cancel) {
-  if (GetTreeView() && GetTreeView()->editNode_ == this) GetTreeView()->FinishEdit(cancel);
+  if (GetTreeView() && GetTreeView()->editItem_ == this) GetTreeView()->FinishEdit(cancel);
 }
 
 TRect TTreeNode::DisplayRect(bool textOnly) const {
@@ -267,7 +264,7 @@ TRect TTreeNode::DisplayRect(bool textOnly) const {
   const int row = tree->RowOf(this);
   if (row < 0) return TRect{0, 0, 0, 0};
   const int h = tree->GetItemHeight();
-  const int y = (row - tree->scrollRow_) * h;
+  const int y = (row - tree->topRow_) * h;
   const TRect client = tree->GetClientRect();
   if (!textOnly) return TRect{0, y, client.right, y + h};
   const int x = tree->NodeIndentX(this) + tree->ImageWidth();
@@ -402,10 +399,7 @@ void TTreeNodes::Clear() {
   }
   while (!roots_.empty()) delete roots_.back();
   --updateCount_;
-  if (owner_) {
-    owner_->scrollRow_ = 0;
-    owner_->NodesChanged();
-  }
+  if (owner_) owner_->ItemsCleared();
 }
 
 void TTreeNodes::BeginUpdate() { ++updateCount_; }
@@ -450,36 +444,18 @@ void TTreeNodes::Assign(TPersistent* source) {
 }
 
 // ---- TCustomTreeView ------------------------------------------------------------------------
-BEGIN_MESSAGE_MAP(TCustomTreeView)
-  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
-  MESSAGE_HANDLER(WM_VSCROLL, TWMScroll, WMVScroll)
-  MESSAGE_HANDLER(WM_HSCROLL, TWMScroll, WMHScroll)
-  MESSAGE_HANDLER(WM_MOUSEWHEEL, TMessage, WMMouseWheel)
-  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
-  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
-END_MESSAGE_MAP
-
-TCustomTreeView::TCustomTreeView(TComponent* owner) : TCustomControl(owner) {
-  controlStyle_ = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque, csDisplayDragImage};
+TCustomTreeView::TCustomTreeView(TComponent* owner) : TCustomItemView(owner, 121, 97) {
   items_ = new TTreeNodes(this);
-  width_ = 121;
-  height_ = 97;
-  tabStop_ = true;
-  parentColor_ = false;
-  color_ = clWindow;
-  brush_->SetColor(color_);
 }
 
 TCustomTreeView::~TCustomTreeView() {
-  delete editor_;
-  editor_ = nullptr;
-  delete oldEditor_;
+  FreeEditors();
   items_->owner_ = nullptr;  // no events while the nodes go
   delete items_;
 }
 
 void TCustomTreeView::CreateParams(TCreateParams& params) {
-  TCustomControl::CreateParams(params);
+  TCustomItemView::CreateParams(params);
   if (borderStyle_ == bsSingle) params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
@@ -494,16 +470,8 @@ void TCustomTreeView::SetShowLines(bool value) { showLines_ = value; Invalidate(
 void TCustomTreeView::SetShowRoot(bool value) { showRoot_ = value; Invalidate(); }
 void TCustomTreeView::SetHideSelection(bool value) { hideSelection_ = value; Invalidate(); }
 void TCustomTreeView::SetIndent(int value) { indent_ = std::max(0, value); Invalidate(); }
-void TCustomTreeView::SetImages(TImageList* value) {
-  images_ = value;
-  if (value) value->FreeNotification(this);
-  NodesChanged();
-}
-void TCustomTreeView::SetStateImages(TImageList* value) {
-  stateImages_ = value;
-  if (value) value->FreeNotification(this);
-  NodesChanged();
-}
+void TCustomTreeView::SetImages(TImageList* value) { SetImageList(images_, value); }
+void TCustomTreeView::SetStateImages(TImageList* value) { SetImageList(stateImages_, value); }
 
 void TCustomTreeView::SetSortType(TSortType value) {
   if (sortType_ == value) return;
@@ -520,6 +488,7 @@ int TCustomTreeView::GetItemHeight() {
 }
 
 int TCustomTreeView::VisibleRowCount() { return std::max(0, GetClientRect().bottom / GetItemHeight()); }
+int TCustomTreeView::PageRows() const { return const_cast<TCustomTreeView*>(this)->VisibleRowCount(); }
 
 std::vector<TTreeNode*> TCustomTreeView::VisibleNodes() const {
   std::vector<TTreeNode*> rows;
@@ -574,72 +543,36 @@ void TCustomTreeView::NodesChanged() {
   if (items_->updateCount_ > 0) return;
   const int rows = VisibleRowTotal();
   const int visible = HandleAllocated() ? VisibleRowCount() : 0;
-  scrollRow_ = std::clamp(scrollRow_, 0, std::max(0, rows - std::max(visible, 1)));
+  topRow_ = std::clamp(topRow_, 0, std::max(0, rows - std::max(visible, 1)));
   topItem_ = nullptr;
-  UpdateScrollBars();
-  Invalidate();
-}
-
-void TCustomTreeView::UpdateScrollBars() {
-  if (!HandleAllocated()) return;
-  vcl::rowscroll::SetVerticalBar(GetHandle(), VisibleRowTotal(), VisibleRowCount(), scrollRow_);
-}
-
-void TCustomTreeView::ScrollTo(int row) {
-  const int rows = VisibleRowTotal();
-  row = std::clamp(row, 0, std::max(0, rows - std::max(1, VisibleRowCount())));
-  if (row == scrollRow_) return;
-  scrollRow_ = row;
   UpdateScrollBars();
   Invalidate();
 }
 
 TTreeNode* TCustomTreeView::GetTopItem() const {
   auto rows = VisibleNodes();
-  return scrollRow_ < int(rows.size()) ? rows[scrollRow_] : nullptr;
+  return topRow_ < int(rows.size()) ? rows[topRow_] : nullptr;
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* node) {
   const int row = RowOf(node);
-  if (row >= 0) ScrollTo(row);
+  if (row >= 0) ScrollToRow(row);
 }
 
-void TCustomTreeView::WMSize(TWMSize& message) {
-  INHERITED_MESSAGE(message);
-  NodesChanged();
-}
-void TCustomTreeView::CMFontChanged(TMessage& message) {
-  INHERITED_MESSAGE(message);
-  NodesChanged();
-}
-void TCustomTreeView::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
-
-void TCustomTreeView::WMVScroll(TWMScroll& message) {
-  const int row = vcl::rowscroll::RowFor(message, scrollRow_, std::max(1, VisibleRowCount()));
-  if (row != scrollRow_) ScrollTo(row);
-  message.Result = 0;
-}
-
-void TCustomTreeView::WMHScroll(TWMScroll& message) {
-  int x = vcl::rowscroll::OffsetFor(message, scrollX_, indent_, GetClientRect().right);
+// Scrolled sideways the tree only repaints: its rows have no width of their own to bound the
+// range, so it stops at a fixed distance.
+void TCustomTreeView::ScrollToX(int x) {
   x = std::clamp(x, 0, 4000);
-  if (x != scrollX_) {
-    scrollX_ = x;
-    Invalidate();
-  }
-  message.Result = 0;
-}
-
-void TCustomTreeView::WMMouseWheel(TMessage& message) {
-  ScrollTo(scrollRow_ + vcl::rowscroll::WheelRows(message));
-  message.Result = 1;
+  if (x == scrollX_) return;
+  scrollX_ = x;
+  Invalidate();
 }
 
 TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) {
   const THitTests hit = GetHitTestInfoAt(x, y);
   if (!(hit.Contains(htOnItem) || hit.Contains(htOnButton) || hit.Contains(htOnIndent) || hit.Contains(htOnRight)))
     return nullptr;
-  const int row = scrollRow_ + y / GetItemHeight();
+  const int row = topRow_ + y / GetItemHeight();
   auto rows = VisibleNodes();
   return row >= 0 && row < int(rows.size()) ? rows[row] : nullptr;
 }
@@ -652,7 +585,7 @@ THitTests TCustomTreeView::GetHitTestInfoAt(int x, int y) {
   if (x < 0) result.Include(htToLeft);
   if (x >= client.right) result.Include(htToRight);
   if (result.Bits() != 0) return result;
-  const int row = scrollRow_ + y / GetItemHeight();
+  const int row = topRow_ + y / GetItemHeight();
   auto rows = VisibleNodes();
   if (row < 0 || row >= int(rows.size())) {
     result.Include(htNowhere);
@@ -736,8 +669,8 @@ void TCustomTreeView::Delete(TTreeNode* node) {
 
 void TCustomTreeView::NodeDeleting(TTreeNode* node) {
   if (items_->owner_) Delete(node);
-  if (editNode_ == node) FinishEdit(true);
-  if (dropTarget_ == node) dropTarget_ = nullptr;
+  if (editItem_ == node) FinishEdit(true);
+  if (dropItem_ == node) dropItem_ = nullptr;
   if (dragNode_ == node) dragNode_ = nullptr;
   if (selected_ == node) {
     selected_ = nullptr;
@@ -760,12 +693,6 @@ void TCustomTreeView::SetSelected(TTreeNode* node) {
   if (node) node->MakeVisible();
   Invalidate();
   Change(node);
-}
-
-void TCustomTreeView::SetDropTarget(TTreeNode* node) {
-  if (dropTarget_ == node) return;
-  dropTarget_ = node;
-  Invalidate();
 }
 
 void TCustomTreeView::FullExpand() {
@@ -806,52 +733,33 @@ bool TCustomTreeView::DoEditText(TTreeNode* node) {
   if (!node || !CanEdit(node)) return false;
   if (editor_) FinishEdit(false);
   node->MakeVisible();
-  editNode_ = node;
   const TRect r = node->DisplayRect(true);
-  vcl::inplace::Start(this, editor_, oldEditor_,
-                     TRect{r.left - 2, r.top - 1, r.left - 2 + std::max<int>(r.right - r.left + 30, 60), r.bottom + 3},
-                     node->text_, TKeyEvent(this, &TCustomTreeView::EditKeyDown),
-                     TNotifyEvent(this, &TCustomTreeView::EditExit));
+  StartEdit(node, TRect{r.left - 2, r.top - 1, r.left - 2 + std::max<int>(r.right - r.left + 30, 60), r.bottom + 3},
+            node->text_);
   return true;
 }
 
-void TCustomTreeView::EditKeyDown(TObject*, Word& key, TShiftState) {
-  bool cancel = false;
-  if (vcl::inplace::EndKey(key, cancel)) FinishEdit(cancel);
-}
-
-void TCustomTreeView::EditExit(TObject*) {
-  if (editor_) FinishEdit(false);
-}
-
-void TCustomTreeView::FinishEdit(bool cancel) {
-  vcl::inplace::Finish(this, editor_, oldEditor_, ending_, editNode_, cancel, [this](TTreeNode* node, std::string& text) {
-    if (OnEdited) OnEdited(this, node, text);
-    node->SetText(text);
-  });
+void TCustomTreeView::EditAccepted(TObject* item, std::string& text) {
+  auto* node = static_cast<TTreeNode*>(item);
+  if (OnEdited) OnEdited(this, node, text);
+  node->SetText(text);
 }
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------
-void TCustomTreeView::WndProc(TMessage& message) {
-  // A tree that drags by itself still selects the node pressed, and starts the drag only once
-  // the mouse has moved, so a plain click keeps working.
-  if (message.Msg == WM_LBUTTONDOWN && dragMode_ == dmAutomatic && !GetComponentState().Contains(csDesigning) &&
-      !Dragging()) {
-    const int x = GET_X_LPARAM(message.LParam), y = GET_Y_LPARAM(message.LParam);
-    if (CanFocus() && !Focused()) SetFocus();
-    const THitTests hit = GetHitTestInfoAt(x, y);
-    if (TTreeNode* node = GetNodeAt(x, y)) {
-      if (hit.Contains(htOnButton)) {
-        node->SetExpanded(!node->expanded_);
-        return;
-      }
-      if (hit.Contains(htOnItem)) SetSelected(node);
-      dragNode_ = selected_;
-      BeginDrag(false, -1);
-      return;
-    }
+// A press on a node's button only opens or closes it; elsewhere on the row the drag begins with
+// the node selected (a press on the label selects the node pressed first).
+bool TCustomTreeView::PressToDrag(int x, int y) {
+  const THitTests hit = GetHitTestInfoAt(x, y);
+  TTreeNode* node = GetNodeAt(x, y);
+  if (!node) return false;
+  if (hit.Contains(htOnButton)) {
+    node->SetExpanded(!node->expanded_);
+    return true;
   }
-  TCustomControl::WndProc(message);
+  if (hit.Contains(htOnItem)) SetSelected(node);
+  dragNode_ = selected_;
+  BeginDrag(false, -1);
+  return true;
 }
 
 void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -870,20 +778,20 @@ void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, i
   } else if (button == mbRight && node && rightClickSelect_) {
     SetSelected(node);
   }
-  TCustomControl::MouseDown(button, shift, x, y);
+  TCustomItemView::MouseDown(button, shift, x, y);
 }
 
 void TCustomTreeView::DblClick() {
   POINT p;
   GetCursorPos(&p);
   TPoint c = ScreenToClient(TPoint{p.x, p.y});
-  TCustomControl::DblClick();
+  TCustomItemView::DblClick();
   if (TTreeNode* node = GetNodeAt(c.x, c.y))
     if (!GetHitTestInfoAt(c.x, c.y).Contains(htOnButton)) node->SetExpanded(!node->expanded_);
 }
 
 void TCustomTreeView::KeyDown(Word& key, TShiftState shift) {
-  TCustomControl::KeyDown(key, shift);
+  TCustomItemView::KeyDown(key, shift);
   if (key == 0) return;
   auto rows = VisibleNodes();
   if (rows.empty()) return;
@@ -925,40 +833,25 @@ void TCustomTreeView::KeyDown(Word& key, TShiftState shift) {
 }
 
 // ---- Drag and drop --------------------------------------------------------------------------
-void TCustomTreeView::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
-  TCustomControl::DragOver(source, x, y, state, accept);
-  if (state == dsDragLeave) SetDropTarget(nullptr);
-  else SetDropTarget(accept ? GetNodeAt(x, y) : nullptr);
-}
-
-void TCustomTreeView::DragDrop(TObject* source, int x, int y) {
-  TCustomControl::DragDrop(source, x, y);
-  SetDropTarget(nullptr);
-}
-
 void TCustomTreeView::DoEndDrag(TObject* target, int x, int y) {
-  TCustomControl::DoEndDrag(target, x, y);
-  SetDropTarget(nullptr);
+  TCustomItemView::DoEndDrag(target, x, y);
   dragNode_ = nullptr;
 }
 
 // ---- Painting -------------------------------------------------------------------------------
 void TCustomTreeView::Paint() {
-  TCanvas* c = GetCanvas();
-  c->GetFont()->Assign(GetFont());
+  TCanvas* c = PaintBackground();
   const TRect client = GetClientRect();
-  c->GetBrush()->SetColor(GetColor());
-  c->GetBrush()->SetStyle(bsSolid);
-  c->FillRect(client);
   const int h = GetItemHeight();
   // Only the rows from the top one down to the bottom edge are walked.
   TTreeNode* first = items_->GetFirstNode();
-  for (int r = 0; first && r < scrollRow_; ++r) first = first->GetNextVisible();
-  items_->walkSteps_ += scrollRow_;
-  const bool focused = HandleAllocated() && GetFocus() == GetHandle();
-  int r = scrollRow_;
+  for (int r = 0; first && r < topRow_; ++r) first = first->GetNextVisible();
+  items_->walkSteps_ += topRow_;
+  const bool focused = ShowsFocus();
+  TTreeNode* const dropTarget = GetDropTarget();
+  int r = topRow_;
   for (TTreeNode* node = first; node; node = node->GetNextVisible(), ++r) {
-    const int y = (r - scrollRow_) * h;
+    const int y = (r - topRow_) * h;
     if (y >= client.bottom) break;
     const int indentX = NodeIndentX(node);
     const int midY = y + h / 2;
@@ -1005,10 +898,10 @@ void TCustomTreeView::Paint() {
     }
     const int tw = c->TextWidth(node->text_) + 4;
     TRect label{x, y, x + tw, y + h};
-    const bool highlight = node == dropTarget_ || (node == selected_ && !dropTarget_ && (focused || !hideSelection_));
-    c->GetBrush()->SetColor(highlight ? (focused || node == dropTarget_ ? clHighlight : clBtnFace) : GetColor());
+    const bool highlight = node == dropTarget || (node == selected_ && !dropTarget && (focused || !hideSelection_));
+    c->GetBrush()->SetColor(highlight ? (focused || node == dropTarget ? clHighlight : clBtnFace) : GetColor());
     c->FillRect(label);
-    c->GetFont()->SetColor(highlight && (focused || node == dropTarget_) ? clHighlightText : GetFont()->GetColor());
+    c->GetFont()->SetColor(highlight && (focused || node == dropTarget) ? clHighlightText : GetFont()->GetColor());
     c->GetBrush()->SetStyle(bsClear);
     c->TextOut(x + 2, y + 1, node->text_);
     c->GetBrush()->SetStyle(bsSolid);

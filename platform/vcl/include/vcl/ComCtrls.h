@@ -3,6 +3,7 @@
 #pragma once
 #include <classes/Collection.h>
 #include <vcl/Controls.h>
+#include <vcl/ItemView.h>
 #include <vcl/StdCtrls.h>
 
 #include <string>
@@ -483,9 +484,8 @@ using TTVEditedEvent = TEvent<void(TObject* Sender, TTreeNode* Node, std::string
 using TTVExpandedEvent = TEvent<void(TObject* Sender, TTreeNode* Node)>;
 using TTVCompareEvent = TEvent<void(TObject* Sender, TTreeNode* Node1, TTreeNode* Node2, int Data, int& Compare)>;
 
-class TCustomTreeView : public TCustomControl {
-  DECLARE_CLASS(TCustomTreeView, TCustomControl)
-  DECLARE_MESSAGE_MAP
+class TCustomTreeView : public TCustomItemView {
+  DECLARE_CLASS(TCustomTreeView, TCustomItemView)
 public:
   explicit TCustomTreeView(TComponent* owner);
   ~TCustomTreeView() override;
@@ -493,13 +493,11 @@ public:
   void SetItems(TTreeNodes* value) { items_->Assign(value); }
   TTreeNode* GetSelected() const { return selected_; }
   void SetSelected(TTreeNode* node);
-  TTreeNode* GetDropTarget() const { return dropTarget_; }
-  void SetDropTarget(TTreeNode* node);
+  TTreeNode* GetDropTarget() const { return static_cast<TTreeNode*>(dropItem_); }
+  void SetDropTarget(TTreeNode* node) { SetDropItem(node); }
   // The node in the first row shown.
   TTreeNode* GetTopItem() const;
   void SetTopItem(TTreeNode* node);
-  bool GetReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value) { readOnly_ = value; }
   bool GetRightClickSelect() const { return rightClickSelect_; }
   void SetRightClickSelect(bool value) { rightClickSelect_ = value; }
   bool GetShowButtons() const { return showButtons_; }
@@ -524,13 +522,10 @@ public:
   void FullCollapse();
   TTreeNode* GetNodeAt(int x, int y);
   THitTests GetHitTestInfoAt(int x, int y);
-  bool IsEditing() const { return editor_ != nullptr; }
-  // The in-place editor while a label is edited (null otherwise).
-  TEdit* GetEditor() const { return editor_; }
   int GetItemHeight();
   // The number of rows that fit, and the vertical scroll position in rows.
   int VisibleRowCount();
-  int GetScrollPos() const { return scrollRow_; }
+  int GetScrollPos() const { return topRow_; }
   void SetBorderStyle(TBorderStyle value);
   TBorderStyle GetBorderStyle() const { return borderStyle_; }
 
@@ -548,10 +543,7 @@ public:
   TTVCompareEvent OnCompare;
 
   void CreateParams(TCreateParams& params) override;
-  void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
-  void DragDrop(TObject* source, int x, int y) override;
   void DoEndDrag(TObject* target, int x, int y) override;
-  void WndProc(TMessage& message) override;
 
 protected:
   friend class TTreeNode;
@@ -568,14 +560,14 @@ protected:
   virtual void Collapse(TTreeNode* node);
   virtual bool CanEdit(TTreeNode* node);
   virtual void Delete(TTreeNode* node);
-  void WMGetDlgCode(TMessage& message);
-  void WMVScroll(TWMScroll& message);
-  void WMHScroll(TWMScroll& message);
-  void WMMouseWheel(TMessage& message);
-  void WMSize(TWMSize& message);
-  void CMFontChanged(TMessage& message);
-  void EditKeyDown(TObject* sender, Word& key, TShiftState shift);
-  void EditExit(TObject* sender);
+  TObject* ItemAtPoint(int x, int y) override { return GetNodeAt(x, y); }
+  bool PressToDrag(int x, int y) override;
+  void LayoutChanged() override { NodesChanged(); }
+  int RowCount() const override { return VisibleRowTotal(); }
+  int PageRows() const override;
+  int LineWidth() const override { return indent_; }
+  void ScrollToX(int x) override;
+  void EditAccepted(TObject* item, std::string& text) override;
 
   // The rows shown, top to bottom (every node whose parents are expanded).
   std::vector<TTreeNode*> VisibleNodes() const;
@@ -586,31 +578,22 @@ protected:
   int NodeIndentX(const TTreeNode* node) const;
   int ImageWidth() const;
   void NodesChanged();
-  void UpdateScrollBars();
-  void ScrollTo(int row);
   void SortSiblings(std::vector<TTreeNode*>& list, bool recurse, TTVCompareEvent compare, int data);
   void NodeDeleting(TTreeNode* node);
   bool DoEditText(TTreeNode* node);
-  void FinishEdit(bool cancel);
 
   TTreeNodes* items_;
   TTreeNode* selected_ = nullptr;
-  TTreeNode* dropTarget_ = nullptr;
   TTreeNode* topItem_ = nullptr;
-  TTreeNode* editNode_ = nullptr;
-  TEdit* editor_ = nullptr;
-  TEdit* oldEditor_ = nullptr;  // an editor whose edit ended inside its own events
   TImageList* images_ = nullptr;
   TImageList* stateImages_ = nullptr;
-  int scrollRow_ = 0, scrollX_ = 0;
   mutable int visibleRows_ = -1;  // VisibleRowTotal's count, -1 when it must be counted again
   int indent_ = 19;
-  bool readOnly_ = false, rightClickSelect_ = false;
+  bool rightClickSelect_ = false;
   bool showButtons_ = true, showLines_ = true, showRoot_ = true, hideSelection_ = true;
   TSortType sortType_ = stNone;
   TBorderStyle borderStyle_ = bsSingle;
   TTreeNode* dragNode_ = nullptr;
-  bool ending_ = false;
 };
 
 class TTreeView : public TCustomTreeView {
@@ -734,9 +717,8 @@ using TLVEditingEvent = TEvent<void(TObject* Sender, TListItem* Item, bool& Allo
 using TLVEditedEvent = TEvent<void(TObject* Sender, TListItem* Item, std::string& S)>;
 using TLVDeletedEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
 
-class TCustomListView : public TCustomControl {
-  DECLARE_CLASS(TCustomListView, TCustomControl)
-  DECLARE_MESSAGE_MAP
+class TCustomListView : public TCustomItemView {
+  DECLARE_CLASS(TCustomListView, TCustomItemView)
 public:
   explicit TCustomListView(TComponent* owner);
   ~TCustomListView() override;
@@ -748,8 +730,6 @@ public:
   void SetViewStyle(TViewStyle value);
   bool GetMultiSelect() const { return multiSelect_; }
   void SetMultiSelect(bool value);
-  bool GetReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool value) { readOnly_ = value; }
   bool GetShowColumnHeaders() const { return showColumnHeaders_; }
   void SetShowColumnHeaders(bool value);
   // The first selected item (null when none); setting it selects only that item.
@@ -758,8 +738,8 @@ public:
   int GetSelCount() const;
   TListItem* GetItemFocused() const { return focused_; }
   void SetItemFocused(TListItem* item);
-  TListItem* GetDropTarget() const { return dropTarget_; }
-  void SetDropTarget(TListItem* item);
+  TListItem* GetDropTarget() const { return static_cast<TListItem*>(dropItem_); }
+  void SetDropTarget(TListItem* item) { SetDropItem(item); }
   TImageList* GetLargeImages() const { return largeImages_; }
   void SetLargeImages(TImageList* value);
   TImageList* GetSmallImages() const { return smallImages_; }
@@ -772,9 +752,7 @@ public:
   // The next item after start (null: from the first) that is selected (or any item).
   TListItem* GetNextSelected(TListItem* start) const;
   TListItem* FindCaption(int startIndex, const std::string& value, bool partial, bool inclusive, bool wrap);
-  bool IsEditing() const { return editor_ != nullptr; }
-  TEdit* GetEditor() const { return editor_; }
-  int GetTopIndex() const { return topIndex_; }
+  int GetTopIndex() const { return topRow_; }
   void Scroll(int dx, int dy);
   // The rectangle of the item's row or cell (client coordinates).
   TRect ItemRect(int index) const;
@@ -790,10 +768,6 @@ public:
   TLVDeletedEvent OnInsert;
 
   void CreateParams(TCreateParams& params) override;
-  void DragOver(TObject* source, int x, int y, TDragState state, bool& accept) override;
-  void DragDrop(TObject* source, int x, int y) override;
-  void DoEndDrag(TObject* target, int x, int y) override;
-  void WndProc(TMessage& message) override;
 
 protected:
   friend class TListItem;
@@ -805,42 +779,37 @@ protected:
   virtual bool CanChange(TListItem* item, TItemChange change);
   virtual void Change(TListItem* item, TItemChange change);
   virtual void ColClick(TListColumn* column);
-  void WMGetDlgCode(TMessage& message);
-  void WMVScroll(TWMScroll& message);
-  void WMHScroll(TWMScroll& message);
-  void WMMouseWheel(TMessage& message);
-  void WMSize(TWMSize& message);
-  void CMFontChanged(TMessage& message);
-  void EditKeyDown(TObject* sender, Word& key, TShiftState shift);
-  void EditExit(TObject* sender);
+  TObject* ItemAtPoint(int x, int y) override { return GetItemAt(x, y); }
+  bool PressToDrag(int x, int y) override;
+  void LayoutChanged() override { ItemsChanged(); }
+  int RowCount() const override;
+  int PageRows() const override { return RowsVisible(); }
+  int LineWidth() const override { return 8; }
+  void ScrollToRow(int row) override;
+  void ScrollToX(int x) override { Scroll(x - scrollX_, 0); }
+  void EditAccepted(TObject* item, std::string& text) override;
 
   int RowHeight() const;
   // Cells of the icon views: width, height and the columns per row.
   TSize CellSize() const;
   int PerRow() const;
   int RowsVisible() const;
+  // The height of a row of the view's style: a row of a report, a cell of the icon views.
+  int RowStep() const;
   void ItemsChanged();
-  void UpdateScrollBars();
   void ItemDeleting(TListItem* item);
   void SelectItem(TListItem* item, bool only);
-  void FinishEdit(bool cancel);
   TImageList* ImagesForView() const;
 
   TListItems* items_;
   TListColumns* columns_;
   TViewStyle viewStyle_ = vsIcon;
   TListItem* focused_ = nullptr;
-  TListItem* dropTarget_ = nullptr;
   TListItem* anchor_ = nullptr;
-  TListItem* editItem_ = nullptr;
-  TEdit* editor_ = nullptr;
-  TEdit* oldEditor_ = nullptr;
   TImageList* largeImages_ = nullptr;
   TImageList* smallImages_ = nullptr;
   TSortType sortType_ = stNone;
-  bool multiSelect_ = false, readOnly_ = false, showColumnHeaders_ = true;
-  int topIndex_ = 0, scrollX_ = 0;
-  bool ending_ = false;
+  bool multiSelect_ = false, showColumnHeaders_ = true;
 };
 
 class TListView : public TCustomListView {
