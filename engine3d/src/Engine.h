@@ -92,7 +92,9 @@ constexpr int kStripLanes = 16;
 constexpr int kStripPitch = kMaxRows + 64;
 struct WallStrip {
   alignas(16) uint8_t pixels[kStripLanes * kStripPitch];
-  uint16_t covered[kMaxRows / kStripLanes][kStripLanes];  // per band of 16 rows, per column
+  // Per column, per band of 16 rows: the rows the runs cover (8 bands to spare, so the bands
+  // can be read 8 at a time).
+  uint16_t covered[kStripLanes][kMaxRows / kStripLanes + 8];
   uint8_t bandKind[kMaxRows / kStripLanes];               // 0 none, 1 all covered, 2 partly
   alignas(16) uint8_t shaded[kMaxRows + 64];
 };

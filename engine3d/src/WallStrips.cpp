@@ -93,54 +93,78 @@ void MoveBand(int y0, int x, int lanes, bool toStrip) {
     }
 }
 
-// Pixels i0 .. i0 + 15 of a magnified run (see DrawMagnifiedRun).
-ENGINE3D_SHUFFLE_TARGET inline void DrawChunk(const WallRun& w, uint8_t* column, const uint8_t* shaded,
-                                              const __m128i start[4], int i0) {
-  const uint32_t offset = static_cast<uint32_t>(i0) * w.step;
-  const int first = static_cast<int>(((w.position & 0xFFFF) + offset) >> 16);  // d(i0), the lowest
-  const __m128i add = _mm_set1_epi32(static_cast<int>(offset));
-  const __m128i d0 = _mm_srli_epi32(_mm_add_epi32(start[0], add), 16);
-  const __m128i d1 = _mm_srli_epi32(_mm_add_epi32(start[1], add), 16);
-  const __m128i d2 = _mm_srli_epi32(_mm_add_epi32(start[2], add), 16);
-  const __m128i d3 = _mm_srli_epi32(_mm_add_epi32(start[3], add), 16);
-  const __m128i low = _mm_set1_epi16(static_cast<short>(first));
-  const __m128i index = _mm_packus_epi16(_mm_sub_epi16(_mm_packs_epi32(d0, d1), low),
-                                         _mm_sub_epi16(_mm_packs_epi32(d2, d3), low));
-  const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shaded + first));
-  uint8_t* at = w.kind < 0 ? column + w.row - i0 - 15 : column + w.row + i0;
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_shuffle_epi8(texels, index));
+// Shades the texels k = 0 .. count - 1 of a run into out: texel k is texture row
+// ((base + k) AND 0xFFFF) AND mask, the row the column drawer reaches by adding the step in
+// 32 bits.
+void ShadeTexels(const uint8_t* tex, const uint8_t* map, uint32_t base, uint32_t mask, int count,
+                 uint8_t* out) {
+  if ((mask & (mask + 1)) == 0 && mask <= 0xFFFF) {
+    // A height of a power of two: the rows go up to the mask and start again from 0.
+    uint32_t row = base & mask;
+    while (count > 0) {
+      const int n = static_cast<int>(mask + 1 - row) < count ? static_cast<int>(mask + 1 - row) : count;
+      const uint8_t* from = tex + row;
+      for (int j = 0; j < n; ++j) out[j] = map[from[j]];
+      out += n;
+      count -= n;
+      row = 0;
+    }
+    return;
+  }
+  for (int k = 0; k < count; ++k) out[k] = map[tex[((base + k) & 0xFFFF) & mask]];
+}
+
+// 16 pixels of a magnified run from the texel row `shaded`, the first at `position` (texel
+// position >> 16, fraction position AND 0xFFFF). Pixel m of the chunk shows texel
+// hi(m * step) plus the carry of fraction + lo(m * step) in 16 bits, from the first one's
+// texel on; lo and hi hold those halves for the 16 lanes.
+ENGINE3D_SHUFFLE_TARGET __attribute__((always_inline)) inline void DrawChunk(
+    const uint8_t* shaded, uint32_t position, __m128i lo0, __m128i lo1, __m128i hi0, __m128i hi1,
+    uint8_t* at) {
+  // Signed 16-bit compares see an unsigned carry when both sides have their top bit flipped.
+  const __m128i f = _mm_set1_epi16(static_cast<short>((position & 0xFFFF) ^ 0x8000));
+  const __m128i d0 = _mm_sub_epi16(hi0, _mm_cmpgt_epi16(f, _mm_add_epi16(f, lo0)));
+  const __m128i d1 = _mm_sub_epi16(hi1, _mm_cmpgt_epi16(f, _mm_add_epi16(f, lo1)));
+  const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shaded + (position >> 16)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_shuffle_epi8(texels, _mm_packus_epi16(d0, d1)));
 }
 
 // Draws a magnified run (step at most one texel, at least 16 pixels) into its strip column.
 // Pixel i shows texel d(i) = (frac + i * step) >> 16 counted from the run's first texel, so
-// its texels are shaded once into a row of their own, and each 16 pixels are one shuffle of
-// that row from the first one's texel on. Texel k of the run is texture row
-// ((first texel + k) AND 0xFFFF) AND mask, the row the column drawer reaches by adding the
-// step in 32 bits.
+// the run's texels are shaded once into a row of their own and each 16 pixels are one
+// shuffle of that row from the chunk's first texel on.
 ENGINE3D_SHUFFLE_TARGET void DrawMagnifiedRun(const WallRun& w, uint8_t* column) {
   uint8_t* shaded = g->strip->shaded;
   const int count = w.last - w.first + 1;
-  const uint32_t step = w.step, frac = w.position & 0xFFFF, base = w.position >> 16;
-  const int texels = static_cast<int>((frac + static_cast<uint32_t>(count - 1) * step) >> 16) + 1;
-  for (int k = 0; k < texels; ++k) shaded[k] = w.map[w.tex[((base + k) & 0xFFFF) & w.mask]];
-  // Lane L of a chunk starting at pixel i0 shows pixel i0 + L going down, i0 + 15 - L going
-  // up (the strip holds rows top to bottom); start[] holds frac + (that lane's i - i0) * step.
+  const uint32_t step = w.step, frac = w.position & 0xFFFF;
+  ShadeTexels(w.tex, w.map, w.position >> 16, w.mask,
+              static_cast<int>((frac + static_cast<uint32_t>(count - 1) * step) >> 16) + 1, shaded);
+  // Lane L of a chunk starting at pixel i0 shows pixel i0 + L going down and i0 + 15 - L going
+  // up (the strip holds rows top to bottom).
   const bool up = w.kind < 0;
-  __m128i start[4];
-  for (int v = 0; v < 4; ++v) {
-    uint32_t lane[4];
-    for (int j = 0; j < 4; ++j) {
-      const uint32_t l = static_cast<uint32_t>(4 * v + j);
-      lane[j] = frac + (up ? 15 - l : l) * step;
-    }
-    start[v] = _mm_setr_epi32(static_cast<int>(lane[0]), static_cast<int>(lane[1]),
-                              static_cast<int>(lane[2]), static_cast<int>(lane[3]));
+  alignas(16) uint16_t lo[16], hi[16];
+  for (uint32_t lane = 0; lane < 16; ++lane) {
+    const uint32_t m = (up ? 15 - lane : lane) * step;
+    lo[lane] = static_cast<uint16_t>(m & 0xFFFF);
+    hi[lane] = static_cast<uint16_t>(m >> 16);
   }
-  int i0 = 0;
-  for (; i0 + 16 <= count; i0 += 16) DrawChunk(w, column, shaded, start, i0);
-  // The last pixels: one more chunk ending on the run's last pixel (it redraws some pixels
-  // of the one before with the same values).
-  if (i0 < count) DrawChunk(w, column, shaded, start, count - 16);
+  const __m128i lo0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
+  const __m128i lo1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lo + 8));
+  const __m128i hi0 = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
+  const __m128i hi1 = _mm_load_si128(reinterpret_cast<const __m128i*>(hi + 8));
+  // Chunks of 16 pixels; the last one ends on the run's last pixel (it may draw some pixels
+  // of the one before again, with the same values).
+  uint8_t* at = up ? column + w.row - 15 : column + w.row;
+  const ptrdiff_t advance = up ? -16 : 16;
+  uint32_t position = frac;
+  int left = count;
+  for (; left >= 16; left -= 16, position += 16 * step, at += advance)
+    DrawChunk(shaded, position, lo0, lo1, hi0, hi1, at);
+  if (left > 0) {
+    const int back = 16 - left;
+    DrawChunk(shaded, position - static_cast<uint32_t>(back) * step, lo0, lo1, hi0, hi1,
+              at - (up ? -back : back));
+  }
 }
 
 void DrawRunIntoStrip(const WallRun& w, uint8_t* column) {
@@ -173,34 +197,43 @@ void DrawStrip(const WallRun* runs, int n, int x) {
     bottom = runs[k].last > bottom ? runs[k].last : bottom;
   }
   const int b0 = top / kStripLanes, b1 = bottom / kStripLanes;
-  std::memset(s.covered[b0], 0, sizeof s.covered[0] * static_cast<size_t>(b1 - b0 + 1));
+  for (int c = 0; c < kStripLanes; ++c)
+    std::memset(s.covered[c] + b0, 0, sizeof s.covered[0][0] * static_cast<size_t>(b1 - b0 + 1));
   for (int k = 0; k < n; ++k) {
     const WallRun& w = runs[k];
-    uint16_t* lane = &s.covered[0][w.x - x];
+    uint16_t* bands = s.covered[w.x - x];
     const int fb = w.first / kStripLanes, lb = w.last / kStripLanes;
     const unsigned firstBits = 0xFFFFu << (w.first % kStripLanes);
     const unsigned lastBits = 0xFFFFu >> (kStripLanes - 1 - w.last % kStripLanes);
     if (fb == lb) {
-      lane[fb * kStripLanes] |= static_cast<uint16_t>(firstBits & lastBits);
+      bands[fb] |= static_cast<uint16_t>(firstBits & lastBits);
       continue;
     }
-    lane[fb * kStripLanes] |= static_cast<uint16_t>(firstBits);
-    for (int b = fb + 1; b < lb; ++b) lane[b * kStripLanes] = 0xFFFF;
-    lane[lb * kStripLanes] |= static_cast<uint16_t>(lastBits);
+    bands[fb] |= static_cast<uint16_t>(firstBits);
+    std::memset(bands + fb + 1, 0xFF, sizeof bands[0] * static_cast<size_t>(lb - fb - 1));
+    bands[lb] |= static_cast<uint16_t>(lastBits);
   }
-  for (int b = b0; b <= b1; ++b) {
-    const __m128i all = _mm_set1_epi16(-1);
-    const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.covered[b]));
-    const __m128i c1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.covered[b] + 8));
-    const int full = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(c0, all), _mm_cmpeq_epi16(c1, all)));
-    const int none = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(c0, c1), _mm_setzero_si128()));
-    if (none == 0xFFFF) {
-      s.bandKind[b] = 0;
-    } else if (full == 0xFFFF && lanes == kStripLanes && (b + 1) * kStripLanes <= e.height) {
-      s.bandKind[b] = 1;
-    } else {
-      s.bandKind[b] = 2;
-      MoveBand(b * kStripLanes, x, lanes, true);
+  // Each band: not covered (left alone), covered whole, or covered in part (read first).
+  const __m128i ones = _mm_set1_epi16(-1), zero = _mm_setzero_si128();
+  for (int b8 = b0; b8 <= b1; b8 += 8) {
+    __m128i full = ones, any = zero;
+    for (int c = 0; c < kStripLanes; ++c) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.covered[c] + b8));
+      full = _mm_and_si128(full, _mm_cmpeq_epi16(v, ones));
+      any = _mm_or_si128(any, v);
+    }
+    const int fullBits = _mm_movemask_epi8(full);
+    const int noneBits = _mm_movemask_epi8(_mm_cmpeq_epi16(any, zero));
+    for (int j = 0; j < 8 && b8 + j <= b1; ++j) {
+      const int b = b8 + j;
+      if ((noneBits >> (2 * j)) & 1) {
+        s.bandKind[b] = 0;
+      } else if (((fullBits >> (2 * j)) & 1) && lanes == kStripLanes && (b + 1) * kStripLanes <= e.height) {
+        s.bandKind[b] = 1;
+      } else {
+        s.bandKind[b] = 2;
+        MoveBand(b * kStripLanes, x, lanes, true);
+      }
     }
   }
   for (int k = 0; k < n; ++k) DrawRunIntoStrip(runs[k], s.pixels + (runs[k].x - x) * kStripPitch);
