@@ -153,11 +153,21 @@ void SpanSetup(uint32_t scale, uint8_t* end, uint32_t mask) {
 void SpanDraw(const uint8_t* tile, const uint8_t* map, uint8_t* dest, uint32_t u, uint32_t v) {
   u += g->viewerU;
   v += g->viewerV;
-  const uint32_t su = g->spanStepU, sv = g->spanStepV, mask = g->flatMask;
-  uint8_t* const end = g->spanEnd;
-  while (dest < end) {
-    const uint32_t index = ((((v >> 16) & 255) << 8) | ((u >> 16) & 255)) & mask;
-    *dest++ = map[tile[index]];
+  const uint32_t su = g->spanStepU, sv = g->spanStepV;
+  // The texel ((((v >> 16) AND 255) << 8) OR ((u >> 16) AND 255)) AND mask, with the mask
+  // split into its v byte and its u byte.
+  const uint32_t maskV = g->flatMask & 0xFF00, maskU = g->flatMask & 0xFF;
+  ptrdiff_t count = g->spanEnd - dest;
+  for (; count >= 4; count -= 4, dest += 4) {
+    dest[0] = map[tile[((v >> 8) & maskV) | ((u >> 16) & maskU)]];
+    dest[1] = map[tile[(((v + sv) >> 8) & maskV) | (((u + su) >> 16) & maskU)]];
+    dest[2] = map[tile[(((v + 2 * sv) >> 8) & maskV) | (((u + 2 * su) >> 16) & maskU)]];
+    dest[3] = map[tile[(((v + 3 * sv) >> 8) & maskV) | (((u + 3 * su) >> 16) & maskU)]];
+    u += 4 * su;
+    v += 4 * sv;
+  }
+  for (; count > 0; --count) {
+    *dest++ = map[tile[((v >> 8) & maskV) | ((u >> 16) & maskU)]];
     u += su;
     v += sv;
   }
