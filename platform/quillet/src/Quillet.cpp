@@ -1,7 +1,9 @@
-// The Quillet32 edit window and its group window.
+// The Quillet32 edit window and its group window (the text's lines are kept as QuilletLines.h
+// says, the window is painted in QuilletPaint.cpp).
 #include <quillet/Quillet.h>
 
 #include "QuilletDialogs.h"
+#include "QuilletEdit.h"
 
 #include <gdi/Blit.h>
 #include <gdi/Color.h>
@@ -19,8 +21,6 @@
 #include <win/System.h>
 #include <win/Window.h>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -34,196 +34,9 @@
 #include <vector>
 
 using namespace quillet;
+using namespace quillet::detail;
 
 namespace {
-// Calls f(begin, end) for each line of a text with CR LF, LF or lone CR line ends (a text
-// always has at least one line); both ends are found with memchr.
-template <class F>
-void ForEachLine(const char* p, std::size_t size, F f) {
-  const char* end = p + size;
-  bool anyCr = size && std::memchr(p, '\r', size);
-  for (;;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-    const char* stop = lf ? lf : end;
-    const char* cr = anyCr ? static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p))) : nullptr;
-    const char* q = cr ? cr : stop;
-    f(p, q);
-    if (q == end) break;
-    p = q + 1;
-    if (*q == '\r' && p < end && *p == '\n') ++p;
-  }
-}
-
-// A file's bytes. Large ones get memory of their own from the system, in huge pages where it
-// offers them (fewer page faults while the file is read in).
-class TBuffer {
-public:
-  TBuffer() = default;
-  explicit TBuffer(std::size_t size) : size_(size) {
-    if (size >= (1u << 20)) {
-      void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p != MAP_FAILED) {
-        ::madvise(p, size, MADV_HUGEPAGE);
-        data_ = static_cast<char*>(p);
-        mapped_ = true;
-        return;
-      }
-    }
-    data_ = new char[size + 1];
-  }
-  TBuffer(TBuffer&& o) noexcept : data_(o.data_), size_(o.size_), mapped_(o.mapped_) { o.data_ = nullptr; }
-  TBuffer& operator=(TBuffer&& o) noexcept {
-    if (this != &o) {
-      Free();
-      data_ = o.data_, size_ = o.size_, mapped_ = o.mapped_;
-      o.data_ = nullptr;
-    }
-    return *this;
-  }
-  ~TBuffer() { Free(); }
-  char* get() const { return data_; }
-  void reset() { Free(); }
-
-private:
-  void Free() {
-    if (data_ && mapped_) ::munmap(data_, size_);
-    else delete[] data_;
-    data_ = nullptr;
-  }
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  bool mapped_ = false;
-};
-
-// The lines of a text. The lines of a loaded file stay views into the file's one buffer until
-// they are written to (then the line gets a string of its own), so loading fills one buffer
-// and a small line table instead of making a string per line. Reading goes through View and
-// Length; operator[] gives the line to change.
-class TLines {
-public:
-  TLines() { items_.push_back(TLine{0, 0, Own(std::string())}); }
-  std::size_t size() const { return items_.size(); }
-  std::string& operator[](std::size_t i) {
-    TLine& l = items_[i];
-    if (l.own < 0) l.own = Own(std::string(buffer_.get() + l.offset, l.length));
-    return owned_[std::size_t(l.own)];
-  }
-  std::string_view View(std::size_t i) const {
-    const TLine& l = items_[i];
-    return l.own < 0 ? std::string_view(buffer_.get() + l.offset, l.length)
-                     : std::string_view(owned_[std::size_t(l.own)]);
-  }
-  std::size_t Length(std::size_t i) const {
-    const TLine& l = items_[i];
-    return l.own < 0 ? l.length : owned_[std::size_t(l.own)].size();
-  }
-  std::vector<std::string> Copy(std::size_t first, std::size_t count) const {
-    std::vector<std::string> out;
-    out.reserve(count);
-    for (std::size_t i = first; i < first + count; ++i) out.emplace_back(View(i));
-    return out;
-  }
-  // Puts `with` in place of the count lines from first.
-  void Replace(std::size_t first, std::size_t count, std::vector<std::string> with) {
-    auto at = items_.begin() + std::ptrdiff_t(first);
-    for (auto it = at; it != at + std::ptrdiff_t(count); ++it)
-      if (it->own >= 0) std::string().swap(owned_[std::size_t(it->own)]), ++dead_;  // its room is freed
-    at = items_.erase(at, at + std::ptrdiff_t(count));
-    std::vector<TLine> added;
-    added.reserve(with.size());
-    for (auto& text : with) added.push_back(TLine{0, 0, Own(std::move(text))});
-    items_.insert(at, added.begin(), added.end());
-    if (items_.empty()) items_.push_back(TLine{0, 0, Own(std::string())});
-    if (dead_ > 1024 && dead_ > owned_.size() / 2) Compact();
-  }
-  void Reset(std::vector<std::string> lines) {
-    items_.clear();
-    owned_.clear();
-    dead_ = 0;
-    buffer_.reset();
-    Replace(0, 0, std::move(lines));
-  }
-  // Takes a file's bytes (at most kMaxText); a final line end starts no further line.
-  void Load(TBuffer buffer, std::size_t size) {
-    std::vector<TLine> items;
-    items.reserve(size / 32 + 16);  // grows for shorter lines
-    const char* base = buffer.get();
-    ForEachLine(base, size, [&](const char* a, const char* b) {
-      items.push_back(TLine{std::uint32_t(a - base), std::uint32_t(b - a), -1});
-    });
-    if (items.size() > 1 && items.back().length == 0) items.pop_back();
-    items_ = std::move(items);
-    owned_.clear();
-    dead_ = 0;
-    buffer_ = std::move(buffer);
-  }
-
-private:
-  struct TLine {
-    std::uint32_t offset;  // a view of the buffer while own < 0
-    std::uint32_t length;
-    std::int32_t own;      // else its string in owned_
-  };
-  // Drops the strings of lines that are gone.
-  void Compact() {
-    std::vector<std::string> live;
-    live.reserve(owned_.size() - dead_);
-    for (TLine& l : items_)
-      if (l.own >= 0) {
-        live.push_back(std::move(owned_[std::size_t(l.own)]));
-        l.own = std::int32_t(live.size() - 1);
-      }
-    owned_ = std::move(live);
-    dead_ = 0;
-  }
-  std::int32_t Own(std::string text) {
-    owned_.push_back(std::move(text));
-    return std::int32_t(owned_.size() - 1);
-  }
-  std::vector<TLine> items_;
-  std::vector<std::string> owned_;
-  std::size_t dead_ = 0;  // strings in owned_ whose line is gone
-  TBuffer buffer_;
-};
-
-// The text; a group's windows share one.
-struct TDoc {
-  TLines lines;
-  bool modified = false;
-  std::string fileName;
-  // An edit undone puts `lines` back in place of the `count` lines starting at `first`.
-  struct TUndo {
-    std::size_t first = 0, count = 0, oldSize = 0;
-    std::vector<std::string> lines;
-    bool open = true;  // count is known once the edit is done
-  };
-  std::deque<TUndo> undo, redo;
-  std::vector<HWND> views;  // the windows showing this text (a group's members)
-};
-
-struct TEdit {
-  HWND hwnd = nullptr;
-  std::shared_ptr<TDoc> doc = std::make_shared<TDoc>();
-  std::uint32_t style = 0, options = 0, format = 0, searchFlags = 0;
-  int notifyId = 0;
-  HWND notify = nullptr;
-  bool insert = true, readOnly = false, highlight = false;
-  int paintMode = 0, tabSize = 8, undoDepth = -1;
-  std::size_t curLine = 0, curPos = 0, anchorLine = 0, anchorPos = 0;  // 0-based
-  std::size_t scanLine = 0;
-  std::string fileMask, find, replace;
-  std::vector<std::pair<Byte, Byte>> syntax;
-  long bookmarks[16] = {};
-  // Bookmark colours: set flags and the colours.
-  bool hasBack[16] = {}, hasFore[16] = {};
-  COLORREF back[16] = {}, fore[16] = {};
-  std::size_t firstLine = 0;
-  int lineHeight = 16;
-  HFONT font = nullptr;
-  bool ownFont = false;  // made by the font dialog (freed by the window)
-  HMENU popup = nullptr, bar = nullptr;
-};
-
 constexpr int kMaxUndo = 909;
 
 TEdit* Edit(HWND w) { return reinterpret_cast<TEdit*>(GetWindowLongPtr(w, GWLP_USERDATA)); }
@@ -314,11 +127,15 @@ void ClampCaret(TEdit* e) {
   e->anchorPos = std::min(e->anchorPos, lines.Length(e->anchorLine));
 }
 
-void SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2) {
+}  // namespace
+
+void quillet::detail::SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2) {
   ClampCaret(e);
   l1 = e->anchorLine, p1 = e->anchorPos, l2 = e->curLine, p2 = e->curPos;
   if (l1 > l2 || (l1 == l2 && p1 > p2)) std::swap(l1, l2), std::swap(p1, p2);
 }
+
+namespace {
 
 void RememberSel(TEdit* e) {
   std::size_t l1, p1, l2, p2;
@@ -434,7 +251,6 @@ bool SaveFile(TEdit* e, const std::string& name) {
   return true;
 }
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 char Fold(char c, bool matchCase) {
   return matchCase ? c : char(std::tolower(static_cast<unsigned char>(c)));
 }
@@ -566,193 +382,6 @@ void WriteSel(LPARAM record, std::size_t l1, std::size_t p1, std::size_t l2, std
   std::memcpy(r + 2, &ep, 2);
   std::memcpy(r + 4, &sl, 4);
   std::memcpy(r + 8, &el, 4);
-}
-
-// ---- Painting ----------------------------------------------------------------------------
-// A run of a line: [begin, end) with its word code (0: not a word, drawn as it is) and value.
-struct TRun {
-  std::size_t begin, end;
-  std::int16_t code;
-  std::int32_t value;
-};
-
-// The item pair a character opens (its index), or -1; comment pairs (c, 0) are separate.
-int ItemOpened(const TEdit* e, char c) {
-  for (std::size_t i = 0; i < e->syntax.size(); ++i) {
-    auto [c1, c2] = e->syntax[i];
-    if (c2 != 0 && c1 != 1 && Byte(c) == c1) return int(i);
-  }
-  return -1;
-}
-bool OpensComment(const TEdit* e, char c) {
-  for (auto [c1, c2] : e->syntax)
-    if (c2 == 0 && c1 != 0 && Byte(c) == c1) return true;
-  return false;
-}
-bool NumbersAreItems(const TEdit* e) {
-  return std::find(e->syntax.begin(), e->syntax.end(), std::pair<Byte, Byte>(1, 1)) != e->syntax.end();
-}
-
-// The runs of a line; `open` is the item left open by the lines before (-1 for none) and
-// becomes the one this line leaves open (only with multi-line items).
-std::vector<TRun> Runs(const TEdit* e, std::string_view s, int& open) {
-  std::vector<TRun> runs;
-  bool multiline = e->options & QO_MULTILINE;
-  std::size_t p = 0, n = s.size();
-  auto item = [&](std::size_t from, std::size_t search, int index) {
-    Byte close = e->syntax[std::size_t(index)].second;
-    std::size_t at = s.find(char(close), search);
-    if (at == std::string::npos) {
-      runs.push_back({from, n, kWordItem, index});
-      open = multiline ? index : -1;
-      p = n;
-    } else {
-      runs.push_back({from, at + 1, kWordItem, index});
-      open = -1;
-      p = at + 1;
-    }
-  };
-  if (open >= 0) item(0, 0, open);
-  bool numbers = NumbersAreItems(e);
-  while (p < n) {
-    char c = s[p];
-    if (OpensComment(e, c)) {
-      runs.push_back({p, n, kWordComment, 0});
-      break;
-    }
-    int index = ItemOpened(e, c);
-    if (index >= 0) {
-      item(p, p + 1, index);
-      continue;
-    }
-    if (IsWordChar(c)) {
-      std::size_t q = p;
-      while (q < n && IsWordChar(s[q])) ++q;
-      bool number = numbers && std::isdigit(static_cast<unsigned char>(c));
-      runs.push_back({p, q, number ? kWordNumber : kWordPlain, 0});
-      p = q;
-      continue;
-    }
-    std::size_t q = p;
-    while (q < n && !IsWordChar(s[q]) && !OpensComment(e, s[q]) && ItemOpened(e, s[q]) < 0) ++q;
-    runs.push_back({p, q, 0, 0});
-    p = q;
-  }
-  return runs;
-}
-
-// The item open at the start of a line (multi-line items: read from the top).
-int OpenAt(const TEdit* e, std::size_t line) {
-  int open = -1;
-  if (!(e->options & QO_MULTILINE)) return open;
-  if (e->options & QO_STARTINCOMMENTS)
-    for (std::size_t i = 0; i < e->syntax.size() && open < 0; ++i)
-      if (e->syntax[i].second != 0 && e->syntax[i].first != 1) open = int(i);
-  for (std::size_t l = 0; l < line; ++l) Runs(e, e->doc->lines.View(l), open);
-  return open;
-}
-
-int BookmarkOf(const TEdit* e, std::size_t line) {
-  for (int b = 0; b < 16; ++b)
-    if (e->bookmarks[b] == long(line + 1) && (e->hasBack[b] || e->hasFore[b])) return b;
-  return -1;
-}
-
-void PaintText(TEdit* e, HDC dc, const RECT& rc) {
-  HGDIOBJ oldFont = e->font ? SelectObject(dc, e->font) : nullptr;
-  SetBkMode(dc, OPAQUE);
-  SIZE ch{8, 16};
-  GetTextExtentPoint32(dc, "M", 1, &ch);
-  if (ch.cy <= 0) ch.cy = 16;
-  e->lineHeight = ch.cy;
-  std::size_t l1, p1, l2, p2;
-  SelRange(e, l1, p1, l2, p2);
-  bool hasSel = !(l1 == l2 && p1 == p2);
-  const auto& lines = e->doc->lines;
-  bool highlight = e->highlight;
-  int open = highlight ? OpenAt(e, e->firstLine) : -1;
-  // The window's colours: the system's, unless the parent answers the control-colour message
-  // (a brush, or colours set on the context).
-  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  HWND parent = GetParent(e->hwnd);
-  auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(e->hwnd)))
-                      : nullptr;
-  COLORREF windowBack = GetBkColor(dc), windowFore = GetTextColor(dc);
-  if (brush && std::uintptr_t(brush) > 64 && GetObjectType(brush) == OBJ_BRUSH) {
-    FillRect(dc, &rc, brush);
-  } else {
-    HBRUSH fill = CreateSolidBrush(windowBack);
-    FillRect(dc, &rc, fill);
-    DeleteObject(fill);
-  }
-  for (std::size_t i = e->firstLine, y = 0; i < lines.size() && int(y) < rc.bottom; ++i, y += std::size_t(ch.cy)) {
-    std::string_view s = lines.View(i);
-    COLORREF back = windowBack, fore = windowFore;
-    int mark = BookmarkOf(e, i);
-    if (mark >= 0) {
-      if (e->hasBack[mark]) back = e->back[mark];
-      if (e->hasFore[mark]) fore = e->fore[mark];
-      HBRUSH b = CreateSolidBrush(back);
-      RECT row{0, int(y), rc.right, int(y) + ch.cy};
-      FillRect(dc, &row, b);
-      DeleteObject(b);
-    }
-    std::vector<TRun> runs = highlight ? Runs(e, s, open) : std::vector<TRun>{{0, s.size(), 0, 0}};
-    // The selected part of the line, split off the runs.
-    std::size_t sa = s.size() + 1, sb = s.size() + 1;
-    if (hasSel && i >= l1 && i <= l2) sa = i == l1 ? p1 : 0, sb = i == l2 ? p2 : s.size();
-    int x = 2;
-    for (const TRun& r : runs) {
-      std::size_t cuts[4] = {r.begin, std::clamp(sa, r.begin, r.end), std::clamp(sb, r.begin, r.end), r.end};
-      for (int k = 0; k < 3; ++k) {
-        std::size_t a = cuts[k], b = cuts[k + 1];
-        if (a >= b) continue;
-        SetBkColor(dc, back);
-        SetTextColor(dc, fore);
-        if (k == 1) {
-          if (e->notify) SendMessage(e->notify, QR_SELCOLORS, WPARAM(dc), 0);
-          else SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT)), SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        } else if (r.code != 0 && e->notify) {
-          Byte record[1036] = {};
-          std::string text(s.substr(r.begin, std::min<std::size_t>(r.end - r.begin, 1025)));
-          std::memcpy(record + 4, &r.code, 2);
-          std::memcpy(record + 6, &r.value, 4);
-          std::memcpy(record + 10, text.c_str(), text.size() + 1);
-          SendMessage(e->notify, QR_HIGHLIGHT, WPARAM(dc), LPARAM(record));
-        }
-        std::string part(s.substr(a, b - a));
-        TextOut(dc, x, int(y), part);
-        SIZE size{};
-        GetTextExtentPoint32(dc, part.c_str(), int(part.size()), &size);
-        x += size.cx;
-      }
-    }
-  }
-  if (oldFont) SelectObject(dc, oldFont);
-}
-
-void Paint(TEdit* e) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(e->hwnd, &ps);
-  RECT rc;
-  GetClientRect(e->hwnd, &rc);
-  if (!(e->style & QS_DESIGN)) PaintText(e, dc, rc);
-  if ((e->style & QS_PAINTEVENTS) && e->notify) {
-    // The control paints after the text: on the window's context (answer 0), or into a bitmap
-    // it hands back (memory-context paint mode), which then covers the client area and is ours.
-    LRESULT bmp = SendMessage(e->notify, QR_PAINT, WPARAM(dc), 0);
-    if (bmp) {
-      auto own = reinterpret_cast<HBITMAP>(bmp);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, own);
-      BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
-      DeleteObject(own);
-    }
-  }
-  EndPaint(e->hwnd, &ps);
 }
 
 void EnsureVisible(TEdit* e) {
