@@ -7,6 +7,7 @@
 #include <gdi/PngExport.h>
 #include <gdi/Text.h>
 #include <gtest/gtest.h>
+#include <testing/TestOutput.h>
 
 #include <filesystem>
 
@@ -74,7 +75,7 @@ TEST(TextSample, SheetIsWrittenAsPng) {
   mono.GetCanvas()->TextOut(4, 8, "Monochrome bitmap text");
   c->Draw(10, 372, &mono);
 
-  const std::string file = "gdi_text_sample.png";
+  const std::string file = testing_support::TestOutputPath("gdi_text_sample.png");
   gdi::SavePng(*gdi::SurfaceOf(sheet.GetHandle()), file);
   ASSERT_TRUE(std::filesystem::exists(file));
   EXPECT_GT(std::filesystem::file_size(file), 2000u);

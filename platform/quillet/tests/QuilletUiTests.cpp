@@ -11,6 +11,7 @@
 #include <gdi/Text.h>
 #include <gdi/Surface.h>
 #include <testing/FormTest.h>
+#include <testing/TestOutput.h>
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
 #include <win/Menus.h>
@@ -180,7 +181,7 @@ TEST_F(QuilletUiTest, RightClickShowsThePopUpMenuWhoseItemsWork) {
   GetMenuItemRect(nullptr, popup, 0, &first);
   POINT at = D().ScreenPoint(edit_, 100, 40);
   EXPECT_EQ(first.left, at.x);
-  D().SaveScreenPng(::testing::TempDir() + "quillet-popup.png");
+  D().SaveScreenPng(testing_support::TestOutputPath("quillet-popup.png"));
   // Enabled as the state allows: a selection, an empty clipboard, nothing to undo, no font
   // changes allowed.
   EXPECT_FALSE(Grayed(popup, "Copy"));
@@ -439,7 +440,7 @@ TEST_F(QuilletUiTest, BookmarkColoursArePainted) {
   SendMessage(edit_, QM_BOOKMARKCOLOR, 3 + 0x500, RGB(200, 0, 0));
   SendMessage(edit_, QM_BOOKMARKCOLOR, 3 + 0x1200, RGB(255, 255, 0));
   D().RunUntilIdle();
-  D().SaveWindowPng(edit_, ::testing::TempDir() + "quillet-bookmark.png", true);
+  D().SaveWindowPng(edit_, testing_support::TestOutputPath("quillet-bookmark.png"), true);
   int lineHeight = 0;
   for (int y = 0; y < 60 && !lineHeight; ++y)
     if (D().ClientPixel(edit_, 300, y) == RGB(200, 0, 0)) lineHeight = y;  // line 2 starts here
@@ -470,7 +471,7 @@ TEST_F(QuilletUiTest, HighlightingAsksForTheColoursOfEveryWordAndItem) {
   };
   target_.highlights.clear();
   D().RunUntilIdle();
-  D().SaveWindowPng(edit_, ::testing::TempDir() + "quillet-highlight.png", true);
+  D().SaveWindowPng(edit_, testing_support::TestOutputPath("quillet-highlight.png"), true);
   std::vector<std::string> seen;
   for (const auto& q : target_.highlights)
     seen.push_back(std::to_string(q.code) + ":" + std::to_string(q.value) + ":" + q.text);
@@ -505,7 +506,7 @@ TEST_F(QuilletUiTest, PaintEventsDrawOverTheTextOrReplaceIt) {
   };
   InvalidateRect(edit_, nullptr, TRUE);
   D().RunUntilIdle();
-  D().SaveWindowPng(edit_, ::testing::TempDir() + "quillet-paint-direct.png", true);
+  D().SaveWindowPng(edit_, testing_support::TestOutputPath("quillet-paint-direct.png"), true);
   EXPECT_EQ(D().ClientPixel(edit_, 230, 120), RGB(255, 0, 0));
   bool text = false;
   for (int x = 2; x < 60; ++x)

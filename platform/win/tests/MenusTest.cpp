@@ -2,6 +2,8 @@
 // mouse and the keyboard, the chosen command arriving at the owner.
 #include "WinTestSupport.h"
 
+#include <testing/TestOutput.h>
+
 using namespace wintest;
 
 namespace {
@@ -142,7 +144,7 @@ TEST_F(MenusTest, TrackedMenuIsDrawnWithItsStates) {
   GetMenuItemRect(nullptr, m, 2, &beta);
   GetMenuItemRect(nullptr, m, 3, &gamma);
   D().MoveTo((alpha.left + alpha.right) / 2, (alpha.top + alpha.bottom) / 2);
-  D().SaveScreenPng(::testing::TempDir() + "win-tracked-menu.png");
+  D().SaveScreenPng(testing_support::TestOutputPath("win-tracked-menu.png"));
   // The hot item is drawn in the highlight colour; a grayed item's text in the gray text colour.
   EXPECT_EQ(D().ScreenPixel(alpha.left + 4, alpha.top + 1), GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_EQ(D().ScreenPixel(beta.left + 4, beta.top + 1), GetSysColor(COLOR_MENU));
