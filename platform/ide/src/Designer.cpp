@@ -71,11 +71,11 @@ private:
 
 TFormDesigner::TFormDesigner(TCustomForm* form, const std::string& formName)
     : form_(form), ownsForm_(form == nullptr), watcher_(new Watcher(this)) {
-  if (!form_) {
-    form_ = new TForm(nullptr);
-    form_->SetName(formName);
-  }
+  const bool newForm = !form_;
+  if (newForm) form_ = new TForm(nullptr);
   form_->SetDesigning(true, true);
+  // Named once designing, so that a new form's caption follows its name as a dropped control's does.
+  if (newForm) form_->SetName(formName);
   Designers().push_back(this);
 }
 

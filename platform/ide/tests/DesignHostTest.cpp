@@ -198,6 +198,12 @@ TEST_F(DesignHostTest, DroppedControlsTakeTheirNameAsCaptionUntilItIsChanged) {
     control->SetName(std::string("Again") + c.name);
     EXPECT_EQ(control->GetCaption(), "Own text");
   }
+  // A new form under design is captioned with its name, as a dropped control is.
+  auto* form = dynamic_cast<TCustomForm*>(Designer().GetRoot());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->GetCaption(), "Form1");
+  TFormDesigner named(nullptr, "Dialog2");
+  EXPECT_EQ(dynamic_cast<TCustomForm*>(named.GetRoot())->GetCaption(), "Dialog2");
   // Made in code (not designed), a control keeps the text its code gives it.
   TButton button(nullptr);
   button.SetName("CodeButton");
