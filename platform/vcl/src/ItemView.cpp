@@ -165,5 +165,19 @@ bool TCustomItemView::ShowsFocus() { return HandleAllocated() && GetFocus() == G
 void TCustomItemView::SetImageList(TImageList*& field, TImageList* value) {
   field = value;
   if (value) value->FreeNotification(this);
+  if (std::find(imageFields_.begin(), imageFields_.end(), &field) == imageFields_.end()) imageFields_.push_back(&field);
   LayoutChanged();
+}
+
+void TCustomItemView::Notification(TComponent* component, TOperation operation) {
+  TCustomControl::Notification(component, operation);
+  if (operation != opRemove || !component) return;
+  bool cleared = false;
+  for (TImageList** field : imageFields_) {
+    if (*field && static_cast<TComponent*>(*field) == component) {
+      *field = nullptr;
+      cleared = true;
+    }
+  }
+  if (cleared && !GetComponentState().Contains(csDestroying)) LayoutChanged();
 }

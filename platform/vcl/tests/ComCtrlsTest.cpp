@@ -679,6 +679,38 @@ TEST_F(ComCtrlsTest, TreeAndListDrawTheirImages) {
   EXPECT_EQ(D().ClientPixel(lv->GetHandle(), r.left + 8, (r.top + r.bottom) / 2), ColorToRGB(clLime));
 }
 
+// An image list freed while a tree or a list view shows it is let go by the view, which goes on
+// drawing its items without images.
+TEST_F(ComCtrlsTest, TreeAndListLetGoOfAFreedImageList) {
+  TForm* form = NewForm(400, 300);
+  auto* images = new TImageList(form, 16, 16);
+  auto* states = new TImageList(form, 16, 16);
+  auto* tv = Add<TTreeView>(form, 10, 10, 180, 150);
+  tv->SetImages(images);
+  tv->SetStateImages(states);
+  tv->GetItems()->Add(nullptr, "Folder")->SetImageIndex(0);
+  auto* lv = Add<TListView>(form, 200, 10, 180, 150);
+  lv->SetViewStyle(vsSmallIcon);
+  lv->SetSmallImages(images);
+  lv->SetLargeImages(images);
+  lv->GetItems()->Add()->SetCaption("One");
+  form->Show();
+  D().RunUntilIdle();
+  delete images;
+  EXPECT_EQ(tv->GetImages(), nullptr);
+  EXPECT_EQ(tv->GetStateImages(), states);
+  EXPECT_EQ(lv->GetSmallImages(), nullptr);
+  EXPECT_EQ(lv->GetLargeImages(), nullptr);
+  delete states;
+  EXPECT_EQ(tv->GetStateImages(), nullptr);
+  tv->Invalidate();
+  lv->Invalidate();
+  D().RunUntilIdle();
+  // The labels start where the images were: at the indent, and at the cell's left edge.
+  EXPECT_EQ(tv->GetItems()->GetFirstNode()->DisplayRect(true).left, tv->GetIndent() + 2);
+  EXPECT_EQ(tv->GetHitTestInfoAt(tv->GetIndent() + 4, 5), (THitTests{htOnLabel, htOnItem}));
+}
+
 TEST_F(ComCtrlsTest, ProgressBarAndHeaderControl) {
   TForm* form = NewForm(400, 200);
   auto* pb = Add<TProgressBar>(form, 10, 100, 200, 20);

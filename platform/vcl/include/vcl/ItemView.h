@@ -8,6 +8,7 @@
 #include <vcl/Controls.h>
 
 #include <string>
+#include <vector>
 
 class TEdit;
 class TImageList;
@@ -27,6 +28,7 @@ public:
   void DragDrop(TObject* source, int x, int y) override;
   void DoEndDrag(TObject* target, int x, int y) override;
   void WndProc(TMessage& message) override;
+  void Notification(TComponent* component, TOperation operation) override;
 
 protected:
   TCustomItemView(TComponent* owner, int width, int height);
@@ -76,7 +78,8 @@ protected:
   TCanvas* PaintBackground();
   // Whether the view holds the keyboard focus now (the selection is drawn in full then).
   bool ShowsFocus();
-  // Sets an image list property: the view hears when the list is freed, and lays out again.
+  // Sets an image list property and lays out again. The view hears when the list is freed: the
+  // property is cleared then.
   void SetImageList(TImageList*& field, TImageList* value);
 
   TEdit* editor_ = nullptr;
@@ -97,4 +100,5 @@ private:
   void EditKeyDown(TObject* sender, Word& key, TShiftState shift);
   void EditExit(TObject* sender);
   bool ending_ = false;
+  std::vector<TImageList**> imageFields_;  // the image list properties set so far
 };
