@@ -204,7 +204,11 @@ struct Engine {
   int maskedCount = 0;
   WallRun* wallRuns = nullptr;  // kMaxWallRuns entries
   WallStrip* strip = nullptr;
-  bool wallStrips = true;  // false: wall runs drawn in place (tests compare the two)
+  // Tests compare the ways of drawing wall runs: wallStrips false draws them in place,
+  // stripShuffles false draws magnified runs into the strips pixel by pixel (as on a processor
+  // without byte shuffles).
+  bool wallStrips = true;
+  bool stripShuffles = true;
   int wallRunCount = 0;
   ActorSectorPair actorList[kMaxActors + 1] = {};  // sorted by sector, then sector -9,999
   int actorListCount = 0;

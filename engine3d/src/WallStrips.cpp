@@ -179,7 +179,7 @@ void DrawRunIntoStrip(const WallRun& w, uint8_t* column) {
     }
     return;
   }
-  if (w.step <= 65536 && count >= 16 && HasShuffle()) {
+  if (w.step <= 65536 && count >= 16 && g->stripShuffles && HasShuffle()) {
     DrawMagnifiedRun(w, column);
     return;
   }
