@@ -204,11 +204,11 @@ struct Engine {
   int maskedCount = 0;
   WallRun* wallRuns = nullptr;  // kMaxWallRuns entries
   WallStrip* strip = nullptr;
-  // Tests compare the ways of drawing wall runs: wallStrips false draws them in place,
-  // stripShuffles false draws magnified runs into the strips pixel by pixel (as on a processor
-  // without byte shuffles).
+  // Tests compare the ways of drawing wall runs: wallStrips false draws them in place;
+  // stripShuffleWidth caps the byte shuffles that draw magnified runs into the strips (2: 32
+  // bytes, 1: 16 bytes, 0: none, pixel by pixel), as on processors with less.
   bool wallStrips = true;
-  bool stripShuffles = true;
+  int stripShuffleWidth = 2;
   int wallRunCount = 0;
   ActorSectorPair actorList[kMaxActors + 1] = {};  // sorted by sector, then sector -9,999
   int actorListCount = 0;

@@ -29,10 +29,12 @@ namespace vntr {
 namespace {
 
 #define ENGINE3D_SHUFFLE_TARGET __attribute__((target("ssse3")))
+#define ENGINE3D_WIDE_TARGET __attribute__((target("avx2")))
 
-bool HasShuffle() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+// The widest byte shuffle the processor has: 0 none, 1 16 bytes, 2 32 bytes.
+int ShuffleWidth() {
+  static const int width = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+  return width;
 }
 
 // Transposes a 16 x 16 byte matrix held as 16 rows: afterwards m[c] holds column c. Four
@@ -64,12 +66,14 @@ inline void Transpose16(__m128i m[16]) {
 }
 
 // Copies the band of rows y0 .. y0 + 15, columns x .. x + lanes - 1, between the frame and
-// the strip (toStrip: frame to strip). Bands cut by the frame's edge go pixel by pixel.
+// the strip (toStrip: frame to strip). A band cut by the frame's bottom moves only its rows
+// (the strip's rows below the frame hold nothing); one cut by the right edge goes pixel by
+// pixel.
 void MoveBand(int y0, int x, int lanes, bool toStrip) {
   Engine& e = *g;
   uint8_t* strip = e.strip->pixels;
   const int rowsInBand = e.height - y0 < kStripLanes ? e.height - y0 : kStripLanes;
-  if (rowsInBand == kStripLanes && lanes == kStripLanes) {
+  if (lanes == kStripLanes && rowsInBand == kStripLanes) {
     __m128i m[16];
     if (toStrip) {
       for (int r = 0; r < 16; ++r) m[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.rows[y0 + r] + x));
@@ -79,6 +83,20 @@ void MoveBand(int y0, int x, int lanes, bool toStrip) {
       for (int c = 0; c < 16; ++c) m[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(strip + c * kStripPitch + y0));
       Transpose16(m);
       for (int r = 0; r < 16; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(e.rows[y0 + r] + x), m[r]);
+    }
+    return;
+  }
+  if (lanes == kStripLanes) {
+    __m128i m[16];
+    if (toStrip) {
+      for (int r = 0; r < 16; ++r) m[r] = _mm_setzero_si128();
+      for (int r = 0; r < rowsInBand; ++r) m[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.rows[y0 + r] + x));
+      Transpose16(m);
+      for (int c = 0; c < 16; ++c) _mm_store_si128(reinterpret_cast<__m128i*>(strip + c * kStripPitch + y0), m[c]);
+    } else {
+      for (int c = 0; c < 16; ++c) m[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(strip + c * kStripPitch + y0));
+      Transpose16(m);
+      for (int r = 0; r < rowsInBand; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(e.rows[y0 + r] + x), m[r]);
     }
     return;
   }
@@ -129,42 +147,95 @@ ENGINE3D_SHUFFLE_TARGET __attribute__((always_inline)) inline void DrawChunk(
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_shuffle_epi8(texels, _mm_packus_epi16(d0, d1)));
 }
 
-// Draws a magnified run (step at most one texel, at least 16 pixels) into its strip column.
-// Pixel i shows texel d(i) = (frac + i * step) >> 16 counted from the run's first texel, so
-// the run's texels are shaded once into a row of their own and each 16 pixels are one
-// shuffle of that row from the chunk's first texel on.
-ENGINE3D_SHUFFLE_TARGET void DrawMagnifiedRun(const WallRun& w, uint8_t* column) {
+// What the chunks of one magnified run share: the run's texels, shaded once into a row of
+// their own, and the halves lo and hi of m * step for the 16 lanes of a chunk, where lane L
+// shows pixel i0 + L going down and i0 + 15 - L going up (the strip holds rows top to
+// bottom). Pixel i of the run shows texel (frac + i * step) >> 16 of that row.
+struct MagnifiedRun {
+  __m128i lo0, lo1, hi0, hi1;
+  const uint8_t* shaded;
+  uint8_t* at;        // where the chunk of pixel 0 is stored
+  ptrdiff_t advance;  // from one chunk of 16 pixels to the next
+  uint32_t position;  // frac + i0 * step for the next chunk
+  int left;           // pixels not yet drawn
+};
+
+ENGINE3D_SHUFFLE_TARGET __attribute__((always_inline)) inline MagnifiedRun StartMagnifiedRun(
+    const WallRun& w, uint8_t* column) {
+  MagnifiedRun m;
   uint8_t* shaded = g->strip->shaded;
   const int count = w.last - w.first + 1;
   const uint32_t step = w.step, frac = w.position & 0xFFFF;
   ShadeTexels(w.tex, w.map, w.position >> 16, w.mask,
               static_cast<int>((frac + static_cast<uint32_t>(count - 1) * step) >> 16) + 1, shaded);
-  // Lane L of a chunk starting at pixel i0 shows pixel i0 + L going down and i0 + 15 - L going
-  // up (the strip holds rows top to bottom).
   const bool up = w.kind < 0;
   alignas(16) uint16_t lo[16], hi[16];
   for (uint32_t lane = 0; lane < 16; ++lane) {
-    const uint32_t m = (up ? 15 - lane : lane) * step;
-    lo[lane] = static_cast<uint16_t>(m & 0xFFFF);
-    hi[lane] = static_cast<uint16_t>(m >> 16);
+    const uint32_t product = (up ? 15 - lane : lane) * step;
+    lo[lane] = static_cast<uint16_t>(product & 0xFFFF);
+    hi[lane] = static_cast<uint16_t>(product >> 16);
   }
-  const __m128i lo0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
-  const __m128i lo1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lo + 8));
-  const __m128i hi0 = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
-  const __m128i hi1 = _mm_load_si128(reinterpret_cast<const __m128i*>(hi + 8));
-  // Chunks of 16 pixels; the last one ends on the run's last pixel (it may draw some pixels
-  // of the one before again, with the same values).
-  uint8_t* at = up ? column + w.row - 15 : column + w.row;
-  const ptrdiff_t advance = up ? -16 : 16;
-  uint32_t position = frac;
-  int left = count;
-  for (; left >= 16; left -= 16, position += 16 * step, at += advance)
-    DrawChunk(shaded, position, lo0, lo1, hi0, hi1, at);
-  if (left > 0) {
-    const int back = 16 - left;
-    DrawChunk(shaded, position - static_cast<uint32_t>(back) * step, lo0, lo1, hi0, hi1,
-              at - (up ? -back : back));
+  m.lo0 = _mm_load_si128(reinterpret_cast<const __m128i*>(lo));
+  m.lo1 = _mm_load_si128(reinterpret_cast<const __m128i*>(lo + 8));
+  m.hi0 = _mm_load_si128(reinterpret_cast<const __m128i*>(hi));
+  m.hi1 = _mm_load_si128(reinterpret_cast<const __m128i*>(hi + 8));
+  m.shaded = shaded;
+  m.at = up ? column + w.row - 15 : column + w.row;
+  m.advance = up ? -16 : 16;
+  m.position = frac;
+  m.left = count;
+  return m;
+}
+
+// The 16-pixel chunks of what is left of a run; the last one ends on the run's last pixel (it
+// may draw some pixels of the one before again, with the same values).
+ENGINE3D_SHUFFLE_TARGET __attribute__((always_inline)) inline void FinishMagnifiedRun(MagnifiedRun& m,
+                                                                                       uint32_t step) {
+  for (; m.left >= 16; m.left -= 16, m.position += 16 * step, m.at += m.advance)
+    DrawChunk(m.shaded, m.position, m.lo0, m.lo1, m.hi0, m.hi1, m.at);
+  if (m.left > 0) {
+    const int back = 16 - m.left;
+    DrawChunk(m.shaded, m.position - static_cast<uint32_t>(back) * step, m.lo0, m.lo1, m.hi0, m.hi1,
+              m.at - (m.advance > 0 ? back : -back));
   }
+}
+
+// Draws a magnified run (step at most one texel, at least 16 pixels) into its strip column,
+// 16 pixels a step: each is one shuffle of the shaded texels from the chunk's first texel on.
+ENGINE3D_SHUFFLE_TARGET void DrawMagnifiedRun(const WallRun& w, uint8_t* column) {
+  MagnifiedRun m = StartMagnifiedRun(w, column);
+  FinishMagnifiedRun(m, w.step);
+}
+
+// The same, 32 pixels a step where the processor has 32-byte shuffles. A 32-byte shuffle works
+// within each 16-byte half, so each half is a chunk of 16 pixels of its own, with its own
+// first texel and fraction: going down the lower half holds pixels i0 .. i0 + 15, going up
+// the upper half does (the lower holds i0 + 16 .. i0 + 31, stored first).
+ENGINE3D_WIDE_TARGET void DrawMagnifiedRunWide(const WallRun& w, uint8_t* column) {
+  MagnifiedRun m = StartMagnifiedRun(w, column);
+  const uint32_t step = w.step;
+  const bool up = m.advance < 0;
+  const __m256i lo0 = _mm256_broadcastsi128_si256(m.lo0), lo1 = _mm256_broadcastsi128_si256(m.lo1);
+  const __m256i hi0 = _mm256_broadcastsi128_si256(m.hi0), hi1 = _mm256_broadcastsi128_si256(m.hi1);
+  uint8_t* at = up ? m.at - 16 : m.at;
+  const ptrdiff_t advance = up ? -32 : 32;
+  for (; m.left >= 32; m.left -= 32, m.position += 32 * step, at += advance) {
+    const uint32_t lower = up ? m.position + 16 * step : m.position;
+    const uint32_t upper = up ? m.position : m.position + 16 * step;
+    // Signed 16-bit compares see an unsigned carry when both sides have their top bit flipped.
+    const __m256i f = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_set1_epi16(static_cast<short>((lower & 0xFFFF) ^ 0x8000))),
+        _mm_set1_epi16(static_cast<short>((upper & 0xFFFF) ^ 0x8000)), 1);
+    const __m256i d0 = _mm256_sub_epi16(hi0, _mm256_cmpgt_epi16(f, _mm256_add_epi16(f, lo0)));
+    const __m256i d1 = _mm256_sub_epi16(hi1, _mm256_cmpgt_epi16(f, _mm256_add_epi16(f, lo1)));
+    const __m256i texels = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m.shaded + (lower >> 16)))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.shaded + (upper >> 16))), 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                        _mm256_shuffle_epi8(texels, _mm256_packus_epi16(d0, d1)));
+  }
+  m.at = up ? at + 16 : at;
+  FinishMagnifiedRun(m, step);
 }
 
 void DrawRunIntoStrip(const WallRun& w, uint8_t* column) {
@@ -179,9 +250,16 @@ void DrawRunIntoStrip(const WallRun& w, uint8_t* column) {
     }
     return;
   }
-  if (w.step <= 65536 && count >= 16 && g->stripShuffles && HasShuffle()) {
-    DrawMagnifiedRun(w, column);
-    return;
+  if (w.step <= 65536 && count >= 16) {
+    const int width = ShuffleWidth() < g->stripShuffleWidth ? ShuffleWidth() : g->stripShuffleWidth;
+    if (width == 2) {
+      DrawMagnifiedRunWide(w, column);
+      return;
+    }
+    if (width == 1) {
+      DrawMagnifiedRun(w, column);
+      return;
+    }
   }
   DrawColumnRun(w.tex, w.map, w.position, w.step, w.mask, column + w.row, w.kind, count);
 }

@@ -81,10 +81,10 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
   }
 }
 
-// Wall runs drawn through the column-major strips (WallStrips.cpp), with and without byte
-// shuffles, against the same runs drawn in place, along the walk at sizes whose width and
-// height are no multiple of 16 (the strips' edge columns and bands), each frame first filled
-// with a pattern that the pixels no wall covers must keep.
+// Wall runs drawn through the column-major strips (WallStrips.cpp), with byte shuffles of
+// each width and without, against the same runs drawn in place, along the walk at sizes whose
+// width and height are no multiple of 16 (the strips' edge columns and bands), each frame
+// first filled with a pattern that the pixels no wall covers must keep.
 TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
   const std::string wad = (FreedoomDir() / "freedoom2.wad").string();
   ASSERT_TRUE(testing_support::DataInstalled(wad, "scripts/setup.d/freedoom.sh"));
@@ -93,14 +93,15 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
   for (const auto& size : sizes) {
     const int w = size[0], h = size[1];
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    uint64_t hashes[3] = {};
-    for (int way = 0; way < 3; ++way) {
+    // Strips with 32-byte, 16-byte and no shuffles, then in place.
+    uint64_t hashes[4] = {};
+    for (int way = 0; way < 4; ++way) {
       std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
       const uint8_t blank[768] = {};
       ASSERT_EQ(0, vntr_init(w, h, w, 0, frame.data(), blank));
       started_ = true;
-      vntr::g->wallStrips = way != 2;
-      vntr::g->stripShuffles = way == 0;
+      vntr::g->wallStrips = way != 3;
+      vntr::g->stripShuffleWidth = 2 - way;
       vantorview::LevelSetup setup;
       std::string error;
       ASSERT_TRUE(vantorview::LoadLevel(wad.c_str(), "MAP01", setup, error)) << error;
@@ -129,7 +130,8 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
       vntr_cleanup();
       started_ = false;
     }
-    EXPECT_EQ(hashes[2], hashes[0]) << "strips with shuffles";
-    EXPECT_EQ(hashes[2], hashes[1]) << "strips without shuffles";
+    EXPECT_EQ(hashes[3], hashes[0]) << "strips with 32-byte shuffles";
+    EXPECT_EQ(hashes[3], hashes[1]) << "strips with 16-byte shuffles";
+    EXPECT_EQ(hashes[3], hashes[2]) << "strips without shuffles";
   }
 }
