@@ -39,13 +39,13 @@ using namespace quillet::detail;
 namespace {
 constexpr int kMaxUndo = 909;
 
-TEdit* Edit(HWND w) { return reinterpret_cast<TEdit*>(GetWindowLongPtr(w, GWLP_USERDATA)); }
+TEditState* Edit(HWND w) { return reinterpret_cast<TEditState*>(GetWindowLongPtr(w, GWLP_USERDATA)); }
 
-void Notify(TEdit* e, unsigned code) {
+void Notify(TEditState* e, unsigned code) {
   if (e->notify && IsWindow(e->notify))
     SendMessage(e->notify, WM_COMMAND, MAKEWPARAM(WORD(e->notifyId), WORD(code)), LPARAM(e->hwnd));
 }
-LRESULT NotifyResult(TEdit* e, unsigned code) {
+LRESULT NotifyResult(TEditState* e, unsigned code) {
   if (!e->notify || !IsWindow(e->notify)) return 0;
   return SendMessage(e->notify, WM_COMMAND, MAKEWPARAM(WORD(e->notifyId), WORD(code)), LPARAM(e->hwnd));
 }
@@ -83,7 +83,7 @@ std::vector<std::string> SplitLines(const char* p, std::size_t size) {
 }
 std::vector<std::string> SplitLines(const std::string& text) { return SplitLines(text.data(), text.size()); }
 
-void RememberRange(TEdit* e, std::size_t first, std::size_t count) {
+void RememberRange(TEditState* e, std::size_t first, std::size_t count) {
   TDoc& d = *e->doc;
   int depth = e->undoDepth < 0 ? kMaxUndo : e->undoDepth;
   d.redo.clear();
@@ -98,17 +98,17 @@ void RememberRange(TEdit* e, std::size_t first, std::size_t count) {
   d.undo.push_back(std::move(u));
   while (int(d.undo.size()) > depth) d.undo.pop_front();
 }
-void Remember(TEdit* e) { RememberRange(e, 0, e->doc->lines.size()); }
-void Forget(TEdit* e) {
+void Remember(TEditState* e) { RememberRange(e, 0, e->doc->lines.size()); }
+void Forget(TEditState* e) {
   if (!e->doc->undo.empty() && e->doc->undo.back().open) e->doc->undo.pop_back();
 }
 
 // Every window showing the text paints it again.
-void Redraw(TEdit* e) {
+void Redraw(TEditState* e) {
   for (HWND v : e->doc->views) InvalidateRect(v, nullptr, TRUE);
 }
 
-void Changed(TEdit* e) {
+void Changed(TEditState* e) {
   auto& undo = e->doc->undo;
   if (!undo.empty() && undo.back().open) {
     undo.back().count = undo.back().count + e->doc->lines.size() - undo.back().oldSize;
@@ -119,7 +119,7 @@ void Changed(TEdit* e) {
   Notify(e, QN_CHANGE);
 }
 
-void ClampCaret(TEdit* e) {
+void ClampCaret(TEditState* e) {
   auto& lines = e->doc->lines;
   e->curLine = std::min(e->curLine, lines.size() - 1);
   e->curPos = std::min(e->curPos, lines.Length(e->curLine));
@@ -129,7 +129,7 @@ void ClampCaret(TEdit* e) {
 
 }  // namespace
 
-void quillet::detail::SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2) {
+void quillet::detail::SelRange(TEditState* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2) {
   ClampCaret(e);
   l1 = e->anchorLine, p1 = e->anchorPos, l2 = e->curLine, p2 = e->curPos;
   if (l1 > l2 || (l1 == l2 && p1 > p2)) std::swap(l1, l2), std::swap(p1, p2);
@@ -137,13 +137,13 @@ void quillet::detail::SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::
 
 namespace {
 
-void RememberSel(TEdit* e) {
+void RememberSel(TEditState* e) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
   RememberRange(e, l1, l2 - l1 + 1);
 }
 
-std::string SelText(TEdit* e) {
+std::string SelText(TEditState* e) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
   const auto& lines = e->doc->lines;
@@ -162,7 +162,7 @@ std::size_t TextSize(const TDoc& d) {
 
 // Whether replacing the selection with text stays within the text and line limits; raises
 // notification 1280 or 1281 when not.
-bool Fits(TEdit* e, const std::string& text) {
+bool Fits(TEditState* e, const std::string& text) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
   // (A typed character is not counted: the text limit is for files, pastes and texts set.)
@@ -186,7 +186,7 @@ bool Fits(TEdit* e, const std::string& text) {
 }
 
 // Replaces the selection with text (which may hold line ends); the caret ends after it.
-void ReplaceSel(TEdit* e, const std::string& text) {
+void ReplaceSel(TEditState* e, const std::string& text) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
   auto& lines = e->doc->lines;
@@ -206,7 +206,7 @@ void ReplaceSel(TEdit* e, const std::string& text) {
 // A file that cannot be read is a file error; one too large for the text is refused with
 // notification 1280 (and the text kept).
 enum TLoad { kLoaded, kFileError, kRefused };
-TLoad LoadFile(TEdit* e, const std::string& name) {
+TLoad LoadFile(TEditState* e, const std::string& name) {
   std::error_code ec;
   std::string path = ToSystemPath(name);  // the platform's names: '\', drive letters, any case
   if (!std::filesystem::is_regular_file(path, ec)) return kFileError;
@@ -238,7 +238,7 @@ TLoad LoadFile(TEdit* e, const std::string& name) {
   return kLoaded;
 }
 
-bool SaveFile(TEdit* e, const std::string& name) {
+bool SaveFile(TEditState* e, const std::string& name) {
   const char* eol = (e->options & QO_UNIXSAVE) ? "\n" : (e->options & QO_MACSAVE) ? "\r" : "\r\n";
   std::ofstream out(ToSystemPath(name), std::ios::binary | std::ios::trunc);
   if (!out) return false;
@@ -255,7 +255,7 @@ char Fold(char c, bool matchCase) {
   return matchCase ? c : char(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool MatchAt(TEdit* e, std::string_view s, std::size_t p, const std::string& needle) {
+bool MatchAt(TEditState* e, std::string_view s, std::size_t p, const std::string& needle) {
   bool matchCase = e->searchFlags & 0x100, whole = e->searchFlags & 0x10;
   if (p + needle.size() > s.size()) return false;
   for (std::size_t k = 0; k < needle.size(); ++k)
@@ -263,14 +263,14 @@ bool MatchAt(TEdit* e, std::string_view s, std::size_t p, const std::string& nee
   std::size_t end = p + needle.size();
   return !whole || !((p > 0 && IsWordChar(s[p - 1])) || (end < s.size() && IsWordChar(s[end])));
 }
-std::string Needle(TEdit* e) {
+std::string Needle(TEditState* e) {
   std::string needle = e->find;
   for (auto& c : needle) c = Fold(c, e->searchFlags & 0x100);
   return needle;
 }
 
 // The next match at or after (line, pos); false when none.
-bool FindFrom(TEdit* e, std::size_t& line, std::size_t& pos) {
+bool FindFrom(TEditState* e, std::size_t& line, std::size_t& pos) {
   if (e->find.empty()) return false;
   const auto& lines = e->doc->lines;
   std::string needle = Needle(e);
@@ -287,7 +287,7 @@ bool FindFrom(TEdit* e, std::size_t& line, std::size_t& pos) {
 }
 
 // The last match that starts before (line, pos); false when none.
-bool FindBefore(TEdit* e, std::size_t& line, std::size_t& pos) {
+bool FindBefore(TEditState* e, std::size_t& line, std::size_t& pos) {
   if (e->find.empty()) return false;
   const auto& lines = e->doc->lines;
   std::string needle = Needle(e);
@@ -304,11 +304,11 @@ bool FindBefore(TEdit* e, std::size_t& line, std::size_t& pos) {
   return false;
 }
 
-void EnsureVisible(TEdit* e);
+void EnsureVisible(TEditState* e);
 
 // 0x446: 0 find the next match (down, up, or down then from the top by the flags' low bits)
 // and select it; 1 replace the selected match, then find the next; 2 replace every match.
-LRESULT FindCommand(TEdit* e, WPARAM what) {
+LRESULT FindCommand(TEditState* e, WPARAM what) {
   if (what == 2) {
     if (e->find.empty() || e->readOnly) return 0;
     Remember(e);
@@ -356,7 +356,7 @@ LRESULT FindCommand(TEdit* e, WPARAM what) {
 }
 
 // The word at the caret: code 1 and its text, or 0 when the caret is not on a word.
-LRESULT WordQuery(TEdit* e, LPARAM record) {
+LRESULT WordQuery(TEditState* e, LPARAM record) {
   if (!record) return 1;
   Byte* rec = reinterpret_cast<Byte*>(record);
   ClampCaret(e);
@@ -384,7 +384,7 @@ void WriteSel(LPARAM record, std::size_t l1, std::size_t p1, std::size_t l2, std
   std::memcpy(r + 8, &el, 4);
 }
 
-void EnsureVisible(TEdit* e) {
+void EnsureVisible(TEditState* e) {
   RECT rc{};
   GetClientRect(e->hwnd, &rc);
   std::size_t visible = std::max<std::size_t>(1, std::size_t(rc.bottom / std::max(1, e->lineHeight)));
@@ -397,13 +397,13 @@ void EnsureVisible(TEdit* e) {
   Notify(e, QN_VSCROLL);
 }
 
-bool HasSelection(TEdit* e) {
+bool HasSelection(TEditState* e) {
   std::size_t l1, p1, l2, p2;
   SelRange(e, l1, p1, l2, p2);
   return !(l1 == l2 && p1 == p2);
 }
 
-void TypeChar(TEdit* e, char c) {
+void TypeChar(TEditState* e, char c) {
   if (e->readOnly) return;
   ClampCaret(e);
   std::string& s = e->doc->lines[e->curLine];
@@ -423,7 +423,7 @@ void TypeChar(TEdit* e, char c) {
 
 // Replaces the selection with text as an edit of its own (paste, 0x412); false when read-only
 // or past the limits.
-bool InsertText(TEdit* e, const std::string& text) {
+bool InsertText(TEditState* e, const std::string& text) {
   if (e->readOnly || !Fits(e, text)) return false;
   RememberSel(e);
   ReplaceSel(e, text);
@@ -432,7 +432,7 @@ bool InsertText(TEdit* e, const std::string& text) {
   return true;
 }
 
-void NewLine(TEdit* e) {
+void NewLine(TEditState* e) {
   if (e->readOnly) return;
   ClampCaret(e);
   std::string indent;
@@ -447,7 +447,7 @@ void NewLine(TEdit* e) {
 }
 
 // ---- Clipboard ----------------------------------------------------------------------------
-bool CopySelection(TEdit* e) {
+bool CopySelection(TEditState* e) {
   std::string text = SelText(e);
   if (text.empty()) return true;
   if (!win::SetClipboardText(text)) {
@@ -457,14 +457,14 @@ bool CopySelection(TEdit* e) {
   return true;
 }
 
-void DeleteSelection(TEdit* e) {
+void DeleteSelection(TEditState* e) {
   if (e->readOnly || !HasSelection(e)) return;
   RememberSel(e);
   ReplaceSel(e, "");
   Changed(e);
 }
 
-void Paste(TEdit* e) {
+void Paste(TEditState* e) {
   if (e->readOnly) return;
   if (!OpenClipboard(e->hwnd)) {
     Notify(e, QN_CLIPBOARDERROR);
@@ -482,7 +482,7 @@ void Paste(TEdit* e) {
 }
 
 // ---- Bookmarks and braces -------------------------------------------------------------------
-void ToggleBookmark(TEdit* e) {
+void ToggleBookmark(TEditState* e) {
   ClampCaret(e);
   long line = long(e->curLine + 1);
   for (long& b : e->bookmarks)
@@ -499,7 +499,7 @@ void ToggleBookmark(TEdit* e) {
     }
 }
 
-void NextBookmark(TEdit* e) {
+void NextBookmark(TEditState* e) {
   long here = long(e->curLine + 1), best = 0, first = 0;
   for (long b : e->bookmarks) {
     if (b <= 0 || std::size_t(b) > e->doc->lines.size()) continue;
@@ -517,7 +517,7 @@ void NextBookmark(TEdit* e) {
 // Moves the caret to the bracket matching the one at (or just before) the caret. The control
 // is asked first (request 0x430 with the bracket as the code, the line as the value and the
 // line's text); a non-zero answer means it has done the moving.
-void MatchBrace(TEdit* e) {
+void MatchBrace(TEditState* e) {
   static const std::string kOpen = "([{", kClose = ")]}";
   ClampCaret(e);
   const auto& lines = e->doc->lines;
@@ -594,7 +594,7 @@ void AddSearchItems(HMENU m) {
   AppendMenu(m, MF_STRING, QC_GOTOLINE, "&Go to Line...");
 }
 
-void MakeMenus(TEdit* e) {
+void MakeMenus(TEditState* e) {
   e->popup = CreatePopupMenu();
   AddEditItems(e->popup);
   AppendMenu(e->popup, MF_SEPARATOR, 0, nullptr);
@@ -620,7 +620,7 @@ void MakeMenus(TEdit* e) {
 }
 
 // Items enabled as the text, the selection, the clipboard and the style bits allow.
-void UpdateMenu(TEdit* e, HMENU m) {
+void UpdateMenu(TEditState* e, HMENU m) {
   bool sel = HasSelection(e), ro = e->readOnly, hasFile = e->style & QS_HASFILE;
   bool changeFile = hasFile && (e->style & QS_CANCHANGEFILE);
   auto enable = [m](UINT id, bool on) { EnableMenuItem(m, id, on ? MF_ENABLED : MF_GRAYED); };
@@ -641,9 +641,9 @@ void UpdateMenu(TEdit* e, HMENU m) {
   enable(QC_SAVEAS, hasFile);
 }
 
-LRESULT Undo(TEdit* e, bool redo);
+LRESULT Undo(TEditState* e, bool redo);
 
-void ChooseFont(TEdit* e) {
+void ChooseFont(TEditState* e) {
   LOGFONT lf{};
   if (!e->font || !GetObject(e->font, sizeof lf, &lf)) {
     lf.lfHeight = -13;
@@ -660,7 +660,7 @@ void ChooseFont(TEdit* e) {
   Notify(e, QN_NEWFONT);
 }
 
-void Load(TEdit* e, const std::string& name) {
+void Load(TEditState* e, const std::string& name) {
   switch (LoadFile(e, name)) {
     case kLoaded: Notify(e, QN_NEWFILE); break;
     case kFileError: Notify(e, QN_FILEERROR); break;
@@ -668,7 +668,7 @@ void Load(TEdit* e, const std::string& name) {
   }
 }
 
-LRESULT Command(TEdit* e, unsigned cmd) {
+LRESULT Command(TEditState* e, unsigned cmd) {
   switch (cmd) {
     case QC_NEW:
       e->doc->lines.Reset({});
@@ -740,7 +740,7 @@ LRESULT Command(TEdit* e, unsigned cmd) {
   }
 }
 
-LRESULT Undo(TEdit* e, bool redo) {
+LRESULT Undo(TEditState* e, bool redo) {
   TDoc& doc = *e->doc;
   auto& from = redo ? doc.redo : doc.undo;
   auto& to = redo ? doc.undo : doc.redo;
@@ -759,12 +759,12 @@ LRESULT Undo(TEdit* e, bool redo) {
   return 1;
 }
 
-LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT Handle(TEditState* e, HWND w, UINT msg, WPARAM wp, LPARAM lp);
 
 LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  TEdit* e = Edit(w);
+  TEditState* e = Edit(w);
   if (msg == WM_NCCREATE) {
-    auto* ne = new TEdit();
+    auto* ne = new TEditState();
     ne->hwnd = w;
     ne->style = std::uint32_t(reinterpret_cast<CREATESTRUCT*>(lp)->style);
     ne->highlight = ne->style & QS_HIGHLIGHT;
@@ -792,7 +792,7 @@ LRESULT EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-LRESULT Handle(TEdit* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT Handle(TEditState* e, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   auto& doc = *e->doc;
   switch (msg) {
     case WM_PAINT: Paint(e); return 0;
@@ -1061,7 +1061,7 @@ LRESULT GroupProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case QM_JOINGROUP: {
       HWND member = reinterpret_cast<HWND>(wp);
-      TEdit* e = IsWindow(member) ? Edit(member) : nullptr;
+      TEditState* e = IsWindow(member) ? Edit(member) : nullptr;
       if (!g || !e) return 0;
       if (!g->doc) g->doc = e->doc;
       if (e->doc != g->doc) {

@@ -34,7 +34,7 @@ struct TDoc {
   std::vector<HWND> views;  // the windows showing this text (a group's members)
 };
 
-struct TEdit {
+struct TEditState {
   HWND hwnd = nullptr;
   std::shared_ptr<TDoc> doc = std::make_shared<TDoc>();
   std::uint32_t style = 0, options = 0, format = 0, searchFlags = 0;
@@ -58,12 +58,12 @@ struct TEdit {
 };
 
 // The selection as (l1, p1) to (l2, p2) in text order, the caret first kept within the text.
-void SelRange(TEdit* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2);
+void SelRange(TEditState* e, std::size_t& l1, std::size_t& p1, std::size_t& l2, std::size_t& p2);
 
 inline bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Painting (QuilletPaint.cpp): the text, and the whole window with the control's own painting.
-void PaintText(TEdit* e, HDC dc, const RECT& rc);
-void Paint(TEdit* e);
+void PaintText(TEditState* e, HDC dc, const RECT& rc);
+void Paint(TEditState* e);
 
 }  // namespace quillet::detail

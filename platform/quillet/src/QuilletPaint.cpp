@@ -39,25 +39,25 @@ struct TRun {
 };
 
 // The item pair a character opens (its index), or -1; comment pairs (c, 0) are separate.
-int ItemOpened(const TEdit* e, char c) {
+int ItemOpened(const TEditState* e, char c) {
   for (std::size_t i = 0; i < e->syntax.size(); ++i) {
     auto [c1, c2] = e->syntax[i];
     if (c2 != 0 && c1 != 1 && Byte(c) == c1) return int(i);
   }
   return -1;
 }
-bool OpensComment(const TEdit* e, char c) {
+bool OpensComment(const TEditState* e, char c) {
   for (auto [c1, c2] : e->syntax)
     if (c2 == 0 && c1 != 0 && Byte(c) == c1) return true;
   return false;
 }
-bool NumbersAreItems(const TEdit* e) {
+bool NumbersAreItems(const TEditState* e) {
   return std::find(e->syntax.begin(), e->syntax.end(), std::pair<Byte, Byte>(1, 1)) != e->syntax.end();
 }
 
 // The runs of a line; `open` is the item left open by the lines before (-1 for none) and
 // becomes the one this line leaves open (only with multi-line items).
-std::vector<TRun> Runs(const TEdit* e, std::string_view s, int& open) {
+std::vector<TRun> Runs(const TEditState* e, std::string_view s, int& open) {
   std::vector<TRun> runs;
   bool multiline = e->options & QO_MULTILINE;
   std::size_t p = 0, n = s.size();
@@ -104,7 +104,7 @@ std::vector<TRun> Runs(const TEdit* e, std::string_view s, int& open) {
 }
 
 // The item open at the start of a line (multi-line items: read from the top).
-int OpenAt(const TEdit* e, std::size_t line) {
+int OpenAt(const TEditState* e, std::size_t line) {
   int open = -1;
   if (!(e->options & QO_MULTILINE)) return open;
   if (e->options & QO_STARTINCOMMENTS)
@@ -114,7 +114,7 @@ int OpenAt(const TEdit* e, std::size_t line) {
   return open;
 }
 
-int BookmarkOf(const TEdit* e, std::size_t line) {
+int BookmarkOf(const TEditState* e, std::size_t line) {
   for (int b = 0; b < 16; ++b)
     if (e->bookmarks[b] == long(line + 1) && (e->hasBack[b] || e->hasFore[b])) return b;
   return -1;
@@ -122,7 +122,7 @@ int BookmarkOf(const TEdit* e, std::size_t line) {
 }  // namespace
 
 
-void PaintText(TEdit* e, HDC dc, const RECT& rc) {
+void PaintText(TEditState* e, HDC dc, const RECT& rc) {
   HGDIOBJ oldFont = e->font ? SelectObject(dc, e->font) : nullptr;
   SetBkMode(dc, OPAQUE);
   SIZE ch{8, 16};
@@ -196,7 +196,7 @@ void PaintText(TEdit* e, HDC dc, const RECT& rc) {
   if (oldFont) SelectObject(dc, oldFont);
 }
 
-void Paint(TEdit* e) {
+void Paint(TEditState* e) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(e->hwnd, &ps);
   RECT rc;
