@@ -84,18 +84,22 @@ struct WallRun {
   int x;               // the column
 };
 
-// Work space of the strip drawer (WallStrips.cpp): 16 neighbouring columns of the frame held
-// column by column, which rows of them the runs cover, and one run's shaded texels.
+// Work space of the strip drawer (WallStrips.cpp): 64 neighbouring columns of the frame held
+// column by column (four blocks of 16, the unit the drawer turns into rows), which rows of
+// them the runs cover, and one run's shaded texels.
 constexpr int kStripLanes = 16;
-// Bytes from one column of the strip to the next: a multiple of 16 that is not a multiple of
+constexpr int kStripBlocks = 4;
+constexpr int kStripColumns = kStripLanes * kStripBlocks;
+// Bytes from one column of the strip to the next: a multiple of 32 that is not a multiple of
 // 4,096, so the 16 columns of one band of rows fall into different first-level cache sets.
 constexpr int kStripPitch = kMaxRows + 64;
+constexpr int kStripBands = kMaxRows / kStripLanes;
 struct WallStrip {
-  alignas(16) uint8_t pixels[kStripLanes * kStripPitch];
+  alignas(32) uint8_t pixels[kStripColumns * kStripPitch];
   // Per column, per band of 16 rows: the rows the runs cover (8 bands to spare, so the bands
   // can be read 8 at a time).
-  uint16_t covered[kStripLanes][kMaxRows / kStripLanes + 8];
-  uint8_t bandKind[kMaxRows / kStripLanes];               // 0 none, 1 all covered, 2 partly
+  uint16_t covered[kStripColumns][kStripBands + 8];
+  uint8_t bandKind[kStripBands][kStripBlocks];  // 0 none, 1 all covered, 2 partly
   alignas(16) uint8_t shaded[kMaxRows + 64];
 };
 

@@ -15,6 +15,7 @@
 // drawers would.
 #include "Engine.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -66,12 +67,11 @@ inline void Transpose16(__m128i m[16]) {
 }
 
 // Copies the band of rows y0 .. y0 + 15, columns x .. x + lanes - 1, between the frame and
-// the strip (toStrip: frame to strip). A band cut by the frame's bottom moves only its rows
+// the strip's block of those columns (toStrip: frame to strip). A band cut by the frame's bottom moves only its rows
 // (the strip's rows below the frame hold nothing); one cut by the right edge goes pixel by
 // pixel.
-void MoveBand(int y0, int x, int lanes, bool toStrip) {
+void MoveBand(int y0, int x, int lanes, uint8_t* strip, bool toStrip) {
   Engine& e = *g;
-  uint8_t* strip = e.strip->pixels;
   const int rowsInBand = e.height - y0 < kStripLanes ? e.height - y0 : kStripLanes;
   if (lanes == kStripLanes && rowsInBand == kStripLanes) {
     __m128i m[16];
@@ -264,18 +264,19 @@ void DrawRunIntoStrip(const WallRun& w, uint8_t* column) {
   DrawColumnRun(w.tex, w.map, w.position, w.step, w.mask, column + w.row, w.kind, count);
 }
 
-// The runs of columns x .. x + 15 (or up to the frame's right edge).
-void DrawStrip(const WallRun* runs, int n, int x) {
+// The runs of columns x .. x + lanes - 1 (at most 64). Each band of rows is stored block
+// after block, so the frame gets whole cache lines, row by row.
+void DrawStrip(const WallRun* runs, int n, int x, int lanes) {
   Engine& e = *g;
   WallStrip& s = *e.strip;
-  const int lanes = e.width - x < kStripLanes ? e.width - x : kStripLanes;
+  const int blocks = (lanes + kStripLanes - 1) / kStripLanes;
   int top = runs[0].first, bottom = runs[0].last;
   for (int k = 1; k < n; ++k) {
     top = runs[k].first < top ? runs[k].first : top;
     bottom = runs[k].last > bottom ? runs[k].last : bottom;
   }
   const int b0 = top / kStripLanes, b1 = bottom / kStripLanes;
-  for (int c = 0; c < kStripLanes; ++c)
+  for (int c = 0; c < blocks * kStripLanes; ++c)
     std::memset(s.covered[c] + b0, 0, sizeof s.covered[0][0] * static_cast<size_t>(b1 - b0 + 1));
   for (int k = 0; k < n; ++k) {
     const WallRun& w = runs[k];
@@ -291,32 +292,44 @@ void DrawStrip(const WallRun* runs, int n, int x) {
     std::memset(bands + fb + 1, 0xFF, sizeof bands[0] * static_cast<size_t>(lb - fb - 1));
     bands[lb] |= static_cast<uint16_t>(lastBits);
   }
-  // Each band: not covered (left alone), covered whole, or covered in part (read first).
+  // Each band of each block: not covered (left alone), covered whole, or covered in part
+  // (read first).
   const __m128i ones = _mm_set1_epi16(-1), zero = _mm_setzero_si128();
-  for (int b8 = b0; b8 <= b1; b8 += 8) {
-    __m128i full = ones, any = zero;
-    for (int c = 0; c < kStripLanes; ++c) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.covered[c] + b8));
-      full = _mm_and_si128(full, _mm_cmpeq_epi16(v, ones));
-      any = _mm_or_si128(any, v);
-    }
-    const int fullBits = _mm_movemask_epi8(full);
-    const int noneBits = _mm_movemask_epi8(_mm_cmpeq_epi16(any, zero));
-    for (int j = 0; j < 8 && b8 + j <= b1; ++j) {
-      const int b = b8 + j;
-      if ((noneBits >> (2 * j)) & 1) {
-        s.bandKind[b] = 0;
-      } else if (((fullBits >> (2 * j)) & 1) && lanes == kStripLanes && (b + 1) * kStripLanes <= e.height) {
-        s.bandKind[b] = 1;
-      } else {
-        s.bandKind[b] = 2;
-        MoveBand(b * kStripLanes, x, lanes, true);
+  for (int block = 0; block < blocks; ++block) {
+    const int blockLanes = lanes - block * kStripLanes < kStripLanes ? lanes - block * kStripLanes : kStripLanes;
+    uint8_t* strip = s.pixels + block * kStripLanes * kStripPitch;
+    for (int b8 = b0; b8 <= b1; b8 += 8) {
+      __m128i full = ones, any = zero;
+      for (int c = block * kStripLanes; c < (block + 1) * kStripLanes; ++c) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.covered[c] + b8));
+        full = _mm_and_si128(full, _mm_cmpeq_epi16(v, ones));
+        any = _mm_or_si128(any, v);
+      }
+      const int fullBits = _mm_movemask_epi8(full);
+      const int noneBits = _mm_movemask_epi8(_mm_cmpeq_epi16(any, zero));
+      for (int j = 0; j < 8 && b8 + j <= b1; ++j) {
+        const int b = b8 + j;
+        uint8_t& kind = s.bandKind[b][block];
+        if ((noneBits >> (2 * j)) & 1) {
+          kind = 0;
+        } else if (((fullBits >> (2 * j)) & 1) && blockLanes == kStripLanes &&
+                   (b + 1) * kStripLanes <= e.height) {
+          kind = 1;
+        } else {
+          kind = 2;
+          MoveBand(b * kStripLanes, x + block * kStripLanes, blockLanes, strip, true);
+        }
       }
     }
   }
   for (int k = 0; k < n; ++k) DrawRunIntoStrip(runs[k], s.pixels + (runs[k].x - x) * kStripPitch);
   for (int b = b0; b <= b1; ++b)
-    if (s.bandKind[b]) MoveBand(b * kStripLanes, x, lanes, false);
+    for (int block = 0; block < blocks; ++block)
+      if (s.bandKind[b][block]) {
+        const int blockLanes = lanes - block * kStripLanes < kStripLanes ? lanes - block * kStripLanes : kStripLanes;
+        MoveBand(b * kStripLanes, x + block * kStripLanes, blockLanes,
+                 s.pixels + block * kStripLanes * kStripPitch, false);
+      }
 }
 
 }  // namespace
@@ -330,12 +343,21 @@ bool DrawWallRunsByStrips(const WallRun* runs, int count) {
     if (w.x < 0 || w.x >= e.width || w.first < 0 || w.last >= e.height || w.first > w.last) return false;
     if (k > 0 && w.x < runs[k - 1].x) return false;
   }
+  // Strips start where the frame's cache lines start, when every row starts at the same
+  // place in a line.
+  const int lineStart =
+      e.pitch % kStripColumns == 0
+          ? static_cast<int>((kStripColumns - reinterpret_cast<uintptr_t>(e.rows[0]) % kStripColumns) % kStripColumns)
+          : 0;
   for (int k = 0; k < count;) {
-    const int x = runs[k].x - runs[k].x % kStripLanes;
-    int end = k + 1;
-    while (end < count && runs[end].x < x + kStripLanes) ++end;
-    DrawStrip(runs + k, end - k, x);
-    k = end;
+    const int from = runs[k].x - lineStart;
+    int x = from - ((from % kStripColumns) + kStripColumns) % kStripColumns + lineStart;
+    int end = x + kStripColumns < e.width ? x + kStripColumns : e.width;
+    x = x < 0 ? 0 : x;
+    int last = k + 1;
+    while (last < count && runs[last].x < end) ++last;
+    DrawStrip(runs + k, last - k, x, end - x);
+    k = last;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "WadAssets.h"
 #include <testing/Required.h>
 
+#include <cstdint>
 #include <cstdio>
 
 using namespace enginetest;
@@ -83,22 +84,28 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
 
 // Wall runs drawn through the column-major strips (WallStrips.cpp), with byte shuffles of
 // each width and without, against the same runs drawn in place, along the walk at sizes whose
-// width and height are no multiple of 16 (the strips' edge columns and bands), each frame
-// first filled with a pattern that the pixels no wall covers must keep.
+// width and height are no multiple of 16 (the strips' edge columns and bands) and on a frame
+// whose rows start 7 bytes into a cache line (strips then start mid-row, where the lines
+// do), each frame first filled with a pattern that the pixels no wall covers must keep.
 TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
   const std::string wad = (FreedoomDir() / "freedoom2.wad").string();
   ASSERT_TRUE(testing_support::DataInstalled(wad, "scripts/setup.d/freedoom.sh"));
-  const int sizes[][2] = {{1000, 601}, {123, 77}, {1366, 768}};
+  struct Size {
+    int width, height, offset;
+  };
+  const Size sizes[] = {{1000, 601, 0}, {123, 77, 0}, {1366, 768, 0}, {640, 360, 7}};
   std::vector<Pose> path;
-  for (const auto& size : sizes) {
-    const int w = size[0], h = size[1];
+  for (const Size& size : sizes) {
+    const int w = size.width, h = size.height;
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     // Strips with 32-byte, 16-byte and no shuffles, then in place.
     uint64_t hashes[4] = {};
     for (int way = 0; way < 4; ++way) {
-      std::vector<uint8_t> frame(static_cast<size_t>(w) * h);
+      // 64 bytes to spare, so the rows can start 7 bytes into a line whatever the heap gives.
+      std::vector<uint8_t> frame(static_cast<size_t>(w) * h + 64);
+      uint8_t* rows = frame.data() + (64 - reinterpret_cast<uintptr_t>(frame.data()) % 64) % 64 + size.offset;
       const uint8_t blank[768] = {};
-      ASSERT_EQ(0, vntr_init(w, h, w, 0, frame.data(), blank));
+      ASSERT_EQ(0, vntr_init(w, h, w, 0, rows, blank));
       started_ = true;
       vntr::g->wallStrips = way != 3;
       vntr::g->stripShuffleWidth = 2 - way;
