@@ -209,10 +209,11 @@ struct Engine {
   WallRun* wallRuns = nullptr;  // kMaxWallRuns entries
   WallStrip* strip = nullptr;
   // Tests compare the ways of drawing wall runs: wallStrips false draws them in place;
-  // stripShuffleWidth caps the byte shuffles that draw magnified runs into the strips (2: 32
-  // bytes, 1: 16 bytes, 0: none, pixel by pixel), as on processors with less.
+  // stripVectors caps the vector instructions of the strips (2: 32-byte registers, 1: 16-byte
+  // byte shuffles, 0: none beyond the 16-byte registers every 64-bit processor has, magnified
+  // runs drawn pixel by pixel), as on processors with less.
   bool wallStrips = true;
-  int stripShuffleWidth = 2;
+  int stripVectors = 2;
   int wallRunCount = 0;
   ActorSectorPair actorList[kMaxActors + 1] = {};  // sorted by sector, then sector -9,999
   int actorListCount = 0;

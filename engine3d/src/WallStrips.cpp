@@ -32,10 +32,11 @@ namespace {
 #define ENGINE3D_SHUFFLE_TARGET __attribute__((target("ssse3")))
 #define ENGINE3D_WIDE_TARGET __attribute__((target("avx2")))
 
-// The widest byte shuffle the processor has: 0 none, 1 16 bytes, 2 32 bytes.
-int ShuffleWidth() {
-  static const int width = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
-  return width;
+// The vector instructions the strips use: 2 32-byte registers (and shuffles), 1 16-byte
+// byte shuffles, 0 neither; at most what the processor has and what the engine allows.
+int StripVectors() {
+  static const int has = __builtin_cpu_supports("avx2") ? 2 : __builtin_cpu_supports("ssse3") ? 1 : 0;
+  return has < g->stripVectors ? has : g->stripVectors;
 }
 
 // Transposes a 16 x 16 byte matrix held as 16 rows: afterwards m[c] holds column c. Four
@@ -63,6 +64,46 @@ inline void Transpose16(__m128i m[16]) {
     m[4 * c + 1] = _mm_unpackhi_epi64(top0, bottom0);
     m[4 * c + 2] = _mm_unpacklo_epi64(top1, bottom1);
     m[4 * c + 3] = _mm_unpackhi_epi64(top1, bottom1);
+  }
+}
+
+// Transpose16 on two matrices at once, one in each 16-byte half of the registers.
+ENGINE3D_WIDE_TARGET __attribute__((always_inline)) inline void Transpose16Pair(__m256i m[16]) {
+  __m256i lo[8], hi[8];
+  for (int i = 0; i < 8; ++i) {
+    lo[i] = _mm256_unpacklo_epi8(m[2 * i], m[2 * i + 1]);
+    hi[i] = _mm256_unpackhi_epi8(m[2 * i], m[2 * i + 1]);
+  }
+  __m256i q[4][4];
+  for (int j = 0; j < 4; ++j) {
+    q[0][j] = _mm256_unpacklo_epi16(lo[2 * j], lo[2 * j + 1]);
+    q[1][j] = _mm256_unpackhi_epi16(lo[2 * j], lo[2 * j + 1]);
+    q[2][j] = _mm256_unpacklo_epi16(hi[2 * j], hi[2 * j + 1]);
+    q[3][j] = _mm256_unpackhi_epi16(hi[2 * j], hi[2 * j + 1]);
+  }
+  for (int c = 0; c < 4; ++c) {
+    const __m256i top0 = _mm256_unpacklo_epi32(q[c][0], q[c][1]);
+    const __m256i top1 = _mm256_unpackhi_epi32(q[c][0], q[c][1]);
+    const __m256i bottom0 = _mm256_unpacklo_epi32(q[c][2], q[c][3]);
+    const __m256i bottom1 = _mm256_unpackhi_epi32(q[c][2], q[c][3]);
+    m[4 * c] = _mm256_unpacklo_epi64(top0, bottom0);
+    m[4 * c + 1] = _mm256_unpackhi_epi64(top0, bottom0);
+    m[4 * c + 2] = _mm256_unpacklo_epi64(top1, bottom1);
+    m[4 * c + 3] = _mm256_unpackhi_epi64(top1, bottom1);
+  }
+}
+
+// Stores the two bands of rows y0 .. y0 + 31, columns x .. x + 15, from the strip's block of
+// those columns into the frame: a strip column's 32 bytes are one register, its lower half
+// the first band, its upper half the second.
+ENGINE3D_WIDE_TARGET void StoreBandPair(int y0, int x, const uint8_t* strip) {
+  Engine& e = *g;
+  __m256i m[16];
+  for (int c = 0; c < 16; ++c) m[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(strip + c * kStripPitch + y0));
+  Transpose16Pair(m);
+  for (int r = 0; r < 16; ++r) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(e.rows[y0 + r] + x), _mm256_castsi256_si128(m[r]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(e.rows[y0 + 16 + r] + x), _mm256_extracti128_si256(m[r], 1));
   }
 }
 
@@ -251,7 +292,7 @@ void DrawRunIntoStrip(const WallRun& w, uint8_t* column) {
     return;
   }
   if (w.step <= 65536 && count >= 16) {
-    const int width = ShuffleWidth() < g->stripShuffleWidth ? ShuffleWidth() : g->stripShuffleWidth;
+    const int width = StripVectors();
     if (width == 2) {
       DrawMagnifiedRunWide(w, column);
       return;
@@ -323,13 +364,23 @@ void DrawStrip(const WallRun* runs, int n, int x, int lanes) {
     }
   }
   for (int k = 0; k < n; ++k) DrawRunIntoStrip(runs[k], s.pixels + (runs[k].x - x) * kStripPitch);
-  for (int b = b0; b <= b1; ++b)
-    for (int block = 0; block < blocks; ++block)
-      if (s.bandKind[b][block]) {
-        const int blockLanes = lanes - block * kStripLanes < kStripLanes ? lanes - block * kStripLanes : kStripLanes;
-        MoveBand(b * kStripLanes, x + block * kStripLanes, blockLanes,
-                 s.pixels + block * kStripLanes * kStripPitch, false);
+  // Two bands at a time where both are drawn, whole and 32-byte registers are there.
+  const bool pairs = StripVectors() == 2;
+  for (int b = b0; b <= b1; b += 2) {
+    for (int block = 0; block < blocks; ++block) {
+      const int blockLanes = lanes - block * kStripLanes < kStripLanes ? lanes - block * kStripLanes : kStripLanes;
+      const int bx = x + block * kStripLanes;
+      uint8_t* strip = s.pixels + block * kStripLanes * kStripPitch;
+      if (pairs && b < b1 && s.bandKind[b][block] && s.bandKind[b + 1][block] &&
+          blockLanes == kStripLanes && (b + 2) * kStripLanes <= e.height) {
+        StoreBandPair(b * kStripLanes, bx, strip);
+        continue;
       }
+      if (s.bandKind[b][block]) MoveBand(b * kStripLanes, bx, blockLanes, strip, false);
+      if (b < b1 && s.bandKind[b + 1][block])
+        MoveBand((b + 1) * kStripLanes, bx, blockLanes, strip, false);
+    }
+  }
 }
 
 }  // namespace

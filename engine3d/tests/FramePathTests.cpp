@@ -82,8 +82,8 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
   }
 }
 
-// Wall runs drawn through the column-major strips (WallStrips.cpp), with byte shuffles of
-// each width and without, against the same runs drawn in place, along the walk at sizes whose
+// Wall runs drawn through the column-major strips (WallStrips.cpp), with vector registers of
+// each width the drawer uses, against the same runs drawn in place, along the walk at sizes whose
 // width and height are no multiple of 16 (the strips' edge columns and bands) and on a frame
 // whose rows start 7 bytes into a cache line (strips then start mid-row, where the lines
 // do), each frame first filled with a pattern that the pixels no wall covers must keep.
@@ -98,7 +98,7 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
   for (const Size& size : sizes) {
     const int w = size.width, h = size.height;
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    // Strips with 32-byte, 16-byte and no shuffles, then in place.
+    // Strips with 32-byte registers, with 16-byte shuffles and without, then in place.
     uint64_t hashes[4] = {};
     for (int way = 0; way < 4; ++way) {
       // 64 bytes to spare, so the rows can start 7 bytes into a line whatever the heap gives.
@@ -108,7 +108,7 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
       ASSERT_EQ(0, vntr_init(w, h, w, 0, rows, blank));
       started_ = true;
       vntr::g->wallStrips = way != 3;
-      vntr::g->stripShuffleWidth = 2 - way;
+      vntr::g->stripVectors = 2 - way;
       vantorview::LevelSetup setup;
       std::string error;
       ASSERT_TRUE(vantorview::LoadLevel(wad.c_str(), "MAP01", setup, error)) << error;
@@ -137,7 +137,7 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
       vntr_cleanup();
       started_ = false;
     }
-    EXPECT_EQ(hashes[3], hashes[0]) << "strips with 32-byte shuffles";
+    EXPECT_EQ(hashes[3], hashes[0]) << "strips with 32-byte registers";
     EXPECT_EQ(hashes[3], hashes[1]) << "strips with 16-byte shuffles";
     EXPECT_EQ(hashes[3], hashes[2]) << "strips without shuffles";
   }
