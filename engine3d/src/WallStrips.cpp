@@ -2,13 +2,14 @@
 //
 // Walls are drawn column by column, but the frame is stored row by row: drawn in place, every
 // pixel of a column lands on another cache line of the frame. So the runs of a wall are drawn,
-// 16 columns at a time, into a strip that holds each column contiguously, and the strip is
-// then turned into rows, 16 x 16 pixels at a time (a byte transpose in SSE2 registers), and
-// stored as 16-byte pieces of rows. A band of 16 rows that the runs cover only in part is
-// first read from the frame into the strip, so what the runs leave alone is written back as
-// it was. Magnified runs (at most one texel per pixel: most walls at large views) are drawn
-// 16 pixels per step, by a byte shuffle over the run's texels shaded once each, where the
-// processor has the shuffle.
+// 64 columns at a time (as many as a cache line of the frame holds), into a strip that holds
+// each column contiguously, and the strip is then turned into rows, 16 x 16 pixels at a time
+// (a byte transpose in vector registers; two such blocks at once in 32-byte registers), and
+// stored band of 16 rows after band, whole lines of the frame at a time. A band of a block
+// that the runs cover only in part is first read from the frame into the strip, so what the
+// runs leave alone is written back as it was. Magnified runs (at most one texel per pixel:
+// most walls at large views) are drawn 16 or 32 pixels per step, by a byte shuffle over the
+// run's texels shaded once each, where the processor has the shuffle.
 //
 // The runs are those of one wall, queued column by column from left to right; opaque runs
 // never share a pixel, so the order they are drawn in leaves every pixel as the column
