@@ -21,8 +21,8 @@ struct Pose {
 class FramePathTest : public EngineTest {};
 
 // FNV-1a over the frame's bytes.
-uint64_t HashFrame(const std::vector<uint8_t>& frame, uint64_t hash) {
-  for (uint8_t b : frame) hash = (hash ^ b) * 1099511628211ull;
+uint64_t HashFrame(const uint8_t* frame, size_t size, uint64_t hash) {
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ frame[i]) * 1099511628211ull;
   return hash;
 }
 
@@ -70,7 +70,7 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
       v->angle = p.angle;
       v->sector = p.sector;
       vntr_render(0, 0);
-      hash = HashFrame(frame, hash);
+      hash = HashFrame(frame.data(), frame.size(), hash);
     }
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
@@ -129,9 +129,10 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
         v->eye = p.eye;
         v->angle = p.angle;
         v->sector = p.sector;
-        for (size_t k = 0; k < frame.size(); ++k) frame[k] = static_cast<uint8_t>(k * 7 + i);
+        const size_t pixels = static_cast<size_t>(w) * h;
+        for (size_t k = 0; k < pixels; ++k) rows[k] = static_cast<uint8_t>(k * 7 + i);
         vntr_render(0, static_cast<int>(i % 7) * 9 - 27);
-        hash = HashFrame(frame, hash);
+        hash = HashFrame(rows, pixels, hash);
       }
       hashes[way] = hash;
       vntr_cleanup();
