@@ -152,6 +152,42 @@ TEST_F(FileinfoTest, SizesPastFourGibibytesDoNotWrap) {
   EXPECT_EQ(info.GetFilesizes(), 6LL << 30);
 }
 
+// Names the platform cannot spell (not in its code page, a '\\' inside, bytes that are no
+// UTF-8) are folders like any other: what lies in them is counted too.
+TEST_F(FileinfoTest, FoldersWithNamesWithoutAPlatformSpelling) {
+  for (const char* name : {"\xE6\x97\xA5\xE6\x9C\xAC", "back\\slash", "raw\xFF"}) {
+    WriteFile(dir_ / "odd" / name / "inner" / "f", "12345");
+    WriteFile(dir_ / "odd" / name / "g", "12");
+  }
+  TFileinfo info(nullptr);
+  info.SetPath(Path("odd"));
+  Oracle o(Path("odd"));
+  EXPECT_EQ(o.dirs, 6);
+  EXPECT_EQ(o.files, 6);
+  EXPECT_EQ(info.Getnumdirsbeneath(), o.dirs);
+  EXPECT_EQ(info.Getnumfilesbeneath(), o.files);
+  EXPECT_EQ(info.GetSizeoffilesbeneath(), o.bytes);
+}
+
+// A tree deeper than the walk keeps folders open for is walked to its end: at each level a
+// folder with a file beside the one that goes on, a link to the top at the bottom.
+TEST_F(FileinfoTest, DeepTree) {
+  std::filesystem::path p = dir_ / "deep";
+  for (int level = 0; level < 300; ++level) {
+    p /= level % 2 ? "b" : "a";
+    WriteFile(p / "f", std::string(static_cast<size_t>(level % 7), 'x'));
+    WriteFile(p / "side" / "g", std::string(static_cast<size_t>(level % 5), 'y'));
+  }
+  std::filesystem::create_directory_symlink(dir_ / "deep", p / "top");
+  TFileinfo info(nullptr);
+  info.SetPath(Path("deep"));
+  Oracle o(Path("deep"));
+  EXPECT_EQ(o.dirs, 601);
+  EXPECT_EQ(info.Getnumdirsbeneath(), o.dirs);
+  EXPECT_EQ(info.Getnumfilesbeneath(), o.files);
+  EXPECT_EQ(info.GetSizeoffilesbeneath(), o.bytes);
+}
+
 TEST(FileinfoRealTree, MatchesDuAndFind) {
   for (const char* tree : {"/usr/share/zoneinfo", "/usr/include/linux"}) {
     if (!std::filesystem::is_directory(tree)) continue;

@@ -4,6 +4,7 @@
 #include <classes/Published.h>
 #include <rtl/Files.h>
 #include <rtl/FindFile.h>
+#include <rtl/FolderTree.h>
 #include <rtl/Paths.h>
 
 
@@ -11,42 +12,12 @@ namespace {
 
 // Normal files and folders; hidden and system entries are not listed.
 constexpr Integer kNarrowMask = faDirectory;
-// Everything: read-only, hidden, system, directory and archive.
-constexpr Integer kWideMask = faReadOnly | faHidden | faSysFile | faDirectory | faArchive;
-
-struct Totals {
-  Integer dirs = 0;
-  Integer files = 0;
-  Int64 bytes = 0;
-};
 
 bool IsDots(const std::string& name) { return name == "." || name == ".."; }
 
-void Walk(const std::string& dir, Totals& t) {
-  const std::string base = KESTOLib::SetPath(dir);
-  TSearchRec f;
-  // Nothing here reads the stored attributes (the wide mask lists everything anyway), the
-  // time, the order, or the "." and ".." entries: one system call per file.
-  if (FindFirst(base + "*.*", kWideMask, f, TFindInfoLevel::Sizes) != 0) return;
-  do {
-    if (IsDots(f.Name)) continue;
-    const bool link = (f.FindData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if ((f.Attr & faDirectory) != 0) {
-      ++t.dirs;
-      if (!link) Walk(base + f.Name, t);  // a link to a folder is never followed
-    } else {
-      ++t.files;
-      t.bytes += link ? f.FindData.Size : f.Size;  // a link counts its own size
-    }
-  } while (FindNext(f) == 0);
-  FindClose(f);
-}
-
-Totals WalkFrom(const std::string& path) {
-  Totals t;
-  Walk(path, t);  // an empty Path walks the current folder, as "*.*" alone does
-  return t;
-}
+// Everything beneath Path, hidden entries included; links are counted, never followed. An
+// empty Path walks the current folder, as "*.*" alone does.
+TFolderTreeTotals WalkFrom(const std::string& path) { return FolderTreeTotals(KESTOLib::SetPath(path)); }
 
 }  // namespace
 
@@ -83,9 +54,9 @@ Integer TFileinfo::Getnumtoplevels() {
   return count;
 }
 
-Integer TFileinfo::Getnumdirsbeneath() { return WalkFrom(path_).dirs; }
+Integer TFileinfo::Getnumdirsbeneath() { return static_cast<Integer>(WalkFrom(path_).folders); }
 
-Integer TFileinfo::Getnumfilesbeneath() { return WalkFrom(path_).files; }
+Integer TFileinfo::Getnumfilesbeneath() { return static_cast<Integer>(WalkFrom(path_).files); }
 
 Int64 TFileinfo::GetSizeoffilesbeneath() { return WalkFrom(path_).bytes; }
 
