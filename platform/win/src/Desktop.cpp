@@ -3,8 +3,10 @@
 // the standard message loop.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <gdi/Dib.h>
 #include <gdi/Draw.h>
@@ -496,8 +498,15 @@ void PresentDirty() {
 // display behind the screen.
 namespace {
 bool gPumping = false;  // a pump is under way: what it calls must not start another
-std::chrono::steady_clock::time_point gLastPump;
-constexpr std::chrono::milliseconds kPollInterval{5};
+// The poll interval is kept on the coarse monotonic clock (a few milliseconds' resolution):
+// long runs ask before every step, and reading that clock costs a fraction of the precise one.
+std::int64_t CoarseMilliseconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+std::int64_t gLastPumpMs = 0;
+constexpr std::int64_t kPollIntervalMs = 5;
 }  // namespace
 
 bool PumpBackend(DWORD timeoutMs) {
@@ -506,17 +515,19 @@ bool PumpBackend(DWORD timeoutMs) {
     Pumping() { gPumping = true; }
     ~Pumping() {
       gPumping = outer;
-      gLastPump = std::chrono::steady_clock::now();
+      gLastPumpMs = CoarseMilliseconds();
     }
   } pumping;
   PresentDirty();
   return CurrentBackend().Pump(timeoutMs);
 }
 
-bool PollBackendIfDue() {
-  if (gPumping || GetCurrentThreadId() != MainThreadID) return false;
-  auto now = std::chrono::steady_clock::now();
-  if (now - gLastPump < kPollInterval || IsHeadless()) return false;
+bool PollBackendIfDue() { return GetCurrentThreadId() == MainThreadID && PollBackendIfDueOnMainThread(); }
+
+bool PollBackendIfDueOnMainThread() {
+  // The headless back end has nothing to poll: asked first, it spares the clock.
+  if (gPumping || IsHeadless()) return false;
+  if (CoarseMilliseconds() - gLastPumpMs < kPollIntervalMs) return false;
   PumpBackend(0);
   return true;
 }

@@ -253,6 +253,8 @@ bool PumpBackend(DWORD timeoutMs);
 // display's input and shows what it painted. At most once every few milliseconds, on the main
 // thread only (it owns the back end), never inside a pump; false when it did not poll.
 bool PollBackendIfDue();
+// The same for a caller that knows it runs on the main thread.
+bool PollBackendIfDueOnMainThread();
 // A key press whose character the back end delivers itself (the display's keyboard layout
 // typed it as text): the key message carries kCharFromTextInput in its lParam (a bit the
 // platform leaves reserved), TranslateMessage makes no character of it, and the back end

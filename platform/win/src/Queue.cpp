@@ -6,6 +6,7 @@
 // and timer messages are made when asked for. The common path (post, peek, dispatch) does not
 // allocate beyond the queues' own storage.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -112,6 +113,9 @@ struct ThreadQueue {
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
   int quitCode = 0;
+  // Set (under the mutex) whenever something is queued above, cleared by AnyQueuedWork when it
+  // finds all of it empty: the loop's "anything to do?" reads it without taking the mutex.
+  std::atomic<bool> workMayBeQueued{false};
   // Used by the owning thread only.
   std::vector<Timer> timers;
   std::vector<InternalTimer> internalTimers;
@@ -166,6 +170,7 @@ void PushPosted(ThreadQueue* q, const MSG& msg, bool input) {
   {
     std::lock_guard<std::mutex> lock(q->mutex);
     (input ? q->input : q->posted).push_back(msg);
+    q->workMayBeQueued.store(true, std::memory_order_release);
   }
   q->cv.notify_all();
 }
@@ -465,11 +470,23 @@ void RunDueInternalTimers() {
   }
 }
 
-bool AnyQueuedWork() {
-  ThreadQueue* q = MyQueue();
+namespace {
+bool AnyQueuedWorkIn(ThreadQueue* q) {
+  if (!q->workMayBeQueued.load(std::memory_order_acquire)) return false;
   std::lock_guard<std::mutex> lock(q->mutex);
-  return !q->posted.empty() || !q->input.empty() || !q->sent.empty() || q->quit;
+  const bool any = !q->posted.empty() || !q->input.empty() || !q->sent.empty() || q->quit;
+  if (!any) q->workMayBeQueued.store(false, std::memory_order_relaxed);
+  return any;
 }
+
+// The main thread's queue, reached without the thread-local look-up of MyQueue.
+ThreadQueue* MainThreadQueue() {
+  static ThreadQueue* q = QueueOf(MainThreadID);
+  return q;
+}
+}  // namespace
+
+bool AnyQueuedWork() { return AnyQueuedWorkIn(MyQueue()); }
 
 bool QuitPending(int* code) {
   ThreadQueue* q = MyQueue();
@@ -537,11 +554,16 @@ void RunSynchronize(bool always) {
 unsigned gSysColorsSeen = 0;
 
 bool AnyMessagePending() {
-  PollBackendIfDue();
-  if (GetCurrentThreadId() == MainThreadID && (gSyncPending.load() || WakeMainThread != &WakeForSync))
-    return true;
-  if (PaintMayBePending() || GetSysColorsChangeCount() != gSysColorsSeen || AnyQueuedWork()) return true;
-  ThreadQueue* q = MyQueue();
+  // Long runs ask this before every step, mostly with nothing to do: the thread is looked up
+  // once, and nothing here takes a lock unless work was queued.
+  const bool onMainThread = GetCurrentThreadId() == MainThreadID;
+  if (onMainThread) {
+    PollBackendIfDueOnMainThread();
+    if (gSyncPending.load() || WakeMainThread != &WakeForSync) return true;
+  }
+  if (PaintMayBePending() || GetSysColorsChangeCount() != gSysColorsSeen) return true;
+  ThreadQueue* q = onMainThread ? MainThreadQueue() : MyQueue();
+  if (AnyQueuedWorkIn(q)) return true;
   if (q->timers.empty() && q->internalTimers.empty()) return false;
   return NextTimerDelay() == 0;
 }
@@ -594,6 +616,7 @@ LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   {
     std::lock_guard<std::mutex> lock(q->mutex);
     q->sent.push_back(sm);
+    q->workMayBeQueued.store(true, std::memory_order_release);
   }
   q->cv.notify_all();
   auto start = std::chrono::steady_clock::now();
@@ -636,6 +659,7 @@ BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   {
     std::lock_guard<std::mutex> lock(q->mutex);
     q->sent.push_back(sm);
+    q->workMayBeQueued.store(true, std::memory_order_release);
   }
   q->cv.notify_all();
   return TRUE;
@@ -682,6 +706,7 @@ void PostQuitMessage(int exitCode) {
     std::lock_guard<std::mutex> lock(q->mutex);
     q->quit = true;
     q->quitCode = exitCode;
+    q->workMayBeQueued.store(true, std::memory_order_release);
   }
   q->cv.notify_all();
 }

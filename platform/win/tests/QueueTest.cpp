@@ -402,6 +402,10 @@ TEST_F(QueueTest, AnyMessagePendingSeesEveryKindOfWorkTheLoopFinds) {
       {"posted message", [&] { PostMessage(h, WM_USER + 7, 0, 0); }},
       {"thread message", [&] { PostThreadMessage(GetCurrentThreadId(), WM_APP, 0, 0); }},
       {"quit", [&] { PostQuitMessage(0); }},
+      // Work queued by another thread, seen without the queue's lock once it is there.
+      {"message posted by another thread", [&] { std::thread([&] { PostMessage(h, WM_USER + 8, 0, 0); }).join(); }},
+      {"message sent by another thread without waiting",
+       [&] { std::thread([&] { SendNotifyMessage(h, WM_USER + 9, 0, 0); }).join(); }},
       {"invalid window", [&] { InvalidateRect(h, nullptr, TRUE); }},
       {"due timer", [&] { SetTimer(h, 5, 50, nullptr); D().Clock().Advance(60); }},
       {"changed system colour", [&] {
