@@ -285,8 +285,10 @@ void TVisScandro::WaitUntil(bool (*done)()) {
   }
 }
 
+bool TVisScandro::StepControlDue() { return gpaused || (gstep && !gresume); }
+
 void TVisScandro::StepControl() {
-  if (!(gpaused || (gstep && !gresume))) return;
+  if (!StepControlDue()) return;
   if (Shown()) window_->SetStatus(gpaused && !gstep ? "PAUSED" : gstep ? "STEP MODE" : "");
   if (gpaused && !gstep) {
     WaitUntil([] { return !gpaused || gresume; });
@@ -355,9 +357,11 @@ void TVisScandro::ScanFile(bool patternMode) {
         if (Like(token, std::string()) && OnPatternMatched) OnPatternMatched();
     ++lineNumber_;
     if (output && !tokens_.empty()) output->WriteLn(Makeoutputrecord());
-    ShowScannedLine();
+    // Without the window and running freely (the usual run) a line costs no more than in
+    // the line scanner: the window and the step control are asked for only when in play.
+    if (Shown()) ShowScannedLine();
     if (OnScan) OnScan();
-    StepControl();
+    if (StepControlDue()) StepControl();
   }
   reader.Close();
   if (output) output->Close();

@@ -115,6 +115,8 @@ private:
   void ParseString();
   void ScanFile(bool patternMode);
   void StepControl();
+  // Whether the step control has anything to do: paused, or stepping.
+  static bool StepControlDue();
   void ReportError(Integer number);
   void RunOnce();
   void PrepareWindow();
