@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -145,17 +146,25 @@ std::string AwkCountCommand(const std::string& file) {
   return "awk -F, '{ n += NF } END { print n }' '" + file + "'";
 }
 
-// The line scanner and awk taking turns, then the visual scanner without its window and the
-// line scanner: five runs each, the fastest compared. Both counts of tokens must agree.
+// The line scanner, awk and the visual scanner without its window taking turns: five runs
+// each, the fastest compared. The order turns round from one round to the next, so that each
+// runs as often right after awk's process as the others. All counts of tokens must agree.
 void BM_ScannerAwkTurns(benchmark::State& state) {
   std::string file = DataFile();
   long long ours = 0, awk = 0, visual = 0;
+  const std::function<void()> runs[] = {
+      [&] {
+        double s = Seconds([&] { ours = ScanDataFile<TScandro>(file).tokens; });
+        state.SetIterationTime(s);
+        KeepFastest("scanner", s);
+      },
+      [&] { KeepFastest("awk", Seconds([&] { awk = RunCount(AwkCountCommand(file)); })); },
+      [&] { KeepFastest("quorrel", Seconds([&] { visual = ScanDataFile<TVisScandro>(file).tokens; })); },
+  };
+  size_t round = 0;
   for (auto _ : state) {
-    double s = Seconds([&] { ours = ScanDataFile<TScandro>(file).tokens; });
-    state.SetIterationTime(s);
-    KeepFastest("scanner", s);
-    KeepFastest("awk", Seconds([&] { awk = RunCount(AwkCountCommand(file)); }));
-    KeepFastest("quorrel", Seconds([&] { visual = ScanDataFile<TVisScandro>(file).tokens; }));
+    for (size_t k = 0; k < std::size(runs); ++k) runs[(round + k) % std::size(runs)]();
+    ++round;
   }
   state.counters["tokens"] = static_cast<double>(ours);
   state.counters["awk_tokens"] = static_cast<double>(awk);
@@ -298,6 +307,7 @@ int main(int argc, char** argv) {
                   fastest[ours] * 1000, fastest[yardstick] * 1000, fastest[ours] / fastest[yardstick]);
   };
   turns("scanner", "awk", "line scanner over 100 MB vs awk -F,");
+  turns("quorrel", "awk", "visual line scanner without window vs awk -F,");
   turns("quorrel", "scanner", "visual line scanner without window vs the line scanner");
   turns("stats", "du", "directory statistics over /usr vs du -s");
   ratio("quorrel-out", "awk-out", "visual line scanner writing its output file vs the awk command");
