@@ -260,7 +260,10 @@ void TVisScandro::ReportError(Integer number) {
 void TVisScandro::ParseString() {
   const KestoScandro::TSplitSettings settings{fs_, quoteChars_, matchQuotes_, filterQuotes_, allowNilTokens_};
   KestoScandro::ParseLine(line_, convertCase_, OnParse, OnConvertCase, settings, inQuote_, lastSeparator_, tokens_);
-  if (!Shown()) return;
+  if (Shown()) ShowSplitLine();
+}
+
+void TVisScandro::ShowSplitLine() {
   TScandroVisuals* w = window_;
   w->Memo1->GetLines()->Clear();
   w->Memo2->GetLines()->Clear();
@@ -284,8 +287,6 @@ void TVisScandro::WaitUntil(bool (*done)()) {
     Application->HandleMessage();  // waits for the next message when none is pending
   }
 }
-
-bool TVisScandro::StepControlDue() { return gpaused || (gstep && !gresume); }
 
 void TVisScandro::StepControl() {
   if (!StepControlDue()) return;

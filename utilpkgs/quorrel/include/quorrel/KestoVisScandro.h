@@ -116,10 +116,14 @@ private:
   void ScanFile(bool patternMode);
   void StepControl();
   // Whether the step control has anything to do: paused, or stepping.
-  static bool StepControlDue();
+  static bool StepControlDue() {
+    return KestoVisScandro::gpaused || (KestoVisScandro::gstep && !KestoVisScandro::gresume);
+  }
   void ReportError(Integer number);
   void RunOnce();
   void PrepareWindow();
+  // The window's view of the line just split, and of the line just scanned.
+  void ShowSplitLine();
   void ShowScannedLine();
   void MarkDone();
   // Closes, keeps or replays the window; true when the run is to be replayed.
