@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 using namespace enginetest;
 
@@ -24,6 +25,27 @@ class FramePathTest : public EngineTest {};
 uint64_t HashFrame(const uint8_t* frame, size_t size, uint64_t hash) {
   for (size_t i = 0; i < size; ++i) hash = (hash ^ frame[i]) * 1099511628211ull;
   return hash;
+}
+
+// The viewer walks 600 steps from the player start, turning now one way and now the other, kept
+// inside the level by the engine's own collision; every tenth step from `first` is a pose.
+std::vector<Pose> WalkFromStart(ActorRecord* v, int first) {
+  std::vector<Pose> path;
+  for (int i = 0; i < 600; ++i) {
+    vntr_spinactor(0, (i / 90) % 2 ? 3 : -2);
+    vntr_moveactor(0, 6);
+    vntr_checkactor(0);
+    if (i % 10 == first) path.push_back({v->x, v->y, v->eye, v->angle, v->sector});
+  }
+  return path;
+}
+
+void PlaceViewer(ActorRecord* v, const Pose& p) {
+  v->x = p.x;
+  v->y = p.y;
+  v->eye = p.eye;
+  v->angle = p.angle;
+  v->sector = p.sector;
 }
 
 }  // namespace
@@ -52,23 +74,10 @@ TEST_F(FramePathTest, WalkThroughMap01DrawsTheSamePixelsAtEverySize) {
     std::string error;
     ASSERT_TRUE(vantorview::LoadLevel(wad.c_str(), "MAP01", setup, error)) << error;
     ActorRecord* v = vntr_getactor(0);
-    if (path.empty()) {
-      // The viewer walks from the player start, turning now one way and now the other, kept
-      // inside the level by the engine's own collision.
-      for (int i = 0; i < 600; ++i) {
-        vntr_spinactor(0, (i / 90) % 2 ? 3 : -2);
-        vntr_moveactor(0, 6);
-        vntr_checkactor(0);
-        if (i % 10 == 0) path.push_back({v->x, v->y, v->eye, v->angle, v->sector});
-      }
-    }
+    if (path.empty()) path = WalkFromStart(v, 0);
     uint64_t hash = 14695981039346656037ull;
     for (const Pose& p : path) {
-      v->x = p.x;
-      v->y = p.y;
-      v->eye = p.eye;
-      v->angle = p.angle;
-      v->sector = p.sector;
+      PlaceViewer(v, p);
       vntr_render(0, 0);
       hash = HashFrame(frame.data(), frame.size(), hash);
     }
@@ -113,22 +122,10 @@ TEST_F(FramePathTest, StripsDrawWhatTheInPlaceDrawerDraws) {
       std::string error;
       ASSERT_TRUE(vantorview::LoadLevel(wad.c_str(), "MAP01", setup, error)) << error;
       ActorRecord* v = vntr_getactor(0);
-      if (path.empty()) {
-        for (int i = 0; i < 600; ++i) {
-          vntr_spinactor(0, (i / 90) % 2 ? 3 : -2);
-          vntr_moveactor(0, 6);
-          vntr_checkactor(0);
-          if (i % 10 == 5) path.push_back({v->x, v->y, v->eye, v->angle, v->sector});
-        }
-      }
+      if (path.empty()) path = WalkFromStart(v, 5);
       uint64_t hash = 14695981039346656037ull;
       for (size_t i = 0; i < path.size(); ++i) {
-        const Pose& p = path[i];
-        v->x = p.x;
-        v->y = p.y;
-        v->eye = p.eye;
-        v->angle = p.angle;
-        v->sector = p.sector;
+        PlaceViewer(v, path[i]);
         const size_t pixels = static_cast<size_t>(w) * h;
         for (size_t k = 0; k < pixels; ++k) rows[k] = static_cast<uint8_t>(k * 7 + i);
         vntr_render(0, static_cast<int>(i % 7) * 9 - 27);
