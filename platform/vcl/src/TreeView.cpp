@@ -858,6 +858,9 @@ void TCustomTreeView::Paint() {
     const bool hasButtonColumn = node->parent_ || (showRoot_ && (showButtons_ || showLines_));
     const int cx = indentX - indent_ / 2 - 1;
     if (showLines_ && hasButtonColumn) {
+      // A dotted pen fills its gaps with the brush colour: the tree's own, not the colour the
+      // row above filled its selected label with.
+      c->GetBrush()->SetColor(GetColor());
       c->GetPen()->SetColor(clGray);
       c->GetPen()->SetStyle(psDot);
       c->MoveTo(cx, midY);

@@ -679,6 +679,33 @@ TEST_F(ComCtrlsTest, TreeAndListDrawTheirImages) {
   EXPECT_EQ(D().ClientPixel(lv->GetHandle(), r.left + 8, (r.top + r.bottom) / 2), ColorToRGB(clLime));
 }
 
+// The dotted lines of the row below a selected node show the tree's own colour between their
+// dots, not the selection's (the gaps are drawn in the brush colour the label was filled with).
+TEST_F(ComCtrlsTest, TreeLinesBelowTheSelectedNodeKeepTheTreesColour) {
+  TForm* form = NewForm(300, 200);
+  auto* tv = Add<TTreeView>(form, 10, 10, 250, 150);
+  TTreeNode* root = tv->GetItems()->Add(nullptr, "Root");
+  TTreeNode* a = tv->GetItems()->AddChild(root, "A");
+  TTreeNode* a1 = tv->GetItems()->AddChild(a, "A1");
+  tv->GetItems()->AddChild(root, "B");
+  root->Expand(false);
+  a->Expand(false);
+  form->Show();
+  tv->SetFocus();
+  tv->SetSelected(a);
+  D().RunUntilIdle();
+  const TRect row = a1->DisplayRect(false), label = a1->DisplayRect(true);
+  ASSERT_GT(label.left, 0);
+  int lineDots = 0;
+  for (int y = row.top; y < row.bottom; ++y)
+    for (int x = 0; x < label.left; ++x) {
+      const COLORREF pixel = D().ClientPixel(tv->GetHandle(), x, y);
+      EXPECT_NE(pixel, ColorToRGB(clHighlight)) << x << "," << y;
+      if (pixel == ColorToRGB(clGray)) ++lineDots;
+    }
+  EXPECT_GT(lineDots, 0);
+}
+
 // An image list freed while a tree or a list view shows it is let go by the view, which goes on
 // drawing its items without images.
 TEST_F(ComCtrlsTest, TreeAndListLetGoOfAFreedImageList) {
