@@ -558,7 +558,7 @@ IMPLEMENT_CLASS(TCalendarOptions) {
   Published<&O::GetAlignVertically, &O::SetAlignVertically>("AlignVertically", daBottom);
   Published<&O::GetColor, &O::SetColor>("Color", clBtnFace).Type(TypeInfo_TColor());
   Published<&O::GetCtl3D, &O::SetCtl3D>("Ctl3D", true);
-  Published<&O::GetCursor, &O::SetCursor>("Cursor", crDefault);
+  Published<&O::GetCursor, &O::SetCursor>("Cursor", crDefault).Type(TypeInfo_TCursor());
   Published<&O::GetDateFont, &O::SetDateFont>("DateFont").Stored<&O::IsFontStored>();
   Published<&O::GetDayBevel, &O::SetDayBevel>("DayBevel", bvNone);
   Published<&O::GetDayBevelWidth, &O::SetDayBevelWidth>("DayBevelWidth", 1);

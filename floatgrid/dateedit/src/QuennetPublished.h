@@ -9,7 +9,7 @@
   Published<&C::GetAutoDropDown, &C::SetAutoDropDown>("AutoDropDown", adNever); \
   Published<&C::GetBorderStyle, &C::SetBorderStyle>("BorderStyle", bsSingle); \
   Published<&C::GetButtonBitmap, &C::SetButtonBitmap>("ButtonBitmap"); \
-  Published<&C::GetButtonCursor, &C::SetButtonCursor>("ButtonCursor", crDefault); \
+  Published<&C::GetButtonCursor, &C::SetButtonCursor>("ButtonCursor", crDefault).Type(TypeInfo_TCursor()); \
   Published<&C::GetButtonDisplay, &C::SetButtonDisplay>("ButtonDisplay", bdAlways); \
   Published<&C::GetButtonStyle, &C::SetButtonStyle>("ButtonStyle", bsCalendar); \
   Published<&C::GetCanBeBlank, &C::SetCanBeBlank>("CanBeBlank", false); \
@@ -19,7 +19,7 @@
   Published<&C::GetCustomEditFormatString, &C::SetCustomEditFormat>("CustomEditFormat");
 
 #define QUENNET_PUBLISHED_MID \
-  Published<static_cast<TCursor (TControl::*)() const>(&TControl::GetDragCursor), &TControl::SetDragCursor>("DragCursor", crDrag); \
+  Published<static_cast<TCursor (TControl::*)() const>(&TControl::GetDragCursor), &TControl::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor()); \
   Published<&C::GetDragMode, &C::SetDragMode>("DragMode", dmManual); \
   Published<&C::GetCalendarOptions, &C::SetCalendarOptions>("CalendarOptions"); \
   Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);

@@ -67,7 +67,7 @@ void PublishEditPart(bool withReadOnly) {
   Published<&C::GetColorFocus, &C::SetColorFocus>("ColorFocus", clGray).Type(TypeInfo_TColor());
   Published<&C::GetCtl3D, &C::SetCtl3D>("Ctl3D");
   Published<&C::GetDoOnReturnKey, &C::SetDoOnReturnKey>("DoOnReturnKey", TVyxEditAlignDoOnReturnKey::doDefault);
-  Published<&C::GetDragCursor, &C::SetDragCursor>("DragCursor", crDrag);
+  Published<&C::GetDragCursor, &C::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&C::GetDragMode, &C::SetDragMode>("DragMode", dmManual);
   Published<&C::GetEnabled, &C::SetEnabled>("Enabled", true);
   Published<&C::GetFont, &C::SetFont>("Font");

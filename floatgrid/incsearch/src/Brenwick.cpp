@@ -374,11 +374,11 @@ IMPLEMENT_CLASS(TBrenwick) {
   Published<&TBrenwick::GetAutoDropDown, &TBrenwick::SetAutoDropDown>("AutoDropDown", adNever);
   Published<&TBrenwick::GetBorderStyle, &TBrenwick::SetBorderStyle>("BorderStyle", bsSingle);
   Published<&TBrenwick::GetCharCase, &TBrenwick::SetCharCase>("CharCase", ecNormal);
-  Published<&TBrenwick::GetButtonCursor, &TBrenwick::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TBrenwick::GetButtonCursor, &TBrenwick::SetButtonCursor>("ButtonCursor", crDefault).Type(TypeInfo_TCursor());
   Published<&TBrenwick::GetColor, &TBrenwick::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&TBrenwick::GetCtl3D, &TBrenwick::SetCtl3D>("Ctl3D", true);
   Published<&TBrenwick::GetCanBeBlank, &TBrenwick::SetCanBeBlank>("CanBeBlank", false);
-  Published<&TBrenwick::GetDragCursor, &TBrenwick::SetDragCursor>("DragCursor", crDrag);
+  Published<&TBrenwick::GetDragCursor, &TBrenwick::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&TBrenwick::GetDragMode, &TBrenwick::SetDragMode>("DragMode", dmManual);
   Published<&TBrenwick::GetDropDownOptions, &TBrenwick::SetDropDownOptions>("DropDownOptions");
   Published<&TBrenwick::GetEnabled, &TBrenwick::SetEnabled>("Enabled", true);

@@ -21,11 +21,11 @@ IMPLEMENT_CLASS(TDBBrenwick) {
   Published<&TDBBrenwick::GetAutoDropDown, &TDBBrenwick::SetAutoDropDown>("AutoDropDown", adNever);
   Published<&TDBBrenwick::GetBorderStyle, &TDBBrenwick::SetBorderStyle>("BorderStyle", bsSingle);
   Published<&TDBBrenwick::GetCharCase, &TDBBrenwick::SetCharCase>("CharCase", ecNormal);
-  Published<&TDBBrenwick::GetButtonCursor, &TDBBrenwick::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TDBBrenwick::GetButtonCursor, &TDBBrenwick::SetButtonCursor>("ButtonCursor", crDefault).Type(TypeInfo_TCursor());
   Published<&TDBBrenwick::GetCanBeBlank, &TDBBrenwick::SetCanBeBlank>("CanBeBlank", false);
   Published<&TDBBrenwick::GetColor, &TDBBrenwick::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&TDBBrenwick::GetCtl3D, &TDBBrenwick::SetCtl3D>("Ctl3D", true);
-  Published<&TDBBrenwick::GetDragCursor, &TDBBrenwick::SetDragCursor>("DragCursor", crDrag);
+  Published<&TDBBrenwick::GetDragCursor, &TDBBrenwick::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&TDBBrenwick::GetDragMode, &TDBBrenwick::SetDragMode>("DragMode", dmManual);
   Published<&TDBBrenwick::GetDataField, &TDBBrenwick::SetDataField>("DataField");
   Published<&TDBBrenwick::GetDataSource, &TDBBrenwick::SetDataSource>("DataSource");

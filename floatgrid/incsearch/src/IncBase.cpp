@@ -297,7 +297,7 @@ IMPLEMENT_CLASS(TDropDownOptions) {
   Published<&TDropDownOptions::GetColor, &TDropDownOptions::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&TDropDownOptions::GetMaxRows, &TDropDownOptions::SetMaxRows>("MaxRows", 7);
   Published<&TDropDownOptions::GetCtl3D, &TDropDownOptions::SetCtl3D>("Ctl3D", true);
-  Published<&TDropDownOptions::GetCursor, &TDropDownOptions::SetCursor>("Cursor", crDefault);
+  Published<&TDropDownOptions::GetCursor, &TDropDownOptions::SetCursor>("Cursor", crDefault).Type(TypeInfo_TCursor());
   Published<&TDropDownOptions::GetFont, &TDropDownOptions::SetFont>("Font").Stored<&TDropDownOptions::IsFontStored>();
   Published<&TDropDownOptions::GetParentColor, &TDropDownOptions::SetParentColor>("ParentColor", false);
   Published<&TDropDownOptions::GetParentCtl3D, &TDropDownOptions::SetParentCtl3D>("ParentCtl3D", true);

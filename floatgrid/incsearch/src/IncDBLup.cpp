@@ -39,14 +39,14 @@ IMPLEMENT_CLASS(TDBIncLookupCombo) {
   Published<&TDBIncLookupCombo::GetAutoSize, &TDBIncLookupCombo::SetAutoSize>("AutoSize", true);
   Published<&TDBIncLookupCombo::GetAutoSync, &TDBIncLookupCombo::SetAutoSync>("AutoSync", false);
   Published<&TDBIncLookupCombo::GetBorderStyle, &TDBIncLookupCombo::SetBorderStyle>("BorderStyle", bsSingle);
-  Published<&TDBIncLookupCombo::GetButtonCursor, &TDBIncLookupCombo::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TDBIncLookupCombo::GetButtonCursor, &TDBIncLookupCombo::SetButtonCursor>("ButtonCursor", crDefault).Type(TypeInfo_TCursor());
   Published<&TDBIncLookupCombo::GetCanBeBlank, &TDBIncLookupCombo::SetCanBeBlank>("CanBeBlank", false);
   Published<&TDBIncLookupCombo::GetCharCase, &TDBIncLookupCombo::SetCharCase>("CharCase", ecNormal);
   Published<&TDBIncLookupCombo::GetColor, &TDBIncLookupCombo::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&TDBIncLookupCombo::GetCtl3D, &TDBIncLookupCombo::SetCtl3D>("Ctl3D", true);
   Published<&TDBIncLookupCombo::GetDataField, &TDBIncLookupCombo::SetDataField>("DataField");
   Published<&TDBIncLookupCombo::GetDataSource, &TDBIncLookupCombo::SetDataSource>("DataSource");
-  Published<&TDBIncLookupCombo::GetDragCursor, &TDBIncLookupCombo::SetDragCursor>("DragCursor", crDrag);
+  Published<&TDBIncLookupCombo::GetDragCursor, &TDBIncLookupCombo::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&TDBIncLookupCombo::GetDragMode, &TDBIncLookupCombo::SetDragMode>("DragMode", dmManual);
   Published<&TDBIncLookupCombo::GetDropDownOptions, &TDBIncLookupCombo::SetDropDownOptions>("DropDownOptions");
   Published<&TDBIncLookupCombo::GetEnabled, &TDBIncLookupCombo::SetEnabled>("Enabled", true);

@@ -41,11 +41,11 @@ IMPLEMENT_CLASS(TDBIncSearchCombo) {
   Published<&TDBIncSearchCombo::GetAutoSize, &TDBIncSearchCombo::SetAutoSize>("AutoSize", true);
   Published<&TDBIncSearchCombo::GetAutoSuppressCancel, &TDBIncSearchCombo::SetAutoSuppressCancel>("AutoSuppressCancel", true);
   Published<&TDBIncSearchCombo::GetBorderStyle, &TDBIncSearchCombo::SetBorderStyle>("BorderStyle", bsSingle);
-  Published<&TDBIncSearchCombo::GetButtonCursor, &TDBIncSearchCombo::SetButtonCursor>("ButtonCursor", crDefault);
+  Published<&TDBIncSearchCombo::GetButtonCursor, &TDBIncSearchCombo::SetButtonCursor>("ButtonCursor", crDefault).Type(TypeInfo_TCursor());
   Published<&TDBIncSearchCombo::GetCharCase, &TDBIncSearchCombo::SetCharCase>("CharCase", ecNormal);
   Published<&TDBIncSearchCombo::GetColor, &TDBIncSearchCombo::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&TDBIncSearchCombo::GetCtl3D, &TDBIncSearchCombo::SetCtl3D>("Ctl3D", true);
-  Published<&TDBIncSearchCombo::GetDragCursor, &TDBIncSearchCombo::SetDragCursor>("DragCursor", crDrag);
+  Published<&TDBIncSearchCombo::GetDragCursor, &TDBIncSearchCombo::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&TDBIncSearchCombo::GetDragMode, &TDBIncSearchCombo::SetDragMode>("DragMode", dmManual);
   Published<&TDBIncSearchCombo::GetDropDownOptions, &TDBIncSearchCombo::SetDropDownOptions>("DropDownOptions");
   Published<&TDBIncSearchCombo::GetEnabled, &TDBIncSearchCombo::SetEnabled>("Enabled", true);

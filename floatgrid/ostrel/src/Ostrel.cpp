@@ -23,7 +23,7 @@ IMPLEMENT_CLASS(TOstrel) {
   Published<&TOstrel::GetCtl3D, &TOstrel::SetCtl3D>("Ctl3D");
   Published<&TOstrel::GetDataField, &TOstrel::SetDataField>("DataField");
   Published<&TOstrel::GetDataSource, &TOstrel::SetDataSource>("DataSource");
-  Published<&TOstrel::GetDragCursor, &TOstrel::SetDragCursor>("DragCursor", crDrag);
+  Published<&TOstrel::GetDragCursor, &TOstrel::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&TOstrel::GetDragMode, &TOstrel::SetDragMode>("DragMode", dmManual);
   Published<&TOstrel::GetEnabled, &TOstrel::SetEnabled>("Enabled", true);
   Published<&TOstrel::GetEditMask, &TOstrel::SetEditMask>("EditMask");

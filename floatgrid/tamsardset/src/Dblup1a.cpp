@@ -35,7 +35,7 @@ IMPLEMENT_CLASS(TTamsard) {
   Published<&C::GetColor, &C::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&C::GetCtl3D, &C::SetCtl3D>("Ctl3D");
   Published<&C::GetDefaultRowHeight, &C::SetDefaultRowHeight>("DefaultRowHeight", 24);
-  Published<static_cast<TCursor (TControl::*)() const>(&TControl::GetDragCursor), &TControl::SetDragCursor>("DragCursor", crDrag);
+  Published<static_cast<TCursor (TControl::*)() const>(&TControl::GetDragCursor), &TControl::SetDragCursor>("DragCursor", crDrag).Type(TypeInfo_TCursor());
   Published<&C::GetDragMode, &C::SetDragMode>("DragMode", dmManual);
   Published<&C::GetDropDownAlign, &C::SetDropDownAlign>("DropDownAlign", TTamsardAlign::Right);
   Published<&C::GetDropDownCount, &C::SetDropDownCount>("DropDownCount", 8);

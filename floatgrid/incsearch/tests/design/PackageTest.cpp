@@ -149,3 +149,21 @@ TEST_F(PackageTest, LinkFieldAndIndexListsComeFromTheLookupTable) {
 }
 
 }  // namespace
+
+// The cursor properties of every Plennard edit show as cursors in the inspector, by name and
+// with the list of cursors, as the standard controls' do (not as bare numbers).
+TEST_F(PackageTest, CursorPropertiesShowAsCursorsInTheInspector) {
+  ASSERT_EQ(packages_.LoadPackage("Brenwickset"), "Brenwickset");
+  ASSERT_EQ(packages_.LoadPackage("Quennetset"), "Quennetset");
+  designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+  for (const char* cls : {"TBrenwick", "TDBBrenwick", "TDBIncLookupCombo", "TDBIncSearchCombo", "TQuennet", "TDBQuennet"}) {
+    SCOPED_TRACE(cls);
+    TComponent* edit = designer_->CreateComponent(FindClass(cls));
+    ASSERT_NE(edit, nullptr);
+    for (const auto& [name, value] : {std::pair{"DragCursor", "crDrag"}, std::pair{"ButtonCursor", "crDefault"}}) {
+      const TInspectorRow row = Row(edit, name);
+      EXPECT_EQ(row.Value, value) << name;
+      EXPECT_NE(std::find(row.Values.begin(), row.Values.end(), "crHandPoint"), row.Values.end()) << name;
+    }
+  }
+}
