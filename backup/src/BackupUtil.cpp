@@ -204,8 +204,11 @@ TBufferedFile::~TBufferedFile() {
   if (handle_ >= 0) FileClose(handle_);
 }
 
-void TBufferedFile::Fail(const char* what) {
+void TBufferedFile::Fail(const char* what, bool writing) {
   DWORD error = GetLastError();
+  // A short write without an error, as a full disk gives it, counts as a full disk.
+  if (writing && (error == ERROR_DISK_FULL || error == 0))
+    throw EInOutError("Disk full: cannot write " + fileName_, static_cast<int>(ERROR_DISK_FULL));
   throw EInOutError(std::string(what) + " " + fileName_, error ? static_cast<int>(error) : 101);
 }
 
@@ -265,7 +268,7 @@ void TBufferedFile::Flush() {
     LongInt put = FileWrite(handle_, buffer_.get(), static_cast<LongInt>(count_));
     if (put != static_cast<LongInt>(count_)) {
       if (put >= 0) SetLastError(0);  // a short write: the disk is full
-      Fail("Cannot write");
+      Fail("Cannot write", true);
     }
   }
   count_ = 0;
@@ -392,16 +395,20 @@ bool FolderIsEmpty(const std::string& folder) {
   return empty;
 }
 
-void DeleteFolderFiles(const std::string& folder) {
-  std::string base = WithSeparator(folder);
+std::vector<std::string> FolderFileNames(const std::string& folder) {
   TSearchRec rec;
   std::vector<std::string> names;
-  if (FindFirst(base + "*.*", FileAttrMask, rec) != 0) return;
+  if (FindFirst(WithSeparator(folder) + "*.*", FileAttrMask, rec) != 0) return names;
   do {
     if (!(rec.Attr & faDirectory)) names.push_back(rec.Name);
   } while (FindNext(rec) == 0);
   FindClose(rec);
-  for (const auto& name : names) {
+  return names;
+}
+
+void DeleteFolderFiles(const std::string& folder) {
+  const std::string base = WithSeparator(folder);
+  for (const auto& name : FolderFileNames(folder)) {
     if (FileGetAttr(base + name) & faReadOnly) FileSetAttr(base + name, 0);
     DeleteFile(base + name);
   }

@@ -17,6 +17,7 @@
 #include <rtl/SysErrors.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -80,7 +81,7 @@ std::string WithFinalSeparator(const std::string& folder) {
   return folder + (folder.find('/') != std::string::npos ? "/" : "\\");
 }
 
-void ThrowDiskFull(const std::string& what) { throw EInOutError("Disk full: " + what, 101); }
+void ThrowDiskFull(const std::string& file) { throw EInOutError("Disk full: cannot write " + file, 101); }
 
 }  // namespace backup::detail
 
@@ -210,12 +211,9 @@ Byte TZorbeck::RunBackup() {
     LogLine(useLogFile_, logFileName_, "");
     result = Backup(run);
   } catch (...) {
-    if (run.disk) {
-      try {
-        run.disk->Close();
-      } catch (...) {
-      }
-    }
+    // The disk file being written is no archive: its temporary goes, and what its name held
+    // before stays.
+    run.volume.reset();
     finish();
     throw;
   }
@@ -241,6 +239,18 @@ Byte TZorbeck::Backup(RunState& run) {
       if (!Trim(entries.Get(i)).empty()) Scan(entries.Get(i));
   } else {
     for (Integer i = 0; i < filesToBackup_->GetCount(); ++i) Scan(filesToBackup_->Get(i));
+  }
+
+  if (!run.refused.empty()) {
+    std::string names;
+    for (const auto& path : run.refused) {
+      LogLine(useLogFile_, logFileName_, "not backed up (name longer than 80 characters) " + path);
+      names += "\r\n" + path;
+    }
+    AskUser(0,
+            "These files were not backed up: an archive holds names of at most 80 characters, and theirs are "
+            "longer." + names,
+            PromptStyle::Warning, pbOK);
   }
 
   const Integer count = filesInArchive_->GetCount();
@@ -329,15 +339,23 @@ Byte TZorbeck::Backup(RunState& run) {
         FileClose(handle);
         if (!readOk) AskUser(9, path, PromptStyle::Warning, pbOK);
         WriteRecord(run, tagEndOfFile, nullptr, 0);
-        run.complete[static_cast<std::size_t>(i)] = readOk && blocksOk && !cancel_ && run.disk;
+        run.complete[static_cast<std::size_t>(i)] = readOk && blocksOk && !cancel_ && run.volume;
       }
     }
     if (cancel_) break;
   }
 
-  if (run.disk) {
+  if (run.volume) {
     WriteRecord(run, tagEndOfArchive, nullptr, 0);
+    const std::string last = ExtractFileName(run.volume->DisplayName());
     CloseDiskFile(run);
+    // The new archive is in place: what the user agreed to clear goes now.
+    for (const auto& name : run.clearAfter) {
+      if (AnsiSameText(name, last)) continue;
+      const std::string path = backupOn_ + name;
+      if (FileGetAttr(path) >= 0 && (FileGetAttr(path) & faReadOnly)) FileSetAttr(path, 0);
+      DeleteFile(path);
+    }
   }
   if (backupMode_ == BM_FullBackup || backupMode_ == BM_Incremental) {
     // Only files written to their end lose the archive attribute, also in a cancelled run.
@@ -349,7 +367,8 @@ Byte TZorbeck::Backup(RunState& run) {
     }
   }
   Fire(OnReady);
-  return cancel_ ? zrCancelled : zrDone;
+  if (cancel_) return zrCancelled;
+  return run.refused.empty() ? zrDone : zrNotAllBackedUp;
 }
 
 void TZorbeck::Scan(const std::string& entry) {
@@ -379,6 +398,11 @@ void TZorbeck::ScanFolder(const std::string& folderIn, const std::string& mask, 
     do {
       if (rec.Attr & faDirectory) continue;
       fileAtWork_ = folder + rec.Name;
+      if (fileAtWork_.size() > ShortStringMax) {
+        // Cut to the archive's field, the name could be another file's: the file is left out.
+        if (run_) run_->refused.push_back(fileAtWork_);
+        continue;
+      }
       if (backupMode_ == BM_Copy || backupMode_ == BM_FullBackup || (rec.Attr & faArchive)) {
         Fire(OnFileFound);
         filesInArchive_->Add(fileAtWork_);
@@ -419,46 +443,61 @@ bool TZorbeck::NewDisk(RunState& run) {
     AskForDisk();
     if (cancel_) return false;
   }
+  const TFolderHandle destination = TFolderHandle::Open(ToSystemPath(backupOn_.empty() ? std::string(".") : backupOn_));
+  if (!destination.IsOpen())
+    throw EInOutError("The destination folder " + backupOn_ + " cannot be opened",
+                      static_cast<int>(rtl::detail::ErrnoToError(errno)));
+  // Disk files a killed run left half written are no archive: they go first.
+  backup::detail::RemoveStaleTemporaries(destination, archiveBaseName_ + ".", backup::detail::VolumeTag);
+  run.clearAfter.clear();
   if (!FolderIsEmpty(backupOn_)) {
     std::string upper = UpperCase(backupOn_);
-    if (overwrite_ && deleteTargetDir_ && upper != "C:\\" && upper != "C:/" && backupOn_ != "/") {
-      DeleteFolderFiles(backupOn_);
-    } else if (AskUser(2, backupOn_, PromptStyle::Confirmation, pbYes | pbNo) == pbYes) {
-      DeleteFolderFiles(backupOn_);
-    } else {
+    const bool clear = (overwrite_ && deleteTargetDir_ && upper != "C:\\" && upper != "C:/" && backupOn_ != "/") ||
+                       AskUser(2, backupOn_, PromptStyle::Confirmation, pbYes | pbNo) == pbYes;
+    if (!clear) {
       cancel_ = true;
+      return false;
     }
-    if (cancel_) return false;
+    // A removable disk has no room for two archives: it is cleared now. A fixed drive keeps
+    // the previous archive until the new one is in place.
+    if (driveType_ == DISK) DeleteFolderFiles(backupOn_);
+    else run.clearAfter = FolderFileNames(backupOn_);
   }
   Int64 free = ArchiveDiskFree(backupOn_);
   run.room = free < 0 ? std::numeric_limits<Int64>::max() / 2 : free;
-  run.disk = std::make_unique<TBufferedFile>(backupOn_ + DiskFileName(archiveBaseName_, diskNo_));
-  run.disk->OpenWrite();
+  // The disk file is written beside what its name holds now and renamed over it when complete.
+  const std::string system = ToSystemPath(backupOn_ + DiskFileName(archiveBaseName_, diskNo_));
+  run.volume = std::make_unique<backup::detail::TStagedFile>(destination, system.substr(system.find_last_of('/') + 1),
+                                                             backupOn_ + DiskFileName(archiveBaseName_, diskNo_),
+                                                             backup::detail::VolumeTag);
   return true;
 }
 
+// A complete disk file goes in place of what its name held, on the disk for good before the
+// run goes on.
 void TZorbeck::CloseDiskFile(RunState& run) {
-  if (!run.disk) return;
-  run.disk->Close();
-  run.disk.reset();
+  if (!run.volume) return;
+  run.volume->Commit(true, false);
+  run.volume.reset();
 }
 
 // Records other than blocks are written where they come, but never past the room of the
 // disk: a record that does not fit goes whole to the next disk, as a block does, so that a
 // full disk never holds a cut record.
 void TZorbeck::WriteRecord(RunState& run, std::uint16_t tag, const std::uint8_t* body, unsigned size) {
-  if (!run.disk) return;
+  if (!run.volume) return;
   const Int64 need = TagSize + size;
-  if (run.room - run.disk->GetWritten() < need) {
-    if (run.disk->GetWritten() == 0 || driveType_ != DISK) backup::detail::ThrowDiskFull(backupOn_);
+  if (run.room - run.volume->File().GetWritten() < need) {
+    if (run.volume->File().GetWritten() == 0 || driveType_ != DISK) backup::detail::ThrowDiskFull(run.volume->DisplayName());
     CloseDiskFile(run);
     if (!NewDisk(run)) return;
-    if (run.room < need) backup::detail::ThrowDiskFull(backupOn_);
+    if (run.room < need) backup::detail::ThrowDiskFull(run.volume->DisplayName());
   }
   std::uint8_t tagBytes[2];
   PutU16(tagBytes, tag);
-  run.disk->Write(tagBytes, 2);
-  if (size) run.disk->Write(body, size);
+  TBufferedFile& disk = run.volume->File();
+  disk.Write(tagBytes, 2);
+  if (size) disk.Write(body, size);
 }
 
 bool TZorbeck::WriteBlock(RunState& run, unsigned n) {
@@ -483,14 +522,15 @@ bool TZorbeck::WriteBlock(RunState& run, unsigned n) {
   const bool encrypted = run.cipherReady;
   const unsigned dataLength = BlockDataLength(stored, encrypted);
 
-  if (!run.disk) return false;
-  if (run.room - run.disk->GetWritten() < static_cast<Int64>(stored) + BlockRoomMargin) {
+  if (!run.volume) return false;
+  if (run.room - run.volume->File().GetWritten() < static_cast<Int64>(stored) + BlockRoomMargin) {
     // A full fixed disk has no next disk: starting one would ask to clear the folder that
     // holds the disks written so far.
-    if (driveType_ != DISK) backup::detail::ThrowDiskFull(backupOn_);
+    if (driveType_ != DISK) backup::detail::ThrowDiskFull(run.volume->DisplayName());
     CloseDiskFile(run);
     if (!NewDisk(run)) return false;
-    if (run.room < static_cast<Int64>(TagSize + BlockHeaderSize + dataLength)) backup::detail::ThrowDiskFull(backupOn_);
+    if (run.room < static_cast<Int64>(TagSize + BlockHeaderSize + dataLength))
+      backup::detail::ThrowDiskFull(run.volume->DisplayName());
   }
   if (encrypted) {
     std::memset(a + stored, 0, dataLength - stored);
@@ -502,8 +542,8 @@ bool TZorbeck::WriteBlock(RunState& run, unsigned n) {
   std::uint8_t record[TagSize + BlockHeaderSize];
   PutU16(record, tagDataBlock);
   PutBlockHeader(record + TagSize, header);
-  run.disk->Write(record, sizeof record);
-  run.disk->Write(a, dataLength);
+  run.volume->File().Write(record, sizeof record);
+  run.volume->File().Write(a, dataLength);
   bytesStored_ += dataLength;
   ++blockCount_;
   return true;

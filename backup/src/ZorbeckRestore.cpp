@@ -52,20 +52,12 @@ Byte TZorbeck::RunRestore() {
   run.start = Now();
   run_ = &run;
   Byte result = zrDone;
-  // Every ending: the restored file and the disk file are closed, a restored file left
-  // incomplete is removed (it is not a copy of anything), the cipher is freed and the log
-  // closed.
-  auto finish = [&](bool complete) {
-    if (run.out) {
-      try {
-        run.out->Close();
-      } catch (...) {
-        complete = false;
-      }
-      run.out.reset();
-      if (run.fileOpen && !complete) DeleteFile(run.outPath);
-      run.fileOpen = false;
-    }
+  // Every ending: a restored file not yet at its end of file is thrown away (its temporary
+  // goes; the file under its name was never touched), the disk file is closed, the cipher is
+  // freed and the log closed.
+  auto finish = [&] {
+    run.out.reset();
+    run.fileOpen = false;
     if (run.disk) {
       try {
         run.disk->Close();
@@ -90,10 +82,10 @@ Byte TZorbeck::RunRestore() {
     LogLine(useLogFile_, logFileName_, "");
     result = Restore(run);
   } catch (...) {
-    finish(false);
+    finish();
     throw;
   }
-  finish(false);
+  finish();
   return cancel_ ? zrCancelled : result;
 }
 
@@ -168,8 +160,11 @@ Byte TZorbeck::RestoreDisk(RunState& run, TBufferedFile& disk) {
       case tagEndOfFile:
         if (!run.fileOpen && !run.skipped) return zrBadRecord;
         if (!run.skipped) {
-          if (run.fullHeader) run.out->SetDate(static_cast<Integer>(run.time));
-          run.out->Close();
+          // Every block of the file checked: it goes in place now. A file it replaces is
+          // replaced for good (on the disk before the run goes on); a new name is never
+          // taken from a file that appeared meanwhile.
+          if (run.fullHeader) run.out->File().SetDate(static_cast<Integer>(run.time));
+          run.out->Commit(run.replaced, !run.replaced);
           run.out.reset();
           run.fileOpen = false;
           if (run.fullHeader) {
@@ -223,7 +218,7 @@ Byte TZorbeck::ReadBlock(RunState& run, TBufferedFile& disk) {
     data = b;
   }
   if (UpdateCrc32(data, h.Unpacked) != h.Check) return zrCheckMismatch;
-  if (!run.skipped) run.out->Write(data, h.Unpacked);
+  if (!run.skipped) run.out->File().Write(data, h.Unpacked);
   Progress(run, h.Unpacked, true);
   ++blockCount_;
   return zrDone;
@@ -288,9 +283,20 @@ TZorbeck::RunState::KnownFolder* TZorbeck::RunState::ListFolder(const std::strin
   std::filesystem::directory_iterator entries(system, ec);
   if (ec) return nullptr;
   RunState::KnownFolder known;
-  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec))
-    known.names.insert(AnsiUpperCase(FromSystemPath(entries->path().filename().string())));
+  std::vector<std::string> temporaries;
+  for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+    const std::string name = entries->path().filename().string();
+    if (backup::detail::IsTemporaryName(name, backup::detail::RestoreTag)) temporaries.push_back(name);
+    else known.names.insert(AnsiUpperCase(FromSystemPath(name)));
+  }
   if (ec) return nullptr;
+  // Files a killed restore left half written go; those of a restore still running stay.
+  if (!temporaries.empty()) {
+    const TFolderHandle handle = TFolderHandle::Open(system);
+    for (const auto& name : temporaries)
+      if (!handle.IsOpen() || !backup::detail::RemoveStaleTemporary(handle, name))
+        known.names.insert(AnsiUpperCase(FromSystemPath(name)));
+  }
   // The folder is reached as spelt here (its parts matched without regard to case); a name
   // that does not survive the trip through the ANSI code page is not used.
   const std::string spelt = FromSystemPath(system);
@@ -327,6 +333,14 @@ TZorbeck::RunState::KnownFolder* TZorbeck::RunState::FolderFor(const std::string
   if (IsNewFolder(folder)) return MakeFolder(folder);
   if (KnownFolder* known = ListFolder(folder)) return known;
   return MakeFolder(folder);
+}
+
+TFolderHandle* TZorbeck::RunState::PlainFolder(const std::string& spelt) {
+  if (plainFolderKey != spelt || !plainFolder.IsOpen()) {
+    plainFolder = TFolderHandle::Open(AnsiToUtf8(spelt));
+    plainFolderKey = spelt;
+  }
+  return plainFolder.IsOpen() ? &plainFolder : nullptr;
 }
 
 TZorbeck::RunState::KnownFolder* TZorbeck::RunState::MakeFolder(const std::string& folder) {
@@ -398,10 +412,22 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
   }
   std::string target;
   if (!run.skipped && !TargetPath(archivedPath, target)) run.skipped = true;
+  if (!run.skipped && run.written.count(AnsiUpperCase(target))) {
+    // Two entries of the archive for one name (a name cut to the archive's 80 characters, or
+    // two spellings of one name): the first stays, the second is not written over it.
+    LogLine(useLogFile_, logFileName_, "skipped " + archivedPath + ": restored already from another entry");
+    AskUser(0,
+            "The archive holds more than one file named " + target +
+                " (a longer name cut to 80 characters, or the name spelt in another case): the first was "
+                "restored, the next is left out.",
+            PromptStyle::Warning, pbOK);
+    run.skipped = true;
+    return zrDone;
+  }
   const std::string folder = run.skipped ? std::string() : ExtractFilePath(target);
   const std::string name = ExtractFileName(target);
   const std::string key = AnsiUpperCase(name);
-  auto startFile = [&](std::unique_ptr<TBufferedFile> out, bool replaced) {
+  auto startFile = [&](std::unique_ptr<backup::detail::TStagedFile> out, bool replaced) {
     auto known = run.knownFolders.find(folder);
     if (known != run.knownFolders.end()) known->second.names.insert(key);
     run.out = std::move(out);
@@ -414,27 +440,21 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     run.attr = attr;
     run.time = time;
   };
-  // A name its folder does not hold under any spelling is created as spelt, without the
+  // A name its folder does not hold under any spelling is written as spelt, without the
   // search of the folder that finding a file by name costs (once per file, that search would
-  // cost time in proportion to the folder). Should the name exist after all (made by someone
-  // else since the folder was listed), the general path below deals with it.
+  // cost time in proportion to the folder).
   if (!run.skipped) {
     const RunState::KnownFolder* known = run.FolderFor(folder);
     if (known && !known->spelt.empty() && !known->names.count(key)) {
-      auto out = std::make_unique<TBufferedFile>(known->spelt + name);
-      bool opened = false;
-      if (run.guarded) {
-        std::string linkPart;
-        TFolderHandle* handle = run.GuardedFolder(folder, false, linkPart);
-        const int fd = handle ? handle->CreateNew(AnsiToUtf8(name)) : -1;
-        if (fd >= 0) out->OpenWriteHandle(fd);
-        opened = fd >= 0;
-      } else {
-        opened = out->OpenWriteNew();
-      }
-      if (opened) {
+      const TFolderHandle* handle = nullptr;
+      std::string linkPart;
+      if (run.guarded) handle = run.GuardedFolder(folder, false, linkPart);
+      else handle = run.PlainFolder(known->spelt);
+      if (handle) {
         run.lastFolder = folder;
-        startFile(std::move(out), false);
+        startFile(std::make_unique<backup::detail::TStagedFile>(*handle, AnsiToUtf8(name), target,
+                                                                backup::detail::RestoreTag),
+                  false);
         return zrDone;
       }
     }
@@ -510,19 +530,13 @@ Byte TZorbeck::OpenRestoredFile(RunState& run, const std::string& archivedPath, 
     LogLine(useLogFile_, logFileName_, "skipped " + archivedPath);
     return zrDone;
   }
-  // The user chose to replace the file: a read-only copy would refuse it.
-  if (kind == TFolderHandle::TEntryKind::File) {
-    Integer old = FileGetAttr(target);
-    if (old >= 0 && (old & faReadOnly)) FileSetAttr(target, old & ~faReadOnly & ~faDirectory);
-  }
-  int fd = -1;
-  if (kind == TFolderHandle::TEntryKind::File && run.written.count(AnsiUpperCase(target)) &&
-      handle->Remove(systemName))
-    fd = handle->CreateNew(systemName);
-  if (fd < 0) fd = handle->OpenForOverwrite(systemName);
-  if (fd < 0) throw EInOutError("Cannot create " + target, static_cast<int>(rtl::detail::ErrnoToError(errno)));
-  auto out = std::make_unique<TBufferedFile>(target);
-  out->OpenWriteHandle(fd);
+  if (kind == TFolderHandle::TEntryKind::Folder || kind == TFolderHandle::TEntryKind::Other)
+    throw EInOutError("Cannot create " + target + ": the name is taken by a folder or a device",
+                      static_cast<int>(ERROR_ACCESS_DENIED));
+  // Written beside the file (or link) it replaces, and renamed over it only once complete:
+  // a read-only file is replaced as well, and keeps its permissions and owner.
+  auto out = std::make_unique<backup::detail::TStagedFile>(*handle, systemName, target, backup::detail::RestoreTag);
+  if (kind == TFolderHandle::TEntryKind::File) out->TakeOverModeOfExisting();
   startFile(std::move(out), exists);
   return zrDone;
 }

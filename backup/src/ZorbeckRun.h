@@ -5,6 +5,8 @@
 #include <backup/Zorbeck.h>
 #include <rtl/FolderHandle.h>
 
+#include "StagedFile.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,18 +19,28 @@ struct TZorbeck::RunState {
   TDateTime start = 0;
   unsigned lastPercent = 0;
   Int64 room = 0;                          // free space counted when this disk was started
-  std::unique_ptr<TBufferedFile> disk;     // the open archive disk file
+  std::unique_ptr<TBufferedFile> disk;     // restore: the archive disk file being read
   std::unique_ptr<TBlowFish> cipher;       // while encryption is in effect
   bool cipherReady = false;
   // backup
+  std::unique_ptr<backup::detail::TStagedFile> volume;  // the archive disk file being written
+  // The files of a fixed destination the user agreed to clear: removed once the new archive
+  // is in place, so that the previous one stays whole until then.
+  std::vector<std::string> clearAfter;
+  std::vector<std::string> refused;        // found, but their names do not fit the archive
   std::vector<bool> complete;              // per listed file: written to its end
   // restore
   bool headerSeen = false;
   bool endRead = false;
   bool fileOpen = false;
   bool skipped = false;
-  std::unique_ptr<TBufferedFile> out;      // the restored file
+  // The restored file, written beside its target and put in place at its end of file, once
+  // every block of it checked.
+  std::unique_ptr<backup::detail::TStagedFile> out;
   std::string outPath;
+  // A restore to the archived places keeps the folder it writes into open.
+  std::string plainFolderKey;
+  TFolderHandle plainFolder;
   std::string lastFolder;                  // the folder of the last restored file
   // The folders restored into, each listed once when first seen: the name the folder is
   // reached by as spelt (empty when that spelling does not reach it) and the names (upper
@@ -59,6 +71,9 @@ struct TZorbeck::RunState {
   // create is set; null when it cannot be reached, with linkPart naming a folder that is a
   // link.
   TFolderHandle* GuardedFolder(const std::string& folder, bool create, std::string& linkPart);
+  // The folder spelt (as reached, Windows-1252, final separator) opened, kept for the files
+  // after it; null when it cannot be opened.
+  TFolderHandle* PlainFolder(const std::string& spelt);
   // The files this run has written (target paths, upper case). A later entry of the archive
   // with the same name under another spelling replaces one of them: the file is made anew
   // rather than cut to nothing, which on a file system that discards freed blocks waits for
@@ -76,7 +91,11 @@ namespace backup::detail {
 // the run gives up with an input-output error (a prompt answered without a user would
 // otherwise ask for ever).
 constexpr int DiskAskLimit = 20;
+// The tags of the temporaries of archive disk files and of restored files.
+inline const std::string VolumeTag = "partial";
+inline const std::string RestoreTag = "restoring";
 bool IsSeparator(char c);
 std::string WithFinalSeparator(const std::string& folder);
-[[noreturn]] void ThrowDiskFull(const std::string& what);
+// The archive disk file `file` does not fit on its disk.
+[[noreturn]] void ThrowDiskFull(const std::string& file);
 }  // namespace backup::detail

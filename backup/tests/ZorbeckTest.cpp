@@ -267,17 +267,78 @@ TEST_F(ZorbeckTest, EmptyFileSetIsWrittenByteForByte) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(ZorbeckTest, LongPathsAreCutTo80Characters) {
-  std::string folder = dir / std::string(90, 'd');
-  WriteAll(folder + "/f.txt", "x");
-  ASSERT_EQ(BackupTo(dir / "arch", {folder + "/*.*"}), zrDone);
-  std::string data = ReadFile(dir / "arch/ZORBK.001");
-  auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
-  std::string list, header;
-  ASSERT_TRUE(GetShortString(p + 97, list));
-  ASSERT_TRUE(GetShortString(p + 180, header));
-  EXPECT_EQ(list, (folder + "/f.txt").substr(0, 80));
-  EXPECT_EQ(header, list);
+// A path longer than the archive's 80-character field would be stored cut, as the name of
+// any other file that begins with the same 80 characters: such files are left out and named,
+// and the run says so; paths up to 80 characters are archived whole and restored as they were.
+TEST_F(ZorbeckTest, PathsLongerThanTheNameFieldAreLeftOutAndNamed) {
+  const std::string base = dir / "long";
+  ASSERT_LT(base.size() + 12, 70u) << "the test folder's name leaves no room for the shortest path";
+  // A path of exactly `length` characters below base: folders of at most 100 characters, then
+  // the file name (which tells the lengths and fills apart).
+  auto pathOf = [&](std::size_t length, char fill) {
+    std::string path = base;
+    const std::string tail = "/f" + std::to_string(length) + fill + ".txt";
+    while (path.size() + 1 + tail.size() < length) {
+      std::size_t part = std::min<std::size_t>(100, length - tail.size() - path.size() - 1);
+      path += "/" + std::string(part, 'd');
+    }
+    std::string name = tail.substr(1);
+    if (path.size() + 1 + name.size() < length) name.insert(0, length - path.size() - 1 - name.size(), fill);
+    return path + "/" + name;
+  };
+  struct Case {
+    std::size_t length;
+    char fill;
+    bool archived;
+  };
+  const Case cases[] = {{70, 'a', true}, {79, 'a', true}, {80, 'a', true}, {81, 'a', false}, {120, 'b', false},
+                        {120, 'c', false}, {300, 'a', false}};
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    paths.push_back(pathOf(c.length, c.fill));
+    ASSERT_EQ(paths.back().size(), c.length) << paths.back();
+    WriteAll(paths.back(), "content of " + std::to_string(c.length) + c.fill);
+  }
+  // The two 120-character paths share their first 80 characters.
+  ASSERT_EQ(paths[4].substr(0, 80), paths[5].substr(0, 80));
+
+  z.SetUseLogFile(OVERWRITE_LOG);
+  z.SetLogFileName(dir / "run.log");
+  ASSERT_EQ(BackupTo(dir / "arch", {base + "/*.* /S"}), zrNotAllBackedUp);
+  std::set<std::string> archived;
+  for (Integer i = 0; i < z.GetFilesInArchive()->GetCount(); ++i) archived.insert(z.GetFilesInArchive()->Get(i));
+  auto asked = RecordedPrompts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].style, PromptStyle::Warning);
+  const std::string log = ReadFile(dir / "run.log");
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(archived.count(paths[i]), cases[i].archived ? 1u : 0u);
+    EXPECT_EQ(asked[0].text.find(paths[i]) != std::string::npos, !cases[i].archived);
+    EXPECT_EQ(log.find("not backed up (name longer than 80 characters) " + paths[i]) != std::string::npos,
+              !cases[i].archived);
+  }
+  // The archive holds every name whole, and the independent reader agrees.
+  Reader r = ReadWithPython(dir / "arch", "ZORBK");
+  ASSERT_EQ(r.status, 0) << r.json;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    EXPECT_EQ(r.json.find("\"" + paths[i] + "\"") != std::string::npos, cases[i].archived) << paths[i];
+
+  // Restored over the originals removed: what was archived comes back as it was, the rest
+  // stays missing (no cut name appears).
+  const std::string kept = dir / "kept";
+  ASSERT_EQ(RunCommand("cp -a '" + base + "' '" + kept + "'").find("cannot"), std::string::npos);
+  fs::remove_all(base);
+  ASSERT_EQ(RestoreFrom(dir / "arch"), zrDone);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (cases[i].archived) continue;
+    fs::remove(kept + paths[i].substr(base.size()));
+  }
+  int status = -1;
+  std::string diff = RunCommand("find '" + kept + "' -type d -empty -delete; find '" + base +
+                                    "' -type d -empty -delete; diff -r '" + kept + "' '" + base + "' 2>&1",
+                                &status);
+  EXPECT_EQ(status, 0) << diff;
 }
 
 // Compression and encryption on and off, several emulated disks, the independent reader and
@@ -636,7 +697,7 @@ TEST_F(ZorbeckTest, RedirectedRestoreReplacesTheLeadingFolders) {
 // Restored names meet the names already in the target without regard to case, in folders
 // that were there before the run and in folders the run makes: an existing file of another
 // spelling is replaced, not joined by a second one, and of two archived spellings of one
-// name the later one stays.
+// name the first one stays: the second is left out and named, never written over it.
 TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
   UseDrivesCAndD();
   WriteAll(dir / "c/DATA/Report.txt", "archived report");
@@ -644,13 +705,13 @@ TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
   WriteAll(dir / "c/DATA/Sub/Deep/x.txt", "lower");
   WriteAll(dir / "c/DATA/Sub/Deep/X.TXT", "upper");
   ASSERT_EQ(BackupTo(dir / "arch", {"C:\\DATA\\*.* /S"}), zrDone);
-  std::string later;  // the content of the spelling of x.txt archived last
-  for (Integer i = 0; i < z.GetFilesInArchive()->GetCount(); ++i) {
+  std::string first;  // the content of the spelling of x.txt archived first
+  for (Integer i = 0; i < z.GetFilesInArchive()->GetCount() && first.empty(); ++i) {
     const std::string name = ExtractFileName(z.GetFilesInArchive()->Get(i));
-    if (name == "x.txt") later = "lower";
-    if (name == "X.TXT") later = "upper";
+    if (name == "x.txt") first = "lower";
+    if (name == "X.TXT") first = "upper";
   }
-  ASSERT_FALSE(later.empty());
+  ASSERT_FALSE(first.empty());
   auto names = [](const std::string& folder) {
     std::set<std::string> found;
     for (const auto& e : fs::directory_iterator(folder)) found.insert(e.path().filename().string());
@@ -659,11 +720,17 @@ TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
   z.SetOverwrite(true);
 
   // Into a folder that does not exist yet: every folder is made by the run.
+  ClearRecordedPrompts();
   ASSERT_EQ(RestoreFrom(dir / "arch", "D:\\N\\"), zrDone);
+  auto asked = RecordedPrompts();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].style, PromptStyle::Warning);
+  EXPECT_NE(asked[0].text.find("more than one file named D:\\N\\DATA\\Sub\\Deep\\"), std::string::npos)
+      << asked[0].text;
   EXPECT_EQ(ReadFile(dir / "d/N/DATA/Report.txt"), "archived report");
   EXPECT_EQ(ReadFile(dir / "d/N/DATA/Sub/Item.txt"), "archived item");
   ASSERT_EQ(names(dir / "d/N/DATA/Sub/Deep").size(), 1u);
-  EXPECT_EQ(ReadFile(dir / "d/N/DATA/Sub/Deep/" + *names(dir / "d/N/DATA/Sub/Deep").begin()), later);
+  EXPECT_EQ(ReadFile(dir / "d/N/DATA/Sub/Deep/" + *names(dir / "d/N/DATA/Sub/Deep").begin()), first);
 
   // Into folders that hold the names in other spellings.
   WriteAll(dir / "d/R/data/REPORT.TXT", "old report");
@@ -676,7 +743,7 @@ TEST_F(ZorbeckTest, RestoreMatchesNamesWithoutRegardToCase) {
   EXPECT_EQ(names(dir / "d/R/data/SUB/DEEP"), (std::set<std::string>{"X.txt"}));
   EXPECT_EQ(ReadFile(dir / "d/R/data/REPORT.TXT"), "archived report");
   EXPECT_EQ(ReadFile(dir / "d/R/data/SUB/item.TXT"), "archived item");
-  EXPECT_EQ(ReadFile(dir / "d/R/data/SUB/DEEP/X.txt"), later);
+  EXPECT_EQ(ReadFile(dir / "d/R/data/SUB/DEEP/X.txt"), first);
 
   // A file in the way of a folder of the archive (or the reverse) is no place to restore to:
   // the run fails instead of writing beside it under another spelling.
@@ -935,8 +1002,9 @@ TEST_F(ZorbeckTest, ListEntriesSpanDisks) {
   ASSERT_EQ(RestoreFrom("A:\\", dir / "out/"), zrDone);
 }
 
-// A fixed drive has no next disk: running out of room is an input-output error, never a
-// question about clearing the folder that holds the first disk.
+// A fixed drive has no next disk: running out of room is an input-output error naming the
+// disk full and the file, never a question about clearing the folder that holds the first
+// disk, and no cut disk file is left behind.
 TEST_F(ZorbeckTest, AFullFixedDriveIsAnError) {
   std::mt19937 random(11);
   std::string data(50000, '\0');
@@ -951,9 +1019,9 @@ TEST_F(ZorbeckTest, AFullFixedDriveIsAnError) {
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.ErrorCode, 101);
+    EXPECT_EQ(e.GetMessage(), "Disk full: cannot write D:\\ARCH\\ZORBK.001");
   }
-  EXPECT_TRUE(fs::exists(dir / "d/ARCH/ZORBK.001"));
-  EXPECT_FALSE(fs::exists(dir / "d/ARCH/ZORBK.002"));
+  EXPECT_TRUE(fs::is_empty(dir / "d/ARCH"));
 }
 
 TEST_F(ZorbeckTest, ExternalFileList) {

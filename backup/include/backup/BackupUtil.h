@@ -78,7 +78,8 @@ void LogLine(TLogUsage usage, const std::string& logFileName, const std::string&
 constexpr unsigned BufferedFileSize = 64000;
 
 // One open file with a 64000-byte write-behind buffer. Reads go straight to the file. File
-// errors raise EInOutError.
+// errors raise EInOutError naming the file; a write that finds the disk full says so
+// ("Disk full: cannot write ...", error code 112).
 class TBufferedFile {
 public:
   enum TMode { fmClosed, fmReading, fmWriting };
@@ -120,9 +121,10 @@ public:
   const std::string& GetFileName() const { return fileName_; }
   Int64 GetWritten() const { return written_; }  // bytes given to Write since OpenWrite
   unsigned GetBuffered() const { return count_; }
+  int Handle() const { return handle_; }  // -1 when closed
 
 private:
-  [[noreturn]] void Fail(const char* what);
+  [[noreturn]] void Fail(const char* what, bool writing = false);
   std::string fileName_;
   TMode mode_ = fmClosed;
   int handle_ = -1;
@@ -141,6 +143,8 @@ std::uint32_t UpdateCrc32(const void* bytes, Word count);
 bool FolderIsEmpty(const std::string& folder);
 // Deletes every file of folder; subfolders and their contents stay.
 void DeleteFolderFiles(const std::string& folder);
+// The names of the files of folder (no subfolders), as DeleteFolderFiles finds them.
+std::vector<std::string> FolderFileNames(const std::string& folder);
 // The running program's folder with a final separator.
 std::string ProgramFolder();
 // The packed DOS last-write time, 0 when the file cannot be opened for reading.

@@ -46,6 +46,9 @@ constexpr Byte zrBadRecord = 3;
 constexpr Byte zrShortRead = 5;
 constexpr Byte zrCheckMismatch = 6;
 constexpr Byte zrNoFileList = 7;
+// A backup that left files out because their names do not fit the archive's 80 characters
+// (each is named in a warning and in the log); the others are in the archive.
+constexpr Byte zrNotAllBackedUp = 8;
 
 class TZorbeck : public TComponent {
   DECLARE_CLASS(TZorbeck, TComponent)
@@ -54,7 +57,8 @@ public:
   // Wipes the encryption key.
   ~TZorbeck() override;
 
-  // 0 done, 1 cancelled (or refused while a run goes on), 7 the list file could not be opened.
+  // 0 done, 1 cancelled (or refused while a run goes on), 7 the list file could not be opened,
+  // 8 done but files with names longer than 80 characters were left out.
   Byte RunBackup();
   // 0 done, 1 cancelled (or refused), 3 bad or misplaced record, 5 short read, 6 check mismatch.
   Byte RunRestore();
