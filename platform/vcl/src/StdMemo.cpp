@@ -6,6 +6,7 @@
 #include <win/Window.h>
 
 #include <algorithm>
+#include <cstring>
 
 IMPLEMENT_CLASS(TCustomMemo) {}
 IMPLEMENT_CLASS(TMemo) {
@@ -55,9 +56,20 @@ std::string TMemoStrings::Get(Integer index) {
   int start = int(Send(memo_, EM_LINEINDEX, WPARAM(index)));
   if (index < 0 || start < 0) return std::string();
   int length = int(Send(memo_, EM_LINELENGTH, WPARAM(start)));
-  std::string text = memo_->GetText();
-  if (std::size_t(start) > text.size()) return std::string();
-  return text.substr(std::size_t(start), std::size_t(length));
+  if (length <= 0) return std::string();
+  // The line alone, so that reading every line costs the text once. The buffer's first word
+  // gives its size, so a longer line is cut from a copy of the text up to its end.
+  if (length <= 0xFFFF) {
+    std::string line(std::max<std::size_t>(std::size_t(length), sizeof(WORD)), '\0');
+    const WORD room = WORD(length);
+    std::memcpy(line.data(), &room, sizeof room);
+    line.resize(std::size_t(std::max<LRESULT>(0, Send(memo_, EM_GETLINE, WPARAM(index), LPARAM(line.data())))));
+    return line;
+  }
+  std::string head(std::size_t(start) + std::size_t(length) + 1, '\0');
+  head.resize(std::size_t(Send(memo_, WM_GETTEXT, WPARAM(head.size()), LPARAM(head.data()))));
+  if (std::size_t(start) > head.size()) return std::string();
+  return head.substr(std::size_t(start));
 }
 
 void TMemoStrings::Put(Integer index, const std::string& s) {

@@ -380,6 +380,38 @@ TEST_F(StdCtrlsTest, MemoLinesFollowTheWindowText) {
   EXPECT_TRUE(memo->Focused());
 }
 
+// Many lines added one by one read back one by one, and text added at the end through the
+// selection lands after them and can be taken back.
+TEST_F(StdCtrlsTest, MemoLinesReadBackAfterManyAppends) {
+  TForm* form = NewForm();
+  auto* memo = Add<TMemo>(form, 10, 10, 300, 150);
+  memo->SetWordWrap(false);
+  memo->SetScrollBars(ssBoth);
+  form->Show();
+  TStrings* lines = memo->GetLines();
+  std::vector<std::string> expected;
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line = i % 97 == 0 ? "" : "line " + std::to_string(i) + std::string(std::size_t(i % 13), '.');
+    if (i == 1500) line = std::string(70000, 'w');  // longer than one read of a line can take
+    lines->Add(line);
+    expected.push_back(line);
+    text += line + "\r\n";
+  }
+  ASSERT_EQ(lines->GetCount(), 3000);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(lines->Get(i), expected[std::size_t(i)]) << "line " << i;
+  EXPECT_EQ(memo->GetText(), text);
+  EXPECT_EQ(memo->GetCaretPos(), (TPoint{0, 3000}));
+  EXPECT_EQ(lines->IndexOf("line 2999" + std::string(2999 % 13, '.')), 2999);
+  memo->SetSelStart(int(text.size()));
+  memo->SetSelText("tail");
+  EXPECT_EQ(lines->GetCount(), 3001);
+  EXPECT_EQ(lines->Get(3000), "tail");
+  EXPECT_EQ(memo->GetCaretPos(), (TPoint{4, 3000}));
+  memo->Undo();
+  EXPECT_EQ(memo->GetText(), text);
+}
+
 TEST_F(StdCtrlsTest, MemoWithoutWantReturnsLetsEnterPressTheDefaultButton) {
   TForm* form = NewForm();
   auto* memo = Add<TMemo>(form, 10, 10, 200, 100);

@@ -4,7 +4,11 @@
 // CR LF (or a lone LF) and, without ES_AUTOHSCROLL, wraps words at the right edge of the
 // formatting rectangle. The selection is an anchor and the caret (either may come first).
 // Undo is one level deep: the state before the last edit, with consecutive typing merged
-// into one step; undoing twice brings the edit back, as on the platform.
+// into one step; undoing twice brings the edit back, as on the platform. An edit made without
+// undo (EM_REPLACESEL with FALSE) leaves nothing to undo.
+//
+// Editing costs the paragraphs it touches: the lines of the other paragraphs keep their
+// breaks, so adding a line at the end of a long text wraps only that line.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -20,6 +24,7 @@ struct Line {
   int start = 0;
   int length = 0;  // characters shown, without the line break
   int brk = 0;     // characters of the line break that follows (0 for a soft wrap)
+  int width = 0;   // pixels of the characters shown
 };
 
 struct Edit : Control {
@@ -38,12 +43,16 @@ struct Edit : Control {
   bool focused = false;
   bool tracking = false;
   char passwordChar = 0;
-  struct Snapshot {
-    std::string text;
-    int anchor = 0, caret = 0;
+  // The last edit, as what it took out and how much it put in, so that keeping it costs the
+  // edit and not the whole text.
+  struct UndoStep {
+    int at = 0;
+    std::string removed;
+    int insertedLength = 0;
+    int anchor = 0, caret = 0;  // the selection before the edit
   };
   bool undoValid = false;
-  Snapshot undo;
+  UndoStep undo;
   bool typingRun = false;  // the undo step is a run of typing that ends at the caret
   int maxLineWidth = 0;
   int desiredX = -1;       // the column Up/Down keep
@@ -88,7 +97,7 @@ struct Edit : Control {
     return x;
   }
   int Width(int start, int count) const { return XAt(start, start + count); }
-  int LineWidth(int line) const { return Width(lines[std::size_t(line)].start, lines[std::size_t(line)].length); }
+  int LineWidth(int line) const { return lines[std::size_t(line)].width; }
   int FormatWidth() const { return std::max<int>(0, fmt.right - fmt.left); }
   int VisibleLines() const { return std::max(1, int(fmt.bottom - fmt.top) / std::max(1, fm.height)); }
 
@@ -108,18 +117,27 @@ struct Edit : Control {
       fmt.right = fmt.left;
   }
 
-  // Breaks the text into lines.
+  // Breaks the whole text into lines.
   void Wrap() {
     lines.clear();
-    maxLineWidth = 0;
     if (!Multi()) {
-      lines.push_back(Line{0, Len(), 0});
-      maxLineWidth = LineWidth(0);
+      lines.push_back(Line{0, Len(), 0, Width(0, Len())});
+      maxLineWidth = lines.front().width;
       return;
     }
+    WrapFrom(0, Len(), lines);
+    maxLineWidth = 0;
+    for (const Line& l : lines)
+      maxLineWidth = std::max(maxLineWidth, l.width);
+  }
+
+  // Breaks the text into lines from the paragraph that starts at `from`, appending them to
+  // out. Stops at the first paragraph that starts after `stopAfter` and returns its start;
+  // returns -1 when the text ends first.
+  int WrapFrom(int from, int stopAfter, std::vector<Line>& out) const {
     int n = Len();
     int wrapWidth = WordWrap() ? std::max(1, FormatWidth()) : 0;
-    int p = 0;
+    int p = from;
     while (true) {
       // One paragraph: up to the next CR LF or LF.
       int end = p;
@@ -132,7 +150,7 @@ struct Edit : Control {
       int s = p;
       while (true) {
         if (!wrapWidth) {
-          lines.push_back(Line{s, end - s, brk});
+          out.push_back(Line{s, end - s, brk, Width(s, end - s)});
           break;
         }
         // Fit as many characters as the width allows (the work is linear in the line).
@@ -145,7 +163,7 @@ struct Edit : Control {
           ++fit;
         }
         if (fit >= end) {
-          lines.push_back(Line{s, end - s, brk});
+          out.push_back(Line{s, end - s, brk, w});
           break;
         }
         // Then go back to the last blank.
@@ -164,22 +182,65 @@ struct Edit : Control {
         while (cut < end && text[std::size_t(cut)] == ' ')
           ++cut;
         if (cut >= end) {
-          lines.push_back(Line{s, end - s, brk});
+          out.push_back(Line{s, end - s, brk, Width(s, end - s)});
           break;
         }
-        lines.push_back(Line{s, cut - s, 0});
+        out.push_back(Line{s, cut - s, 0, Width(s, cut - s)});
         s = cut;
       }
       if (end >= n)
-        break;
+        return -1;
       p = end + brk;
+      if (p > stopAfter)
+        return p;
       if (p >= n) {
-        lines.push_back(Line{n, 0, 0});
-        break;
+        out.push_back(Line{n, 0, 0, 0});
+        return -1;
       }
     }
-    for (int i = 0; i < int(lines.size()); ++i)
-      maxLineWidth = std::max(maxLineWidth, LineWidth(i));
+  }
+
+  // Brings the lines up to date after text[at, at + removed) was replaced by `inserted`
+  // characters. A line's breaks depend only on its own paragraph, so only the paragraphs the
+  // change touched are broken again (from the one holding the character before it); the lines
+  // after them keep their breaks and move by the change. Returns the first line that changed.
+  int Rewrap(int at, int removed, int inserted) {
+    if (!Multi()) {
+      Wrap();
+      return 0;
+    }
+    const int delta = inserted - removed;
+    std::size_t first = std::size_t(LineOf(std::max(0, at - 1)));
+    while (first > 0 && lines[first - 1].brk == 0)
+      --first;
+    std::vector<Line> fresh;
+    const int resume = WrapFrom(lines[first].start, at + inserted, fresh);
+    // The old line that starts where the wrapping stopped begins the unchanged tail.
+    std::size_t last = lines.size();
+    if (resume >= 0)
+      last = std::size_t(LineOf(resume - delta));
+    int removedWidest = 0, freshWidest = 0;
+    for (std::size_t i = first; i < last; ++i)
+      removedWidest = std::max(removedWidest, lines[i].width);
+    for (const Line& l : fresh)
+      freshWidest = std::max(freshWidest, l.width);
+    for (std::size_t i = last; i < lines.size(); ++i)
+      lines[i].start += delta;
+    const std::size_t common = std::min(last - first, fresh.size());
+    std::copy(fresh.begin(), fresh.begin() + std::ptrdiff_t(common), lines.begin() + std::ptrdiff_t(first));
+    if (fresh.size() > common)
+      lines.insert(lines.begin() + std::ptrdiff_t(first + common), fresh.begin() + std::ptrdiff_t(common), fresh.end());
+    else
+      lines.erase(lines.begin() + std::ptrdiff_t(first + common), lines.begin() + std::ptrdiff_t(last));
+    if (freshWidest >= maxLineWidth) {
+      maxLineWidth = freshWidest;
+    } else if (removedWidest == maxLineWidth) {
+      // The widest line may have gone: look again over the kept widths.
+      maxLineWidth = 0;
+      for (const Line& l : lines)
+        maxLineWidth = std::max(maxLineWidth, l.width);
+    }
+    return int(first);
   }
 
   int LineOf(int pos) const {
@@ -413,11 +474,23 @@ struct Edit : Control {
     return s;
   }
 
-  void TakeUndo() {
-    undo.text = text;
-    undo.anchor = anchor;
-    undo.caret = caret;
-    undoValid = true;
+  // Replaces text[at, at + count) with s and brings the lines up to date; returns the first
+  // line that changed.
+  int Splice(int at, int count, const std::string& s) {
+    text.replace(std::size_t(at), std::size_t(count), s);
+    return Rewrap(at, count, int(s.size()));
+  }
+
+  // Invalidates the lines from `line` down (all of the view when the view moved).
+  void RedrawFrom(int line, bool viewMoved) {
+    if (viewMoved || !Multi() || line <= firstLine) {
+      Redraw();
+      return;
+    }
+    RECT client = ClientRect(hwnd);
+    RECT r{client.left, std::max<LONG>(client.top, fmt.top + (line - firstLine) * fm.height), client.right, client.bottom};
+    if (r.top < r.bottom)
+      InvalidateRect(hwnd, &r, FALSE);
   }
 
   // Replaces the selection with s. Returns true when the text changed.
@@ -457,32 +530,41 @@ struct Edit : Control {
         Notify(EN_MAXTEXT);
       return false;
     }
-    Snapshot before{text, anchor, caret};
-    if (canUndo && !(typing && typingRun && selLen == 0))
-      TakeUndo();
-    text.replace(std::size_t(selMin), std::size_t(selLen), s);
+    const std::string removed = text.substr(std::size_t(selMin), std::size_t(selLen));
+    const int oldAnchor = anchor, oldCaret = caret;
+    int changedLine = Splice(selMin, selLen, s);
     anchor = caret = selMin + int(s.size());
-    Wrap();
     if (Multi() && !(Style() & ES_AUTOVSCROLL) && !wantVScroll &&
         int(lines.size()) > VisibleLines() && int(lines.size()) > 1) {
       // Without vertical scrolling the lines must fit too.
-      text = before.text;
-      anchor = before.anchor;
-      caret = before.caret;
-      Wrap();
+      Splice(selMin, int(s.size()), removed);
+      anchor = oldAnchor;
+      caret = oldCaret;
       Notify(EN_MAXTEXT);
       return false;
+    }
+    if (canUndo) {
+      if (typing && typingRun && selLen == 0 && undoValid && undo.at + undo.insertedLength == selMin)
+        undo.insertedLength += int(s.size());  // typing goes on: one step
+      else
+        undo = UndoStep{selMin, removed, int(s.size()), oldAnchor, oldCaret};
+      undoValid = true;
+    } else {
+      // The last step's positions no longer fit the text.
+      undoValid = false;
     }
     typingRun = typing;
     modified = true;
     desiredX = -1;
+    const int oldFirst = firstLine, oldOffset = xOffset;
     ScrollCaretIntoView();
     UpdateScrollBars();
     UpdateCaret();
     Notify(EN_UPDATE);
     if (Gone())
       return true;
-    Redraw();
+    // Everything from the first changed line down may have moved; nothing above it did.
+    RedrawFrom(changedLine, oldFirst != firstLine || oldOffset != xOffset);
     Notify(EN_CHANGE);
     if (overflow && !Gone())
       Notify(EN_MAXTEXT);
@@ -582,14 +664,14 @@ struct Edit : Control {
   BOOL Undo() {
     if (!undoValid)
       return Multi() ? FALSE : TRUE;
-    Snapshot current{text, anchor, caret};
-    text = undo.text;
+    UndoStep redo{undo.at, text.substr(std::size_t(undo.at), std::size_t(undo.insertedLength)),
+                  int(undo.removed.size()), anchor, caret};
+    Splice(undo.at, undo.insertedLength, undo.removed);
     anchor = undo.anchor;
     caret = undo.caret;
-    undo = current;
+    undo = std::move(redo);
     typingRun = false;
     modified = true;
-    Wrap();
     ScrollCaretIntoView();
     UpdateScrollBars();
     UpdateCaret();
