@@ -244,6 +244,56 @@ TEST_F(MailslotComponents, TerminalDeliversOnceAndDropsDuplicatesAndShortMessage
   EXPECT_EQ(receiver.GetSenders()[0].Sequence, 3u);
 }
 
+// A flood waiting in the mailslot reaches the handler a bounded batch per main-thread call,
+// so the main thread paints and takes input between batches; the batches follow one another
+// without waiting for the polling interval, and nothing is lost or reordered.
+TEST_F(MailslotComponents, TerminalTakesAFloodInBoundedBatches) {
+  const std::string name = Unique("flood");
+  TMailslotTerminal receiver(nullptr, name);
+  receiver.SetInterval(10);
+  Inbox inbox;
+  inbox.terminal = &receiver;
+  // The first batch makes the interval far longer than the test: the rest must not wait for it.
+  struct SlowDown : TObject {
+    Inbox* inbox;
+    TMailslotTerminal* terminal;
+    void Message(TObject* sender, Integer id, Word size) {
+      inbox->Terminal(sender, id, size);
+      if (terminal->GetInterval() != 3600000) terminal->SetInterval(3600000);
+    }
+  } slowDown;
+  slowDown.inbox = &inbox;
+  slowDown.terminal = &receiver;
+  receiver.OnNewMessage = TNewMessageEvent(&slowDown, &SlowDown::Message);
+  TMailslotClient raw(nullptr);
+  raw.SetReceiver(rcLocalComputer);
+  raw.SetMailslotName(name);
+  const int total = 3 * int(TMailslotTerminal::MaxMessagesPerTurn) + 17;
+  for (int i = 1; i <= total; ++i) {
+    std::string m = Header(0xF100D, std::uint32_t(i), std::to_string(i));
+    raw.WriteMessage(m.data(), static_cast<Integer>(m.size()));
+  }
+  // Nothing is read before the main thread runs the polls: wait until all are queued.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (receiver.GetServer()->GetNumberMessages() < total && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(receiver.GetServer()->GetNumberMessages(), total);
+  std::size_t largestBatch = 0;
+  int batches = 0;
+  while (inbox.messages.size() < std::size_t(total) && std::chrono::steady_clock::now() < end) {
+    const std::size_t before = inbox.messages.size();
+    CheckSynchronize(10);
+    const std::size_t got = inbox.messages.size() - before;
+    largestBatch = std::max(largestBatch, got);
+    if (got > 0) ++batches;
+  }
+  ASSERT_EQ(inbox.messages.size(), std::size_t(total));
+  EXPECT_EQ(largestBatch, std::size_t(TMailslotTerminal::MaxMessagesPerTurn));
+  EXPECT_EQ(batches, 4);
+  for (int i = 0; i < total; ++i) ASSERT_EQ(inbox.messages[std::size_t(i)].second, std::to_string(i + 1));
+  EXPECT_EQ(receiver.GetServer()->GetNumberMessages(), 0);
+}
+
 TEST_F(MailslotComponents, KnownSendersAreBounded) {
   TMailslotTerminal receiver(nullptr, Unique("bound"));
   receiver.SetInterval(10);

@@ -5,6 +5,7 @@
 #include <yarvick/Mailslot.h>
 
 #include <classes/Published.h>
+#include <rtl/Exceptions.h>
 #include <rtl/Streams.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
@@ -31,6 +32,19 @@ TTerminalForm::TTerminalForm(TComponent* owner) : TForm(owner) {
 void TTerminalForm::RegisterFormClasses() {
   RegisterClasses({TTerminalForm::StaticClass(), TLabel::StaticClass(), TButton::StaticClass(), TMemo::StaticClass(),
                    TEdit::StaticClass(), TRadioGroup::StaticClass()});
+}
+
+TTerminalForm* TTerminalForm::StartApplication(std::string& error) {
+  RegisterFormClasses();
+  Application->Initialize();
+  TTerminalForm* form = nullptr;
+  try {
+    Application->CreateForm(&form);
+  } catch (const Exception& e) {
+    error = e.GetMessage();
+    return nullptr;
+  }
+  return form;
 }
 
 void TTerminalForm::ReceiverGroupClick(TObject*) {

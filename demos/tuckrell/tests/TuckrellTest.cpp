@@ -1,5 +1,6 @@
 // Tuckrell's window driven headless: a copy on the local receiver type hears its own lines,
-// a payload without NUL is read as its size, and a second copy cannot take the mailslot.
+// a payload without NUL is read as its size, a second copy cannot take the mailslot, and a
+// line sent after a flood is shown.
 #include <tuckrell/TestTerm.h>
 
 #include <yarvick/Mailslot.h>
@@ -11,6 +12,7 @@
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +113,66 @@ TEST_F(Tuckrell, SecondCopyCannotCreateTheMailslot) {
     FAIL() << "the second copy created its mailslot";
   } catch (const EMailslotServerError& e) {
     EXPECT_EQ(e.GetMessage(), systemText);
+  }
+}
+
+// Another terminal floods the mailslot (paced at about 10,000 lines a second): the window takes
+// the lines a bounded batch per turn of its loop, so that it paints and takes input between
+// them, and a line sent after the flood is shown once the flood is through. Every line the
+// mailslot kept is shown, in order.
+TEST_F(Tuckrell, LineSentAfterAFloodIsShown) {
+  constexpr int kFlood = 20000;
+  std::atomic<bool> floodDone{false};
+  std::thread flood([&floodDone] {
+    HANDLE slot = ::CreateFile(std::string("\\\\.\\mailslot\\") + TTerminalForm::TerminalMailslot, GENERIC_WRITE,
+                               FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(slot, INVALID_HANDLE_VALUE);
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 1; i <= kFlood; ++i) {
+      std::string m(8, '\0');
+      for (int k = 0; k < 4; ++k) {
+        m[std::size_t(k)] = static_cast<char>(0xF100Du >> (8 * k));
+        m[std::size_t(4 + k)] = static_cast<char>(unsigned(i) >> (8 * k));
+      }
+      m += "flood " + std::to_string(i) + '\0';
+      DWORD written = 0;
+      ASSERT_TRUE(::WriteFile(slot, m.data(), DWORD(m.size()), &written, nullptr));
+      if (i % 10 == 0) std::this_thread::sleep_until(next += std::chrono::milliseconds(1));
+    }
+    ::CloseHandle(slot);
+    floodDone = true;
+  });
+  TStrings* lines = form->ReceivedMemo->GetLines();
+  auto lastLine = [&] {
+    const int count = lines->GetCount();
+    return count > 0 ? lines->Get(count - 1) : std::string();
+  };
+  int largestTurn = 0;
+  auto turn = [&] {
+    const int before = lines->GetCount();
+    CheckSynchronize(10);
+    largestTurn = std::max(largestTurn, lines->GetCount() - before);
+    D().Advance(20);
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  TMailslotServer* server = form->Terminal->GetServer();
+  while (!(floodDone && server->GetNumberMessages() == 0) && std::chrono::steady_clock::now() < deadline) turn();
+  flood.join();
+  form->TextEdit->SetText("after the flood");
+  ClickOn(form->SendButton);
+  while (lastLine() != "after the flood" && std::chrono::steady_clock::now() < deadline) turn();
+  ASSERT_EQ(lastLine(), "after the flood");
+  EXPECT_LE(largestTurn, int(TMailslotTerminal::MaxMessagesPerTurn));
+  // Whatever the mailslot had no room for is counted there; the rest is shown in order.
+  const int dropped = int(net::MailslotDroppedCount(server->GetHandle()));
+  ASSERT_EQ(lines->GetCount(), kFlood - dropped + 1);
+  int previous = 0;
+  for (int i = 0; i + 1 < lines->GetCount(); ++i) {
+    const std::string line = lines->Get(i);
+    ASSERT_EQ(line.rfind("flood ", 0), 0u) << line;
+    const int number = std::stoi(line.substr(6));
+    ASSERT_GT(number, previous);
+    previous = number;
   }
 }
 

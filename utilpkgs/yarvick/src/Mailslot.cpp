@@ -110,17 +110,26 @@ void TMailslotThread::Execute() {
       wake_->Wait(std::min<DWORD>(interval - elapsed, 50));
     }
     if (restart) continue;
-    Synchronize([this] { Poll(); });
+    // While the handler reads the waiting messages a batch at a time, the batches follow one
+    // another without the interval between them; the main thread's other work runs between.
+    do
+      Synchronize([this] { Poll(); });
+    while (moreWaiting_ && polling_ && !Terminated());
   }
 }
 
 void TMailslotThread::Poll() {
   // Runs on the main thread; a server being destroyed or switched off is left alone.
+  const bool carryOn = moreWaiting_.exchange(false);
   if (Terminated() || !polling_) return;
   const Integer count = server_->GetNumberMessages();
-  if (count != LastCount) {
+  const Integer before = LastCount;
+  if (count != LastCount || (carryOn && count > 0)) {
     server_->NewMessage();
+    // ReadMessage lowered LastCount once per message the handler read.
+    const bool readSome = LastCount < before;
     LastCount = server_->GetNumberMessages();
+    moreWaiting_ = readSome && LastCount > 0;
   }
 }
 
@@ -411,7 +420,8 @@ void TMailslotTerminal::WriteMessage(const void* buffer, Integer count) {
 }
 
 void TMailslotTerminal::ServerNewMessage(TObject*) {
-  while (server_->GetNumberMessages() > 0) {
+  // A batch at a time: the server's thread comes back at once for the rest.
+  for (Integer taken = 0; taken < MaxMessagesPerTurn && server_->GetNumberMessages() > 0; ++taken) {
     const Integer size = server_->GetMessageSize();
     if (size < 0) break;
     ReceiveStream->SetSize(size);

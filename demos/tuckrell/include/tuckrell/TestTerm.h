@@ -4,6 +4,8 @@
 #pragma once
 #include <vcl/Forms.h>
 
+#include <string>
+
 class TMemo;
 class TEdit;
 class TButton;
@@ -15,6 +17,10 @@ class TTerminalForm : public TForm {
 public:
   explicit TTerminalForm(TComponent* owner);
   static void RegisterFormClasses();
+  // Registers the form's classes, initialises the application and creates the form as the
+  // main form. When the terminal cannot take its mailslot the result is null and error holds
+  // the system's message.
+  static TTerminalForm* StartApplication(std::string& error);
 
   TMemo* ReceivedMemo = nullptr;
   TRadioGroup* ReceiverGroup = nullptr;

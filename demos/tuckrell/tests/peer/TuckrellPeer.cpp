@@ -31,13 +31,10 @@ void RunFor(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  TTerminalForm::RegisterFormClasses();
-  Application->Initialize();
-  TTerminalForm* form = nullptr;
-  try {
-    Application->CreateForm(&form);
-  } catch (const Exception& e) {
-    std::printf("FAILED:%s\n", e.GetMessage().c_str());
+  std::string error;
+  TTerminalForm* form = TTerminalForm::StartApplication(error);
+  if (!form) {
+    std::printf("FAILED:%s\n", error.c_str());
     return 1;
   }
   form->Show();

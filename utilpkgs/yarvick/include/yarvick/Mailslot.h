@@ -3,7 +3,8 @@
 //
 //   TMailslotServer   owns a mailslot and polls it on a worker thread; OnNewMessage fires in
 //                     the main thread (through Synchronize) when the number of waiting
-//                     messages changed.
+//                     messages changed, and again at once, without waiting for the interval,
+//                     while a handler that read messages left some waiting.
 //   TMailslotClient   writes messages to the mailslots of a name (this computer, the domain or
 //                     a named computer).
 //   TMailslotTerminal one server and one client as a two-way station: every message carries an
@@ -64,6 +65,9 @@ private:
   TMailslotServer* server_;
   std::atomic<DWORD> interval_;
   std::atomic<bool> polling_{false};
+  // Set when the last notification read messages and left others waiting: the next poll
+  // comes at once and notifies even if the count did not change.
+  std::atomic<bool> moreWaiting_{false};
   // Wakes the thread's wait early: a change of the interval or of the polling state, or Stop.
   struct Wake;
   Wake* wake_;
@@ -198,6 +202,10 @@ public:
   // Known senders, newest first; at most MaxSenders are kept (the longest unheard goes).
   const std::deque<TSenderRecord>& GetSenders() const { return senders_; }
   static constexpr size_t MaxSenders = 256;
+  // The most messages one notification takes from the mailslot; the rest wait for the next,
+  // which the server's thread brings at once, so that the main thread paints and takes input
+  // between batches while a flood comes in.
+  static constexpr Integer MaxMessagesPerTurn = 256;
 
   // The sender id of this process: MemCRC over the process id (4 bytes), the user name
   // (32-byte field) and the computer name (16-byte field).
