@@ -6,6 +6,8 @@
 // mouse enters it (goal: at most 0.2 ms).
 #include <benchmark/benchmark.h>
 
+#include "Scaling.h"
+
 #include <diagram/QZDiagramBox.h>
 #include <diagram/QZStyles.h>
 #include <diagram/explbtn.h>
@@ -17,7 +19,10 @@
 #include <win/TestDriver.h>
 #include <win/Windows.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,62 +31,137 @@ public:
   std::string Get(int id, const std::string&, TObject*) { return "N" + std::to_string(id); }
 };
 
-void BM_DiagramRepaint(benchmark::State& state) {
-  win::TestDriver driver(1400, 1000);
-  Application->Initialize();
-  auto* form = new TForm(Application);
-  form->SetBounds(0, 0, 1300, 1000);
-  Texts texts;
-  auto* library = new TQZStyleLibrary(form);
-  library->OnGetData = {&texts, &Texts::Get};
-  auto* vs = new TQZVertexStyle;
-  vs->Name = "Node";
-  vs->InitialWidth = 30;
-  vs->InitialHeight = 20;
-  auto* d = new TQZDrawItem;
-  d->Shape = shRoundRect;
-  d->HorzAlign = iaStretch;
-  d->VertAlign = iaStretch;
-  d->Brush->SetColor(0xFFE0C0);
-  vs->DrawItems.push_back(d);
-  auto* t = new TQZDataItem;
-  t->Name = "id";
-  t->HorzAlign = iaStretch;
-  t->VertAlign = iaStretch;
-  t->Brush->SetStyle(bsClear);
-  vs->DataItems.push_back(t);
-  library->AddVertexStyle(vs);
-  auto* es = new TQZEdgeStyle;
-  es->Name = "Flow";
-  es->PenColor = 0x0000A0;
-  library->AddEdgeStyle(es);
-  auto* box = new TQZDiagramBox(form);
-  box->SetBounds(0, 0, 1280, 960);
-  box->SetShowGrid(true);
-  form->Show();
-  const int cols = 40, rows = 25;  // 1,000 vertices
-  std::vector<TQZVertex*> vertices;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) {
-      auto* v = new TQZVertex({20 + c * 32, 20 + r * 38}, "Node", library);
+// A form with a style library ("Node" vertices, "Flow" edges) and a 1280 x 960 diagram box
+// holding `count` vertices in rows of 40 and as many edges, each vertex joined to the one
+// below it; one edge in ten has a label. Plain edges (without a style) where the text file is
+// read, which carries styled edges not.
+struct DiagramScene {
+  explicit DiagramScene(int count, bool plainEdges = false) {
+    Application->Initialize();
+    form = new TForm(Application);
+    form->SetBounds(0, 0, 1300, 1000);
+    library = new TQZStyleLibrary(form);
+    library->SetName("Styles");
+    library->OnGetData = {&texts, &Texts::Get};
+    auto* vs = new TQZVertexStyle;
+    vs->Name = "Node";
+    vs->InitialWidth = 30;
+    vs->InitialHeight = 20;
+    auto* d = new TQZDrawItem;
+    d->Shape = shRoundRect;
+    d->HorzAlign = iaStretch;
+    d->VertAlign = iaStretch;
+    d->Brush->SetColor(0xFFE0C0);
+    vs->DrawItems.push_back(d);
+    auto* t = new TQZDataItem;
+    t->Name = "id";
+    t->HorzAlign = iaStretch;
+    t->VertAlign = iaStretch;
+    t->Brush->SetStyle(bsClear);
+    vs->DataItems.push_back(t);
+    library->AddVertexStyle(vs);
+    auto* es = new TQZEdgeStyle;
+    es->Name = "Flow";
+    es->PenColor = 0x0000A0;
+    library->AddEdgeStyle(es);
+    box = new TQZDiagramBox(form);
+    RegisterObjectClass(TQZVertex::Class());
+    RegisterObjectClass(TQZEdge::Class());
+    box->SetBounds(0, 0, 1280, 960);
+    box->SetShowGrid(true);
+    form->Show();
+    const int cols = 40;
+    std::vector<TQZVertex*> vertices;
+    for (int i = 0; i < count; ++i) {
+      auto* v = new TQZVertex({20 + (i % cols) * 32, 20 + (i / cols) * 38}, "Node", library);
       box->AddObject(v, mdReading);
-      v->Id = r * cols + c + 1;
+      v->Id = i + 1;
       vertices.push_back(v);
     }
-  for (int i = 0; i < 1000; ++i) {
-    TQZVertex* a = vertices[i];
-    TQZVertex* b = vertices[(i + cols) % vertices.size()];
-    auto* e = new TQZEdge(a, b, a->Centre(), b->Centre(), "Flow", library);
-    if (i % 10 == 0) e->Label->Text = "e" + std::to_string(i);
-    box->AddObject(e, mdReading);
+    for (int i = 0; i < count; ++i) {
+      TQZVertex* a = vertices[i];
+      TQZVertex* b = vertices[(i + cols) % vertices.size()];
+      TQZCustomEdge* e = plainEdges ? new TQZCustomEdge(a, b, a->Centre(), b->Centre())
+                                    : new TQZEdge(a, b, a->Centre(), b->Centre(), "Flow", library);
+      e->Id = count + i + 1;
+      if (i % 10 == 0) e->Label->Text = "e" + std::to_string(i);
+      box->AddObject(e, mdReading);
+    }
+    box->MaxId = 2 * count;
   }
+  ~DiagramScene() { delete form; }
+
+  Texts texts;
+  TForm* form = nullptr;
+  TQZStyleLibrary* library = nullptr;
+  TQZDiagramBox* box = nullptr;
+};
+
+void BM_DiagramRepaint(benchmark::State& state) {
+  win::TestDriver driver(1400, 1000);
+  DiagramScene scene(1000);  // 40 x 25 vertices
   driver.RunUntilIdle();
   for (auto _ : state) {
-    box->Repaint();
+    scene.box->Repaint();
   }
-  delete form;
 }
 BENCHMARK(BM_DiagramRepaint)->Unit(benchmark::kMillisecond);
+
+// A diagram of 1,000 to 100,000 vertices and as many edges saved, then read back into the
+// box from its binary file and from its text file (goal: linear in the objects read).
+void DiagramRead(benchmark::State& state, bool text, const char* key) {
+  win::TestDriver driver(1400, 1000);
+  const int count = static_cast<int>(state.range(0));
+  DiagramScene scene(count, text);
+  char pattern[] = "/tmp/bench_diagram-XXXXXX";
+  const std::string file = std::string(::mkdtemp(pattern)) + (text ? "/diagram.qzi" : "/diagram.qzf");
+  if (text) scene.box->ExportText(file, scene.library);
+  else scene.box->SaveToFile(file, scene.library);
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.box->Clear();
+    state.ResumeTiming();
+    clock.Start();
+    if (text) scene.box->ImportText(file, scene.library);
+    else scene.box->LoadFromFile(file, scene.library);
+    clock.Stop();
+  }
+  if (scene.box->Vertices.size() != static_cast<size_t>(count)) state.SkipWithError("diagram not read whole");
+  std::filesystem::remove_all(std::filesystem::path(file).parent_path());
+  bench::ReportScaling(state, key, 2.0 * count, clock.Seconds());
+}
+void BM_DiagramLoadFile(benchmark::State& state) { DiagramRead(state, false, "load"); }
+void BM_DiagramImportText(benchmark::State& state) { DiagramRead(state, true, "import"); }
+BENCHMARK(BM_DiagramLoadFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiagramImportText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A rubber band drawn round the whole diagram of 1,000 to 100,000 vertices (and as many edges
+// with a bend each) selects every vertex and bend; then the selection is cleared (goal: linear
+// in the objects selected).
+void BM_DiagramSelectAll(benchmark::State& state) {
+  win::TestDriver driver(1400, 1000);
+  const int count = static_cast<int>(state.range(0));
+  DiagramScene scene(count);
+  for (TQZObject* e : scene.box->Edges) {
+    auto* edge = static_cast<TQZCustomEdge*>(e);
+    const TPoint a = edge->Handles.front()->Pos(), b = edge->Handles.back()->Pos();
+    edge->InsertBend(TPoint{(a.x + b.x) / 2, (a.y + b.y) / 2});
+  }
+  const TRect all = scene.box->DiagramExtent();
+  bench::ScalingClock clock;
+  size_t selected = 0;
+  for (auto _ : state) {
+    clock.Start();
+    scene.box->SelectInRect(all, false);
+    selected = scene.box->Selection.size();
+    scene.box->ClearSelection();
+    clock.Stop();
+  }
+  if (selected != 2u * count) state.SkipWithError("not everything selected");
+  bench::ReportScaling(state, "select", 2.0 * count, clock.Seconds());
+}
+BENCHMARK(BM_DiagramSelectAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DecoratedCaptionPaint(benchmark::State& state) {
   win::TestDriver driver(1280, 1000);

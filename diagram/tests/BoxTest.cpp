@@ -5,6 +5,8 @@
 #include <rtl/Streams.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -253,6 +255,60 @@ TEST_F(DiagramBoxTest, TextExchangeRoundTrip) {
     ADD_FAILURE();
   } catch (const EQZError& ex) {
     EXPECT_EQ(ex.GetMessage(), "Library name in file (Library1) does not match library name (Other)");
+  }
+}
+
+// Edges find their ends by Id while a diagram is read, the last vertex of an Id when two
+// share it, in both the binary and the text file; a band selection adds each object once.
+TEST_F(DiagramBoxTest, EdgesFindTheirEndsByIdWhenRead) {
+  struct Case {
+    const char* what;
+    std::vector<int> vertexIds;                    // in list order
+    std::vector<std::pair<int, int>> edgeEnds;  // indexes into the vertex list
+  };
+  const Case cases[] = {
+      {"in order", {1, 2, 3}, {{0, 1}, {1, 2}, {2, 0}}},
+      {"out of order", {7, 3, 5, 1}, {{3, 0}, {2, 1}, {1, 3}}},
+      {"a shared Id takes the later vertex", {1, 2, 2, 3}, {{0, 2}, {3, 2}, {2, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (bool text : {false, true}) {
+      auto* source = new TQZDiagramBox(form);
+      std::vector<TQZVertex*> vs;
+      for (size_t i = 0; i < c.vertexIds.size(); ++i) {
+        auto* v = new TQZVertex({100 + 150 * static_cast<int>(i), 100}, "", library);
+        v->Id = c.vertexIds[i];
+        source->AddObject(v, mdReading);
+        vs.push_back(v);
+      }
+      for (auto [from, to] : c.edgeEnds) {
+        auto* e = new TQZCustomEdge(vs[from], vs[to], vs[from]->Centre(), vs[to]->Centre());
+        e->Id = 100 + from * 10 + to;
+        source->AddObject(e, mdReading);
+      }
+      const std::string path = Work() + (text ? "/ends.txt" : "/ends.qzf");
+      if (text) source->ExportText(path, library);
+      else source->SaveToFile(path, library);
+
+      auto* read = new TQZDiagramBox(form);
+      if (text) read->ImportText(path, library);
+      else read->LoadFromFile(path, library);
+      const std::string what = std::string(c.what) + (text ? " (text)" : " (binary)");
+      ASSERT_EQ(read->Vertices.size(), c.vertexIds.size()) << what;
+      ASSERT_EQ(read->Edges.size(), c.edgeEnds.size()) << what;
+      for (size_t i = 0; i < c.edgeEnds.size(); ++i) {
+        auto* e = static_cast<TQZCustomEdge*>(read->Edges[i]);
+        EXPECT_EQ(e->Source, read->Vertices[c.edgeEnds[i].first]) << what << ", edge " << i;
+        EXPECT_EQ(e->Target, read->Vertices[c.edgeEnds[i].second]) << what << ", edge " << i;
+      }
+      // Selected twice over, every object is in the selection once.
+      const TRect all = read->DiagramExtent();
+      read->SelectInRect(all, false);
+      read->SelectInRect(all, true);
+      EXPECT_EQ(read->Selection.size(), c.vertexIds.size()) << what;
+      delete read;
+      delete source;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 IMPLEMENT_CLASS(TQZDiagramBox) {
   Published<&TQZDiagramBox::GetAlign, &TQZDiagramBox::SetAlign>("Align", alNone);
@@ -192,12 +193,19 @@ void TQZDiagramBox::ClearSelection() {
 
 void TQZDiagramBox::SelectInRect(const TRect& r, bool add) {
   if (!add) ClearSelection();
+  // What is selected already, looked up in a set: a walk of the selection for each object
+  // taken would make a band round a big diagram cost the square of its size.
+  std::unordered_set<TQZObject*> selected(Selection.begin(), Selection.end());
+  auto select = [&](TQZObject* o) {
+    if (selected.insert(o).second) Selection.push_back(o);
+    o->Selected = true;
+  };
   for (TQZObject* v : Vertices)
-    if (v->InRect(r)) Select(v, true);
+    if (v->InRect(r)) select(v);
   for (TQZObject* o : Edges) {
     auto* e = static_cast<TQZCustomEdge*>(o);
     for (size_t i = 1; i + 1 < e->Handles.size(); ++i)
-      if (PointInRect(e->Handles[i]->Pos(), r)) Select(e->Handles[i], true);
+      if (PointInRect(e->Handles[i]->Pos(), r)) select(e->Handles[i]);
   }
 }
 

@@ -786,12 +786,26 @@ void TQZCustomEdge::Export(TTextWriter* file) {
 }
 
 namespace {
-// The last vertex of the list with that Id.
+// The last vertex of the list with that Id. The context's index takes in the vertices added
+// since the last call; a miss, or a list that shrank (a handler changed it), has the index
+// built again before the answer is taken.
 TQZCustomVertex* FindVertex(const TQZReadContext& context, int id) {
   if (!context.Vertices) return nullptr;
-  for (auto it = context.Vertices->rbegin(); it != context.Vertices->rend(); ++it)
-    if ((*it)->Id == id) return dynamic_cast<TQZCustomVertex*>(*it);
-  return nullptr;
+  const TQZObjectList& list = *context.Vertices;
+  auto lookUp = [&]() -> TQZObject* {
+    for (; context.VerticesSeen < list.size(); ++context.VerticesSeen)
+      context.VertexAt[list[context.VerticesSeen]->Id] = context.VerticesSeen;
+    auto it = context.VertexAt.find(id);
+    if (it == context.VertexAt.end() || it->second >= list.size() || list[it->second]->Id != id) return nullptr;
+    return list[it->second];
+  };
+  TQZObject* found = context.VerticesSeen <= list.size() ? lookUp() : nullptr;  // shrunk: rebuilt
+  if (!found) {
+    context.VertexAt.clear();
+    context.VerticesSeen = 0;
+    found = lookUp();
+  }
+  return found ? dynamic_cast<TQZCustomVertex*>(found) : nullptr;
 }
 
 void FindEnds(const TQZReadContext& context, int sourceId, int targetId, TQZCustomVertex*& s, TQZCustomVertex*& t) {

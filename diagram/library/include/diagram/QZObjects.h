@@ -11,6 +11,7 @@
 #include <rtl/Object.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TCanvas;
@@ -33,9 +34,17 @@ using TQZObjectList = std::vector<TQZObject*>;
 // What the readers of an object get: the box's vertex and edge lists as read so far and the
 // style library.
 struct TQZReadContext {
+  TQZReadContext(TQZObjectList* vertices = nullptr, TQZObjectList* edges = nullptr, TQZStyleLibrary* library = nullptr)
+      : Vertices(vertices), Edges(edges), Library(library) {}
+
   TQZObjectList* Vertices = nullptr;
   TQZObjectList* Edges = nullptr;
   TQZStyleLibrary* Library = nullptr;
+
+  // Where each Id stands in Vertices (its last vertex), kept by the edge readers as vertices
+  // are added, so that finding the ends of an edge does not walk the whole list.
+  mutable std::unordered_map<int, size_t> VertexAt;
+  mutable size_t VerticesSeen = 0;
 };
 
 // The class of a diagram object as the files name it: its name, its parent and its reading
