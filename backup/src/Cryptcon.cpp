@@ -6,10 +6,23 @@
 #include <rtl/Files.h>
 #include <rtl/SysErrors.h>
 
+#include <rtl/FolderHandle.h>
+#include <rtl/Paths.h>
+
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <sys/stat.h>
+
+#include "StagedFile.h"
 
 ECryptoError::~ECryptoError() = default;
+
+namespace {
+// The tag of the temporary an output file is written under.
+const std::string OutputTag = "partial";
+}  // namespace
 
 IMPLEMENT_CLASS(TCrypto) {
   Published<&TCrypto::GetKey, &TCrypto::SetKey>("Key").Stored(false);
@@ -97,15 +110,33 @@ void TCrypto::Run(bool encipher, bool skipPreparation) {
   else DecryptByMode();
 }
 
+// The output is written beside its name and replaces what the name holds only when complete:
+// a full disk or a failed read leaves that as it was, and an output that is the input itself
+// is read whole before it is replaced. A device or pipe named as output is written through.
 void TCrypto::ProcessFile(bool encipher) {
   int in = FileOpen(inputFilePath_, fmOpenRead);
   if (in < 0) throw EInOutError("Cannot open " + inputFilePath_, static_cast<int>(GetLastError()));
-  int out = FileCreate(outputFilePath_);
-  if (out < 0) {
-    FileClose(in);
-    throw EInOutError("Cannot create " + outputFilePath_, static_cast<int>(GetLastError()));
-  }
+  const std::string system = ToSystemPath(outputFilePath_);
+  struct stat st {};
+  const bool through = ::stat(system.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  std::unique_ptr<backup::detail::TStagedFile> staged;
+  int out = -1;
   try {
+    if (through) {
+      out = FileOpen(outputFilePath_, fmOpenWrite);
+      if (out < 0) throw EInOutError("Cannot open " + outputFilePath_, static_cast<int>(GetLastError()));
+    } else {
+      const std::size_t slash = system.find_last_of('/');
+      const std::string name = slash == std::string::npos ? system : system.substr(slash + 1);
+      const TFolderHandle folder = TFolderHandle::Open(
+          slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : system.substr(0, slash));
+      if (!folder.IsOpen())
+        throw EInOutError("Cannot create " + outputFilePath_, static_cast<int>(rtl::detail::ErrnoToError(errno)));
+      // What a killed writer of this output left goes first.
+      backup::detail::RemoveStaleTemporaries(folder, name + ".", OutputTag);
+      staged = std::make_unique<backup::detail::TStagedFile>(folder, name, outputFilePath_, OutputTag);
+      staged->TakeOverModeOfExisting();
+    }
     for (;;) {
       LongInt got = FileRead(in, work_, CryptoWorkSize);
       if (got < 0) throw EInOutError("Cannot read " + inputFilePath_, static_cast<int>(GetLastError()));
@@ -114,17 +145,27 @@ void TCrypto::ProcessFile(bool encipher) {
       OutputBuffer = work_;
       if (encipher) EncryptByMode();
       else DecryptByMode();
-      LongInt put = inputLength_ ? FileWrite(out, work_, inputLength_) : 0;
-      if (put < 0) throw EInOutError("Cannot write " + outputFilePath_, static_cast<int>(GetLastError()));
-      if (got < static_cast<LongInt>(CryptoWorkSize) || put < inputLength_) break;
+      if (staged) {
+        if (inputLength_) staged->File().Write(work_, inputLength_);
+      } else if (inputLength_) {
+        SetLastError(0);
+        LongInt put = FileWrite(out, work_, inputLength_);
+        // Fewer bytes written than asked is a full device, never the end of the output.
+        if (put != static_cast<LongInt>(inputLength_))
+          throw EInOutError(put < 0 && GetLastError() != ERROR_DISK_FULL ? "Cannot write " + outputFilePath_
+                                                                          : "Disk full: cannot write " + outputFilePath_,
+                            static_cast<int>(put < 0 ? GetLastError() : ERROR_DISK_FULL));
+      }
+      if (got < static_cast<LongInt>(CryptoWorkSize)) break;
     }
+    if (staged) staged->Commit(true, false);
   } catch (...) {
     FileClose(in);
-    FileClose(out);
-    throw;
+    if (out >= 0) FileClose(out);
+    throw;  // the staged output's temporary goes with it
   }
   FileClose(in);
-  FileClose(out);
+  if (out >= 0) FileClose(out);
 }
 
 void TCrypto::PadInput() {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 
@@ -266,6 +269,81 @@ TEST(BlowFish, Files) {
   bf.SetInputFilePath(dir / "missing");
   bf.SetOutputFilePath(dir / "out");
   EXPECT_THROW(bf.EncryptInput(), EInOutError);
+}
+
+// Where the output goes: a new file, a file replaced (keeping its permissions), the input
+// itself, a device (written through, still a device), and a disk too small (an error naming
+// the disk full; the file there stays as it was). No temporary stays beside any of them.
+TEST(BlowFish, OutputFilesAreReplacedWholeOrNotAtAll) {
+  TempDir dir;
+  std::mt19937 random(21);
+  std::string data(100000, '\0');
+  for (auto& ch : data) ch = static_cast<char>(random());
+  WriteAll(dir / "plain", data);
+  auto encipher = [&](const std::string& in, const std::string& out) {
+    TBlowFish bf(nullptr);
+    bf.SetKey("file key 123");
+    bf.SetInputType(SourceFile);
+    bf.SetInputFilePath(in);
+    bf.SetOutputFilePath(out);
+    bf.EncryptInput();
+  };
+  encipher(dir / "plain", dir / "expected");
+  const std::string expected = ReadFile(dir / "expected");
+  ASSERT_EQ(expected.size(), data.size());
+
+  SmallDisk small(dir / "small", 64 << 10);
+  struct Case {
+    const char* what;
+    std::string out;
+    std::function<void()> before;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"new file", dir / "new", [] {}, false},
+      {"replaced file", dir / "old", [&] {
+         WriteAll(dir / "old", "previous contents");
+         ::chmod((dir / "old").c_str(), 0640);
+       }, false},
+      {"the input itself", dir / "self", [&] { WriteAll(dir / "self", data); }, false},
+      {"device", "/dev/null", [] {}, false},
+      {"full disk", dir / "small/out", [&] { WriteAll(dir / "small/out", "previous contents"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    const std::string input = std::string(c.what) == "the input itself" ? c.out : dir / "plain";
+    ChildEnd end = RunChild(dir / "message", [&] {
+      small.LimitThisProcess();
+      encipher(input, c.out);
+      return Byte(0);
+    });
+    const std::string folder = std::filesystem::path(c.out).parent_path().string();
+    if (c.fails) {
+      EXPECT_EQ(end.result, 255);
+      EXPECT_NE(end.message.find(c.out), std::string::npos) << end.message;
+      if (small.Mounted()) {
+        EXPECT_EQ(end.message.rfind("Disk full", 0), 0u) << end.message;
+      }
+      EXPECT_EQ(ReadFile(c.out), "previous contents");
+    } else {
+      EXPECT_EQ(end.result, 0) << end.message;
+      if (folder != "/dev") {
+        EXPECT_TRUE(ReadFile(c.out) == expected);
+      }
+    }
+    if (folder == "/dev") {
+      struct stat st {};
+      ASSERT_EQ(::stat("/dev/null", &st), 0);
+      EXPECT_TRUE(S_ISCHR(st.st_mode));
+      continue;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find(".partial."), std::string::npos) << e.path();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "old").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(BlowFish, KeyIsNeitherReadableNorStored) {

@@ -10,14 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
 
@@ -67,75 +62,6 @@ std::size_t TemporarySize(const std::string& folder, const char* tag) {
     if (IsTemporary(it->path().filename().string(), tag)) size += fs::file_size(it->path(), ec);
   }
   return size;
-}
-
-// A destination of 3 MB: a tmpfs of that size where the test may mount one (root), else a
-// plain folder whose writer runs under a file size limit of 3 MB.
-class SmallDisk {
-public:
-  explicit SmallDisk(const std::string& path) : path_(path) {
-    fs::create_directories(path);
-    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=3m") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-  // Limits the calling process's files to the disk's size when no tmpfs holds it.
-  void LimitThisProcess() const {
-    if (mounted_) return;
-    rlimit limit{3 << 20, 3 << 20};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::signal(SIGXFSZ, SIG_IGN);
-  }
-
-private:
-  std::string path_;
-  bool mounted_ = false;
-};
-
-// How a run in a child process ended: its result byte, or the message of the error it raised
-// (result 255), or killed.
-struct ChildEnd {
-  bool killed = false;
-  int result = -1;
-  std::string message;
-};
-
-// Runs body in a forked child. watch is called again and again while the child runs; when it
-// returns true the child is killed with SIGKILL.
-ChildEnd RunChild(const std::string& messageFile, const std::function<Byte()>& body,
-                  const std::function<bool()>& watch = {}) {
-  fs::remove(messageFile);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int code;
-    try {
-      code = body();
-    } catch (const Exception& e) {
-      testing_support::WriteFile(messageFile, e.GetMessage());
-      code = 255;
-    } catch (...) {
-      code = 254;
-    }
-    ::_exit(code);
-  }
-  ChildEnd end;
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, watch ? WNOHANG : 0);
-    if (done == pid) break;
-    if (watch && watch()) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    ::usleep(200);  // between looks at the state, not a wait for it
-  }
-  end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  if (WIFEXITED(status)) end.result = WEXITSTATUS(status);
-  end.message = ReadFile(messageFile);
-  return end;
 }
 
 class InterruptedRun : public ::testing::Test {
@@ -198,7 +124,7 @@ TEST_F(InterruptedRun, AFullDiskKeepsThePreviousArchive) {
   const std::string before = dir / "before/data", after = dir / "after/data", dest = dir / "dest";
   MakeTree(before, 1 << 20, 1, 256 << 10);
   MakeTree(after, 7 << 19, 2, 256 << 10);  // 3.5 MB, about half of it random: more than the disk
-  SmallDisk disk(dest);
+  SmallDisk disk(dest, 3 << 20);
   z.SetCompression(false);
   ASSERT_EQ(Backup(before, dest), zrDone);
   const std::string previous = ReadFile(dest + "/ZORBK.001");
@@ -226,7 +152,7 @@ TEST_F(InterruptedRun, AFullDiskDuringARestoreKeepsEachFileWhole) {
   MakeTree(old, 1 << 20, 3, 200 << 10);
   MakeTree(fresh, 7 << 19, 4, 200 << 10);  // more than the disk holds
   ASSERT_EQ(Backup(fresh, arch), zrDone);
-  SmallDisk disk(target);
+  SmallDisk disk(target, 3 << 20);
   const std::string placed = Under(target, fresh);
   fs::create_directories(fs::path(placed).parent_path());
   ASSERT_EQ(RunCommand("cp -a '" + old + "' '" + placed + "'"), "");

@@ -1,7 +1,15 @@
 #include "TestSupport.h"
 
+#include <rtl/Exceptions.h>
+
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +36,57 @@ std::vector<std::uint8_t> FromHex(const std::string& hex) {
   std::vector<std::uint8_t> out;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
+}
+
+SmallDisk::SmallDisk(const std::string& path, std::size_t size) : path_(path), size_(size) {
+  std::filesystem::create_directories(path);
+  const std::string options = "size=" + std::to_string(size);
+  mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::LimitThisProcess() const {
+  if (mounted_) return;
+  rlimit limit{size_, size_};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+}
+
+ChildEnd RunChild(const std::string& messageFile, const std::function<Byte()>& body,
+                  const std::function<bool()>& watch) {
+  std::filesystem::remove(messageFile);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int code;
+    try {
+      code = body();
+    } catch (const Exception& e) {
+      testing_support::WriteFile(messageFile, e.GetMessage());
+      code = 255;
+    } catch (...) {
+      code = 254;
+    }
+    ::_exit(code);
+  }
+  ChildEnd end;
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, watch ? WNOHANG : 0);
+    if (done == pid) break;
+    if (watch && watch()) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    ::usleep(200);  // between looks at the state, not a wait for it
+  }
+  end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFEXITED(status)) end.result = WEXITSTATUS(status);
+  end.message = ReadFile(messageFile);
+  return end;
 }
 
 namespace {

@@ -6,7 +6,9 @@
 // ECB and CBC pad the input with zero bytes to whole blocks (InputLength then holds the
 // padded length, the number of result bytes); CFB works on the exact number of bytes. One
 // call handles at most 4096 bytes of byte-array or string input; files are handled in pieces
-// of 4096 bytes, and CBC and CFB chain across the pieces.
+// of 4096 bytes, and CBC and CFB chain across the pieces. An output file is written beside
+// its name and replaces it only when complete (a full disk raises EInOutError and leaves the
+// file there as it was; the output may be the input itself); a device is written through.
 #pragma once
 #include <classes/Component.h>
 #include <classes/TypInfo.h>

@@ -123,8 +123,10 @@ protected:
     ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
   }
 
+  // overwrite: the option "Overwrite existing files without confirmation"; without it each
+  // file there is asked for, and the message-box hook answers with the default button (Yes).
   void RestoreSteps(const std::string& archiveFolder, const std::string& fileName, const std::string& redirectTo,
-                    bool decrypt, const std::string& phrase) {
+                    bool decrypt, const std::string& phrase, bool overwrite = true) {
     TabTo(1);
     WhenIdle([=, this] {
       ChooseArchive->DirList->SetDirectory(archiveFolder);
@@ -144,7 +146,7 @@ protected:
     WhenIdle([=, this] {
       SetRestoreOptions->CheckBox1->SetChecked(decrypt);
       SetRestoreOptions->PwPhrase->SetText(phrase);
-      SetRestoreOptions->DoOverwrite->SetChecked(true);
+      SetRestoreOptions->DoOverwrite->SetChecked(overwrite);
       ClickOn(dynamic_cast<TControl*>(SetRestoreOptions->FindComponent("BitBtn3")));
     });
     ClickOn(Form1->ThirdStepR);
@@ -619,6 +621,54 @@ TEST_F(Morlisk, AFlippedByteShowsTheCrcErrorOnceAndATruncatedDiskTheErrorBox) {
     EXPECT_EQ(errors[0], TForm1::ResultMessage(Form1->LastResult));
     EXPECT_FALSE(ProgressWindow->GetVisible());
   }
+}
+
+// A restore with the wrong pass phrase into a folder that holds the files already, answering
+// Yes to each question whether to overwrite: the CRC error box, and every file there as it
+// was; the right phrase afterwards restores the archived tree.
+TEST_F(Morlisk, AWrongPhraseOverFilesThereLeavesThemAsTheyWere) {
+  fs::create_directories(dir + "/c/SMALL/sub");
+  for (int i = 0; i < 4; ++i) {
+    std::ofstream out(dir + "/c/SMALL/" + (i % 2 ? "sub/" : "") + "f" + std::to_string(i) + ".txt");
+    for (int k = 0; k < 3000; ++k) out << "line " << k * (i + 1) << " of file " << i << "\n";
+  }
+  InsertFirstDisk(64 * 1024 * 1024);
+  BackupSteps("C:\\SMALL", "*.*", true, "A:\\", true, true, "the right phrase");
+  ClickOn(Form1->TheGoButton);
+  ASSERT_EQ(Form1->LastResult, 0);
+
+  // The first restore fills C:\OUT; its copy is what must survive the wrong phrase.
+  fs::create_directories(dir + "/c/OUT");
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", true, "the right phrase");
+  ClickOn(Form1->TheGoButton);
+  ASSERT_EQ(Form1->LastResult, 0);
+  const std::string out = FolderHolding(dir + "/c/OUT", "f0.txt");
+  ASSERT_EQ(RunCommand("cp -a '" + out + "' '" + dir + "/before' 2>&1"), "");
+  // Changed locally since: the wrong phrase must keep these changes.
+  testing_support::WriteFile(out + "/f0.txt", "changed since the first restore\n");
+  RunCommand("cp '" + out + "/f0.txt' '" + dir + "/before/f0.txt'");
+
+  errors.clear();
+  win::MessageBoxLog().clear();
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", true, "a wrong phrase", false);
+  ClickOn(Form1->TheGoButton);
+  EXPECT_TRUE(Form1->LastResult == 3 || Form1->LastResult == 5 || Form1->LastResult == 6) << Form1->LastResult;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], TForm1::ResultMessage(Form1->LastResult));
+  bool asked = false;
+  for (const auto& call : win::MessageBoxLog()) asked = asked || call.text.find("f0.txt") != std::string::npos;
+  EXPECT_TRUE(asked) << "the overwrite question was asked and answered Yes";
+  int status = -1;
+  std::string diff = RunCommand("diff -r '" + dir + "/before' '" + out + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << diff;
+
+  errors.clear();
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", true, "the right phrase", false);
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(Form1->LastResult, 0);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  diff = RunCommand("diff -r '" + dir + "/c/SMALL' '" + out + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << diff;
 }
 
 // A run that the component ends with an error of its own shows that error and nothing else:
