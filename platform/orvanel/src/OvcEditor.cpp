@@ -78,16 +78,20 @@ public:
   Integer GetCount() override { return editor_->GetParaCount(); }
   void Put(Integer index, const std::string& s) override {
     Check(index, GetCount());
-    editor_->paras_[std::size_t(index)] = s;
+    std::string& para = editor_->paras_[std::size_t(index)];
+    editor_->LongestReplaced(Length(para), Length(s));
+    para = s;
     editor_->LinesChanged();
   }
   void Insert(Integer index, const std::string& s) override {
     Check(index, GetCount() + 1);
     editor_->paras_.insert(editor_->paras_.begin() + index, s);
+    editor_->LongestReplaced(-1, Length(s));
     editor_->LinesChanged();
   }
   void Delete(Integer index) override {
     Check(index, GetCount());
+    editor_->LongestReplaced(Length(editor_->paras_[std::size_t(index)]), -1);
     editor_->paras_.erase(editor_->paras_.begin() + index);
     editor_->LinesChanged();
   }
@@ -109,6 +113,7 @@ private:
   static void Check(Integer index, Integer limit) {
     if (index < 0 || index >= limit) Error("List index out of bounds (%d)", index);
   }
+  static int Length(const std::string& s) { return static_cast<int>(s.size()); }
   TOvcCustomEditor* editor_;
 };
 
@@ -179,7 +184,6 @@ void TOvcCustomEditor::TextReplaced() {
 }
 
 void TOvcCustomEditor::LinesChanged() {
-  longest_ = -1;
   ClampCaret();
   SetTopLine(topLine_);  // fewer lines may end before the top line
   UpdateScrollBars();
@@ -229,6 +233,15 @@ int TOvcCustomEditor::GetVisibleLines() {
 int TOvcCustomEditor::GetVisibleColumns() {
   const int width = HandleAllocated() ? GetClientWidth() : GetWidth();
   return std::max(1, width / GetCharWidth());
+}
+
+void TOvcCustomEditor::LongestReplaced(int removed, int added) {
+  // Known only while it is: a longest paragraph taken out leaves it to be counted again,
+  // unless one as long came in. Counting it again on every change would make a text filled
+  // or typed a paragraph at a time cost the square of its length.
+  if (longest_ < 0) return;
+  if (added >= longest_) longest_ = added;
+  else if (removed >= longest_) longest_ = -1;
 }
 
 int TOvcCustomEditor::LongestLine() {
@@ -497,9 +510,12 @@ void TOvcCustomEditor::ReplaceRange(int line1, int col1, int line2, int col2, co
   } else {
     pieces.front() = first.substr(0, std::size_t(col1 - 1)) + pieces.front();
     pieces.back() += tail;
+    int removed = -1, added = -1;
+    for (int l = line1; l <= line2; ++l) removed = std::max(removed, GetParaLength(l));
+    for (const std::string& p : pieces) added = std::max(added, static_cast<int>(p.size()));
     paras_.erase(paras_.begin() + line1 - 1, paras_.begin() + line2);
     paras_.insert(paras_.begin() + line1 - 1, pieces.begin(), pieces.end());
-    longest_ = -1;
+    LongestReplaced(removed, added);
   }
   caretLine_ = anchorLine_ = line1 + static_cast<int>(pieces.size()) - 1;
   caretCol_ = anchorCol_ = endCol;

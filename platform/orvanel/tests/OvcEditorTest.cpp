@@ -11,6 +11,7 @@
 #include <win/Input.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -259,6 +260,48 @@ TEST_F(EditorTest, RightMarginExtendsTheHorizontalScroll) {
   // The caret at a line's end scrolls back into view.
   editor_->SetCaretPosition(2, 6);
   EXPECT_EQ(editor_->GetLeftColumn(), 5);
+}
+
+// The horizontal scroll reaches the longest paragraph as paragraphs come, change and go
+// through the lines and through typing, the longest one among them too.
+TEST_F(EditorTest, HorizontalScrollFollowsTheLongestParagraph) {
+  TStrings* lines = editor_->GetLines();
+  lines->SetTextStr(std::string(300, 'a') + "\r\n" + std::string(240, 'b') + "\r\n" + std::string(90, 'c'));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int longest;
+  };
+  const Step steps[] = {
+      {"a longer one added", [&] { lines->Add(std::string(360, 'd')); }, 360},
+      {"the longest put shorter", [&] { lines->Put(3, "short"); }, 300},
+      {"the longest deleted", [&] { lines->Delete(0); }, 240},
+      {"a longer one inserted", [&] { lines->Insert(0, std::string(270, 'e')); }, 270},
+      {"the longest replaced by two short ones",
+       [&] {
+         editor_->SetSelection(1, 1, 1, 271);
+         editor_->InsertString("x\r\ny");
+       },
+       240},
+      {"the longest split in two",
+       [&] {
+         editor_->SetSelection(3, 121, 3, 121);
+         editor_->InsertString("\r\n");
+       },
+       120},
+      {"a line end typed after a short one",
+       [&] {
+         editor_->SetSelection(1, 2, 1, 2);
+         editor_->InsertString("\r\nz");
+       },
+       120},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const int columns = editor_->GetVisibleColumns();
+    editor_->SetLeftColumn(100000);
+    EXPECT_EQ(editor_->GetLeftColumn(), step.longest - columns) << step.what;
+  }
 }
 
 TEST_F(EditorTest, MouseClickPlacesTheCaretAndDragSelects) {

@@ -147,6 +147,9 @@ protected:
   // Called by the string list: the whole text was replaced, or some paragraphs changed.
   void TextReplaced();
   void LinesChanged();
+  // Keeps the longest paragraph known when paragraphs whose longest had `removed` characters
+  // were taken out and ones whose longest has `added` put in (-1: none).
+  void LongestReplaced(int removed, int added);
   friend class TOvcEditorLines;
   std::vector<std::string> paras_;
 
