@@ -1,5 +1,6 @@
 // The engine's databases, errors, collation, configuration and schema reading.
 #include "EngineInternal.h"
+#include "InterruptedChange.h"
 #include "EngineConfig.h"
 
 #include <rtl/CodePage.h>
@@ -622,6 +623,9 @@ DBIResult DbiOpenDatabase(const char* dbName, const char* dbType, DBIOpenMode eO
       return Fail(DBIERR_DIRNOACCESS, "Path: " + FromSystemPath(dir));
     if (readOnly) return Fail(DBIERR_FILENOACCESS, "File: " + file);
   }
+  // A connection that may write rolls back what a killed writer left by itself; a read-only
+  // one cannot, and could not read the file at all.
+  if (readOnly) RollBackInterruptedChange(sys);
   sqlite3* db = nullptr;
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(sys.c_str(), &db, flags, nullptr);

@@ -3,6 +3,7 @@
 
 #include "EngineConfig.h"
 #include "EngineInternal.h"
+#include "InterruptedChange.h"
 #include "Schema.h"
 
 #include <rtl/CodePage.h>
@@ -33,6 +34,7 @@ TTableFileState ProbeTableFile(const std::string& fileName, std::string* detail)
   bool mustExist = false;
   if (ResolveDatabaseFile(parts.Folder, &file, &mustExist) != DBIERR_NONE) return TTableFileState::Absent;
   if (!FileExists(file)) return TTableFileState::Absent;
+  RollBackInterruptedChange(ToSystemPath(file));
   sqlite3* db = nullptr;
   TTableFileState state = TTableFileState::Damaged;
   int rc = sqlite3_open_v2(ToSystemPath(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

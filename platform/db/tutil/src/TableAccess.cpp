@@ -80,6 +80,21 @@ DBIResult ProbeTable(const Where& w) {
   return r;
 }
 
+std::string RollBackInterruptedChange(const Where& w, bool* failed, bool forget) {
+  *failed = false;
+  const std::string sys = ToSystemPath(w.file);
+  std::string why;
+  TInterruptedChange state = db::detail::RollBackInterruptedChange(sys, &why);
+  // The engine may have rolled it back already, when the table was first looked at.
+  bool rolledBack = TakeRolledBackNotice(sys, forget) || state == TInterruptedChange::RolledBack;
+  if (state == TInterruptedChange::Stuck) {
+    *failed = true;
+    return "The database of " + w.table + " holds an interrupted change that cannot be rolled back (" + Utf8ToAnsi(why) + ")";
+  }
+  if (rolledBack) return "The database of " + w.table + " held an interrupted change: it was rolled back first";
+  return {};
+}
+
 // The columns of the declaration; false when the declaration cannot be read.
 bool ReadColumns(sqlite3* db, const std::string& schema, const std::string& table, std::vector<Column>& cols) {
   cols.clear();

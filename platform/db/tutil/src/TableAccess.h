@@ -5,6 +5,7 @@
 #include <tutil/TUtil.h>
 
 #include "EngineInternal.h"
+#include "InterruptedChange.h"
 #include "Schema.h"
 
 #include <db/TableFiles.h>
@@ -133,6 +134,13 @@ private:
 
 bool FindTable(sqlite3* db, const std::string& ansiName, std::string* sqlName, int* rootPage);
 DBIResult ProbeTable(const Where& w);
+
+// Rolls back what a writer killed in the middle of a change left (see InterruptedChange.h),
+// the engine's read-only opens included, and returns what to tell the user: empty when there
+// was nothing to roll back; `failed` is set when a journal is there and could not be rolled
+// back (a folder that cannot be written, for instance). A call that does not tell the user
+// leaves the engine's notice for the next (`forget` false).
+std::string RollBackInterruptedChange(const Where& w, bool* failed, bool forget = true);
 
 
 struct Column {

@@ -360,6 +360,9 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     if (SameTable(o->where, w)) return Fail(DBIERR_INVALIDPARAM, "An output table is the table being rebuilt: " + o->where.table);
   if (SameTable(bk.where, kv.where) || SameTable(bk.where, pr.where) || SameTable(kv.where, pr.where))
     return Fail(DBIERR_INVALIDPARAM, "Two output tables have the same name");
+  bool notRolledBack = false;
+  const std::string rolledBack = RollBackInterruptedChange(w, &notRolledBack);
+  if (notRolledBack) return Fail(DBIERR_FILENOACCESS, rolledBack);
   if (DBIResult r = ProbeTable(w)) return r;
 
   hDBIDb h = nullptr;
@@ -372,6 +375,7 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   // the cache cannot hold spill to the file under the write lock the transaction holds.
   sqlite3* db = SqliteOf(h);
   Reporter rep;
+  if (!rolledBack.empty()) rep.Send(-1, rolledBack, tuRebuild);
   std::string sqlName;
   int root = 0;
   DBIResult r = DBIERR_NONE;
@@ -665,7 +669,9 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
     inTx = false;
     rep.Send(100, shown, tuRebuild);
   } while (false);
-  if (inTx) Exec(db, "ROLLBACK");
+  // A full disk or an I/O error may already have ended the transaction; a second rollback
+  // would only replace the cause with "no transaction is active".
+  if (inTx && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   inTx = false;
   DetachAll(db);
   if (!retry) break;
@@ -681,8 +687,14 @@ extern "C" DBIResult TURebuildTable(Word hSession, const char* pszTableName, con
   }
   DbiCloseDatabase(&h);
   std::strncpy(out.szBackupName, bk.where.table.c_str(), DBIMAXTBLNAMELEN);
+  if (r) {
+    // Nothing of a failed rebuild was committed: the table is as it was, and the outcome
+    // says so rather than counting rows that were rolled back.
+    out.iRowsKept = out.iRowsProblem = out.iRowsKeyViol = out.iRowsUnrecoverable = 0;
+    KeepOutcome(hSession, out);
+    return r;
+  }
   KeepOutcome(hSession, out);
-  if (r) return r;
   rep.Send(-1, OutcomeText(out), tuRebuild);
   // Rows lost with damaged pages: the rebuild keeps what could be read, and says so.
   if (out.iRowsUnrecoverable) return Fail(DBIERR_CORRUPTFILE, "The table was rebuilt from the rows its damaged pages still held: " + OutcomeText(out));

@@ -278,6 +278,12 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
     if (DBIResult r = Locate(pszErrTable, ew)) return r;
     if (SameTable(ew, w)) return Fail(DBIERR_INVALIDPARAM, "The error table is the table being verified");
   }
+  // The check reads through a read-only connection, which cannot finish what a killed
+  // writer left: that is rolled back first, so the level is the table's own.
+  bool notRolledBack = false;
+  // A header-only check is the quick look before the full one, which tells the user.
+  const std::string rolledBack = RollBackInterruptedChange(w, &notRolledBack, (iOptions & TU_HEADER_ONLY) == 0);
+  if (notRolledBack) return Fail(DBIERR_FILENOACCESS, rolledBack);
   Conn c;
   if (DBIResult r = c.Open(w.file, true)) return r;
   if (c.SchemaReadable())
@@ -292,6 +298,10 @@ extern "C" DBIResult TUVerifyTable(Word hSession, const char* pszTableName, cons
   Reporter rep;
   std::string shown = pszTableName;
   rep.Send(0, shown, tuTableName);
+  if (!rolledBack.empty()) {
+    rep.Send(-1, rolledBack, tuTableName);
+    add(tuHeader, 0, w.table, rolledBack);
+  }
 
   std::string sqlName;
   int root = 0;
