@@ -222,17 +222,6 @@ void TBufferedFile::OpenWrite() {
   written_ = 0;
 }
 
-bool TBufferedFile::OpenWriteNew() {
-  if (mode_ != fmClosed) return true;
-  handle_ = FileCreateNew(fileName_);
-  if (handle_ < 0) return false;
-  mode_ = fmWriting;
-  count_ = 0;
-  dirty_ = false;
-  written_ = 0;
-  return true;
-}
-
 void TBufferedFile::OpenWriteHandle(int handle) {
   if (mode_ != fmClosed) return;
   handle_ = handle;

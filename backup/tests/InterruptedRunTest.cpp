@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -54,12 +55,14 @@ bool IsTemporary(const std::string& name, const char* tag) {
   return name.find(std::string(".") + tag + ".") != std::string::npos;
 }
 
-std::size_t TemporarySize(const std::string& folder, const char* tag) {
+// The bytes of the temporaries of tag below folder (of those whose names start with prefix).
+std::size_t TemporarySize(const std::string& folder, const char* tag, const std::string& prefix = "") {
   std::error_code ec;
   std::size_t size = 0;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (IsTemporary(it->path().filename().string(), tag)) size += fs::file_size(it->path(), ec);
+    const std::string name = it->path().filename().string();
+    if (IsTemporary(name, tag) && name.compare(0, prefix.size(), prefix) == 0) size += fs::file_size(it->path(), ec);
   }
   return size;
 }
@@ -195,7 +198,7 @@ TEST_F(InterruptedRun, ABackupKilledAtRandomMomentsLeavesAWholeArchive) {
 
   std::mt19937 random(7);
   std::string previous = ReadFile(dest + "/ZORBK.001");
-  int killed = 0;
+  int killed = 0, replaced = 0;
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::size_t at = random() % (full + full / 10);
@@ -214,9 +217,13 @@ TEST_F(InterruptedRun, ABackupKilledAtRandomMomentsLeavesAWholeArchive) {
       std::string why;
       EXPECT_TRUE(HoldsArchiveOf(dest, after, &why)) << "neither the previous archive nor the new one: " << why;
       previous = now;
+      ++replaced;
     }
   }
   EXPECT_GE(killed, 5) << "most kills land while the archive is written";
+  std::printf("%zu MB: %d of 10 runs killed; the archive was replaced by a whole new one %d times and kept "
+              "the previous one whole otherwise\n",
+              KillDataBytes() >> 20, killed, replaced);
   // The next run clears what the killed ones left, and its archive is whole.
   ASSERT_EQ(Backup(after, dest), zrDone);
   EXPECT_EQ(Names(dest), std::vector<std::string>{"ZORBK.001"});
@@ -236,14 +243,17 @@ TEST_F(InterruptedRun, ARestoreKilledAtRandomMomentsLeavesEachFileWhole) {
   const std::string placed = Under(target, fresh);
   fs::create_directories(fs::path(placed).parent_path());
   ASSERT_EQ(RunCommand("cp -a '" + old + "' '" + placed + "'"), "");
+  std::size_t files = 0;
+  for (const auto& name : Names(fresh)) files += fs::is_regular_file(fresh + "/" + name);
   std::mt19937 random(10);
   int killed = 0;
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::size_t at = random() % (512 << 10);
-    // Killed once a restored file is written that far (the first file large enough).
+    // Killed once a file chosen at random is restored that far (each holds about 512 KB).
+    const std::string file = "file" + std::to_string(random() % files) + ".dat.";
+    const std::size_t at = random() % (500 << 10);
     ChildEnd end = RunChild(dir / "message", [&] { return Restore(arch, target + "/"); },
-                            [&] { return TemporarySize(target, "restoring") >= at; });
+                            [&] { return TemporarySize(target, "restoring", file) >= at; });
     killed += end.killed;
     for (const auto& name : Names(placed)) {
       const std::string path = placed + "/" + name;
@@ -258,6 +268,7 @@ TEST_F(InterruptedRun, ARestoreKilledAtRandomMomentsLeavesEachFileWhole) {
     }
   }
   EXPECT_GE(killed, 5);
+  std::printf("%zu MB: %d of 10 restores killed; every file whole afterwards\n", KillDataBytes() >> 21, killed);
   ASSERT_EQ(Restore(arch, target + "/"), zrDone);
   for (const auto& name : Names(target)) EXPECT_FALSE(IsTemporary(name, "restoring")) << name;
   int status = -1;

@@ -92,9 +92,6 @@ public:
 
   void OpenWrite();  // unless open: create empty for writing
   void OpenRead();   // unless open: open the existing file for reading
-  // Unless open: creates the file for writing when it does not exist yet, taking its name as
-  // spelt (FileCreateNew); false, with the file untouched, when it cannot.
-  bool OpenWriteNew();
   // Unless open: writes to a file the caller created and opened itself (the descriptor is the
   // file's from now on and closed with it).
   void OpenWriteHandle(int handle);

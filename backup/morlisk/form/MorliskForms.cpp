@@ -304,6 +304,8 @@ std::string TForm1::ResultMessage(int result) {
     case zrShortRead: return "The backup archive ends too early: it is damaged, or the password is wrong";
     case zrCheckMismatch: return "CRC error occured";
     case zrNoFileList: return "The list of files to back up could not be opened";
+    case zrNotAllBackedUp:
+      return "Not every file was backed up: names longer than 80 characters do not fit the archive";
     default: return "The run ended with error " + std::to_string(result);
   }
 }

@@ -235,7 +235,8 @@ TEST_F(Morlisk, ArchiveBaseNamesAndResultMessages) {
   EXPECT_EQ(TForm1::ResultMessage(0), "");
   EXPECT_EQ(TForm1::ResultMessage(1), "");
   EXPECT_EQ(TForm1::ResultMessage(6), "CRC error occured");
-  for (int r : {3, 5, 7}) EXPECT_FALSE(TForm1::ResultMessage(r).empty()) << r;
+  for (int r : {3, 5, 7, 8}) EXPECT_FALSE(TForm1::ResultMessage(r).empty()) << r;
+  EXPECT_EQ(TForm1::ResultMessage(zrNotAllBackedUp).find("error"), std::string::npos) << "a message of its own";
 }
 
 TEST_F(Morlisk, NewFolderDialogCreatesWithItsButtonAndNotWithEnter) {
