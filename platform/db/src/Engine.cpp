@@ -388,6 +388,10 @@ DBIResult LoadSchema(DbiCursorObj* c, const std::string& tableIn) {
 // ---- Values -----------------------------------------------------------------------------
 
 namespace {
+// The dates a value can hold, as TDateTime days: 1 January of year 1 to 31 December 9999.
+constexpr double kFirstDate = -693593;
+constexpr double kDayAfterLastDate = 2958466;
+
 void PutDate(Byte* p, const char* text, bool withDate, bool withTime, Word type) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
   const char* t = text;
@@ -399,6 +403,7 @@ void PutDate(Byte* p, const char* text, bool withDate, bool withTime, Word type)
   if (withTime && *t) {
     double sec = 0;
     if (std::sscanf(t, "%d:%d:%lf", &h, &mi, &sec) >= 2) {
+      if (!(sec >= 0 && sec < 61) || h < 0 || h > 23 || mi < 0 || mi > 59) return;
       s = static_cast<int>(sec);
       ms = static_cast<int>((sec - s) * 1000 + 0.5);
     }
@@ -490,6 +495,9 @@ inline void ReadValue(const FLDDesc& f, sqlite3_stmt* s, int col, Byte* rec) {
                 f.iFldType != fldDATE, f.iFldType);
       } else {
         double dt = sqlite3_column_double(s, col);  // a TDateTime written as a number
+        // A number outside the dates the engine can hold (years 1 to 9999) is a bad value,
+        // read as no value, as a text that is no date is.
+        if (!(dt >= kFirstDate && dt < kDayAfterLastDate)) return;
         double days = static_cast<double>(static_cast<Int64>(dt)) + DateDelta;
         double msecs = std::abs(dt - static_cast<Int64>(dt)) * MSecsPerDay;
         if (f.iFldType == fldDATE) { Integer v = static_cast<Integer>(days); std::memcpy(p + 1, &v, 4); }

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -407,6 +408,62 @@ TEST_F(EngineTest, FaultsGiveClearErrorsAndWriteNothing) {
   EXPECT_THROW(ro.Edit(), EDatabaseError);
   ro.Close();
   ::chmod(file.c_str(), 0644);
+}
+
+}  // namespace
+
+namespace {
+
+// Dates stored by another program as numbers beyond the years the engine can hold (or as a
+// text that is no date) read as no value; the dates around them read as they were written.
+TEST_F(EngineTest, DatesOutOfRangeReadAsNoValue) {
+  {
+    TTable t(owner.get());
+    t.SetDatabaseName(dir);
+    t.SetTableName("Days");
+    t.GetFieldDefs()->Add("ID", ftInteger, 0, true);
+    t.GetFieldDefs()->Add("Day", ftDate);
+    t.GetFieldDefs()->Add("Stamp", ftDateTime);
+    t.GetIndexDefs()->Add("", "ID", TIndexOptions{ixPrimary, ixUnique});
+    t.CreateTable();
+  }
+  Session->DropConnections();
+  struct Case {
+    const char* stored;  // SQL literal for both columns
+    bool isDate;
+    double value;  // the TDateTime read back when isDate
+  } cases[] = {
+      {"45000.25", true, 45000.25},   // 15 March 2023, 6:00
+      {"-693593", true, -693593},      // 1 January of year 1
+      {"2958465.5", true, 2958465.5},  // 31 December 9999, noon
+      {"1e300", false, 0},
+      {"-1e300", false, 0},
+      {"2958466", false, 0},           // 1 January 10000
+      {"-693594", false, 0},
+      {"9.2233720368547758e18", false, 0},
+      {"'2024-02-30'", false, 0},
+  };
+  std::string sql;
+  int id = 0;
+  for (const Case& c : cases)
+    sql += "INSERT INTO Days VALUES (" + std::to_string(++id) + ", " + c.stored + ", " + c.stored + ");";
+  ASSERT_EQ(Sql(file, sql), "");
+  TTable t(owner.get());
+  t.SetDatabaseName(dir);
+  t.SetTableName("Days");
+  t.Open();
+  id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(t.FindKey({Variant(++id)}));
+    for (const char* field : {"Day", "Stamp"}) {
+      TField* f = t.FieldByName(field);
+      EXPECT_EQ(f->GetIsNull(), !c.isDate) << field;
+      if (!c.isDate) continue;
+      double expected = std::string(field) == "Day" ? std::floor(c.value) : c.value;
+      EXPECT_NEAR(f->GetAsDateTime(), expected, 1e-6) << field;
+    }
+  }
 }
 
 }  // namespace
