@@ -4,6 +4,7 @@
 // Both decoders work from the whole file in memory and check every length, offset, code and
 // run against the data and the image before using it: a damaged file yields no image.
 #include "Image.h"
+#include "InputFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,7 @@ constexpr int kMaxPixels = 16 << 20;
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& data, bool& opened) {
   opened = false;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = OpenInputFile(path);
   if (!f) return false;
   opened = true;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;

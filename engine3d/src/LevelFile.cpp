@@ -4,6 +4,7 @@
 // tables and the file's length before it is used; a saved level is read and checked whole
 // before the current level is replaced.
 #include "Engine.h"
+#include "InputFile.h"
 #include "Image.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ int32_t Le32(const uint8_t* p) {
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool ReadAll(const char* path, std::vector<uint8_t>& data) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = OpenInputFile(path);
   if (!f) return false;
   std::fseek(f, 0, SEEK_END);
   const long size = std::ftell(f);

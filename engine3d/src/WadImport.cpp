@@ -5,6 +5,7 @@
 // The whole level is read and checked against the file and the engine's tables before the
 // current level is touched, so a damaged or oversized level is refused and nothing is lost.
 #include "Engine.h"
+#include "InputFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,7 +51,7 @@ using namespace vntr;
 
 extern "C" int vntr_importwad(const char* path, const char* level) {
   if (!g || !path || !level) return -1;
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = OpenInputFile(path);
   if (!f) {
     std::printf("ERROR:Could not open file %s.\n", path);
     Log("Could not open level file %.200s\n", path);

@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include <sys/wait.h>
+
 using namespace enginetest;
 
 namespace {
@@ -325,6 +327,41 @@ TEST_F(FreedoomTest, VantorviewWritesAPng) {
   EXPECT_NE(std::string::npos, out.find("wrote v.png (160x100, mode 2)"));
   RunCommand(exe + " " + Wad("freedoom2.wad") + " MAP99 --png w.png 2>&1", &rc);
   EXPECT_NE(0, rc);
+}
+
+// What a user may name as the level file besides a level file: each is refused at once with
+// the reason, without reading more than its header (gigabytes of zeros are no level file)
+// and without waiting on a pipe that nobody writes to.
+TEST_F(EngineTest, VantorviewRefusesWhatIsNoLevelFileAtOnce) {
+  const std::string exe = std::string(TEST_BINARY_DIR) + "/vantorview";
+  RunCommand("mkfifo pipe && mkdir folder && truncate -s 4G zeros.wad");
+  std::string dirPast = Wad(Level("E1M1", 64, 0, 90, 1));
+  dirPast.replace(8, 4, Le32(static_cast<int>(dirPast.size())));
+  WriteFile("dir-past.wad", dirPast);
+  const struct {
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {"pipe", "not a regular file"},
+      {"folder", "not a regular file"},
+      {"zeros.wad", "not a level file"},
+      {"dir-past.wad", "its directory lies outside the file"},
+      {"missing.wad", "No such file or directory"},
+  };
+  // An address space limit stands for a machine without room for the whole 4 GB file (not
+  // under the address sanitizer, which reserves terabytes of address space for itself).
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string kRoomLimit;
+#else
+  const std::string kRoomLimit = "ulimit -v 1048576; ";
+#endif
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    int rc = 0;
+    const std::string out = RunCommand(kRoomLimit + exe + " " + c.file + " E1M1 --png x.png 2>&1", &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << out;
+    EXPECT_NE(std::string::npos, out.find(std::string("cannot read ") + c.file + ": " + c.why)) << out;
+  }
 }
 
 // Freedoom's E1M1 with TEXTURE1's directory entry pointing 0x80 bytes off: the lump read

@@ -11,7 +11,13 @@
 #include <map>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantorview {
 
@@ -25,31 +31,72 @@ struct Wad {
   };
   std::vector<Entry> dir;
 
-  bool Open(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    // Sized by fstat: ftell on a folder answers nonsense. Only a regular file is a level file.
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-      std::fclose(f);
+  // Reads the level file's directory and the part of the file its lumps lie in; false with
+  // the reason in why. The header and the directory are checked before anything more is read,
+  // so a file that is no level file (gigabytes of anything) costs a few bytes' read.
+  bool Open(const char* path, std::string& why) {
+    // A named pipe without a writer would block the open; only a regular file is a level file.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      why = std::strerror(errno);
       return false;
     }
-    long long size = static_cast<long long>(st.st_size);
-    data.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    bool ok = size >= 12 && std::fread(data.data(), 1, data.size(), f) == data.size();
-    std::fclose(f);
-    if (!ok) return false;
-    const uint32_t n = U32(4), off = U32(8);
-    if (static_cast<uint64_t>(off) + static_cast<uint64_t>(n) * 16 > data.size()) return false;
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Sized by fstat: ftell on a folder answers nonsense.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      why = "not a regular file";
+      return false;
+    }
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    uint8_t header[12];
+    if (fileSize < 12 || !ReadAt(fd, header, 12, 0) ||
+        (std::memcmp(header, "IWAD", 4) != 0 && std::memcmp(header, "PWAD", 4) != 0)) {
+      why = "not a level file (no IWAD or PWAD header)";
+      return false;
+    }
+    const uint32_t n = Le32(header + 4), off = Le32(header + 8);
+    const uint64_t dirEnd = static_cast<uint64_t>(off) + static_cast<uint64_t>(n) * 16;
+    if (dirEnd > fileSize) {
+      why = "its directory lies outside the file";
+      return false;
+    }
+    std::vector<uint8_t> raw(static_cast<size_t>(n) * 16);
+    if (!raw.empty() && !ReadAt(fd, raw.data(), raw.size(), off)) {
+      why = "its directory cannot be read";
+      return false;
+    }
+    // The lumps' extent: what lies past the last lump and the directory is never read.
+    uint64_t extent = dirEnd;
     for (uint32_t i = 0; i < n; ++i) {
-      const size_t at = static_cast<size_t>(off) + static_cast<size_t>(i) * 16;
       Entry e{};
-      e.offset = U32(at);
-      e.size = U32(at + 4);
-      std::memcpy(e.name, &data[at + 8], 8);
+      e.offset = Le32(&raw[i * 16]);
+      e.size = Le32(&raw[i * 16 + 4]);
+      std::memcpy(e.name, &raw[i * 16 + 8], 8);
       // A lump outside the file reads as empty (at the file's start, so no pointer leaves it).
-      if (e.offset > data.size() || e.size > data.size() - e.offset) e.offset = e.size = 0;
+      if (e.offset > fileSize || e.size > fileSize - e.offset) e.offset = e.size = 0;
+      extent = std::max<uint64_t>(extent, static_cast<uint64_t>(e.offset) + e.size);
       dir.push_back(e);
+    }
+    data.resize(static_cast<size_t>(extent));
+    if (!ReadAt(fd, data.data(), data.size(), 0)) {
+      why = "it cannot be read whole";
+      return false;
+    }
+    return true;
+  }
+  static uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  }
+  static bool ReadAt(int fd, uint8_t* to, size_t count, uint64_t at) {
+    for (size_t done = 0; done < count;) {
+      const ssize_t got = ::pread(fd, to + done, count - done, static_cast<off_t>(at + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<size_t>(got);
     }
     return true;
   }
@@ -182,8 +229,9 @@ std::string MostCommon(const std::map<std::string, int>& counts) {
 
 bool LoadLevel(const char* wadPath, const char* level, LevelSetup& setup, std::string& error) {
   Wad wad;
-  if (!wad.Open(wadPath)) {
-    error = std::string("cannot read ") + wadPath;
+  std::string why;
+  if (!wad.Open(wadPath, why)) {
+    error = std::string("cannot read ") + wadPath + ": " + why;
     return false;
   }
   if (vntr_importwad(wadPath, level) != 0) {
