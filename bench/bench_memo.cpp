@@ -7,6 +7,8 @@
 // line read back. Linear work shows as the same time per line at every size.
 #include <benchmark/benchmark.h>
 
+#include "VclScene.h"
+
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
 #include <win/TestDriver.h>
@@ -18,23 +20,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct MemoScene {
-  win::TestDriver driver;
-  TForm* form;
+struct MemoScene : VclScene {
   TMemo* memo;
-  explicit MemoScene(bool wordWrap) {
-    Application->Initialize();
-    form = new TForm(Application);
-    form->SetBounds(50, 50, 500, 400);
+  explicit MemoScene(bool wordWrap) : VclScene(500, 400) {
     memo = new TMemo(form);
     memo->SetParent(form);
     memo->SetBounds(8, 8, 480, 360);
     memo->SetReadOnly(true);
     memo->SetWordWrap(wordWrap);
-    form->Show();
     driver.RunUntilIdle();
   }
-  ~MemoScene() { delete form; }
 };
 
 std::string LogLine(int i) {

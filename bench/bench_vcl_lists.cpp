@@ -2,6 +2,8 @@
 // show, not the rows that exist. Also a string grid of 100 000 rows scrolled by pages.
 #include <benchmark/benchmark.h>
 
+#include "VclScene.h"
+
 #include <vcl/Forms.h>
 #include <vcl/Grids.h>
 #include <vcl/ListBox.h>
@@ -22,17 +24,7 @@ public:
   }
 };
 
-struct Scene {
-  win::TestDriver driver;
-  TForm* form;
-  Scene() {
-    Application->Initialize();
-    form = new TForm(Application);
-    form->SetBounds(50, 50, 400, 500);
-    form->Show();
-  }
-  ~Scene() { delete form; }
-};
+using Scene = VclScene;
 
 // One page down per iteration through a virtual list of state.range(0) rows.
 void BM_VirtualListPageDown(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -258,18 +259,26 @@ std::string TStrings::GetTextStr() {
   return result;
 }
 
+namespace {
+// Calls take(line) for each line of text; lines end at CR LF, CR or LF.
+template <class Take>
+void ForEachLine(const std::string& value, Take take) {
+  size_t p = 0, n = value.size();
+  while (p < n) {
+    size_t start = p;
+    while (p < n && value[p] != '\r' && value[p] != '\n') ++p;
+    take(value.substr(start, p - start));
+    if (p < n && value[p] == '\r') ++p;
+    if (p < n && value[p] == '\n') ++p;
+  }
+}
+}  // namespace
+
 void TStrings::SetTextStr(const std::string& value) {
   BeginUpdate();
   try {
     Clear();
-    size_t p = 0, n = value.size();
-    while (p < n) {
-      size_t start = p;
-      while (p < n && value[p] != '\r' && value[p] != '\n') ++p;
-      Add(value.substr(start, p - start));
-      if (p < n && value[p] == '\r') ++p;
-      if (p < n && value[p] == '\n') ++p;
-    }
+    ForEachLine(value, [this](std::string line) { Add(line); });
   } catch (...) {
     EndUpdate();
     throw;
@@ -356,6 +365,47 @@ Integer TStringList::AddObject(const std::string& s, TObject* object) {
   }
   InsertItem(result, s, object);
   return result;
+}
+
+void TStringList::SetTextStr(const std::string& value) {
+  // A sorted list given its whole text is sorted once instead of finding each line's place
+  // in turn, which moved half the list per line. The result is the one adding the lines one
+  // by one gives: of equal strings without duplicates the first stays, and accepted
+  // duplicates stand newest first. A list that refuses duplicates adds one by one, so that
+  // it stops where adding would.
+  if (!sorted_ || duplicates_ == dupError) {
+    TStrings::SetTextStr(value);
+    return;
+  }
+  BeginUpdate();
+  try {
+    Clear();
+    std::vector<Item> loaded;
+    ForEachLine(value, [&loaded](std::string line) { loaded.push_back(Item{std::move(line), nullptr}); });
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [this](const Item& a, const Item& b) { return CompareStrings(a.String, b.String) < 0; });
+    std::vector<Item> kept;
+    kept.reserve(loaded.size());
+    for (size_t run = 0; run < loaded.size();) {
+      size_t end = run + 1;
+      while (end < loaded.size() && CompareStrings(loaded[run].String, loaded[end].String) == 0) ++end;
+      if (duplicates_ == dupIgnore) {
+        kept.push_back(std::move(loaded[run]));
+      } else {
+        for (size_t i = end; i > run; --i) kept.push_back(std::move(loaded[i - 1]));
+      }
+      run = end;
+    }
+    if (!kept.empty()) {
+      Changing();
+      items_ = std::move(kept);
+      Changed();
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
 }
 
 void TStringList::Changed() {

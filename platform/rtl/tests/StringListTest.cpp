@@ -66,6 +66,71 @@ TEST(StringList, SortedAddFollowsTheDuplicatesRule) {
   EXPECT_EQ(list.GetCount(), 1);
 }
 
+// A sorted list given its whole text (Text, LoadFromFile) holds exactly what adding the lines
+// one by one gives, under each duplicates rule.
+TEST_F(TempFolderTest, SortedStringListGivenItsTextHoldsWhatAddingLineByLineGives) {
+  std::mt19937 random(11);
+  std::string many;
+  for (int i = 0; i < 500; ++i) {
+    std::string word = std::to_string(random() % 200);
+    if (random() % 3 == 0) word = "W" + word;
+    if (random() % 3 == 1) word = "w" + word;
+    many += word + (i % 7 == 0 ? "\n" : "\r\n");
+  }
+  const std::string texts[] = {"",
+                               "cherry\r\nBanana\napple\rbanana\r\nBANANA\r\n",
+                               "b\r\n\r\nB\r\na\r\n\r\nA\r\nb",
+                               many};
+  for (TDuplicates duplicates : {dupIgnore, dupAccept, dupError}) {
+    for (const std::string& text : texts) {
+      TStringList byLine, whole;
+      for (TStringList* list : {&byLine, &whole}) {
+        list->Add("left from before");
+        list->SetSorted(true);
+        list->SetDuplicates(duplicates);
+      }
+      bool lineRefused = false, wholeRefused = false;
+      try {
+        byLine.Clear();
+        for (size_t p = 0; p < text.size();) {
+          size_t end = text.find_first_of("\r\n", p);
+          if (end == std::string::npos) end = text.size();
+          byLine.Add(text.substr(p, end - p));
+          p = end;
+          if (p < text.size() && text[p] == '\r') ++p;
+          if (p < text.size() && text[p] == '\n') ++p;
+        }
+      } catch (const EStringListError&) {
+        lineRefused = true;
+      }
+      try {
+        whole.SetTextStr(text);
+      } catch (const EStringListError&) {
+        wholeRefused = true;
+      }
+      EXPECT_EQ(wholeRefused, lineRefused) << int(duplicates) << ": " << text.substr(0, 40);
+      EXPECT_EQ(Items(whole), Items(byLine)) << int(duplicates) << ": " << text.substr(0, 40);
+    }
+  }
+  // LoadFromFile takes the same way.
+  const std::string file = Path("words.txt");
+  {
+    TStringList source;
+    source.SetTextStr(many);
+    source.SaveToFile(file);
+  }
+  TStringList loaded, byLine;
+  for (TStringList* list : {&loaded, &byLine}) {
+    list->SetSorted(true);
+    list->SetDuplicates(dupAccept);
+  }
+  loaded.LoadFromFile(file);
+  TStringList source;
+  source.SetTextStr(many);
+  for (Integer i = 0; i < source.GetCount(); ++i) byLine.Add(source.Get(i));
+  EXPECT_EQ(Items(loaded), Items(byLine));
+}
+
 TEST(StringList, FindGivesTheFirstOfEqualStringsAndTheInsertPlace) {
   TStringList list;
   list.SetSorted(true);

@@ -147,6 +147,8 @@ public:
   Integer GetCount() override { return static_cast<Integer>(items_.size()); }
   Integer GetCapacity() override;
   void SetCapacity(Integer newCapacity) override;
+  // A sorted list is sorted once after taking every line.
+  void SetTextStr(const std::string& value) override;
 
   bool GetSorted() const { return sorted_; }
   // Turning sorting on sorts the list.
@@ -165,7 +167,7 @@ protected:
   void SetUpdateState(bool updating) override;
   // The collation of Find, IndexOf and Sort: AnsiCompareText.
   virtual Integer CompareStrings(const std::string& s1, const std::string& s2);
-  // Inserts without checks: the one place items enter the list.
+  // Inserts without checks: the one place items enter the list one at a time.
   void InsertItem(Integer index, const std::string& s, TObject* object);
 
 private:
