@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+
+#include <sys/stat.h>
 #include <memory>
 #include <random>
 #include <set>
@@ -406,6 +408,18 @@ TEST(ResImage, BadFilesRaiseTheModelsErrors) {
     FAIL();
   } catch (const EExeError& e) {
     EXPECT_EQ(std::string(e.what()), "Couldn't open: " + root.Path("none.dll"));
+  }
+  // A named pipe that nobody writes to is refused at once instead of being waited on, and so
+  // is a folder.
+  ASSERT_EQ(::mkfifo(root.Path("pipe.dll").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(root.Path("folder.dll").c_str(), 0700), 0);
+  for (const char* name : {"pipe.dll", "folder.dll"}) {
+    try {
+      TExeImage image(nullptr, root.Path(name));
+      FAIL() << name << " accepted";
+    } catch (const EExeError& e) {
+      EXPECT_EQ(std::string(e.what()), "Couldn't open: " + root.Path(name));
+    }
   }
   expectError("", "unrecognized file format");
   expectError("ZM" + dll.substr(2), "unrecognized file format");

@@ -36,7 +36,9 @@ std::string ResourceTypeName(int typeNumber) {
 
 TExeImage::TExeImage(TComponent* owner, const std::string& fileName) : TComponent(owner), fileName_(fileName) {
   const std::string path = ToSystemPath(fileName);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waiting: the open of a named pipe without a writer would block for good. Only a
+  // regular file is taken.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) ::close(fd);
