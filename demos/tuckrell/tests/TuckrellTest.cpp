@@ -9,6 +9,7 @@
 #include <testing/FormTest.h>
 #include <testing/NetNamespaces.h>
 #include <testing/Required.h>
+#include <testing/TestOutput.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 
@@ -163,6 +164,9 @@ TEST_F(Tuckrell, LineSentAfterAFloodIsShown) {
   while (lastLine() != "after the flood" && std::chrono::steady_clock::now() < deadline) turn();
   ASSERT_EQ(lastLine(), "after the flood");
   EXPECT_LE(largestTurn, int(TMailslotTerminal::MaxMessagesPerTurn));
+  // The memo shows the last lines, the line after the flood at the bottom.
+  D().RunUntilIdle();
+  EXPECT_TRUE(D().SaveWindowPng(form->GetHandle(), testing_support::TestOutputPath("tuckrell_after_flood.png")));
   // Whatever the mailslot had no room for is counted there; the rest is shown in order.
   const int dropped = int(net::MailslotDroppedCount(server->GetHandle()));
   ASSERT_EQ(lines->GetCount(), kFlood - dropped + 1);

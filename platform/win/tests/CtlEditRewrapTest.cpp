@@ -158,6 +158,43 @@ TEST_F(CtlEditAppendTest, AppendedLinesFollowTheCaretAndKeepTheWidest) {
   EXPECT_EQ(h.nMax, hFresh.nMax);
 }
 
+// Typing repaints only the lines from the first one it changed: what shows afterwards is what
+// an edit painted whole with the same text shows (the caret's columns aside).
+TEST_F(CtlEditAppendTest, TypingRepaintsWhatChanged) {
+  const char* initial = "first paragraph of words that wrap around\r\nsecond one\r\nthird paragraph also wraps "
+                        "around the edge\r\nlast";
+  HWND typed = Child("EDIT", initial, kWrapped, 10, 10, 150, 220, kRewrapEdit);
+  HWND painted = Child("EDIT", "", kWrapped, 200, 10, 150, 220, kRewrapEdit + 1);
+  SetFocus(typed);
+  driver.RunUntilIdle();
+  // Keys that join, split and re-wrap lines in the middle of the text, each painted at once.
+  SendMessage(typed, EM_SETSEL, 54, 54);  // the start of "second one"
+  driver.RunUntilIdle();
+  const char* const keys[] = {"\b", "more words here ", "\n", "\b\b\b\b\b", "x", "\n\n", "\b"};
+  for (const char* k : keys) {
+    driver.Type(k);
+    driver.RunUntilIdle();
+  }
+  const std::string text = Text(typed);
+  ASSERT_NE(text, initial);
+  SetWindowText(painted, text.c_str());
+  driver.RunUntilIdle();
+  POINT caret{};
+  GetCaretPos(&caret);
+  RECT client;
+  GetClientRect(typed, &client);
+  int differing = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) {
+      if (x >= caret.x - 1 && x <= caret.x + 1) continue;
+      POINT a{x, y}, b{x, y};
+      ClientToScreen(typed, &a);
+      ClientToScreen(painted, &b);
+      if (driver.ScreenPixel(a.x, a.y) != driver.ScreenPixel(b.x, b.y)) ++differing;
+    }
+  EXPECT_EQ(differing, 0) << "the text is \"" << text << "\"";
+}
+
 // An edit made without undo leaves nothing to undo; typing runs are still one step.
 TEST_F(CtlEditAppendTest, UndoStepsAfterEdits) {
   HWND e = Child("EDIT", "one\r\ntwo", kWrapped, 10, 10, 200, 100, kRewrapEdit, WS_EX_CLIENTEDGE);
