@@ -62,32 +62,32 @@ protected:
   }
 };
 
-TEST_F(InterruptedChangeTest, VerifyRollsTheChangeBackAndReportsTheTablesOwnLevel) {
-  MakeItemsIn(DbFile(), root_->Work(), "ITEMS", 5000, "dense", W("ids.json"));
-  const std::string before = Rows();
-  KillAWriterMidChange();
-  TVantrel v(nullptr);
-  Listen(v);
-  v.SetTableName(Table("ITEMS"));
-  v.ExecuteVerify();
-  EXPECT_EQ(v.GetErrorLevel(), 0);
-  EXPECT_TRUE(Said("The database of ITEMS held an interrupted change")) << ::testing::PrintToString(said_);
-  EXPECT_NE(access((DbFile() + "-journal").c_str(), F_OK), 0) << "the journal is still there";
-  EXPECT_EQ(Sqlite(DbFile(), "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(Rows(), before);
-}
-
-TEST_F(InterruptedChangeTest, RebuildAfterAKilledWriterKeepsEveryRow) {
-  MakeItemsIn(DbFile(), root_->Work(), "ITEMS", 5000, "dense", W("ids.json"));
-  const std::string before = Rows();
-  KillAWriterMidChange();
-  TVantrel v(nullptr);
-  Listen(v);
-  v.SetTableName(Table("ITEMS"));
-  v.ExecuteRebuild(v.GetpCRTblDesc());
-  EXPECT_EQ(v.GetRebuildOutcome().iRowsKept, 5000);
-  EXPECT_TRUE(Said("The database of ITEMS held an interrupted change")) << ::testing::PrintToString(said_);
-  EXPECT_EQ(Rows(), before);
+// The verify reports the table's own level, the rebuild keeps every row: both after rolling
+// the killed writer's change back, which they say.
+TEST_F(InterruptedChangeTest, VerifyAndRebuildRollTheChangeBackFirst) {
+  for (bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuild" : "verify");
+    TearDown();
+    SetUp();
+    said_.clear();
+    MakeItemsIn(DbFile(), root_->Work(), "ITEMS", 5000, "dense", W("ids.json"));
+    const std::string before = Rows();
+    KillAWriterMidChange();
+    TVantrel v(nullptr);
+    Listen(v);
+    v.SetTableName(Table("ITEMS"));
+    if (rebuild) {
+      v.ExecuteRebuild(v.GetpCRTblDesc());
+      EXPECT_EQ(v.GetRebuildOutcome().iRowsKept, 5000);
+    } else {
+      v.ExecuteVerify();
+      EXPECT_EQ(v.GetErrorLevel(), 0);
+    }
+    EXPECT_TRUE(Said("The database of ITEMS held an interrupted change")) << ::testing::PrintToString(said_);
+    EXPECT_NE(access((DbFile() + "-journal").c_str(), F_OK), 0) << "the journal is still there";
+    EXPECT_EQ(Sqlite(DbFile(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Rows(), before);
+  }
 }
 
 // The table's folder on a small file system of its own (a tmpfs where the test may mount
