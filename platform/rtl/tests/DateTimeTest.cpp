@@ -19,8 +19,8 @@
 
 namespace {
 
-// Runs a command and returns its standard output.
-std::string RunCommand(const std::string& command) {
+// Runs a command and returns its standard output as it is (line ends kept).
+std::string CommandOutput(const std::string& command) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return out;
@@ -33,7 +33,7 @@ std::string RunCommand(const std::string& command) {
 
 // Runs a python3 program (given on standard input through a here-document).
 std::string Python(const std::string& program) {
-  return RunCommand("python3 - <<'PYEOF'\n" + program + "\nPYEOF\n");
+  return CommandOutput("python3 - <<'PYEOF'\n" + program + "\nPYEOF\n");
 }
 
 // Settings reset to US defaults and a virtual clock standing at 2026-06-15 10:00.
@@ -322,7 +322,7 @@ TEST_F(DateTimeTest, FileTimesAreLocalTimeAsGnuDateSeesThem) {
   tzset();
   for (long long t : {0LL, 946684799LL, 1711846799LL, 1711846800LL, 1719835200LL, 4102444800LL}) {
     const std::string expected =
-        RunCommand("TZ='" + std::string(zone) + "' date -d @" + std::to_string(t) + " '+%Y %m %d %H %M %S'");
+        CommandOutput("TZ='" + std::string(zone) + "' date -d @" + std::to_string(t) + " '+%Y %m %d %H %M %S'");
     int y, m, d, h, n, s;
     ASSERT_EQ(std::sscanf(expected.c_str(), "%d %d %d %d %d %d", &y, &m, &d, &h, &n, &s), 6) << expected;
     const TDateTime dt = UnixTimeToDateTime(t);

@@ -155,7 +155,7 @@ int ListBox::Insert(int index, const char* text, DWORD_PTR data) {
       item.text = text ? text : "";
     else
       item.data = data;
-    items.insert(items.begin() + index, std::move(item));
+    items.insert(std::size_t(index), std::move(item));
     count = int(items.size());
     if (Variable())
       Measure(index);
@@ -195,7 +195,7 @@ int ListBox::Delete(int index) {
     if (index < int(noDataSel.size()))
       noDataSel.erase(noDataSel.begin() + index);
   } else {
-    items.erase(items.begin() + index);
+    items.erase(std::size_t(index));
     count = int(items.size());
   }
   if (curSel == index)
@@ -871,8 +871,7 @@ LRESULT ListBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       Redraw();
       return LB_OKAY;
     case LB_INITSTORAGE:
-      if (!NoData())
-        items.reserve(items.size() + std::size_t(wParam));
+      // The items live in blocks that grow as needed: there is nothing to set aside.
       return LRESULT(count + LONG(wParam));
     case LB_GETTEXT: {
       int index = int(LONG(wParam));

@@ -2,6 +2,8 @@
 #pragma once
 #include <vector>
 
+#include <rtl/ChunkedVector.h>
+
 #include "CtlCommon.h"
 
 namespace win::ctl {
@@ -14,7 +16,9 @@ struct ListBox : Control {
     bool selected = false;  // multiple-selection lists
   };
 
-  std::vector<Item> items;    // empty for no-data lists, which keep only a count
+  // Empty for no-data lists, which keep only a count. Blocks, so that a sorted list inserts
+  // in the middle without moving every item after the place.
+  rtl::ChunkedVector<Item> items;
   int count = 0;              // the number of items (items.size() unless LBS_NODATA)
   std::vector<bool> noDataSel;  // selection of multiple-selection no-data lists
   int curSel = -1;            // single-selection lists

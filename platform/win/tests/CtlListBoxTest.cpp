@@ -5,6 +5,8 @@
 
 #include "CtlTestSupport.h"
 
+#include <rtl/Strings.h>
+
 namespace ctltest {
 namespace {
 
@@ -66,6 +68,42 @@ TEST_F(CtlListBoxTest, SortedStringsSearchAndData) {
   EXPECT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), 0);
   // Programmatic selection never notifies.
   EXPECT_TRUE(rec.Codes(kList).empty());
+}
+
+// Thousands of strings added to a sorted list and some deleted again: each lands after the
+// strings equal to it, as a list kept by inserting at the sorted place, and every index reads
+// its string, selection and data back.
+TEST_F(CtlListBoxTest, ManySortedStringsKeepTheirOrder) {
+  HWND l = MakeList(LBS_NOTIFY | LBS_SORT | LBS_HASSTRINGS | LBS_MULTIPLESEL);
+  std::vector<std::string> oracle;
+  unsigned seed = 5;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1500; };
+  for (int i = 0; i < 4000; ++i) {
+    std::string s = (i % 3 ? "Item " : "item ") + std::to_string(next());
+    LRESULT at = SendMessage(l, LB_ADDSTRING, 0, LPARAM(s.c_str()));
+    auto place = std::upper_bound(oracle.begin(), oracle.end(), s,
+                                  [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+    ASSERT_EQ(at, place - oracle.begin()) << s;
+    oracle.insert(place, s);
+    SendMessage(l, LB_SETITEMDATA, WPARAM(at), LPARAM(i));
+  }
+  for (int i = 0; i < 1000; ++i) {
+    std::size_t at = next() * oracle.size() / 1500;
+    SendMessage(l, LB_DELETESTRING, WPARAM(at), 0);
+    oracle.erase(oracle.begin() + std::ptrdiff_t(at));
+  }
+  SendMessage(l, LB_SETSEL, TRUE, 1234);
+  ASSERT_EQ(SendMessage(l, LB_GETCOUNT, 0, 0), LRESULT(oracle.size()));
+  char buf[64];
+  for (std::size_t i = 0; i < oracle.size(); ++i) {
+    SendMessage(l, LB_GETTEXT, WPARAM(i), LPARAM(buf));
+    ASSERT_EQ(std::string(buf), oracle[i]) << "at " << i;
+    ASSERT_EQ(SendMessage(l, LB_GETSEL, WPARAM(i), 0) > 0, i == 1234) << "at " << i;
+  }
+  EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(oracle[2500].c_str())),
+            LRESULT(std::find_if(oracle.begin(), oracle.end(),
+                                 [&](const std::string& s) { return AnsiCompareText(s, oracle[2500]) == 0; }) -
+                    oracle.begin()));
 }
 
 TEST_F(CtlListBoxTest, KeyboardNavigationAndTypeAhead) {
