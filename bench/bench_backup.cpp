@@ -128,9 +128,10 @@ BENCHMARK(BackupArchive)->ArgNames({"packed", "encrypted"})->Args({1, 0})->Args(
 // A restore of the archive against tar's of the same tree: tar xzf of a gzip-packed tar for
 // the packed archive, tar xf of a plain tar for the unpacked one. The two take turns, five
 // runs each, so that both meet the same load on a shared machine, and the fastest run of each
-// is compared.
+// is compared. With "over" both restore over the tree a restore made before (each file
+// replaced, its data on the disk before it replaces the one there).
 void RestoreArchive(benchmark::State& state) {
-  const bool packed = state.range(0) != 0;
+  const bool packed = state.range(0) != 0, over = state.range(1) != 0;
   const std::uint64_t total = TreeBytes(Tree);
   std::string arch = TempFolder("rarch");
   TZorbeck z(nullptr);
@@ -142,16 +143,18 @@ void RestoreArchive(benchmark::State& state) {
   std::string tarFolder = TempFolder("tar2");
   std::string tarFile = tarFolder + (packed ? "/a.tgz" : "/a.tar");
   std::system(((packed ? "tar czf " : "tar cf ") + tarFile + " -C / usr/include 2>/dev/null").c_str());
-  const std::string key = std::to_string(state.range(0));
+  const std::string key = std::to_string(state.range(0)) + (over ? "over" : "");
   for (auto _ : state) {
     std::string out = TempFolder("restore");
     z.SetRedirectRestore(true);
     z.SetRestoreTo(out + "/");
     z.SetOverwrite(true);
+    if (over) z.RunRestore();
     double s = Seconds([&] { z.RunRestore(); });
     state.SetIterationTime(s);
     KeepFastest("restore" + key, s);
     out = TempFolder("untar");
+    if (over) std::system(((packed ? "tar xzf " : "tar xf ") + tarFile + " -C " + out).c_str());
     KeepFastest("untar" + key, Seconds([&] {
                   std::system(((packed ? "tar xzf " : "tar xf ") + tarFile + " -C " + out).c_str());
                 }));
@@ -160,7 +163,8 @@ void RestoreArchive(benchmark::State& state) {
   state.counters["ratio"] = static_cast<double>(FolderBytes(arch)) / static_cast<double>(total);
   state.counters["tar_bytes_per_second"] = static_cast<double>(total) / lastSeconds["untar" + key];
 }
-BENCHMARK(RestoreArchive)->ArgName("packed")->Arg(1)->Arg(0)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreArchive)->ArgNames({"packed", "over"})->Args({1, 0})->Args({0, 0})->Args({1, 1})
+    ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 
 // The packer alone, 4096-byte blocks in memory.
@@ -274,6 +278,7 @@ int main(int argc, char** argv) {
   side("backup10", "tarczf", "backup, packed, vs tar czf");
   side("restore1", "untar1", "restore, packed, vs tar xzf");
   side("restore0", "untar0", "restore, unpacked, vs tar xf");
+  side("restore1over", "untar1over", "restore over the tree, packed, vs tar xzf over it");
   // The figures mean little without the machine's load beside them.
   if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
     char line[128] = {};

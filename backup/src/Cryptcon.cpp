@@ -158,7 +158,7 @@ void TCrypto::ProcessFile(bool encipher) {
       }
       if (got < static_cast<LongInt>(CryptoWorkSize)) break;
     }
-    if (staged) staged->Commit(true, false);
+    if (staged) staged->Commit(backup::detail::TStagedFile::TSync::DataAndName, false);
   } catch (...) {
     FileClose(in);
     if (out >= 0) FileClose(out);

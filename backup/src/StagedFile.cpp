@@ -58,7 +58,7 @@ void TStagedFile::Fail(const std::string& what, int error) {
                     static_cast<int>(rtl::detail::ErrnoToError(error)));
 }
 
-void TStagedFile::Commit(bool durable, bool keepExisting) {
+void TStagedFile::Commit(TSync sync, bool keepExisting) {
   if (done_) return;
   try {
     file_->Flush();
@@ -67,7 +67,7 @@ void TStagedFile::Commit(bool durable, bool keepExisting) {
     throw;
   }
   const int fd = file_->Handle();
-  if (durable && ::fsync(fd) != 0) Fail("write", errno);
+  if (sync != TSync::None && ::fsync(fd) != 0) Fail("write", errno);
   int renamed;
   if (keepExisting) {
     renamed = ::renameat2(folder_.Fd(), temp_.c_str(), folder_.Fd(), name_.c_str(), RENAME_NOREPLACE);
@@ -79,7 +79,7 @@ void TStagedFile::Commit(bool durable, bool keepExisting) {
   if (renamed != 0) Fail("put in place", errno);
   done_ = true;
   // The name now holds the new file: a failure from here on does not undo that.
-  if (durable) ::fsync(folder_.Fd());
+  if (sync == TSync::DataAndName) ::fsync(folder_.Fd());
   file_->Close();
 }
 

@@ -32,12 +32,14 @@ public:
   // Gives the temporary the permission bits and (where allowed) the owner of the regular
   // file now under the name, so that replacing a file keeps who may use it.
   void TakeOverModeOfExisting();
-  // Puts the file in place: flushes it, renames it over the name and closes it. With durable,
-  // the data reaches the disk before the rename and the rename before Commit returns (fsync of
-  // the file and of the folder), so that not even a power cut leaves the name without one
-  // whole file. With keepExisting a name that appeared meanwhile is not replaced (error).
-  // Raises EInOutError naming the file when any step fails; the temporary is then removed.
-  void Commit(bool durable, bool keepExisting);
+  // How far Commit waits for the disk: not at all; for the data before the rename (fsync of
+  // the file: a power cut then leaves the name with the old file or the new one, whole); and
+  // for the rename as well (fsync of the folder: the new file is the one there for good).
+  enum class TSync { None, Data, DataAndName };
+  // Puts the file in place: flushes it, renames it over the name and closes it. With
+  // keepExisting a name that appeared meanwhile is not replaced (error). Raises EInOutError
+  // naming the file when any step fails; the temporary is then removed.
+  void Commit(TSync sync, bool keepExisting);
   // Closes and removes the temporary.
   void Discard();
 

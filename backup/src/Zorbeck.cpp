@@ -477,7 +477,7 @@ bool TZorbeck::NewDisk(RunState& run) {
 // run goes on.
 void TZorbeck::CloseDiskFile(RunState& run) {
   if (!run.volume) return;
-  run.volume->Commit(true, false);
+  run.volume->Commit(backup::detail::TStagedFile::TSync::DataAndName, false);
   run.volume.reset();
 }
 

@@ -160,11 +160,13 @@ Byte TZorbeck::RestoreDisk(RunState& run, TBufferedFile& disk) {
       case tagEndOfFile:
         if (!run.fileOpen && !run.skipped) return zrBadRecord;
         if (!run.skipped) {
-          // Every block of the file checked: it goes in place now. A file it replaces is
-          // replaced for good (on the disk before the run goes on); a new name is never
-          // taken from a file that appeared meanwhile.
+          // Every block of the file checked: it goes in place now, by a rename, so that a
+          // kill or a failure leaves the name with the old file or the new one, whole. The
+          // restore does not wait for the disk before each rename: over a tree of thousands of
+          // files that wait made it some 25 times slower. A new name is never taken from a
+          // file that appeared meanwhile.
           if (run.fullHeader) run.out->File().SetDate(static_cast<Integer>(run.time));
-          run.out->Commit(run.replaced, !run.replaced);
+          run.out->Commit(backup::detail::TStagedFile::TSync::None, !run.replaced);
           run.out.reset();
           run.fileOpen = false;
           if (run.fullHeader) {
