@@ -243,17 +243,23 @@ TEST_F(InterruptedRun, ARestoreKilledAtRandomMomentsLeavesEachFileWhole) {
   const std::string placed = Under(target, fresh);
   fs::create_directories(fs::path(placed).parent_path());
   ASSERT_EQ(RunCommand("cp -a '" + old + "' '" + placed + "'"), "");
-  std::size_t files = 0;
-  for (const auto& name : Names(fresh)) files += fs::is_regular_file(fresh + "/" + name);
+  std::vector<std::string> files;  // relative paths
+  for (const auto& name : Names(fresh))
+    if (fs::is_regular_file(fresh + "/" + name)) files.push_back(name);
   std::mt19937 random(10);
   int killed = 0;
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    // Killed once a file chosen at random is restored that far (each holds about 512 KB).
-    const std::string file = "file" + std::to_string(random() % files) + ".dat.";
+    // Killed once a file chosen at random is restored that far (each holds about 512 KB), or
+    // right after it when it went by between two looks.
+    const std::string file = files[random() % files.size()];
+    const std::string prefix = fs::path(file).filename().string() + ".";
+    const std::uintmax_t restored = fs::file_size(fresh + "/" + file);
     const std::size_t at = random() % (500 << 10);
-    ChildEnd end = RunChild(dir / "message", [&] { return Restore(arch, target + "/"); },
-                            [&] { return TemporarySize(target, "restoring", file) >= at; });
+    ChildEnd end = RunChild(dir / "message", [&] { return Restore(arch, target + "/"); }, [&] {
+      std::error_code ec;
+      return TemporarySize(target, "restoring", prefix) >= at || fs::file_size(placed + "/" + file, ec) == restored;
+    });
     killed += end.killed;
     for (const auto& name : Names(placed)) {
       const std::string path = placed + "/" + name;
@@ -262,6 +268,11 @@ TEST_F(InterruptedRun, ARestoreKilledAtRandomMomentsLeavesEachFileWhole) {
       EXPECT_TRUE(now == ReadFile(old + "/" + name) || now == ReadFile(fresh + "/" + name)) << name;
     }
     // The next round starts from the old tree again, with the killed run's temporaries.
+    for (const auto& name : Names(placed)) {
+      const std::string path = placed + "/" + name;
+      if (fs::is_regular_file(path) && !IsTemporary(name, "restoring") && !fs::exists(old + "/" + name))
+        fs::remove(path);
+    }
     for (const auto& name : Names(old)) {
       if (fs::is_directory(old + "/" + name)) continue;
       fs::copy_file(old + "/" + name, placed + "/" + name, fs::copy_options::overwrite_existing);
