@@ -9,6 +9,8 @@
 #include <rtl/CodePage.h>
 
 #include <benchmark/benchmark.h>
+
+#include "Scaling.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,6 +151,39 @@ void Completions(benchmark::State& state) {
   }
 }
 BENCHMARK(Completions)->Unit(benchmark::kMicrosecond);
+
+// A user dictionary of 10,000 to 1,000,000 words in no order (as words added over the years
+// and merged from other files leave it) opened, then every word of it looked up (goal: the
+// cost per word independent of the dictionary's size).
+void UserDictionary(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  auto& d = Dictionary();
+  const std::string file = (TempFolder() / ("user-" + std::to_string(count) + ".dic")).string();
+  std::vector<std::string> words;
+  {
+    std::mt19937 rng(11);
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      std::string w = "zq";
+      for (unsigned v = rng(); v; v /= 26) w.push_back(static_cast<char>('a' + v % 26));
+      words.push_back(w);
+      text += w + "\r\n";
+    }
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  bench::ScalingClock clock;
+  int known = 0;
+  for (auto _ : state) {
+    clock.Start();
+    d.OpenUserDictionary(file);
+    for (const std::string& w : words) known += d.IsKnown(w);
+    clock.Stop();
+  }
+  if (known != count * static_cast<int>(state.iterations())) state.SkipWithError("words not found");
+  d.OpenUserDictionary((TempFolder() / "none.dic").string());
+  bench::ReportScaling(state, "user", count, clock.Seconds());
+}
+BENCHMARK(UserDictionary)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 

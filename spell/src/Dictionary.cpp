@@ -13,7 +13,9 @@
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -101,14 +103,27 @@ void TDictionary::LoadWordFile(const std::string& fileName, TStringList* into) {
     case rtl::detail::TSettingsFileRead::Missing: throw EInOutError("Cannot read " + fileName, 5);
     case rtl::detail::TSettingsFileRead::Refused: throw EInOutError("Cannot read " + fileName + ": " + error, 5);
   }
+  std::vector<std::string> words;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find_first_of("\r\n", start);
     if (end == std::string::npos) end = data.size();
     std::string word = data.substr(start, end - start);
-    if (!word.empty() && word.find('\0') == std::string::npos) into->Add(word.substr(0, kMaxWordLength));
+    if (!word.empty() && word.find('\0') == std::string::npos) words.push_back(word.substr(0, kMaxWordLength));
     start = end + 1;
   }
+  AddWords(into, std::move(words));
+}
+
+void TDictionary::AddWords(TStringList* into, std::vector<std::string> words) {
+  if (into->GetSorted()) {
+    // A sorted list takes words in its own order at its end; in any other order each word
+    // would move the half of the list behind it, and a big word file would cost the square
+    // of its size. The sort is stable, so of words the list holds equal the first still wins.
+    std::stable_sort(words.begin(), words.end(),
+                     [](const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; });
+  }
+  for (const std::string& word : words) into->Add(word);
 }
 
 bool TDictionary::OpenUserDictionary(const std::string& name) {
@@ -189,7 +204,12 @@ void TDictionary::SaveUserDictionary() {
     // Someone else wrote the file since we read it: keep their words as well as ours.
     TStringList disk;
     LoadWordFile(userFileName_, &disk);
-    for (int i = 0; i < disk.GetCount(); ++i) userList_->Add(disk.Get(i));
+    std::vector<std::string> merged;
+    merged.reserve(static_cast<std::size_t>(userList_->GetCount() + disk.GetCount()));
+    for (int i = 0; i < userList_->GetCount(); ++i) merged.push_back(userList_->Get(i));
+    for (int i = 0; i < disk.GetCount(); ++i) merged.push_back(disk.Get(i));
+    userList_->Clear();
+    AddWords(userList_.get(), std::move(merged));
   }
   std::string text;
   for (int i = 0; i < userList_->GetCount(); ++i) text += userList_->Get(i) + "\r\n";

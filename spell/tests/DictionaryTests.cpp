@@ -8,6 +8,7 @@
 
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
+#include <rtl/Strings.h>
 
 #include <filesystem>
 #include <functional>
@@ -83,6 +84,46 @@ TEST_F(SmallDictionary, SavingKeepsWordsAnotherProgramWrote) {
   WriteFile(user, "alpha\r\nbeta\r\ndelta\r\nkappa\r\n");  // same size as before, new time
   d.SaveUserDictionary();
   EXPECT_EQ(ReadFile(user), "alpha\r\nbeta\r\ndelta\r\ngamma\r\nkappa\r\nomega\r\n");
+}
+
+// A user dictionary in no order, with repeats in other cases, is read into order with the
+// first of each repeat kept; words another program wrote are merged the same way on saving.
+TEST_F(SmallDictionary, UserDictionaryInNoOrderIsReadSortedWithTheFirstOfRepeats) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"in order", "alpha\r\nBeta\r\nzeta\r\n", "alpha\r\nBeta\r\nzeta\r\n"},
+      {"reversed", "zeta\r\nmu\r\nBeta\r\nalpha\r\n", "alpha\r\nBeta\r\nmu\r\nzeta\r\n"},
+      {"repeats in other cases", "zeta\r\nBeta\r\nalpha\r\nbeta\r\nAlpha\r\nZETA\r\n", "alpha\r\nBeta\r\nzeta\r\n"},
+      {"blank lines and lone line ends", "\r\nmu\n\nalpha\rkappa", "alpha\r\nkappa\r\nmu\r\n"},
+  };
+  const std::string user = root_.Work() + "/USER.DIC";
+  for (const Case& c : cases) {
+    WriteFile(user, c.file);
+    TDictionary d;
+    ASSERT_TRUE(d.OpenMainFile(main_));
+    ASSERT_TRUE(d.OpenUserDictionary(user)) << c.what;
+    const std::string saved = c.saved;
+    for (const std::string word : {"alpha", "zeta", "mu"}) {
+      const bool held = saved.find(word) != std::string::npos;
+      EXPECT_EQ(d.IsKnown(word), held) << c.what << ": " << word;
+      EXPECT_EQ(d.IsKnown(AnsiUpperCase(word)), held) << c.what << ": " << word;
+    }
+    d.SaveUserDictionary();
+    EXPECT_EQ(ReadFile(user), c.saved) << c.what;
+  }
+  // Merged on saving: the words held win over the same words in the file.
+  WriteFile(user, "zeta\r\nBeta\r\nalpha\r\n");
+  TDictionary d;
+  ASSERT_TRUE(d.OpenMainFile(main_));
+  ASSERT_TRUE(d.OpenUserDictionary(user));
+  ASSERT_TRUE(d.AddWord("mu"));
+  WriteFile(user, "ZETA\r\nomega\r\nbeta\r\nepsilon\r\n");
+  d.SaveUserDictionary();
+  EXPECT_EQ(ReadFile(user), "alpha\r\nBeta\r\nepsilon\r\nmu\r\nomega\r\nzeta\r\n");
 }
 
 TEST_F(SmallDictionary, SavingToAnUnwritablePlaceRaisesAndKeepsTheWords) {

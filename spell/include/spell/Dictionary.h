@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class TLinkedList;
 class TDCTFile;
@@ -77,6 +78,7 @@ public:
 
 private:
   void LoadWordFile(const std::string& fileName, TStringList* into);
+  static void AddWords(TStringList* into, std::vector<std::string> words);
   bool InUserList(const std::string& folded);
 
   std::unique_ptr<TLinkedList> mainFiles_;
