@@ -6,6 +6,8 @@
 // min, max, count), and the engine's activation alone on an already open dataset.
 #include <benchmark/benchmark.h>
 
+#include "Scaling.h"
+
 #include <classes/Component.h>
 #include <crosstab/Tavrel.h>
 #include <crosstab/TavrelCore.h>
@@ -28,41 +30,49 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-const std::string& SalesFile() {
-  static const std::string file = [] {
+// A sales table of `records` rows over 50 regions, `products` products and 100 months, made
+// once per size in the run's temporary folder.
+std::string MakeSalesFile(int records, int products) {
+  static const std::string root = [] {
     char tmpl[] = "/tmp/bench_crosstab-XXXXXX";
-    std::string root = ::mkdtemp(tmpl);
-    ::setenv("COLLECTION_SETTINGS_ROOT", (root + "/settings").c_str(), 1);
-    static std::string keep = root;
+    std::string dir = ::mkdtemp(tmpl);
+    ::setenv("COLLECTION_SETTINGS_ROOT", (dir + "/settings").c_str(), 1);
+    static std::string keep = dir;
     std::atexit([] { std::filesystem::remove_all(keep); });
-    std::string f = root + "/sales.sqlite";
-    sqlite3* db = nullptr;
-    sqlite3_open(f.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE sales (Region VARCHAR(8), Product VARCHAR(8), Month VARCHAR(8), Amount FLOAT);"
-                 "BEGIN",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO sales VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
-    std::mt19937 rng(7);
-    for (int i = 0; i < kRecords; ++i) {
-      // Built with snprintf: g++ 12 warns falsely on short literal + std::string at -O3.
-      char region[16], product[16], month[16];
-      std::snprintf(region, sizeof region, "R%u", 100 + static_cast<unsigned>(rng() % 50));
-      std::snprintf(product, sizeof product, "P%u", 1000 + static_cast<unsigned>(rng() % 200));
-      std::snprintf(month, sizeof month, "M%u", 100 + static_cast<unsigned>(rng() % 100));
-      sqlite3_bind_text(ins, 1, region, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 2, product, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 3, month, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(ins, 4, static_cast<double>(rng() % 1000000) / 100.0 - 1000.0);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return f;
+    return dir;
   }();
+  std::string f = root + "/sales-" + std::to_string(records) + ".sqlite";
+  if (std::filesystem::exists(f)) return f;
+  sqlite3* db = nullptr;
+  sqlite3_open(f.c_str(), &db);
+  sqlite3_exec(db,
+               "CREATE TABLE sales (Region VARCHAR(8), Product VARCHAR(8), Month VARCHAR(8), Amount FLOAT);"
+               "BEGIN",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO sales VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+  std::mt19937 rng(7);
+  for (int i = 0; i < records; ++i) {
+    // Built with snprintf: g++ 12 warns falsely on short literal + std::string at -O3.
+    char region[16], product[16], month[16];
+    std::snprintf(region, sizeof region, "R%u", 100 + static_cast<unsigned>(rng() % 50));
+    std::snprintf(product, sizeof product, "P%u", 100000 + static_cast<unsigned>(rng() % products));
+    std::snprintf(month, sizeof month, "M%u", 100 + static_cast<unsigned>(rng() % 100));
+    sqlite3_bind_text(ins, 1, region, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, product, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 3, month, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(ins, 4, static_cast<double>(rng() % 1000000) / 100.0 - 1000.0);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return f;
+}
+
+const std::string& SalesFile() {
+  static const std::string file = MakeSalesFile(kRecords, 200);
   return file;
 }
 
@@ -197,8 +207,7 @@ struct GridBench {
   TDBTavrel* grid = nullptr;
   std::unique_ptr<TQuery> query;
   std::unique_ptr<TDataSource> source;
-  GridBench() {
-    const std::string& file = SalesFile();
+  explicit GridBench(const std::string& file = SalesFile()) {
     driver = std::make_unique<win::TestDriver>(1400, 1100);
     Application->Initialize();
     form = new TForm(Application);
@@ -296,6 +305,35 @@ void BM_Sqlite3HtmlGroupBy(benchmark::State& state) {
   state.counters["bytes"] = double(std::filesystem::file_size(out));
 }
 BENCHMARK(BM_Sqlite3HtmlGroupBy)->Unit(benchmark::kMillisecond);
+
+// The grid over 3,000 to 300,000 records whose product keys grow with them (6 to 600
+// products, so 300 to 30,000 rows of Region and Product, by 100 months): activation from the open query,
+// automatic column widths, a re-arrangement and back, and the HTML export, per record
+// (goal: a ratio near 1 at every size).
+void BM_TavrelGridScaled(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const std::string file = MakeSalesFile(records, records / 500);
+  GridBench b(file);
+  if (!b.grid->GetActive()) state.SkipWithError("grid not active");
+  TTavrelReport report(nullptr);
+  report.SetDBTavrel(b.grid);
+  const std::string out = std::filesystem::path(file).parent_path().string() + "/scaled.html";
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    clock.Start();
+    b.grid->SetActive(false);
+    b.query->Close();
+    b.query->Open();
+    b.grid->SetActive(true);
+    b.grid->AutoColWidths();
+    if (!b.grid->RelayoutAfterDrag(0, 3) || !b.grid->RelayoutAfterDrag(1, 0)) state.SkipWithError("refused");
+    report.SaveToHTML(out);
+    clock.Stop();
+  }
+  state.counters["rows"] = double(b.grid->GetRowCount());
+  bench::ReportScaling(state, "grid", records, clock.Seconds());
+}
+BENCHMARK(BM_TavrelGridScaled)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

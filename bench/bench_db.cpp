@@ -14,6 +14,8 @@
 // COLLECTION_DB_CURSORS=snapshot runs the same on cursors that read the whole table at open.
 #include <benchmark/benchmark.h>
 
+#include "Scaling.h"
+
 #include <db/DBTables.h>
 #include <dbctrls/DBGrids.h>
 #include <vcl/Forms.h>
@@ -172,6 +174,67 @@ void BM_TableScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TableScan)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Records typed into a table one by one (Append, four fields set, Post), 1,000 to 100,000
+// of them into a table that starts with one; every second one with an ID below the others
+// (it goes first in key order), and the table shown in a data grid meanwhile, as data entry
+// with the grid open does. Goal: the cost per record independent of the records already there.
+// The table sits in a memory-backed folder (/dev/shm where there is one), so that the disk's
+// flush per record does not hide the engine's own cost.
+void BM_TableAppend(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const Fixture& seed = TableOf(1);
+  win::TestDriver driver(1024, 768);
+  Application->Initialize();
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string dir = std::filesystem::is_directory("/dev/shm")
+                                ? "/dev/shm/bench_db-append-" + std::to_string(::getpid())
+                                : seed.dir + "-append";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(seed.file, dir + "/database.sqlite");
+    auto* form = new TForm(Application);
+    form->SetBounds(0, 0, 800, 600);
+    TTable t(nullptr);
+    t.SetDatabaseName(dir);
+    t.SetTableName("Items");
+    t.Open();
+    TDataSource source(nullptr);
+    source.SetDataSet(&t);
+    auto* grid = new TDBGrid(form);
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 780, 560);
+    grid->SetDataSource(&source);
+    form->Show();
+    driver.RunUntilIdle();
+    TField* id = t.FieldByName("ID");
+    TField* name = t.FieldByName("Name");
+    TField* qty = t.FieldByName("Qty");
+    TField* price = t.FieldByName("Price");
+    state.ResumeTiming();
+    clock.Start();
+    for (int i = 0; i < count; ++i) {
+      t.Append();
+      id->SetAsInteger(i % 2 ? -i : 10 + i);
+      name->SetAsString("Item " + std::to_string(i));
+      qty->SetAsInteger(i % 1000);
+      price->SetAsFloat(i / 100.0);
+      t.Post();
+    }
+    driver.RunUntilIdle();
+    clock.Stop();
+    state.PauseTiming();
+    if (t.GetRecordCount() != count + 1) state.SkipWithError("records lost");
+    delete form;
+    t.Close();
+    std::filesystem::remove_all(dir);
+    state.ResumeTiming();
+  }
+  bench::ReportScaling(state, "append", count, clock.Seconds());
+}
+BENCHMARK(BM_TableAppend)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- A data grid over the table ------------------------------------------------------------
 
