@@ -1,5 +1,6 @@
-// TStrings (everything built on the storage methods) and TStringList (the storage: an array
-// of string and object pairs, optionally kept sorted by the shared collation).
+// TStrings (everything built on the storage methods) and TStringList (the storage: string
+// and object pairs in blocks, so that an insert anywhere moves one block, optionally kept
+// sorted by the shared collation).
 #include <rtl/StringList.h>
 
 #include <rtl/Exceptions.h>
@@ -398,7 +399,8 @@ void TStringList::SetTextStr(const std::string& value) {
     }
     if (!kept.empty()) {
       Changing();
-      items_ = std::move(kept);
+      for (Item& item : kept) items_.insert(items_.size(), std::move(item));
+      capacity_ = std::max(capacity_, GetCount());
       Changed();
     }
   } catch (...) {
@@ -426,7 +428,7 @@ void TStringList::Clear() {
 void TStringList::Delete(Integer index) {
   CheckIndex(index);
   Changing();
-  items_.erase(items_.begin() + index);
+  items_.erase(static_cast<size_t>(index));
   Changed();
 }
 
@@ -444,7 +446,7 @@ void TStringList::ExchangeItems(Integer index1, Integer index2) {
 
 bool TStringList::Find(const std::string& s, Integer& index) {
   if (!sorted_) {
-    index = TStrings::IndexOf(s);
+    index = IndexOf(s);
     if (index >= 0) return true;
     index = GetCount();
     return false;
@@ -471,7 +473,11 @@ bool TStringList::Find(const std::string& s, Integer& index) {
 }
 
 Integer TStringList::IndexOf(const std::string& s) {
-  if (!sorted_) return TStrings::IndexOf(s);
+  if (!sorted_) {
+    // The scan of TStrings::IndexOf, over the items in place rather than a copy of each.
+    const size_t found = items_.FindIf([&s](const Item& item) { return AnsiCompareText(item.String, s) == 0; });
+    return found < items_.size() ? static_cast<Integer>(found) : -1;
+  }
   Integer result;
   return Find(s, result) ? result : -1;
 }
@@ -488,7 +494,7 @@ void TStringList::InsertItem(Integer index, const std::string& s, TObject* objec
     Integer capacity = GetCapacity();
     SetCapacity(capacity + (capacity > 64 ? capacity / 4 : capacity > 8 ? 16 : 4));
   }
-  items_.insert(items_.begin() + index, Item{s, object});
+  items_.insert(static_cast<size_t>(index), Item{s, object});
   Changed();
 }
 
@@ -518,20 +524,14 @@ void TStringList::PutObject(Integer index, TObject* object) {
 }
 
 Integer TStringList::GetCapacity() {
-  return static_cast<Integer>(items_.capacity());
+  return capacity_;
 }
 
 void TStringList::SetCapacity(Integer newCapacity) {
-  // A capacity below the count would lose strings: refuse it.
+  // A capacity below the count would lose strings: refuse it. The blocks grow as needed, so
+  // the capacity is the number callers see, with nothing set aside behind it.
   if (newCapacity < GetCount()) Error(SListCapacityError, newCapacity);
-  if (newCapacity > GetCapacity()) {
-    items_.reserve(static_cast<size_t>(newCapacity));
-  } else if (newCapacity < GetCapacity()) {
-    std::vector<Item> smaller;
-    smaller.reserve(static_cast<size_t>(newCapacity));
-    for (auto& item : items_) smaller.push_back(std::move(item));
-    items_.swap(smaller);
-  }
+  capacity_ = newCapacity;
 }
 
 void TStringList::SetSorted(bool value) {

@@ -41,6 +41,10 @@ TEST_P(ChunkedVectorTest, MatchesAVectorUnderTheSameEdits) {
     if (op % 97 == 0 || op + 1 == c.operations)
       for (std::size_t i = 0; i < oracle.size(); ++i) ASSERT_EQ(chunked[i], oracle[i]) << "at " << i << " after " << op;
   }
+  // Every element is found at its index; a missing one at the end.
+  for (std::size_t i = 0; i < oracle.size(); i += 7)
+    ASSERT_EQ(chunked.FindIf([&](const std::string& v) { return v == oracle[i]; }), i);
+  EXPECT_EQ(chunked.FindIf([](const std::string& v) { return v == "absent"; }), chunked.size());
   chunked.insert(0, "front");
   chunked[0] = "changed";
   EXPECT_EQ(chunked[0], "changed");

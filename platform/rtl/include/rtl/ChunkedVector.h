@@ -61,6 +61,16 @@ public:
     }
   }
 
+  // The index of the first element for which match(element) holds, size() when none does;
+  // a scan without a look-up per element.
+  template <class Match>
+  std::size_t FindIf(Match match) const {
+    for (std::size_t block = 0; block < blocks_.size(); ++block)
+      for (std::size_t i = 0; i < blocks_[block].size(); ++i)
+        if (match(blocks_[block][i])) return starts_[block] + i;
+    return size_;
+  }
+
   void clear() {
     blocks_.clear();
     starts_.clear();

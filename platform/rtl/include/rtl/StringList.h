@@ -9,6 +9,7 @@
 //
 // Case-insensitive comparisons (IndexOf, IndexOfName, Values, sorting) use AnsiCompareText.
 #pragma once
+#include <rtl/ChunkedVector.h>
 #include <rtl/Object.h>
 #include <rtl/Types.h>
 
@@ -180,7 +181,8 @@ private:
   void ExchangeItems(Integer index1, Integer index2);
   void CheckIndex(Integer index) const;
 
-  std::vector<Item> items_;
+  rtl::ChunkedVector<Item> items_;
+  Integer capacity_ = 0;
   bool sorted_ = false;
   TDuplicates duplicates_ = dupIgnore;
 };
