@@ -9,6 +9,7 @@
 #include <rtl/Strings.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace classes::detail {
 namespace {
@@ -17,6 +18,16 @@ thread_local bool constructingForReader = false;
 void SetConstructingForReader(bool value) { constructingForReader = value; }
 bool ConstructingForReader() { return constructingForReader; }
 }  // namespace classes::detail
+
+// Names compare without regard to case: the index keys them upper-cased.
+struct TComponent::NameIndex {
+  std::unordered_map<std::string, TComponent*> byName;
+};
+
+namespace {
+// Below this many owned components a search of the list is as quick as the index.
+constexpr std::size_t kIndexedFrom = 32;
+}  // namespace
 
 IMPLEMENT_CLASS(TComponent) {
   Published<&TComponent::GetName, &TComponent::SetName>("Name").Type(TypeInfo_TComponentName()).Stored(false);
@@ -71,12 +82,26 @@ void TComponent::SetComponentIndex(Integer value) {
 void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
+  IndexName(component);
 }
 
 void TComponent::Remove(TComponent* component) {
   auto it = std::find(components_.begin(), components_.end(), component);
   if (it != components_.end()) components_.erase(it);
   component->owner_ = nullptr;
+  UnindexName(component, component->name_);
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (!names_ || component->name_.empty()) return;
+  // A name taken already: the list decides which one a search finds.
+  if (!names_->byName.emplace(UpperCase(component->name_), component).second) names_.reset();
+}
+
+void TComponent::UnindexName(TComponent* component, const std::string& name) {
+  if (!names_ || name.empty()) return;
+  auto it = names_->byName.find(UpperCase(name));
+  if (it != names_->byName.end() && it->second == component) names_->byName.erase(it);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -97,6 +122,17 @@ void TComponent::RemoveComponent(TComponent* component) {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
   if (name.empty()) return nullptr;
+  if (!names_ && components_.size() >= kIndexedFrom) {
+    auto index = std::make_unique<NameIndex>();
+    bool unique = true;
+    for (TComponent* c : components_)
+      if (!c->name_.empty()) unique = index->byName.emplace(UpperCase(c->name_), c).second && unique;
+    if (unique) names_ = std::move(index);
+  }
+  if (names_) {
+    auto it = names_->byName.find(UpperCase(name));
+    return it == names_->byName.end() ? nullptr : it->second;
+  }
   for (TComponent* c : components_)
     if (SameText(c->name_, name)) return c;
   return nullptr;
@@ -124,7 +160,12 @@ void TComponent::SetName(const std::string& newName) {
     throw EComponentError(Format("'%s' is not a valid component name", {newName}));
   if (owner_) owner_->ValidateRename(this, name_, newName);
   else ValidateRename(nullptr, name_, newName);
+  const std::string oldName = name_;
   ChangeName(newName);
+  if (owner_ && owner_->names_ && name_ != oldName) {
+    owner_->UnindexName(this, oldName);
+    owner_->IndexName(this);
+  }
 }
 
 void TComponent::ChangeName(const std::string& newName) { name_ = newName; }

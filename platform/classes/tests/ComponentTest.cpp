@@ -52,6 +52,54 @@ TEST(Component, OwnerKeepsItsComponentsInOrderAndFindsThemByName) {
   EXPECT_EQ(owner.GetComponentCount(), 3);
 }
 
+// An owner of many components finds each by name, whatever their number, also after
+// renames, removals, moves to another owner and destruction; a freed name can be taken again.
+TEST(Component, OwnerOfManyFindsThemByNameThroughChanges) {
+  for (int count : {5, 300}) {
+    SCOPED_TRACE(count);
+    TTestModule owner(nullptr);
+    std::vector<TTestPart*> parts;
+    for (int i = 0; i < count; ++i) {
+      parts.push_back(new TTestPart(&owner));
+      parts.back()->SetName("Part" + std::to_string(i));
+    }
+    new TTestPart(&owner);  // unnamed
+    for (int i = 0; i < count; ++i) EXPECT_EQ(owner.FindComponent("part" + std::to_string(i)), parts[std::size_t(i)]);
+    EXPECT_EQ(owner.FindComponent("Part" + std::to_string(count)), nullptr);
+
+    TTestPart* renamed = parts[1];
+    renamed->SetName("Other");
+    EXPECT_EQ(owner.FindComponent("Part1"), nullptr);
+    EXPECT_EQ(owner.FindComponent("OTHER"), renamed);
+    renamed->SetName("OTHER");  // only the case changes
+    EXPECT_EQ(owner.FindComponent("other"), renamed);
+    EXPECT_THROW(parts[2]->SetName("oThEr"), EComponentError);
+    EXPECT_EQ(owner.FindComponent("Part2"), parts[2]);
+    parts[2]->SetName("Part1");  // the freed name
+    EXPECT_EQ(owner.FindComponent("Part1"), parts[2]);
+    EXPECT_EQ(owner.FindComponent("Part2"), nullptr);
+
+    delete parts[3];
+    EXPECT_EQ(owner.FindComponent("Part3"), nullptr);
+    auto* again = new TTestPart(&owner);
+    again->SetName("Part3");
+    EXPECT_EQ(owner.FindComponent("Part3"), again);
+
+    TTestModule other(nullptr);
+    other.InsertComponent(parts[4]);
+    EXPECT_EQ(owner.FindComponent("Part4"), nullptr);
+    EXPECT_EQ(other.FindComponent("Part4"), parts[4]);
+    auto* clash = new TTestPart(&other);
+    clash->SetName("Part0");
+    EXPECT_THROW(owner.InsertComponent(clash), EComponentError);
+    EXPECT_EQ(owner.FindComponent("Part0"), parts[0]);
+    owner.InsertComponent(parts[4]);
+    EXPECT_EQ(owner.FindComponent("Part4"), parts[4]);
+    parts[0]->SetName("");
+    EXPECT_EQ(owner.FindComponent("Part0"), nullptr);
+  }
+}
+
 TEST(Component, NamesAreValidatedAndUniqueWithinTheOwner) {
   TTestModule owner(nullptr);
   auto* a = new TTestPart(&owner);

@@ -8,6 +8,7 @@
 #include <classes/SetOf.h>
 #include <rtl/Types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,12 @@ private:
   void Remove(TComponent* component);
   void AddFreeLink(TComponent* component);
   void DropFreeLink(TComponent* component);
+  // The owned components by name, kept once there are many of them, so that finding one by
+  // name (every rename and every component read checks the name) costs the same whatever
+  // their number. Dropped on any doubt (two components of one name) and made again when asked.
+  struct NameIndex;
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component, const std::string& name);
 
   TComponent* owner_ = nullptr;
   std::string name_;
@@ -120,4 +127,5 @@ private:
   TComponentState state_;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
+  mutable std::unique_ptr<NameIndex> names_;
 };
