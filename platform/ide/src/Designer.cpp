@@ -90,10 +90,14 @@ TFormDesigner::~TFormDesigner() {
 TComponent* TFormDesigner::GetRoot() const { return form_; }
 
 std::string TFormDesigner::UniqueName(const std::string& baseName) const {
-  for (int n = 1;; ++n) {
-    std::string name = baseName + IntToStr(n);
-    if (!GetComponent(name)) return name;
-  }
+  // A component removed (or renamed through an editor, which marks the form modified) may
+  // have freed a lower number: the hint holds only while neither happened.
+  NameHint& hint = nameHints_[UpperCase(baseName)];
+  const int count = form_->GetComponentCount() - (naming_ ? 1 : 0);  // without the one being named
+  int n = hint.modified == modifiedCount_ && hint.count <= count ? hint.next : 1;
+  while (GetComponent(baseName + IntToStr(n))) ++n;
+  hint = {n, count, modifiedCount_};
+  return baseName + IntToStr(n);
 }
 
 TComponent* TFormDesigner::CreateComponent(TClass cls, const std::string& name, int left, int top) {
@@ -105,17 +109,25 @@ TComponent* TFormDesigner::CreateComponent(TClass cls, const std::string& name, 
   try {
     std::string base = cls->ClassName();
     if (base.size() > 1 && (base[0] == 'T' || base[0] == 't')) base = base.substr(1);
-    c->SetName(name.empty() ? UniqueName(base) : name);
+    naming_ = true;
+    const std::string unique = name.empty() ? UniqueName(base) : name;
+    naming_ = false;
+    c->SetName(unique);
     c->SetDesigning(true, true);
     if (auto* control = dynamic_cast<TControl*>(c)) {
       control->SetParent(form_);
       control->SetBounds(left, top, control->GetWidth(), control->GetHeight());
     }
   } catch (...) {
+    naming_ = false;
     delete c;
     throw;
   }
   Modified();
+  // A drop frees no name: the hints that held just before it hold on, counting it.
+  const int count = form_->GetComponentCount();
+  for (auto& [base, hint] : nameHints_)
+    if (hint.modified == modifiedCount_ - 1 && hint.count == count - 1) hint = {hint.next, count, modifiedCount_};
   return c;
 }
 

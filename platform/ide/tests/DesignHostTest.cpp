@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -208,6 +209,47 @@ TEST_F(DesignHostTest, DroppedControlsTakeTheirNameAsCaptionUntilItIsChanged) {
   TButton button(nullptr);
   button.SetName("CodeButton");
   EXPECT_EQ(button.GetCaption(), "");
+}
+
+// Dropped components take the lowest free number of their class's name, also on a form of
+// many, after components were deleted or renamed, and past names taken in another case.
+TEST_F(DesignHostTest, DroppedComponentsTakeTheLowestFreeNumber) {
+  TFormDesigner& d = Designer();
+  auto drop = [&] { return d.CreateComponent(TButton::StaticClass())->GetName(); };
+  for (int i = 1; i <= 300; ++i) ASSERT_EQ(drop(), "Button" + std::to_string(i));
+  EXPECT_EQ(d.CreateComponent(TLabel::StaticClass())->GetName(), "Label1");
+
+  struct Case {
+    const char* change;
+    std::function<void()> act;
+    const char* next;
+  };
+  TObjectInspector inspector(&d);
+  const Case cases[] = {
+      {"deleted through the designer's user", [&] { delete d.GetComponent("Button120"); d.Modified(); }, "Button120"},
+      {"deleted by code alone", [&] { delete d.GetComponent("Button7"); }, "Button7"},
+      {"renamed through the inspector",
+       [&] {
+         inspector.Select({d.GetComponent("Button42")});
+         inspector.SetValue("Name", "OkButton");
+       },
+       "Button42"},
+      {"a higher one freed: the lowest still wins", [&] { delete d.GetComponent("Button250"); }, "Button250"},
+      {"taken in another case",
+       [&] {
+         inspector.Select({d.GetComponent("OkButton")});
+         inspector.SetValue("Name", "BUTTON301");
+       },
+       "Button302"},
+      {"nothing changed", [] {}, "Button303"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.act();
+    EXPECT_EQ(drop(), c.next);
+  }
+  EXPECT_EQ(d.UniqueName("Label"), "Label2");
+  EXPECT_EQ(d.UniqueName("label"), "label2");
 }
 
 TEST_F(DesignHostTest, SettingValuesGoesThroughTheEditorsAndMarksTheFormModified) {

@@ -8,6 +8,7 @@
 #include <ide/DsgnIntf.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ public:
   // placed on the form when it is a control. Raises EDesignError for a class that is not a
   // component or cannot be made.
   TComponent* CreateComponent(TClass cls, const std::string& name = "", int left = 8, int top = 8);
-  // A name "<base><n>" not used yet on the form (n from 1).
+  // A name "<base><n>" not used yet on the form, with the lowest such n (from 1).
   std::string UniqueName(const std::string& baseName) const;
   // The component of that name on the form (the form itself for its own name); null when none.
   TComponent* GetComponent(const std::string& name) const;
@@ -77,6 +78,16 @@ private:
   bool modified_ = false;
   int modifiedCount_ = 0;
   std::vector<std::string> shownMethods_;
+  // Per base name (upper-cased): every "<base><n>" below next was taken when the form had
+  // count components and had been modified `modified` times; a later search starts there
+  // while the form has lost nothing since, so dropping costs the same however many there are.
+  struct NameHint {
+    int next = 1;
+    int count = 0;
+    int modified = 0;
+  };
+  mutable std::map<std::string, NameHint> nameHints_;
+  bool naming_ = false;  // CreateComponent is naming its new component
   std::vector<std::pair<TComponent*, std::function<void()>>> savedHooks_;
 };
 
