@@ -90,6 +90,12 @@ void InspectorWindow::FillComponentList() {
 
 void InspectorWindow::Rebuild() {
   dirty_ = false;
+  // The rows box lays out and updates its scroll bars once, after all rows came and went.
+  rowsBox_->DisableAlign();
+  struct Realign {
+    TWinControl* box;
+    ~Realign() { box->EnableAlign(); }
+  } realign{rowsBox_};
   rows_.clear();
   for (auto it = rowControls_.rbegin(); it != rowControls_.rend(); ++it) delete *it;
   rowControls_.clear();
