@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -26,7 +27,8 @@ int DoDrawText(HDC dc, const char* text, int count, RECT* rect, UINT format, DRA
   if (!dc || !gdi::IsLiveDC(dc) || !rect) return 0;
   if (count < 0) count = text ? static_cast<int>(std::strlen(text)) : 0;
   if (count > 0 && !text) return 0;
-  const std::string str(text ? text : "", static_cast<std::size_t>(count));
+  // Read in place: the caller's text stays as it is until the layout is done.
+  const std::string_view str(text ? text : "", static_cast<std::size_t>(count));
 
   FontObject* font = gdi::CurrentFontOf(dc);
   gdi::FontInstance& f = font->Instance();
@@ -115,8 +117,7 @@ int DrawText(HDC dc, const std::string& text, RECT* rect, UINT format) {
 }
 
 int DrawText(HDC dc, std::string& text, RECT* rect, UINT format) {
-  const std::string copy = text;
-  return DoDrawText(dc, copy.data(), static_cast<int>(copy.size()), rect, format, nullptr, &text);
+  return DoDrawText(dc, text.data(), static_cast<int>(text.size()), rect, format, nullptr, &text);
 }
 
 int DrawTextEx(HDC dc, const char* text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params) {
@@ -124,6 +125,5 @@ int DrawTextEx(HDC dc, const char* text, int count, RECT* rect, UINT format, DRA
 }
 
 int DrawTextEx(HDC dc, std::string& text, RECT* rect, UINT format, DRAWTEXTPARAMS* params) {
-  const std::string copy = text;
-  return DoDrawText(dc, copy.data(), static_cast<int>(copy.size()), rect, format, params, &text);
+  return DoDrawText(dc, text.data(), static_cast<int>(text.size()), rect, format, params, &text);
 }

@@ -3,11 +3,15 @@
 // (unless DT_SINGLELINE); paragraphs are broken into lines at spaces (DT_WORDBREAK; a word
 // wider than the line stays whole unless DT_EDITCONTROL); tabs become runs at tab stops
 // (DT_EXPANDTABS); lines wider than the rectangle get an ellipsis; lines are placed.
+// A single line that cannot show past the rectangle's right edge (an end ellipsis, or a
+// clipped left-aligned line) keeps only the characters up to that edge, so the work and the
+// memory are bounded by the rectangle, not by the length of the text.
 #include "TextLayout.h"
 
 #include <gdi/TextFlags.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace gdi {
 
@@ -26,30 +30,51 @@ struct Ctx {
   const TextMeasure& m;
   bool expandTabs;
   int tabWidth;
+  // The source index after the last display character when the kept text was cut short at
+  // the right edge (-1 when every character was kept).
+  int cutSrcEnd = -1;
 
   int NextTab(int x) const {
     if (tabWidth <= 0) return x;
     return (x / tabWidth + 1) * tabWidth;
   }
+  int Next(int x, unsigned char c) const { return expandTabs && c == '\t' ? NextTab(x) : x + m.Advance(c); }
   // Width of a line laid out from x = 0.
   int Width(const DText& t, std::size_t b, std::size_t e) const {
     int x = 0;
-    for (std::size_t i = b; i < e; ++i) {
-      if (expandTabs && t[i].c == '\t') x = NextTab(x);
-      else x += m.Advance(t[i].c);
-    }
+    for (std::size_t i = b; i < e; ++i) x = Next(x, t[i].c);
     return x;
   }
 };
 
 bool IsSpace(unsigned char c) { return c == ' ' || c == '\t'; }
 
-DText Resolve(const std::string& text, unsigned format) {
+// The source index after the last display character: a lone "&" at the end (an odd run of
+// them, read in pairs from its start) shows nothing.
+int SourceEnd(std::string_view text, bool prefixes) {
+  std::size_t amps = 0;
+  while (prefixes && amps < text.size() && text[text.size() - 1 - amps] == '&') ++amps;
+  return static_cast<int>(text.size() - amps % 2);
+}
+
+// The display characters of text. With a right edge (limit >= 0) the characters after the
+// first one that ends past it are left out; ctx.cutSrcEnd then tells where the text ended.
+DText Resolve(std::string_view text, unsigned format, Ctx& ctx, int limit) {
   DText out;
-  out.reserve(text.size());
+  out.reserve(limit < 0 ? text.size() : std::min<std::size_t>(text.size(), 256));
   const bool prefixes = !(format & DT_NOPREFIX);
   const bool hide = (format & DT_HIDEPREFIX) != 0;
+  int x = 0;
+  auto advance = [&](unsigned char c) {
+    const int next = ctx.Next(x, c);
+    if (next < x) limit = -1;  // a negative character extra: later text may come back into view
+    x = next;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (limit >= 0 && x > limit) {
+      ctx.cutSrcEnd = SourceEnd(text, prefixes);
+      break;
+    }
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (prefixes && c == '&') {
       if (i + 1 >= text.size()) break;  // a lone "&" at the end shows nothing
@@ -57,9 +82,11 @@ DText Resolve(const std::string& text, unsigned format) {
       unsigned char n = static_cast<unsigned char>(text[i]);
       // "&&" is a literal ampersand; "&x" underlines x.
       out.push_back({n, static_cast<int>(i), n != '&' && !hide});
+      if (limit >= 0) advance(n);
       continue;
     }
     out.push_back({c, static_cast<int>(i), false});
+    if (limit >= 0) advance(c);
   }
   return out;
 }
@@ -145,6 +172,7 @@ bool Ellipsize(const Ctx& ctx, DText& t, int avail, int& removedFrom, int& remov
   if (ctx.Width(t, 0, t.size()) <= avail) return false;
   const int dots = 3 * ctx.m.Advance('.');
   auto srcEnd = [&](std::size_t e) {  // first source index after display chars [0, e)
+    if (e == t.size() && ctx.cutSrcEnd >= 0) return ctx.cutSrcEnd;
     for (std::size_t i = e; i-- > 0;)
       if (t[i].src >= 0) return t[i].src + 1;
     return 0;
@@ -180,9 +208,12 @@ bool Ellipsize(const Ctx& ctx, DText& t, int avail, int& removedFrom, int& remov
       }
     }
   }
-  // End ellipsis: as many leading characters as fit before "...".
+  // End ellipsis: as many leading characters as fit before "..." (the widths of the leading
+  // characters measured once; with a negative character extra they need not grow).
+  std::vector<int> widths(t.size() + 1, 0);
+  for (std::size_t i = 0; i < t.size(); ++i) widths[i + 1] = ctx.Next(widths[i], t[i].c);
   std::size_t h = t.size();
-  while (h > 0 && ctx.Width(t, 0, h) + dots > avail) --h;
+  while (h > 0 && widths[h] + dots > avail) --h;
   removedFrom = h < t.size() && t[h].src >= 0 ? t[h].src : srcEnd(h);
   removedTo = srcEnd(t.size());
   t.resize(h);
@@ -192,7 +223,7 @@ bool Ellipsize(const Ctx& ctx, DText& t, int avail, int& removedFrom, int& remov
 
 }  // namespace
 
-LayoutResult LayoutText(const std::string& text, const LayoutParams& p, const TextMeasure& m) {
+LayoutResult LayoutText(std::string_view text, const LayoutParams& p, const TextMeasure& m) {
   LayoutResult r;
   unsigned f = p.format;
   int tabLength = p.tabLength;
@@ -213,11 +244,15 @@ LayoutResult LayoutText(const std::string& text, const LayoutParams& p, const Te
   if (text.empty()) {
     r.calcRight = p.left;
     r.calcBottom = p.top;
-    r.modifiedText = text;
     return r;
   }
 
-  DText t = Resolve(text, f);
+  // Only a single line has a right edge that nothing passes: an end ellipsis cuts it there,
+  // and a clipped left-aligned line shows nothing beyond it.
+  const bool endEllipsis = (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && !(f & DT_PATH_ELLIPSIS);
+  const bool clippedLeft = !(f & (DT_NOCLIP | DT_CALCRECT | DT_CENTER | DT_RIGHT | DT_PATH_ELLIPSIS));
+  const int limit = single && (endEllipsis || clippedLeft) ? avail : -1;
+  DText t = Resolve(text, f, ctx, limit);
 
   // Paragraphs, then lines.
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
@@ -276,9 +311,9 @@ LayoutResult LayoutText(const std::string& text, const LayoutParams& p, const Te
   else
     r.returnValue = r.textHeight;
 
-  r.modifiedText = text;
   if (!removed.empty()) {
     r.modified = true;
+    r.modifiedText = text;
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) {
       int from = std::clamp(it->from, 0, static_cast<int>(text.size()));
       int to = std::clamp(it->to, from, static_cast<int>(text.size()));

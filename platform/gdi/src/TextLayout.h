@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gdi {
@@ -44,10 +45,13 @@ struct LayoutResult {
   int returnValue = 0;    // what DrawText returns
   int calcRight = 0, calcBottom = 0;  // the rectangle DT_CALCRECT reports
   bool modified = false;  // an ellipsis replaced part of the text
-  std::string modifiedText;
+  std::string modifiedText;  // the text with the ellipsis (when modified)
   int lengthDrawn = 0;    // characters of the source handled (DrawTextEx's uiLengthDrawn)
 };
 
-LayoutResult LayoutText(const std::string& text, const LayoutParams& params, const TextMeasure& measure);
+// Lays out text in the rectangle. A single line with an end ellipsis, or clipped and
+// left-aligned, keeps only the characters that reach the rectangle: lines then hold at most
+// those, whatever the length of the text.
+LayoutResult LayoutText(std::string_view text, const LayoutParams& params, const TextMeasure& measure);
 
 }  // namespace gdi

@@ -90,6 +90,46 @@ TEST(TextLayout, PathEllipsisWithoutRoomKeepsTheEnd) {
   EXPECT_EQ(r.modifiedText, "...ilename");
 }
 
+// A single line far longer than its rectangle: the ellipsis and the modified text are those
+// of the start of the text, and the line keeps only what reaches the rectangle.
+TEST(TextLayout, LongSingleLineIsCutAtTheRightEdge) {
+  const std::string tail(2'000'000, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    unsigned format;
+    std::string line;      // the runs joined with '|'
+    std::string modified;  // "" when not modified
+  };
+  const Case cases[] = {
+      {"end ellipsis", "abcdefghij" + tail, DT_END_ELLIPSIS, "abcde...", "abcde..."},
+      {"word ellipsis", "abcdefghij" + tail, DT_WORD_ELLIPSIS, "abcde...", "abcde..."},
+      {"prefix before the cut", "&Open the file" + tail, DT_END_ELLIPSIS, "Open ...", "&Open ..."},
+      {"lone ampersand at the end stays", "abcdefghij" + tail + "&", DT_END_ELLIPSIS, "abcde...", "abcde...&"},
+      {"double ampersand at the end goes", "abcdefghij" + tail + "&&", DT_END_ELLIPSIS, "abcde...", "abcde..."},
+      {"no prefix: every ampersand goes", "abcdefghij" + tail + "&", DT_END_ELLIPSIS | DT_NOPREFIX, "abcde...",
+       "abcde..."},
+      {"tabs before the cut", "a\tbcdefghij" + tail, DT_END_ELLIPSIS | DT_EXPANDTABS, "a", "a..."},
+      {"clipped, no ellipsis", "abcdefghij" + tail, 0, "abcdefg", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gdi::LayoutResult r = Lay(c.text, c.format | DT_SINGLELINE, 40);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lengthDrawn, static_cast<int>(c.text.size()));
+    if (c.modified.empty()) {
+      EXPECT_FALSE(r.modified);
+      // Clipped at 40 pixels: the characters up to the first that ends past the edge.
+      EXPECT_EQ(Joined(r.lines[0]), c.line);
+    } else {
+      EXPECT_EQ(Joined(r.lines[0]).substr(0, c.line.size()), c.line);
+      EXPECT_LE(r.widest, 40);
+      EXPECT_TRUE(r.modified);
+      EXPECT_EQ(r.modifiedText, c.modified);
+    }
+  }
+}
+
 TEST(TextLayout, PrefixUnderlinesTheCharacterAfterTheAmpersand) {
   gdi::LayoutResult r = Lay("E&xit", 0, 60);
   ASSERT_EQ(r.lines.size(), 1u);
@@ -180,6 +220,16 @@ TEST(TextLayout, RandomTextsKeepTheirInvariants) {
     EXPECT_LE(e.widest, std::max(width, 6));
     gdi::LayoutResult p = Lay(text, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_EXPANDTABS, std::max(width, 6));
     EXPECT_LE(p.widest, std::max(width, 6));
+
+    // A clipped line keeps the start of the unclipped one, at least up to the right edge.
+    const unsigned single = DT_SINGLELINE | DT_EXPANDTABS;
+    gdi::LayoutResult clipped = Lay(text, single, width), whole = Lay(text, single | DT_NOCLIP, width);
+    ASSERT_EQ(clipped.lines.size(), whole.lines.size());
+    if (!whole.lines.empty()) {
+      const std::string kept = Joined(clipped.lines[0]), all = Joined(whole.lines[0]);
+      EXPECT_EQ(all.substr(0, kept.size()), kept);
+      EXPECT_GE(clipped.lines[0].width, std::min(width, whole.lines[0].width));
+    }
   }
 }
 
