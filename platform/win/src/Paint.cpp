@@ -51,7 +51,7 @@ void SubtractSiblingsAbove(gdi::Region& region, const Window* w) {
   const Window* p = w->parent;
   if (!p) return;
   for (const Window* s : p->children) {
-    if (s == w) break;
+    if (s == w || region.IsEmpty()) break;  // covered already: the rest changes nothing
     if (!(s->style & WS_VISIBLE)) continue;
     region.SubtractRect(WindowScreenRect(s));
   }
@@ -163,9 +163,16 @@ gdi::Region VisibleRegion(const Window* w, bool clientOnly, bool clipChildren, b
 
 void InvalidateScreenArea(const gdi::Region& area, const Window* except) {
   if (area.IsEmpty()) return;
-  ForEachWindow(DesktopWindowObject(), [&](Window* w) {
-    if (except && (w == except || IsChild(except->handle, w->handle))) return;
-    if (!IsVisibleChain(w)) return;
+  // Only windows over the area are concerned, and a window's children lie within it: the
+  // walk leaves out whatever lies elsewhere, so its cost follows the windows near the area.
+  const RECT bounds = area.Bounds();
+  auto outside = [&](const Window* w) {
+    if (IsDesktop(w)) return false;
+    RECT ws = WindowScreenRect(w), common;
+    return !IntersectRect(&common, &ws, &bounds);
+  };
+  std::function<void(Window*)> walk;
+  auto visit = [&](Window* w) {
     // A child without WS_CLIPSIBLINGS is invalidated under the siblings that overlap it too,
     // so it paints over them (radio buttons inside a group box made before them).
     gdi::Region vis = VisibleRegion(w, false, bool(w->style & WS_CLIPCHILDREN), bool(w->style & WS_CLIPSIBLINGS));
@@ -185,7 +192,16 @@ void InvalidateScreenArea(const gdi::Region& area, const Window* except) {
     if (!framePart.IsEmpty()) w->ncPending = true;
     (void)ws;
     gPaintHint = true;
-  });
+  };
+  walk = [&](Window* w) {
+    if (outside(w)) return;
+    if (!(except && (w == except || IsChild(except->handle, w->handle))) && IsVisibleChain(w)) visit(w);
+    std::vector<HWND> kids;
+    for (Window* c : w->children) kids.push_back(c->handle);
+    for (HWND k : kids)
+      if (Window* c = FromHandle(k)) walk(c);
+  };
+  walk(DesktopWindowObject());
 }
 
 void InvalidateWindowTree(Window* w, bool includeFrame) {
