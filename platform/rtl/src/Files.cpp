@@ -6,6 +6,7 @@
 
 #include <rtl/DateTime.h>
 #include <rtl/Paths.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SysErrors.h>
 
 #include <cctype>
@@ -39,20 +40,6 @@ void SetTransferError(int handle, int error) {
 
 bool StatPath(const std::string& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// Writes all of count bytes (retrying after interruptions and partial writes).
-bool WriteAll(int fd, const char* data, size_t count) {
-  while (count > 0) {
-    ssize_t n = ::write(fd, data, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // A packed DOS date-time as a time for utimensat; false when its fields are no valid date.
@@ -206,51 +193,33 @@ bool CopyFile(const std::string& existingFileName, const std::string& newFileNam
       return false;
     }
   }
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-  int out = ::open(to.c_str(), flags, 0666);
-  if (out < 0) {
-    int error = errno;
+  // Written beside the target and renamed over it: a failed copy leaves a file that was there
+  // whole, and no half-copied file stays behind.
+  try {
+    TSaveStream out(to, TSaveName::System);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(in);
+        SetLastErrorFromErrno(error);
+        return false;
+      }
+      if (n == 0) break;
+      out.WriteBuffer(buffer.data(), static_cast<LongInt>(n));
+    }
+    out.Commit();
     ::close(in);
-    if (error == EEXIST)
-      SetLastError(ERROR_FILE_EXISTS);
-    else
-      SetLastErrorFromErrno(error, to.c_str());
+    if (out.GetWritesThrough()) return true;  // a device keeps its own dates and mode
+  } catch (const ESaveError& e) {
+    ::close(in);
+    SetLastError(static_cast<DWORD>(e.ErrorCode));
     return false;
   }
-  std::vector<char> buffer(1 << 16);
-  bool ok = true;
-  int error = 0;
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      error = errno;
-      break;
-    }
-    if (n == 0) break;
-    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
-      ok = false;
-      error = errno;
-      break;
-    }
-  }
-  if (ok) {
-    struct timespec times[2] = {{0, UTIME_OMIT}, fromStat.st_mtim};
-    ::futimens(out, times);
-  }
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  ::close(in);
-  if (!ok) {
-    // No half-copied file stays behind.
-    ::unlink(to.c_str());
-    SetLastErrorFromErrno(error);
-    if (error == ENOSPC || error == EDQUOT) SetLastError(ERROR_DISK_FULL);
-    return false;
-  }
+  struct timespec times[2] = {{0, UTIME_OMIT}, fromStat.st_mtim};
+  ::utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
   rtl::detail::CopyStoredAttributes(from, to);
   ::chmod(to.c_str(), fromStat.st_mode & 07777);
   return true;

@@ -1,6 +1,7 @@
 // Resolution of the settings root and its standard sub-folders.
 #include <rtl/SettingsRoot.h>
 #include <rtl/Exceptions.h>
+#include <rtl/SaveFile.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -117,65 +118,13 @@ TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, s
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
-  auto fail = [&](const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+  try {
+    SaveFileWhole(path, data, TSaveName::System);
+    return true;
+  } catch (const ESaveError& e) {
+    if (error) *error = e.Cause;
     return false;
-  };
-  std::string folder = ".";
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash != std::string::npos) folder = slash == 0 ? "/" : path.substr(0, slash);
-  mode_t mode = 0644;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      errno = EISDIR;
-      return fail("'" + path + "' is not a regular file");
-    }
-    mode = st.st_mode & 07777;
   }
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail("cannot create a temporary file beside '" + path + "'");
-  auto cleanup = [&] {
-    int saved = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    errno = saved;
-  };
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      cleanup();
-      return fail("cannot write '" + temp + "'");
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-    cleanup();
-    return fail("cannot flush '" + temp + "'");
-  }
-  if (::close(fd) != 0) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return fail("cannot close '" + temp + "'");
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    return fail("cannot rename '" + temp + "' to '" + path + "'");
-  }
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
 }
 
 FileLock::FileLock(const std::string& lockFile, bool exclusive) {

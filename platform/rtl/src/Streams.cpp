@@ -4,6 +4,7 @@
 
 #include <rtl/Exceptions.h>
 #include <rtl/Files.h>
+#include <rtl/SaveFile.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -159,8 +160,9 @@ void TCustomMemoryStream::SaveToStream(TStream* stream) {
 }
 
 void TCustomMemoryStream::SaveToFile(const std::string& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  TSaveStream stream(fileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 TMemoryStream::~TMemoryStream() {

@@ -4,6 +4,7 @@
 #include <rtl/StringList.h>
 
 #include <rtl/Exceptions.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 
@@ -328,8 +329,9 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 }
 
 void TStrings::SaveToFile(const std::string& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  TSaveStream stream(fileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 void TStrings::SetUpdateState(bool) {}

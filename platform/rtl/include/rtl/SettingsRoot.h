@@ -31,10 +31,11 @@ enum class TSettingsFileRead { Read, Missing, Refused };
 // opened without waiting for a writer), larger than kMaxSettingsFileSize, or unreadable.
 TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, std::string* error);
 
-// Replaces a file's contents safely: writes a temporary file beside it, flushes it to disk,
-// renames it over the file and flushes the folder, so that a reader (or a crash) sees either
-// the old or the new contents, never a mixture. Keeps the mode of an existing file. Returns
-// false and sets *error when any step fails; the old file is then untouched.
+// Replaces a file's contents safely through the one save path (rtl/SaveFile.h: a temporary
+// beside it, flushed, renamed over it), so that a reader (or a crash) sees either the old or
+// the new contents, never a mixture. path is a system path. Returns false and sets *error to
+// the cause ("disk full", "permission denied", ...) when any step fails; the old file is then
+// untouched.
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error);
 
 // An advisory lock (flock) on a lock file, held for the object's lifetime. The lock file is
