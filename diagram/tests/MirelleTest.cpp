@@ -422,7 +422,7 @@ TEST_F(MirelleTest, FailedSaveKeepsTheFileAndTheChangedFlag) {
   std::string before = ReadFile(file);
   frmMain->edLibname->SetText("Other");
   frmMain->LibApplyClick(nullptr);
-  std::filesystem::create_directories(file + ".tmp/blocker");  // the temporary file cannot be made
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);  // a read-only file is not overwritten
   int boxes = Boxes();
   FileAnswer(file);
   frmMain->SaveLibraryClick(nullptr);

@@ -303,7 +303,8 @@ TEST_F(ProjectTest, FailedResourceWriteKeepsTheOldFile) {
   std::string res = dir_ + "/proj/Version.res";
   std::string before = ReadFile(res);
   ASSERT_FALSE(before.empty());
-  std::filesystem::create_directories(res + ".tmp/blocker");
+  // A read-only resource file is not overwritten.
+  std::filesystem::permissions(res, std::filesystem::perms::owner_read);
   try {
     Save(p);
     ADD_FAILURE() << "no error";

@@ -1,5 +1,6 @@
 #include <ide/ToolIntf.h>
 #include <rtl/Registry.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Strings.h>
 #include <skarbell/CodeLibrary.h>
 #include <skarbell/CodeParser.h>
@@ -92,21 +93,10 @@ std::string TCodeLibrary::Text() const {
 
 void TCodeLibrary::Save(const std::string& fileName) const {
   std::string text = Text();
-  std::string temp = fileName + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw ECodeLibraryError("Cannot write " + temp);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      throw ECodeLibraryError("Cannot write " + temp);
-    }
-  }
-  if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    std::remove(temp.c_str());
-    throw ECodeLibraryError("Cannot replace " + fileName);
+  try {
+    SaveFileWhole(fileName, text, TSaveName::System);
+  } catch (const ESaveError& e) {
+    throw ECodeLibraryError(e.GetMessage());
   }
 }
 

@@ -146,12 +146,12 @@ TEST_F(SkarbellTest, AFailedSaveLeavesTheFileWholeAndReports) {
   TCodeLibrary lib;
   lib.Load(file);
   lib.Items().erase(lib.Items().begin());
-  // The temporary file cannot be made (a folder holds its name): the save fails, is reported
-  // and the file keeps every byte.
-  std::filesystem::create_directories(file + ".tmp/x");
+  // A read-only file is not overwritten: the save fails, is reported and the file keeps
+  // every byte.
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   EXPECT_THROW(lib.Save(file), ECodeLibraryError);
   EXPECT_EQ(ReadFile(file), kTemplates);
-  std::filesystem::remove_all(file + ".tmp");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   lib.Save(file);
   EXPECT_EQ(ReadFile(file).find("[arrayd"), std::string::npos);
   EXPECT_THROW(lib.Load(work_ + "/missing.dci"), ECodeLibraryError);

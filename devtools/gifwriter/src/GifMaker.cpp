@@ -11,6 +11,7 @@
 #include <gdi/Graphic.h>
 #include <rtl/Files.h>
 #include <rtl/Paths.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SysErrors.h>
 #include <rtl/TextFile.h>
 
@@ -272,23 +273,10 @@ void TBmpToGif::WriteGifFile() {
   // Encoding first: a bitmap that cannot be stored leaves any existing file alone and makes
   // no empty one.
   std::vector<Byte> data = EncodeGif();
-  const std::string path = ToSystemPath(fileName_);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) RaiseInOutError(int(rtl::detail::ErrnoToError(errno)));
-  std::size_t done = 0;
-  int error = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    done += std::size_t(n);
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    ::unlink(path.c_str());
-    RaiseInOutError(error == ENOSPC ? 101 : int(rtl::detail::ErrnoToError(error)));
+  try {
+    SaveFileWhole(fileName_, data.data(), data.size());
+  } catch (const ESaveError& e) {
+    // The run-time library's I/O error codes: 101 is a full disk.
+    throw EInOutError(e.GetMessage(), e.ErrorCode == int(ERROR_DISK_FULL) ? 101 : e.ErrorCode);
   }
 }

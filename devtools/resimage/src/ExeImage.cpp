@@ -9,6 +9,7 @@
 #include <classes/Published.h>
 #include <rtl/Format.h>
 #include <rtl/Paths.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <rtl/FileModes.h>
 
@@ -263,8 +264,9 @@ void TResourceItem::SaveData(TStream* stream) {
 }
 
 void TResourceItem::SaveToFile(const std::string& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  TSaveStream stream(fileName);
   SaveData(&stream);
+  stream.Commit();
 }
 
 void TResourceItem::AssignToStrings(TStrings* dest) {

@@ -11,6 +11,7 @@
 #include <rtl/FormatSettings.h>
 #include <rtl/Paths.h>
 #include <rtl/Registry.h>
+#include <rtl/SaveFile.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
@@ -171,20 +172,9 @@ std::vector<std::uint8_t> TVersionInfo::Build() const {
 
 void TVersionInfo::SaveToFile(const std::string& fileName) const {
   std::vector<std::uint8_t> data = Build();
-  std::string target = ToSystemPath(fileName);
-  std::string temp = target + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw EWriteError("Error occured writing versionresource");
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      throw EWriteError("Error occured writing versionresource");
-    }
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
+  try {
+    SaveFileWhole(fileName, data.data(), data.size());
+  } catch (const ESaveError&) {
     throw EWriteError("Error occured writing versionresource");
   }
 }

@@ -9,6 +9,7 @@
 #include <classes/Filer.h>
 #include <gdi/Graphic.h>
 #include <rtl/FileModes.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <rtl/TextFile.h>
 
@@ -30,8 +31,9 @@ TQZObjectClass ReadableClass(const std::string& name, bool text) {
 }  // namespace
 
 void TQZDiagramBox::SaveToFile(const std::string& fileName, TQZStyleLibrary* library) {
-  TFileStream file(fileName, fmCreate);
+  TSaveStream file(fileName);
   WriteToStream(&file, library);
+  file.Commit();
 }
 
 void TQZDiagramBox::LoadFromFile(const std::string& fileName, TQZStyleLibrary* library) {

@@ -11,6 +11,7 @@
 #include <gdi/Graphics.h>
 #include <rtl/FileModes.h>
 #include <rtl/Files.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <vcl/Forms.h>
 #include <win/System.h>
@@ -488,10 +489,13 @@ void TQZStyleLibrary::LoadFromFile(const std::string& fileName) {
 }
 
 void TQZStyleLibrary::SaveToFile(const std::string& fileName) {
-  TFileStream file(fileName, fmCreate);
-  TWriter writer(&file, 128);
-  WriteLibrary(&writer);
-  writer.FlushBuffer();
+  TSaveStream file(fileName);
+  {
+    TWriter writer(&file, 128);
+    WriteLibrary(&writer);
+    writer.FlushBuffer();
+  }
+  file.Commit();
 }
 
 void TQZStyleLibrary::ReadLibrary(TReader* reader) {

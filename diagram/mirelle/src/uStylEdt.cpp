@@ -198,13 +198,10 @@ bool TfrmMain::AskSaveLibrary() {
 }
 
 bool TfrmMain::SaveLibraryTo(const std::string& fileName) {
-  std::string temp = fileName + ".tmp";
+  // The library saves whole or not at all: a failure leaves the file as it was.
   try {
-    SL->SaveToFile(temp);
-    std::string from = ToSystemPath(temp), to = ToSystemPath(fileName);
-    if (std::rename(from.c_str(), to.c_str()) != 0) throw EFCreateError("Cannot create file \"" + fileName + "\"");
+    SL->SaveToFile(fileName);
   } catch (const Exception& e) {
-    DeleteFile(temp);
     Ask(e.GetMessage(), MB_OK | MB_ICONERROR);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <rtl/FileModes.h>
 #include <rtl/Format.h>
 #include <rtl/Resources.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 
@@ -81,8 +82,9 @@ TComponent* ReadComponentRes(TStream* stream, TComponent* instance) {
 }
 
 void WriteComponentResFile(const std::string& fileName, TComponent* instance) {
-  TFileStream stream(fileName, fmCreate);
+  TSaveStream stream(fileName);
   WriteComponentRes(&stream, instance->ClassName(), instance);
+  stream.Commit();
 }
 
 TComponent* ReadComponentResFile(const std::string& fileName, TComponent* instance) {

@@ -5,6 +5,7 @@
 #include <rtl/DateFormat.h>
 #include <rtl/DateTime.h>
 #include <rtl/FormatSettings.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 
@@ -734,8 +735,9 @@ void TBlobField::LoadFromFile(const std::string& fileName) {
 }
 
 void TBlobField::SaveToFile(const std::string& fileName) const {
-  TFileStream f(fileName, fmCreate);
+  TSaveStream f(fileName);
   SaveToStream(&f);
+  f.Commit();
 }
 
 void TBlobField::GetFieldText(std::string& text, bool) const {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <gdi/Dib.h>
+#include <rtl/SaveFile.h>
 
 #include "DibFormat.h"
 
@@ -299,10 +300,7 @@ static std::vector<Byte> ReadAll(const std::string& fileName) {
 std::vector<Byte> ReadFileBytes(const std::string& fileName) { return ReadAll(fileName); }
 
 void WriteFileBytes(const std::string& fileName, const std::vector<Byte>& data) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
-  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-  if (!out) throw EWriteError("Cannot write file \"" + fileName + "\"");
+  SaveFileWhole(fileName, data.data(), data.size(), TSaveName::System);
 }
 
 std::unique_ptr<Surface> ReadBmpFile(const std::string& fileName) {

@@ -8,6 +8,7 @@
 #include <gdi/Draw.h>
 #include <gdi/Graphic.h>
 #include <rtl/Resources.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 
 #include <algorithm>
@@ -46,8 +47,9 @@ void TGraphic::LoadFromFile(const std::string& fileName) {
 }
 
 void TGraphic::SaveToFile(const std::string& fileName) {
-  TFileStream stream(fileName, fmCreate);
+  TSaveStream stream(fileName);
   SaveToStream(&stream);
+  stream.Commit();
 }
 
 // ---- TBitmapCanvas -----------------------------------------------------------------------

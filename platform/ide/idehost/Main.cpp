@@ -75,6 +75,7 @@
 #include <rtl/Library.h>
 #include <rtl/Registry.h>
 #include <rtl/Resources.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
@@ -159,14 +160,15 @@ void PrepareInstallation(int ideVersion) {
   std::filesystem::create_directories(root, ec);
   const std::filesystem::path templates = root / "LUMBREL32.DCI";
   if (!std::filesystem::exists(templates, ec)) {
-    std::ofstream out(templates, std::ios::binary);
-    out << "[arrayd | array declaration (var)]\r\narray[0..] of ;\r\n"
+    TrySaveFileWhole(templates.string(),
+           "[arrayd | array declaration (var)]\r\narray[0..] of ;\r\n"
            "[begin | begin end]\r\nbegin\r\n\r\nend;\r\n"
            "[case | case statement]\r\ncase  of\r\n  : ;\r\n  : ;\r\nend;\r\n"
            "[for | for statement]\r\nfor  :=  to  do\r\nbegin\r\n\r\nend;\r\n"
            "[trye | try except]\r\ntry\r\n\r\nexcept\r\n\r\nend;\r\n"
            "[tryf | try finally]\r\ntry\r\n\r\nfinally\r\n\r\nend;\r\n"
-           "[whileb | while statement]\r\nwhile  do\r\nbegin\r\n\r\nend;\r\n";
+           "[whileb | while statement]\r\nwhile  do\r\nbegin\r\n\r\nend;\r\n",
+           nullptr, TSaveName::System);
   }
   // The program folder add-in installers copy into, and the machine value the installers and
   // add-ins read the installation folder from (recorded only when absent, so an installation

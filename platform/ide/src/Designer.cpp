@@ -4,6 +4,7 @@
 #include <classes/Component.h>
 #include <classes/Streaming.h>
 #include <rtl/Resources.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Strings.h>
 #include <rtl/Streams.h>
 #include <vcl/Forms.h>
@@ -229,11 +230,7 @@ void TFormDesigner::SaveForm(const std::string& fileName, TFormFileFormat format
   if (format == TFormFileFormat::Binary) WriteComponentRes(&binary, form_->ClassName(), form_);
   else WriteComponent(&binary, form_);
   std::string text = format == TFormFileFormat::Binary ? binary.GetDataString() : ObjectBinaryToText(binary.GetDataString());
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EFCreateError("Cannot create file \"" + fileName + "\"");
-  out << text;
-  out.close();
-  if (!out) throw EWriteError("Cannot write file \"" + fileName + "\"");
+  SaveFileWhole(fileName, text, TSaveName::System);
   modified_ = false;
   // A hook may add or remove hooks: run over a copy.
   auto hooks = savedHooks_;

@@ -5,6 +5,7 @@
 #include <classes/Published.h>
 #include <rtl/Registry.h>
 #include <rtl/Resources.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Strings.h>
 #include <rtl/Threads.h>
 #include <vcl/Forms.h>
@@ -718,11 +719,9 @@ bool TIdeHost::SaveAll() {
   bool ok = true;
   for (TIdeHostState::Buffer& b : state_->Buffers) {
     if (!b.Modified) continue;
-    std::ofstream out(b.File, std::ios::binary | std::ios::trunc);
-    out << b.Text;
-    out.close();
-    if (!out) {
-      ReportError("Cannot write file " + b.File);
+    std::string error;
+    if (!TrySaveFileWhole(b.File, b.Text, &error, TSaveName::System)) {
+      ReportError(error);
       ok = false;
       continue;
     }

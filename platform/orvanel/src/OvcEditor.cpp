@@ -12,6 +12,7 @@
 #include <rtl/FileModes.h>
 #include <rtl/Files.h>
 #include <rtl/Paths.h>
+#include <rtl/SaveFile.h>
 #include <rtl/StringList.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unistd.h>
 
 IMPLEMENT_CLASS(TOvcCustomEditor) {}
 IMPLEMENT_CLASS(TOvcEditor) {}
@@ -805,29 +807,20 @@ void TOvcTextFileEditor::LoadFromFile(const std::string& fileName) {
 }
 
 void TOvcTextFileEditor::SaveToFile(const std::string& fileName) {
-  // Written beside the file first, so a failed write leaves the old one as it was.
-  const std::string fresh = fileName + ".$$$";
-  try {
-    TFileStream stream(fresh, fmCreate);
-    const std::string text = GetLines()->GetTextStr();
-    if (!text.empty()) stream.WriteBuffer(text.data(), static_cast<LongInt>(text.size()));
-  } catch (...) {
-    DeleteFile(fresh);
-    throw;
-  }
-  if (FileExists(fileName)) {
+  // Written beside the file and renamed over it, so a failed write leaves the old one as it
+  // was and the file is never missing.
+  TSaveStream stream(fileName);
+  const std::string text = GetLines()->GetTextStr();
+  if (!text.empty()) stream.WriteBuffer(text.data(), static_cast<LongInt>(text.size()));
+  if (makeBackup_ && FileExists(fileName)) {
+    // The old contents stay under the backup name: a second name of the old file, made before
+    // the new one takes its place (a copy where the file system has no second names).
     const std::string backup = BackupName(fileName);
-    const bool kept = makeBackup_ && !SameText(backup, fileName) &&
-                      (!FileExists(backup) || DeleteFile(backup)) && RenameFile(fileName, backup);
-    if (!kept && FileExists(fileName) && !DeleteFile(fileName)) {
-      DeleteFile(fresh);
-      throw EFCreateError("Cannot create file " + fileName);
-    }
+    if (!SameText(backup, fileName) && (!FileExists(backup) || DeleteFile(backup)) &&
+        ::link(ToSystemPath(fileName).c_str(), ToSystemPath(backup).c_str()) != 0)
+      CopyFile(fileName, backup, true);
   }
-  if (!RenameFile(fresh, fileName)) {
-    DeleteFile(fresh);
-    throw EFCreateError("Cannot create file " + fileName);
-  }
+  stream.Commit();
   fileName_ = fileName;
   SetModified(false);
 }

@@ -13,6 +13,7 @@
 #include <gdi/Objects.h>
 #include <gdi/Text.h>
 #include <rtl/Paths.h>
+#include <rtl/SaveFile.h>
 #include <win/CtlMessages.h>
 #include <win/Input.h>
 #include <win/Menus.h>
@@ -240,12 +241,10 @@ TLoad LoadFile(TEditState* e, const std::string& name) {
 
 bool SaveFile(TEditState* e, const std::string& name) {
   const char* eol = (e->options & QO_UNIXSAVE) ? "\n" : (e->options & QO_MACSAVE) ? "\r" : "\r\n";
-  std::ofstream out(ToSystemPath(name), std::ios::binary | std::ios::trunc);
-  if (!out) return false;
   const auto& lines = e->doc->lines;
-  for (std::size_t i = 0; i < lines.size(); ++i) out << lines.View(i) << eol;
-  out.close();
-  if (!out) return false;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text.append(lines.View(i)).append(eol);
+  if (!TrySaveFileWhole(name, text, nullptr)) return false;
   e->doc->modified = false;
   e->doc->fileName = name;
   return true;

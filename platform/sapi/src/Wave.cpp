@@ -2,6 +2,7 @@
 #include <sapi/Wave.h>
 
 #include <rtl/IniFiles.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SettingsRoot.h>
 
 #include <algorithm>
@@ -151,7 +152,5 @@ bool sapi::WriteWaveFile(const std::string& path, const TWaveData& wave) {
   s += wave.Pcm;
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(s.data(), static_cast<std::streamsize>(s.size()));
-  return static_cast<bool>(out);
+  return TrySaveFileWhole(path, s, nullptr, TSaveName::System);
 }

@@ -9,6 +9,7 @@
 #include <gdi/Graphic.h>
 #include <gdi/Graphics.h>
 #include <gdi/Metafile.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 
@@ -509,9 +510,9 @@ std::string TPdfWriter::Data() const {
 
 void TPdfWriter::SaveToFile(const std::string& fileName) const {
   const std::string data = Data();
-  std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EPdfError("Cannot write " + fileName + ": " + std::strerror(errno));
-  f.write(data.data(), std::streamsize(data.size()));
-  f.close();
-  if (!f) throw EPdfError("Cannot write " + fileName + ": " + std::strerror(errno));
+  try {
+    SaveFileWhole(fileName, data, TSaveName::System);
+  } catch (const ESaveError& e) {
+    throw EPdfError(e.GetMessage());
+  }
 }

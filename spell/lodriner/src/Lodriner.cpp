@@ -13,6 +13,7 @@
 #include <rtl/IniFiles.h>
 #include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
+#include <rtl/SaveFile.h>
 #include <rtl/Strings.h>
 #include <spell/MyBuffer.h>
 #include <vcl/Dialogs.h>
@@ -506,23 +507,17 @@ bool TMainForm::Run() {
   return !cancelled;
 }
 
-bool TMainForm::WriteBack(const std::string& name, const std::string& content) {
+bool TMainForm::WriteBack(const std::string& name, const std::string& content, std::string* error) {
   // A read-only file stays as it is (the attribute, whoever runs the add-in).
   const Integer attributes = FileGetAttr(name);
-  if (attributes < 0 || (attributes & faReadOnly)) return false;
-  // Through a fresh file beside it, renamed over it: a failure leaves the file as it was.
-  const std::string temp = name + ".~lodrin" + std::to_string(getpid());
-  {
-    std::ofstream out(ToSystemPath(temp), std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) {
-      out.close();
-      DeleteFile(temp);
-      return false;
-    }
+  if (attributes < 0 || (attributes & faReadOnly)) {
+    *error = attributes < 0 ? "it is gone" : "read-only file";
+    return false;
   }
-  if (std::rename(ToSystemPath(temp).c_str(), ToSystemPath(name).c_str()) != 0) {
-    DeleteFile(temp);
+  try {
+    SaveFileWhole(name, content);
+  } catch (const ESaveError& e) {
+    *error = e.Cause;
     return false;
   }
   return true;
@@ -603,8 +598,9 @@ int TMainForm::CheckFile(std::string name) {
       }
     }
   }
-  if (!WriteBack(name, changed))
-    MessageDlg(name + " cannot be written; it is left as it was.", mtError, TMsgDlgButtons{mbOK}, 0);
+  std::string error;
+  if (!WriteBack(name, changed, &error))
+    MessageDlg(name + " cannot be written (" + error + "); it is left as it was.", mtError, TMsgDlgButtons{mbOK}, 0);
   return 1;
 }
 

@@ -76,8 +76,8 @@ public:
   static std::array<Word, 4> ParseVersion(const std::string& text);
   // The whole file. Raises EWriteError when the version block would not fit in 64 KiB.
   std::vector<std::uint8_t> Build() const;
-  // Writes the file through a temporary file in the same folder and a rename, so a failed
-  // write keeps the old file. Raises EWriteError (or the file error) on failure.
+  // Writes the file whole or not at all (rtl/SaveFile.h), so a failed write keeps the old
+  // file. Raises EWriteError on failure.
   void SaveToFile(const std::string& fileName) const;
 };
 

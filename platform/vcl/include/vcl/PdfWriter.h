@@ -34,7 +34,8 @@ public:
   int PageCount() const;
   // The document as bytes.
   std::string Data() const;
-  // Writes the document; EPdfError "Cannot write <file>: <reason>" when that fails.
+  // Writes the document whole or not at all (rtl/SaveFile.h); EPdfError "Cannot save <file>:
+  // <cause>" when that fails.
   void SaveToFile(const std::string& fileName) const;
 
 private:

@@ -133,7 +133,7 @@ private:
   bool Run();
   void CollectUnits(const std::string& projectFile);
   void CollectIncludes(const std::string& file);
-  bool WriteBack(const std::string& name, const std::string& content);
+  bool WriteBack(const std::string& name, const std::string& content, std::string* error);
 
   TIdeServices* services_;
   TLodrinSettings settings_;
