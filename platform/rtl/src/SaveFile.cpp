@@ -42,13 +42,17 @@ std::string CauseOf(int error) {
   }
 }
 
-int PlatformCode(int error) {
-  return static_cast<int>(error == EFBIG ? ERROR_DISK_FULL : rtl::detail::ErrnoToError(error));
+// The platform's code, set as the thread's last error. A missing folder on the way is "path
+// not found", as for every other file routine.
+int PlatformCode(int error, const std::string& systemPath) {
+  rtl::detail::SetLastErrorFromErrno(error, systemPath.c_str());
+  if (error == EFBIG) SetLastError(ERROR_DISK_FULL);
+  return static_cast<int>(GetLastError());
 }
 
-[[noreturn]] void Raise(const std::string& fileName, const std::string& cause, int error) {
-  SetLastError(static_cast<DWORD>(PlatformCode(error)));
-  throw ESaveError("Cannot save " + fileName + ": " + cause, cause, PlatformCode(error));
+[[noreturn]] void Raise(const std::string& fileName, const std::string& systemPath, const std::string& cause, int error) {
+  const int code = PlatformCode(error, systemPath);
+  throw ESaveError("Cannot save " + fileName + ": " + cause, cause, code);
 }
 
 // The start every temporary of a target shares: "." and the target's name, cut at a UTF-8
@@ -134,18 +138,18 @@ void CopyUserAttributes(const std::string& from, int toFd) {
 TSaveStream::TSaveStream(const std::string& fileName, TSaveName name)
     : fileName_(fileName), systemPath_(name == TSaveName::Platform ? ToSystemPath(fileName) : fileName) {
   while (systemPath_.size() > 1 && systemPath_.back() == '/') systemPath_.pop_back();
-  if (systemPath_.empty()) Raise(fileName_, "no file name", ENOENT);
+  if (systemPath_.empty()) Raise(fileName_, systemPath_, "no file name", ENOENT);
   const std::string::size_type slash = systemPath_.find_last_of('/');
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : systemPath_.substr(0, slash);
   targetName_ = slash == std::string::npos ? systemPath_ : systemPath_.substr(slash + 1);
 
   struct stat st {};
   if (::lstat(systemPath_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) Raise(fileName_, "is a folder", EISDIR);
-    if (S_ISSOCK(st.st_mode)) Raise(fileName_, "is a socket", EACCES);
+    if (S_ISDIR(st.st_mode)) Raise(fileName_, systemPath_, "is a folder", EISDIR);
+    if (S_ISSOCK(st.st_mode)) Raise(fileName_, systemPath_, "is a socket", EACCES);
     if (S_ISREG(st.st_mode)) {
       // The platform does not overwrite a read-only file; a rename would do it silently.
-      if ((st.st_mode & S_IWUSR) == 0) Raise(fileName_, "read-only file", EACCES);
+      if ((st.st_mode & S_IWUSR) == 0) Raise(fileName_, systemPath_, "read-only file", EACCES);
       replacesFile_ = true;
       oldMode_ = st.st_mode & 07777;
       oldUid_ = st.st_uid;
@@ -154,7 +158,7 @@ TSaveStream::TSaveStream(const std::string& fileName, TSaveName name)
       // A device or a pipe: written in place. A pipe nobody reads would block the saver.
       fd_ = ::open(systemPath_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) {
-        if (errno == ENXIO && S_ISFIFO(st.st_mode)) Raise(fileName_, "no program reads from the pipe", ENXIO);
+        if (errno == ENXIO && S_ISFIFO(st.st_mode)) Raise(fileName_, systemPath_, "no program reads from the pipe", ENXIO);
         Fail(errno);
       }
       ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
@@ -200,7 +204,7 @@ void TSaveStream::Discard() {
 
 void TSaveStream::Fail(int error) {
   Discard();
-  Raise(fileName_, CauseOf(error), error);
+  Raise(fileName_, systemPath_, CauseOf(error), error);
 }
 
 LongInt TSaveStream::Read(void* buffer, LongInt count) {
