@@ -1002,7 +1002,14 @@ void PagedFiltersChanged(DbiCursorObj* c) {
 
 DBIResult PagedAfterWrite(DbiCursorObj* c, Int64 id, bool inserted, Int64 was) {
   using At = DbiCursorObj::At;
-  c->count = c->span = -1;
+  // Without a range or a filter every record of the table is shown: this cursor's own write
+  // changes the count by the record it inserted, so it is kept instead of counted again over
+  // the whole table (a scan per record entered made data entry cost the square of the
+  // records). A range or a filter may take the record in or out: it is counted again. The
+  // rowid span is asked again (two index look-ups).
+  c->span = -1;
+  if (c->hasRange || HasFilters(c)) c->count = -1;
+  else if (inserted && c->count >= 0) ++c->count;
   if (inserted && c->rowsExact >= 0) ++c->rowsExact;
   std::string rec;
   bool found = false;

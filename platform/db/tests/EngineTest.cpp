@@ -467,3 +467,41 @@ TEST_F(EngineTest, DatesOutOfRangeReadAsNoValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record count a table shows while records are entered, changed and deleted through it
+// (kept as the cursor's own writes go, not counted again each time) equals what sqlite3 counts,
+// also with a filter that the new records pass or fail.
+TEST_F(EngineTest, RecordCountFollowsTheTablesOwnWrites) {
+  TTable* t = MakeItems(40);
+  auto sqlCount = [&](const char* where) { return std::stoi(Sql(file, std::string("SELECT count(*) FROM Items") + where)); };
+  EXPECT_EQ(t->GetRecordCount(), 40);
+  for (int round = 0; round < 2; ++round) {
+    const bool filtered = round == 1;
+    SCOPED_TRACE(filtered ? "filtered" : "whole table");
+    const char* where = filtered ? " WHERE Qty >= 20" : "";
+    if (filtered) {
+      t->SetFilter("Qty >= 20");
+      t->SetFiltered(true);
+    }
+    for (int i = 0; i < 6; ++i) {
+      t->Append();
+      t->FieldByName("ID")->SetAsInteger(i % 2 ? -(100 * round + i) : 1000 + 100 * round + i);
+      t->FieldByName("Name")->SetAsString("New" + std::to_string(i));
+      t->FieldByName("Qty")->SetAsInteger(i * 10);
+      t->Post();
+      EXPECT_EQ(t->GetRecordCount(), sqlCount(where)) << "after append " << i;
+    }
+    t->First();
+    t->Edit();
+    t->FieldByName("Qty")->SetAsInteger(5);
+    t->Post();
+    EXPECT_EQ(t->GetRecordCount(), sqlCount(where)) << "after an edit";
+    t->Last();
+    t->Delete();
+    EXPECT_EQ(t->GetRecordCount(), sqlCount(where)) << "after a delete";
+  }
+}
+
+}  // namespace
