@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 using testing_support::RunCommand;
@@ -77,6 +79,110 @@ TEST(DictBuild, RefusesAnEmptyOrMissingList) {
   out = RunCommand(spelltest::DictBuild() + " " + root.Work() + "/none.txt " + root.Work() + "/E.DCT 2>&1", &status);
   EXPECT_NE(status, 0);
   EXPECT_NE(out.find("cannot read"), std::string::npos) << out;
+}
+
+// What a user may give as OUTPUT besides a plain file: a device is written to and stays a
+// device, a pipe hands the dictionary to its reader, a name in UTF-8 or of the longest length
+// a folder entry takes is saved under that name; a full device says the disk is full.
+TEST(DictBuild, WritesThroughDevicesAndPipesAndTakesAnyName) {
+  testing_support::TempRoot root("spell");
+  const std::string w = root.Work();
+  WriteFile(w + "/words.txt", "apple\nbanana\ncherry\n");
+  int status = -1;
+  std::string out = RunCommand(spelltest::DictBuild() + " --quiet " + w + "/words.txt " + w + "/plain.dct 2>&1", &status);
+  ASSERT_EQ(status, 0) << out;
+  const std::string plain = testing_support::ReadFile(w + "/plain.dct");
+  // Devices of our own where we may make them, so that a fault never replaces the machine's.
+  std::string null = "/dev/null", full = "/dev/full";
+  if (geteuid() == 0 && RunCommand("mknod '" + w + "/null' c 1 3 && mknod '" + w + "/full' c 1 7 && echo ok") == "ok") {
+    null = w + "/null";
+    full = w + "/full";
+  }
+  RunCommand("mkfifo '" + w + "/pipe' '" + w + "/lonely'");
+  struct Case {
+    std::string output;
+    bool ok;
+    const char* said;       // part of the message when it fails
+    const char* kind;       // what the output is afterwards (stat -c %F), "" for a plain file
+  } cases[] = {
+      {null, true, "", "character special file"},
+      {full, false, "disk full", "character special file"},
+      {w + "/lonely", false, "no program reads from the pipe", "fifo"},
+      {w + "/caf\xC3\xA9.dct", true, "", "regular file"},
+      {w + "/" + std::string(251, 'n') + ".dct", true, "", "regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    out = RunCommand(spelltest::DictBuild() + " --quiet " + w + "/words.txt '" + c.output + "' 2>&1", &status);
+    EXPECT_EQ(status == 0, c.ok) << out;
+    if (!c.ok) EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(RunCommand("stat -c %F '" + c.output + "'"), c.kind);
+    if (std::string(c.kind) == "regular file") EXPECT_EQ(testing_support::ReadFile(c.output), plain);
+  }
+  // A pipe with a reader gets the whole dictionary.
+  RunCommand("(cat '" + w + "/pipe' > '" + w + "/from-pipe' &)");
+  out = RunCommand(spelltest::DictBuild() + " --quiet " + w + "/words.txt " + w + "/pipe 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  for (int i = 0; i < 600 && testing_support::ReadFile(w + "/from-pipe") != plain; ++i) usleep(50000);
+  EXPECT_EQ(testing_support::ReadFile(w + "/from-pipe"), plain);
+  EXPECT_EQ(RunCommand("stat -c %F '" + w + "/pipe'"), "fifo");
+  // Nothing is left beside the outputs but the outputs.
+  EXPECT_EQ(RunCommand("ls -A '" + w + "' | grep -c saving"), "0");
+}
+
+// Two builds to one output at once: each ends with its own complete list in place or says why
+// not, and the file is always one of the two lists whole.
+TEST(DictBuild, TwoBuildsToOneOutputNeverMixTheirLists) {
+  testing_support::TempRoot root("spell");
+  const std::string w = root.Work();
+  std::string a, b;
+  for (int i = 0; i < 20000; ++i) {
+    std::string stem;
+    for (int n = i; n; n /= 26) stem += static_cast<char>('a' + n % 26);
+    a += "alpha" + stem + "\n";
+    b += "beta" + stem + "\n";
+  }
+  WriteFile(w + "/a.txt", a);
+  WriteFile(w + "/b.txt", b);
+  int status = -1;
+  RunCommand(spelltest::DictBuild() + " --quiet " + w + "/a.txt " + w + "/a.dct", &status);
+  ASSERT_EQ(status, 0);
+  RunCommand(spelltest::DictBuild() + " --quiet " + w + "/b.txt " + w + "/b.dct", &status);
+  ASSERT_EQ(status, 0);
+  const std::string da = testing_support::ReadFile(w + "/a.dct"), db = testing_support::ReadFile(w + "/b.dct");
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::string out = RunCommand("d=" + spelltest::DictBuild() + "; o='" + w + "/both.dct'; "
+                                 "$d --quiet '" + w + "/a.txt' \"$o\" & pa=$!; $d --quiet '" + w + "/b.txt' \"$o\" & pb=$!; "
+                                 "wait $pa; ea=$?; wait $pb; eb=$?; echo $ea $eb");
+    EXPECT_EQ(out, "0 0");
+    std::string both = testing_support::ReadFile(w + "/both.dct");
+    EXPECT_TRUE(both == da || both == db) << "the output is neither list whole (" << both.size() << " bytes)";
+  }
+  EXPECT_EQ(RunCommand("ls -A '" + w + "' | grep -c saving"), "0");
+}
+
+// A list with a line far longer than any word (here 256 MB of zero bytes, as a file that is no
+// word list may hold) is read in bounded memory: the line is counted as dropped and the words
+// after it are kept.
+TEST(DictBuild, PassesOverAHugeLineInBoundedMemory) {
+  testing_support::TempRoot root("spell");
+  const std::string w = root.Work();
+  RunCommand("truncate -s 256M '" + w + "/zeros.txt' && printf '\\napple\\nbanana\\n' >> '" + w + "/zeros.txt'");
+  int status = -1;
+  // 128 MB of address space is far more than the builder needs and half the line (not under
+  // the address sanitizer, which reserves terabytes of address space for itself).
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 131072; ";
+#endif
+  std::string out = RunCommand(limit + spelltest::DictBuild() + " " + w + "/zeros.txt " + w + "/Z.DCT 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("dropped 1: a line of more than 1,024 bytes"), std::string::npos) << out;
+  TDCTFile file(w + "/Z.DCT");
+  EXPECT_TRUE(file.WordInFile("apple"));
+  EXPECT_TRUE(file.WordInFile("banana"));
 }
 
 }  // namespace

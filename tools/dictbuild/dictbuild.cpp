@@ -24,8 +24,10 @@
 
 #include <rtl/CodePage.h>
 #include <rtl/Exceptions.h>
+#include <rtl/SaveFile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +36,14 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +108,50 @@ void PutNode(std::string& out, std::uint32_t v) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
 }
 
+// Lines of a word list, each at most kMaxLine bytes: a longer line (a file that is no word
+// list, one line of gigabytes) is passed over without being held, so memory stays bounded
+// whatever the input.
+class LineReader {
+public:
+  static constexpr std::streamsize kMaxLine = 1024;
+  explicit LineReader(std::istream& in) : in_(in) {}
+  // The next line without its end; false at the end of the input.
+  bool Next(std::string& line) {
+    tooLong_ = false;
+    in_.getline(buffer_, sizeof buffer_);
+    std::streamsize n = in_.gcount();
+    if (n == 0 && in_.eof()) return false;
+    if (in_.fail() && !in_.eof()) {
+      // The buffer filled before the line ended: skip to its end.
+      in_.clear();
+      in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      tooLong_ = true;
+      line.clear();
+      return true;
+    }
+    // gcount counts the line end when it was read.
+    bool ended = !in_.eof();
+    line.assign(buffer_, static_cast<std::size_t>(ended ? n - 1 : n));
+    return true;
+  }
+  bool TooLong() const { return tooLong_; }
+
+private:
+  std::istream& in_;
+  char buffer_[kMaxLine + 1];
+  bool tooLong_ = false;
+};
+
+bool WriteAll(int fd, const std::string& data) {
+  for (std::size_t done = 0; done < data.size();) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: dictbuild [--quiet] [--ansi] [--max-nodes=N] WORDLIST OUTPUT.DCT\n");
   return 2;
@@ -138,7 +188,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> words;
   const TWordChars& wordChars = SpellWordChars();
   std::string line, ansi;
-  while (std::getline(in, line)) {
+  LineReader lines(in);
+  while (lines.Next(line)) {
+    if (lines.TooLong()) {
+      ++read;
+      ++dropped["a line of more than 1,024 bytes (read no further than that)"];
+      continue;
+    }
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.empty()) continue;
     ++read;
@@ -310,22 +366,17 @@ int main(int argc, char** argv) {
       PutNode(out, v);
     }
   }
-  std::string temp = files[1] + ".tmp";
-  {
-    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
-    o.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!o.flush()) {
-      std::fprintf(stderr, "dictbuild: cannot write %s\n", temp.c_str());
-      std::remove(temp.c_str());
-      return 1;
-    }
-  }
-
-  // 5. Check it with the engine's reader before it replaces the old file.
+  // 5. Check it with the engine's reader before it replaces anything: the bytes are read
+  // back through a file that lives in memory only.
   long missing = 0;
   long long reads = 0;
+  int memory = ::memfd_create("dictbuild", MFD_CLOEXEC);
+  if (memory < 0 || !WriteAll(memory, out)) {
+    std::fprintf(stderr, "dictbuild: cannot hold the built dictionary for its check: %s\n", std::strerror(errno));
+    return 1;
+  }
   try {
-    TDCTFile check(temp);
+    TDCTFile check("/proc/self/fd/" + std::to_string(memory));
     for (const std::string& w : words)
       if (!check.WordInFile(w)) {
         if (missing++ < 5) std::fprintf(stderr, "dictbuild: %s is not found in the built graph\n", OemToAnsi(w).c_str());
@@ -333,16 +384,18 @@ int main(int argc, char** argv) {
     reads = check.GetBlockReads();
   } catch (const Exception& e) {
     std::fprintf(stderr, "dictbuild: the built file does not open: %s\n", e.GetMessage().c_str());
-    std::remove(temp.c_str());
     return 1;
   }
-  if (missing != 0) {
-    std::remove(temp.c_str());
-    return 1;
-  }
-  if (std::rename(temp.c_str(), files[1].c_str()) != 0) {
-    std::fprintf(stderr, "dictbuild: cannot rename %s to %s\n", temp.c_str(), files[1].c_str());
-    std::remove(temp.c_str());
+  ::close(memory);
+  if (missing != 0) return 1;
+
+  // 6. Save it: written beside OUTPUT under a name of this process's own and put in its place
+  // whole, so a second run, a full disk or a kill never leaves half a list; a device or a pipe
+  // given as OUTPUT is written to, never replaced.
+  try {
+    SaveFileWhole(files[1], out, TSaveName::System);
+  } catch (const ESaveError& e) {
+    std::fprintf(stderr, "dictbuild: %s\n", e.GetMessage().c_str());
     return 1;
   }
 
