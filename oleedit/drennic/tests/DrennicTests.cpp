@@ -4,8 +4,14 @@
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <testing/SmallDisk.h>
+#include <unistd.h>
 
 using namespace drennic_test;
 using namespace drennic;
@@ -69,35 +75,108 @@ TEST_F(DrennicTest, StoreThatCannotBeWrittenGivesTheTypeLibraryCode) {
   fs::remove(reg);
 }
 
-TEST_F(DrennicTest, StoreThatTakesTheTypeLibraryButNotTheClassesGivesTheClassCode) {
-  // The store file may grow only so far (a file size limit on the registering process): the
-  // type library's entries fit, the classes' do not. The smallest limit that takes the type
-  // library shows the class code, and what was written stays.
-  const std::string typeLib = "TypeLib\\{EB3A74C3-5343-101D-BB4D-040224009C02}\\1.8";
-  const std::string ctrl = "CLSID\\{EB3A74C0-5343-101D-BB4D-040224009C02}";
-  std::string reg = root_.Settings() + "/registry";
-  std::string out;
-  int limitKb = 0;
-  for (int kb = 1; kb <= 8 && !limitKb; ++kb) {
-    RunCommand(Regsvr() + " -u " + LibraryFile());
-    fs::remove_all(reg);
+// A registration or unregistration that the store cannot take (a full disk: a small tmpfs
+// filled up, or a file size limit on the registering process) fails saying so and naming the
+// store file, and leaves the store byte for byte as it was: the type library's entries are not
+// kept without the classes'. The next registration that fits leaves no temporary file.
+TEST_F(DrennicTest, FullDiskLeavesTheStoreAsItWasAndSaysSo) {
+  testing_support::SmallDisk disk(root_.Root() + "/small", 3 << 20);
+  struct Case {
+    const char* name;
+    std::string settings;  // the settings root regsvr runs with
+    std::string limit;     // a file size limit, in KB, for regsvr
+  } cases[] = {{"file size limit", root_.Settings(), "2"}, {"full disk", disk.Folder() + "/settings", ""}};
+  for (const Case& c : cases) {
+    if (c.limit.empty() && !disk.Mounted()) continue;  // no tmpfs without root: the limit stands for it
+    const std::string env = "COLLECTION_SETTINGS_ROOT=" + c.settings + " ";
+    const std::string store = c.settings + "/registry/HKEY_CLASSES_ROOT.reg";
     int status = 0;
-    out = RunCommand("bash -c \"trap '' XFSZ; ulimit -f " + std::to_string(kb) + "; exec " + Regsvr() + " " +
-                         LibraryFile() + "\" 2>&1",
-                     &status);
-    if (out.find("0x80040201") != std::string::npos) {
-      EXPECT_EQ(WEXITSTATUS(status), 4);
-      limitKb = kb;
+    RunCommand(env + Regsvr() + " -u " + LibraryFile());
+    {
+      ::setenv("COLLECTION_SETTINGS_ROOT", c.settings.c_str(), 1);
+      TRegistry reg;
+      reg.SetRootKey(HKEY_CLASSES_ROOT);
+      ASSERT_TRUE(reg.OpenKey("Other.Server.1", true)) << c.name;
+      reg.WriteString("", std::string(1500, 'x'));
+      ::setenv("COLLECTION_SETTINGS_ROOT", root_.Settings().c_str(), 1);
+    }
+    const std::string before = testing_support::ReadFile(store);
+    std::string run = env + Regsvr() + " ";
+    if (!c.limit.empty()) run = env + "bash -c \"trap '' XFSZ; ulimit -f " + c.limit + "; exec " + Regsvr() + " ";
+    std::string tail = c.limit.empty() ? " 2>&1" : "\" 2>&1";
+    disk.Fill(0);
+    std::string out = RunCommand(run + LibraryFile() + tail, &status);
+    EXPECT_EQ(WEXITSTATUS(status), 4) << c.name << ": " << out;
+    EXPECT_NE(out.find("disk full"), std::string::npos) << c.name << ": " << out;
+    EXPECT_NE(out.find(store), std::string::npos) << c.name << ": " << out;
+    EXPECT_EQ(testing_support::ReadFile(store), before) << c.name;
+    // Registered, then unregistered on the full disk: refused the same way.
+    disk.Fill(1 << 20);
+    out = RunCommand(env + Regsvr() + " " + LibraryFile() + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << c.name << ": " << out;
+    const std::string registered = testing_support::ReadFile(store);
+    disk.Fill(0);
+    out = RunCommand(run + "-u " + LibraryFile() + tail, &status);
+    if (c.limit.empty()) {  // a limit above the file's size lets the smaller file through
+      EXPECT_EQ(WEXITSTATUS(status), 4) << c.name << ": " << out;
+      EXPECT_NE(out.find("disk full"), std::string::npos) << c.name << ": " << out;
+      EXPECT_EQ(testing_support::ReadFile(store), registered) << c.name;
+    }
+    disk.Fill(1 << 20);
+    out = RunCommand(env + Regsvr() + " -u " + LibraryFile() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << c.name << ": " << out;
+    for (const auto& e : fs::directory_iterator(c.settings + "/registry")) {
+      std::string name = e.path().filename();
+      EXPECT_TRUE(name == "registry.lock" || name.ends_with(".reg")) << c.name << ": " << name << " left";
     }
   }
-  ASSERT_GT(limitKb, 0) << out;
-  EXPECT_EQ(ReadKey(typeLib + "\\0\\win32"), LibraryFile());
-  EXPECT_EQ(ReadKey(ctrl + "\\Version"), "<missing>");
-  // Without the limit it registers.
+}
+
+// regsvr killed at moments spread over its run leaves the store as it was or as the whole
+// registration makes it, never a part of it; the next run removes its temporary file.
+TEST_F(DrennicTest, KilledRegistrationLeavesTheOldOrTheWholeNewStore) {
+  RunCommand(Regsvr() + " -u " + LibraryFile());
+  const std::string store = root_.Settings() + "/registry/HKEY_CLASSES_ROOT.reg";
+  {
+    // A store large enough that writing it takes a while.
+    TRegistryBatch batch;
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    for (int i = 0; i < 20000; ++i) {
+      reg.OpenKey("\\CLSID\\{Other-" + std::to_string(i) + "}\\InprocServer32", true);
+      reg.WriteString("", "/opt/other/server" + std::to_string(i) + ".so");
+    }
+    ASSERT_TRUE(batch.Commit()) << batch.Error();
+  }
+  const std::string before = testing_support::ReadFile(store);
   int status = 0;
-  out = RunCommand(Regsvr() + " " + LibraryFile() + " 2>&1", &status);
+  RunCommand(Regsvr() + " " + LibraryFile(), &status);
+  ASSERT_EQ(status, 0);
+  const std::string after = testing_support::ReadFile(store);
+  std::mt19937 random(7);
+  for (int round = 0; round < 10; ++round) {
+    testing_support::WriteFile(store, before);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::execl(Regsvr().c_str(), "regsvr", LibraryFile().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 60000)(random));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::string now = testing_support::ReadFile(store);
+    EXPECT_TRUE(now == before || now == after) << "round " << round << ": " << now.size() << " bytes";
+  }
+  std::string out = RunCommand(Regsvr() + " " + LibraryFile() + " 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_EQ(ReadKey(ctrl + "\\Version"), "1.8");
+  EXPECT_EQ(testing_support::ReadFile(store), after);
+  for (const auto& e : fs::directory_iterator(root_.Settings() + "/registry")) {
+    std::string name = e.path().filename();
+    EXPECT_TRUE(name == "registry.lock" || name.ends_with(".reg")) << name << " left";
+  }
 }
 
 TEST_F(DrennicTest, CreatedByProgIdAndUnloadedWhenUnused) {

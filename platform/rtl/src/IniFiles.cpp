@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -146,6 +148,10 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+}  // namespace
+
+namespace rtl::detail {
+
 // Every section once (its occurrences merged, in file order) with each key once (its first
 // occurrence wins), found by upper-case name: one pass over the file builds it. The lines
 // are read by the rules of SectionLine and KeyLine above.
@@ -190,6 +196,12 @@ struct IniIndex {
     return kv ? &kv->second : nullptr;
   }
 };
+
+}  // namespace rtl::detail
+
+namespace {
+
+using rtl::detail::IniIndex;
 
 std::shared_ptr<const IniIndex> BuildIndex(const std::string& bytes) {
   auto index = std::make_shared<IniIndex>();
@@ -284,7 +296,11 @@ public:
   void Forget(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.erase(path);
+    writes_.fetch_add(1, std::memory_order_release);
   }
+  // How many times a file was written through this cache: a TIniFile's look is stale when
+  // the count moved since.
+  std::uint64_t Writes() const { return writes_.load(std::memory_order_acquire); }
   static IniIndexCache& Instance() {
     static auto* cache = new IniIndexCache();  // used by statics of other libraries at exit
     return *cache;
@@ -299,12 +315,8 @@ private:
   };
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
+  std::atomic<std::uint64_t> writes_{0};
 };
-
-std::shared_ptr<const IniIndex> IndexOf(const std::string& path) {
-  if (path.empty()) return std::make_shared<IniIndex>();
-  return IniIndexCache::Instance().Get(path);
-}
 
 }  // namespace
 
@@ -365,20 +377,42 @@ std::string IniLockFile() {
 
 }  // namespace
 
-TIniFile::TIniFile(const std::string& fileName) : fileName_(fileName), systemPath_(ResolveName(fileName)) {}
+struct TIniFile::TLook {
+  std::mutex mutex;
+  std::shared_ptr<const IniIndex> index;
+  std::chrono::steady_clock::time_point at;
+  std::uint64_t writes = 0;  // the cache's write count at the look
+};
+
+TIniFile::TIniFile(const std::string& fileName)
+    : fileName_(fileName), systemPath_(ResolveName(fileName)), look_(std::make_unique<TLook>()) {}
+
+std::shared_ptr<const IniIndex> TIniFile::Index() const {
+  if (systemPath_.empty()) return std::make_shared<IniIndex>();
+  // The clock and the count are read before the look, so a change after them is never taken
+  // as seen.
+  auto now = std::chrono::steady_clock::now();
+  std::uint64_t writes = IniIndexCache::Instance().Writes();
+  std::lock_guard<std::mutex> lock(look_->mutex);
+  if (look_->index && look_->writes == writes && now - look_->at < kLookInterval) return look_->index;
+  look_->index = IniIndexCache::Instance().Get(systemPath_);
+  look_->at = now;
+  look_->writes = writes;
+  return look_->index;
+}
 
 TIniFile::~TIniFile() = default;
 
 std::string TIniFile::ClassName() const { return "TIniFile"; }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue) const {
-  auto index = IndexOf(systemPath_);
+  auto index = Index();
   const std::string* value = index->Value(section, ident);
   return value ? *value : defaultValue;
 }
 
 Integer TIniFile::ReadInteger(const std::string& section, const std::string& ident, Integer defaultValue) const {
-  auto index = IndexOf(systemPath_);
+  auto index = Index();
   const std::string* value = index->Value(section, ident);
   Integer result;
   if (value && rtl::detail::ParseProfileInteger(*value, &result)) return result;
@@ -454,7 +488,7 @@ void TIniFile::WriteBool(const std::string& section, const std::string& ident, b
 
 std::vector<std::string> TIniFile::SectionKeys(const std::string& section) const {
   std::vector<std::string> keys;
-  auto index = IndexOf(systemPath_);
+  auto index = Index();
   if (const IniIndex::Section* s = index->Find(section)) {
     keys.reserve(s->keys.size());
     for (const auto& kv : s->keys) keys.push_back(kv.first);
@@ -464,7 +498,7 @@ std::vector<std::string> TIniFile::SectionKeys(const std::string& section) const
 
 std::vector<std::string> TIniFile::SectionNames() const {
   std::vector<std::string> names;
-  auto index = IndexOf(systemPath_);
+  auto index = Index();
   names.reserve(index->sections.size());
   for (const IniIndex::Section& s : index->sections) names.push_back(s.name);
   return names;
@@ -487,7 +521,7 @@ void TIniFile::ReadSections(TStrings* strings) const {
 }
 
 void TIniFile::ReadSectionValues(const std::string& section, TStrings* strings) const {
-  auto index = IndexOf(systemPath_);
+  auto index = Index();
   strings->BeginUpdate();
   strings->Clear();
   if (const IniIndex::Section* s = index->Find(section))
@@ -530,13 +564,13 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
 
 // As on the platform, a section exists when it holds at least one key.
 bool TIniFile::SectionExists(const std::string& section) const {
-  auto index = IndexOf(systemPath_);
+  auto index = Index();
   const IniIndex::Section* s = index->Find(section);
   return s && !s->keys.empty();
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
-  return IndexOf(systemPath_)->Value(section, ident) != nullptr;
+  return Index()->Value(section, ident) != nullptr;
 }
 
 void TIniFile::UpdateFile() {}

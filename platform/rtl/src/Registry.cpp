@@ -46,8 +46,14 @@ Integer DataSizeOf(const RegValue& v) {
 [[noreturn]] void GetFailed(const std::string& name) {
   throw ERegistryException("Failed to get data for '" + name + "'");
 }
-[[noreturn]] void SetFailed(const std::string& name) {
-  throw ERegistryException("Failed to set data for '" + name + "'");
+// The store's reason for the last failed write, to follow a message.
+std::string StoreCause() {
+  std::string cause = RegistryStore::LastError();
+  return cause.empty() ? cause : ": " + cause;
+}
+
+[[noreturn]] void SetFailed(const std::string& name, bool storeFailed = false) {
+  throw ERegistryException("Failed to set data for '" + name + "'" + (storeFailed ? StoreCause() : std::string()));
 }
 
 std::string DoubleBytes(double d) { return std::string(reinterpret_cast<const char*>(&d), sizeof d); }
@@ -137,13 +143,14 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::CreateKey(const std::string& key) {
   std::vector<std::string> parts;
-  bool ok = Resolve(key, &parts) && !parts.empty() &&
+  bool resolved = Resolve(key, &parts) && !parts.empty();
+  bool ok = resolved &&
             RegistryStore::Instance().Modify(rootKey_, [&](RegKey& root) {
               bool missing = !root.Find(parts);
               root.FindOrCreate(parts);
               return missing;
             });
-  if (!ok) throw ERegistryException("Failed to create key " + key);
+  if (!ok) throw ERegistryException("Failed to create key " + key + (resolved ? StoreCause() : std::string()));
   return true;
 }
 
@@ -317,7 +324,8 @@ void TRegistry::WriteValue(const std::string& name, DWORD type, const std::strin
     }
     return true;
   });
-  if (!ok || !written) SetFailed(name);
+  if (!ok) SetFailed(name, true);
+  if (!written) SetFailed(name);
 }
 
 std::string TRegistry::ReadString(const std::string& name) {
@@ -441,7 +449,7 @@ void TRegistry::RenameValue(const std::string& oldName, const std::string& newNa
     v->name = newName;
     return true;
   });
-  if (!ok) SetFailed(oldName);
+  if (!ok) SetFailed(oldName, true);
 }
 
 void TRegistry::MoveKey(const std::string& oldName, const std::string& newName, bool deleteOld) {
@@ -456,6 +464,9 @@ void TRegistry::MoveKey(const std::string& oldName, const std::string& newName, 
   RegistryStore::Instance().Modify(rootKey_, [&](RegKey& root) {
     RegKey* source = root.Find(from);
     if (!source || root.Find(to)) return false;
+    // A copy that would nest keys deeper than the bound is refused: the file would be damaged
+    // for every reader.
+    if (to.size() + source->Depth() > rtl::detail::kMaxKeyDepth) return false;
     std::unique_ptr<RegKey> copy = source->Clone();
     RegKey* parent = root.FindOrCreate(std::vector<std::string>(to.begin(), to.end() - 1));
     copy->name = to.back();
@@ -466,4 +477,20 @@ void TRegistry::MoveKey(const std::string& oldName, const std::string& newName, 
     }
     return true;
   });
+}
+
+std::string RegistryStoreError() { return RegistryStore::LastError(); }
+
+TRegistryBatch::TRegistryBatch() { RegistryStore::Instance().BeginBatch(); }
+
+TRegistryBatch::~TRegistryBatch() {
+  if (!ended_) RegistryStore::Instance().EndBatch();
+}
+
+bool TRegistryBatch::Commit() {
+  if (ended_) return false;
+  ended_ = true;
+  bool ok = RegistryStore::Instance().CommitBatch();
+  if (!ok) error_ = RegistryStore::LastError();
+  return ok;
 }

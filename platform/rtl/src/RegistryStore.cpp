@@ -17,13 +17,19 @@
 #include <rtl/CodePage.h>
 #include <rtl/Exceptions.h>
 #include <rtl/SettingsRoot.h>
+#include <rtl/SysErrors.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
+#include <pthread.h>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <unistd.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -160,9 +166,20 @@ Stamp StampOf(const std::string& file) {
   return s;
 }
 
-std::mutex& StoreMutex() {
-  static std::mutex m;
+// Serialises the threads of this process; a batch holds it from its start to its end.
+std::recursive_mutex& StoreMutex() {
+  static std::recursive_mutex m;
   return m;
+}
+
+// A process forked while the store is in use (a batch open, another thread inside) starts
+// with the store free and without the batch: the fork waits until no other thread is inside,
+// and the child drops what a batch of its parent changed but did not write.
+void PrepareFork() { StoreMutex().lock(); }
+void ParentAfterFork() { StoreMutex().unlock(); }
+void ChildAfterFork() {
+  new (&StoreMutex()) std::recursive_mutex();  // its only thread owns nothing
+  RegistryStore::Instance().ForgetBatchAfterFork();
 }
 
 }  // namespace
@@ -173,7 +190,12 @@ std::string UpperName(const std::string& name) {
   return u;
 }
 
-bool SameRegName(const std::string& a, const std::string& b) { return UpperName(a) == UpperName(b); }
+bool SameRegName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
 
 RegKey* RegKey::Child(const std::string& n) {
   auto it = subkeys.find(UpperName(n));
@@ -201,9 +223,8 @@ RegKey* RegKey::FindOrCreate(const std::vector<std::string>& path) {
 }
 
 RegValue* RegKey::Value(const std::string& n) {
-  std::string u = UpperName(n);
   for (RegValue& v : values)
-    if (UpperName(v.name) == u) return &v;
+    if (SameRegName(v.name, n)) return &v;
   return nullptr;
 }
 
@@ -330,9 +351,49 @@ struct RegistryStore::Cached {
   std::unique_ptr<RegKey> root = std::make_unique<RegKey>();
 };
 
+// The open batch: its depth (nested batches join the outermost), the exclusive lock it holds
+// and the files it read (current while the lock is held) and changed.
+struct RegistryStore::Batch {
+  int depth = 1;
+  std::unique_ptr<FileLock> lock;
+  std::string lockError;  // why the lock could not be taken; every change then fails
+  bool broken = false;    // a change raised midway: the batch cannot be written
+  std::set<std::string> current, changed;
+};
+
+namespace {
+
+thread_local std::string lastStoreError;
+
+// The store's lock file; raises when the store folder cannot be made.
+std::string LockFileName() { return GetRegistryStoreDirectory() + "/registry.lock"; }
+
+// Removes the temporary files of writers that died mid-write. Only writers holding the
+// store's exclusive lock write store files, and the caller holds it: every one found is stale.
+void RemoveStaleTemporaries(const std::string& file) {
+  std::string folder = file.substr(0, file.rfind('/')), prefix = file.substr(file.rfind('/') + 1) + ".tmp-";
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir))
+      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlinkat(::dirfd(dir), e->d_name, 0);
+    ::closedir(dir);
+  }
+}
+
+}  // namespace
+
 RegistryStore& RegistryStore::Instance() {
-  static RegistryStore store;
+  static RegistryStore& store = [] () -> RegistryStore& {
+    static RegistryStore instance;
+    ::pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
+    return instance;
+  }();
   return store;
+}
+
+void RegistryStore::ForgetBatchAfterFork() {
+  if (!batch_) return;
+  DropChanges();
+  batch_.reset();  // closes this process's copy of the lock; the parent still holds it
 }
 
 std::string RegistryStore::FileOf(HKEY root) {
@@ -348,15 +409,24 @@ std::string RegistryStore::FileOf(HKEY root) {
   return GetRegistryStoreDirectory() + "/" + name + ".reg";
 }
 
+std::string RegistryStore::LastError() { return lastStoreError; }
+
 // Brings the cached tree of a file up to date; the caller holds the store mutex and a lock.
+// A file read within the open batch is current without a look at the disk: the batch holds
+// the exclusive lock.
 RegistryStore::Cached& RegistryStore::Load(const std::string& file) {
   auto& slot = cache_[file];
   if (!slot) slot = std::make_unique<Cached>();
+  else if (batch_ && batch_->current.count(file)) return *slot;
   Stamp now = StampOf(file);
-  if (now == slot->stamp) return *slot;
+  if (now == slot->stamp) {
+    if (batch_) batch_->current.insert(file);
+    return *slot;
+  }
   if (!now.exists) {
     slot->root = std::make_unique<RegKey>();
     slot->stamp = now;
+    if (batch_) batch_->current.insert(file);
     return *slot;
   }
   std::string text, error;
@@ -365,6 +435,7 @@ RegistryStore::Cached& RegistryStore::Load(const std::string& file) {
     case TSettingsFileRead::Missing:  // removed since the stamp was taken
       slot->root = std::make_unique<RegKey>();
       slot->stamp = StampOf(file);
+      if (batch_) batch_->current.insert(file);
       return *slot;
     case TSettingsFileRead::Refused:
       throw ERegistryException("Registry store '" + file + "' is damaged: " + error);
@@ -372,6 +443,7 @@ RegistryStore::Cached& RegistryStore::Load(const std::string& file) {
   auto root = ParseStore(text, file);  // throws for a damaged file; the cache stays as it was
   slot->root = std::move(root);
   slot->stamp = now;
+  if (batch_) batch_->current.insert(file);
   return *slot;
 }
 
@@ -382,41 +454,134 @@ void RegistryStore::Read(HKEY root, const std::function<void(const RegKey&)>& f)
     f(empty);
     return;
   }
-  std::lock_guard<std::mutex> guard(StoreMutex());
-  FileLock lock(GetRegistryStoreDirectory() + "/registry.lock", false);
+  std::lock_guard<std::recursive_mutex> guard(StoreMutex());
+  std::unique_ptr<FileLock> lock;
+  if (!batch_) lock = std::make_unique<FileLock>(LockFileName(), false);
   f(*Load(file).root);
+}
+
+bool RegistryStore::Write(const std::string& file, Cached& cached) {
+  RemoveStaleTemporaries(file);
+  std::string error, text = SerializeStore(*cached.root);
+  // Never write a file that readers would refuse as too large.
+  if (text.size() > kMaxSettingsFileSize) {
+    lastStoreError = "cannot write the registry store '" + file + "': it would be larger than " +
+                     std::to_string(kMaxSettingsFileSize >> 20) + " MB";
+    return false;
+  }
+  if (!WriteFileAtomically(file, text, &error)) {
+    lastStoreError = "cannot write the registry store '" + file + "': " + FileErrorCause(errno);
+    return false;
+  }
+  cached.stamp = StampOf(file);
+  return true;
 }
 
 bool RegistryStore::Modify(HKEY root, const std::function<bool(RegKey&)>& f) {
   std::string file = FileOf(root);
   if (file.empty()) return false;
-  std::lock_guard<std::mutex> guard(StoreMutex());
-  FileLock lock(GetRegistryStoreDirectory() + "/registry.lock", true);
-  if (!lock.Locked()) return false;
+  std::lock_guard<std::recursive_mutex> guard(StoreMutex());
+  if (batch_) {
+    if (!batch_->lockError.empty()) {
+      lastStoreError = batch_->lockError;
+      return false;
+    }
+    Cached& cached = Load(file);
+    try {
+      if (f(*cached.root)) batch_->changed.insert(file);
+    } catch (...) {
+      batch_->changed.insert(file);
+      batch_->broken = true;
+      throw;
+    }
+    return true;
+  }
+  FileLock lock(LockFileName(), true);
+  if (!lock.Locked()) {
+    lastStoreError = "cannot lock the registry store '" + file + "': " + FileErrorCause(errno);
+    return false;
+  }
   Cached& cached = Load(file);
-  std::unique_ptr<RegKey> before = cached.root->Clone();
-  if (!f(*cached.root)) return true;
-  // A change that nests keys deeper than the bound (a key moved below a deep one) is refused:
-  // the file would be damaged for every reader.
-  if (cached.root->Depth() > kMaxKeyDepth) {
-    cached.root = std::move(before);
+  bool changed;
+  try {
+    changed = f(*cached.root);
+  } catch (...) {
+    cache_.erase(file);  // read again from the file, which is as it was
+    throw;
+  }
+  lastStoreError.clear();
+  if (!changed) return true;
+  if (!Write(file, cached)) {
+    cache_.erase(file);
     return false;
   }
-  // Temporary files of writers that died mid-write are stale: no writer runs but us.
-  std::string folder = file.substr(0, file.rfind('/')), prefix = file.substr(file.rfind('/') + 1) + ".tmp-";
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* e = ::readdir(dir))
-      if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) ::unlink((folder + "/" + e->d_name).c_str());
-    ::closedir(dir);
-  }
-  std::string error, text = SerializeStore(*cached.root);
-  // Never write a file that readers would refuse as too large.
-  if (text.size() > kMaxSettingsFileSize || !WriteFileAtomically(file, text, &error)) {
-    cached.root = std::move(before);
-    return false;
-  }
-  cached.stamp = StampOf(file);
   return true;
+}
+
+void RegistryStore::BeginBatch() {
+  StoreMutex().lock();  // held until the batch ends
+  if (batch_) {
+    ++batch_->depth;
+    return;
+  }
+  batch_ = std::make_unique<Batch>();
+  lastStoreError.clear();
+  try {
+    std::string lockFile = LockFileName();
+    batch_->lock = std::make_unique<FileLock>(lockFile, true);
+    if (!batch_->lock->Locked())
+      batch_->lockError = "cannot lock the registry store '" + lockFile + "': " + FileErrorCause(errno);
+  } catch (const Exception& e) {
+    batch_->lockError = e.GetMessage();
+  }
+}
+
+void RegistryStore::DropChanges() {
+  for (const std::string& file : batch_->changed) cache_.erase(file);
+}
+
+bool RegistryStore::CommitBatch() {
+  if (!batch_) return false;
+  if (batch_->depth > 1) {
+    --batch_->depth;
+    StoreMutex().unlock();
+    return true;
+  }
+  bool ok = batch_->lockError.empty() && !batch_->broken;
+  if (!ok) lastStoreError = batch_->lockError.empty() ? "a change of the batch failed" : batch_->lockError;
+  // Several files are written one after the other: the ones written before a failure are put
+  // back as they were.
+  std::vector<std::string> files(batch_->changed.begin(), batch_->changed.end());
+  std::vector<std::optional<std::string>> before(files.size());
+  std::size_t written = 0;
+  if (ok && files.size() > 1)
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::string text, error;
+      if (ReadSettingsFile(files[i], &text, &error) == TSettingsFileRead::Read) before[i] = std::move(text);
+    }
+  for (; ok && written < files.size(); ++written) ok = Write(files[written], *cache_[files[written]]);
+  if (ok) {
+    lastStoreError.clear();
+  } else {
+    for (std::size_t i = 0; i + 1 < written; ++i) {
+      std::string error;
+      if (before[i]) WriteFileAtomically(files[i], *before[i], &error);
+      else ::unlink(files[i].c_str());
+    }
+    DropChanges();
+  }
+  batch_.reset();
+  StoreMutex().unlock();
+  return ok;
+}
+
+void RegistryStore::EndBatch() {
+  if (!batch_) return;
+  if (--batch_->depth == 0) {
+    DropChanges();
+    batch_.reset();
+  }
+  StoreMutex().unlock();
 }
 
 }  // namespace rtl::detail

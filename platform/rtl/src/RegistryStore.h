@@ -1,5 +1,7 @@
 // The file-backed registry store shared by every TRegistry of the process: one tree per root
-// key, cached in memory and re-read whenever the file changed on disk.
+// key, cached in memory and re-read whenever the file changed on disk. A batch (TRegistryBatch)
+// holds the store's locks from its start to its end and gathers every change made meanwhile
+// into one rewrite of each file changed.
 #pragma once
 #include <rtl/Registry.h>
 
@@ -55,13 +57,36 @@ public:
   // Calls f with the root's current tree under a shared lock.
   void Read(HKEY root, const std::function<void(const RegKey&)>& f);
   // Read-modify-write under the exclusive lock; f returns whether it changed the tree. The
-  // tree is rolled back when writing fails. Returns false when the store could not be written.
+  // tree is rolled back when writing fails. Returns false when the store could not be written;
+  // the calling thread's LastError() then says why. Inside a batch the change stays in memory
+  // until the batch commits.
   bool Modify(HKEY root, const std::function<bool(RegKey&)>& f);
+
+  // Why the calling thread's last change (or batch commit) could not be written, naming the
+  // file and the cause ("disk full", "read-only", "permission denied", ...); empty after a
+  // change that was written.
+  static std::string LastError();
+
+  // The batch of the calling thread: Begin takes the locks (a nested Begin joins the batch
+  // already open); Commit writes every changed file and ends the batch, returning false (with
+  // LastError) when a file could not be written, every file then as before the batch; End
+  // without Commit drops the batch's changes. Both end only the outermost batch.
+  void BeginBatch();
+  bool CommitBatch();
+  void EndBatch();
+  // In a forked child: the parent's batch is not the child's (see PrepareFork).
+  void ForgetBatchAfterFork();
 
 private:
   struct Cached;
+  struct Batch;
   Cached& Load(const std::string& file);
+  // Writes one file from its cached tree; false with the thread's LastError set.
+  bool Write(const std::string& file, Cached& cached);
+  // Forgets what the batch changed, so that the next access reads the files again.
+  void DropChanges();
   std::map<std::string, std::unique_ptr<Cached>> cache_;
+  std::unique_ptr<Batch> batch_;
 };
 
 }  // namespace rtl::detail

@@ -2,6 +2,7 @@
 #include <rtl/SysErrors.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -44,6 +45,18 @@ DWORD ErrnoToError(int error) {
     case EILSEQ: return ERROR_INVALID_NAME;
     case ELOOP: return ERROR_PATH_NOT_FOUND;
     default: return ERROR_ACCESS_DENIED;
+  }
+}
+
+std::string FileErrorCause(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "disk full";
+    case EROFS: return "read-only";
+    case EACCES:
+    case EPERM: return "permission denied";
+    default: return std::strerror(error);
   }
 }
 

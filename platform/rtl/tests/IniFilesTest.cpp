@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <testing/TempRoot.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -227,9 +229,20 @@ TEST_F(IniFilesTest, ConcurrentWritersLoseNothing) {
 
 }  // namespace
 
+// Reads the value until it is the one expected, as long as a change may take to be seen:
+// a TIniFile looks at its file again after kLookInterval.
+std::string ReadUntil(const TIniFile& ini, const std::string& section, const std::string& key, const std::string& want) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string got;
+  while ((got = ini.ReadString(section, key, "")) != want && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  return got;
+}
+
 // A profile file is parsed once while it is unchanged, yet a change by anyone (another
 // object, another process, an editor rewriting it in place within the same clock tick and at
-// the same size) is seen by the next read.
+// the same size) is seen: by a TIniFile made afterwards at once, by one that read before
+// after its look interval, and a change through a TIniFile of this process by the next read.
 TEST_F(IniFilesTest, ChangesByOthersAreSeenAtTheNextRead) {
   const std::string file = Path("seen.ini");
   WriteFile(file, "[A]\nKey=one\n");
@@ -241,17 +254,33 @@ TEST_F(IniFilesTest, ChangesByOthersAreSeenAtTheNextRead) {
       inPlace.seekp(8);
       inPlace << value;  // same size, same inode
     }
-    EXPECT_EQ(ini.ReadString("A", "Key", ""), value);
+    EXPECT_EQ(TIniFile(file).ReadString("A", "Key", ""), value);
+    EXPECT_EQ(ReadUntil(ini, "A", "Key", value), value);
   }
   int status = -1;
   testing_support::RunCommand("printf '[A]\\nKey=other process\\n[B]\\nX=1\\n' > '" + file + "'", &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ini.ReadString("A", "Key", ""), "other process");
+  EXPECT_EQ(ReadUntil(ini, "A", "Key", "other process"), "other process");
   EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"A", "B"}));
   TIniFile writer(file);
   writer.WriteString("B", "Y", "2");
   EXPECT_EQ(ini.SectionKeys("B"), (std::vector<std::string>{"X", "Y"}));
   EXPECT_TRUE(ini.SectionExists("b"));
+}
+
+// Within its look interval a TIniFile reads without asking the file system: a file removed
+// behind its back still reads as it was until the next look, which sees it gone.
+TEST_F(IniFilesTest, ReadsWithinTheLookIntervalTrustTheLastLook) {
+  const std::string file = Path("trust.ini");
+  WriteFile(file, "[A]\nKey=kept\n");
+  TIniFile ini(file);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(ini.ReadString("A", "Key", ""), "kept");
+  fs::remove(file);
+  std::string quick = ini.ReadString("A", "Key", "");
+  bool withinInterval = std::chrono::steady_clock::now() - start < TIniFile::kLookInterval;
+  if (withinInterval) EXPECT_EQ(quick, "kept");
+  EXPECT_EQ(ReadUntil(ini, "A", "Key", ""), "");
 }
 
 // What is read whole is bounded: a profile file linked to /dev/zero, a folder or a file over

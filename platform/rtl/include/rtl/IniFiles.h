@@ -9,9 +9,12 @@
 //   is read as one, in file order.
 // - A file name without a folder names a file in the "Windows folder" (GetWindowsDirectory);
 //   other names are mapped to the file system as rtl/Paths.h describes ('\', drive letters).
-// - Every read looks at the file as it is on disk (a file unchanged since it was last read in
-//   this process, by any TIniFile, is not parsed again: each read costs a lookup, the first
-//   one a single pass over the file); a file that cannot be a profile file (a folder, a
+// - Reads look at the file as it is on disk: a TIniFile looks at its first read and then at
+//   most every few milliseconds (kLookInterval), so a change by another process is seen by
+//   the reads after the next look, and one made through any TIniFile of this process by the
+//   next read. A look asks the file system whether the file changed; a file unchanged since
+//   it was last read in this process, by any TIniFile, is not parsed again (the first read
+//   makes a single pass over the file). A file that cannot be a profile file (a folder, a
 //   device, over 64 MB) raises EIniFileException "Profile file '<file>' is damaged: ...".
 //   Every write goes to disk at once, keeping
 //   all other lines, comments and the file's line-end style, by writing a temporary file and
@@ -22,10 +25,15 @@
 #include <rtl/Object.h>
 #include <rtl/Types.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TStrings;
+namespace rtl::detail {
+struct IniIndex;
+}
 
 class TIniFile : public TObject {
 public:
@@ -69,9 +77,18 @@ public:
   // Writes are never buffered, so there is nothing to flush.
   void UpdateFile();
 
+  // How long reads trust this object's last look at the file.
+  static constexpr std::chrono::milliseconds kLookInterval{3};
+
 private:
+  // The parsed file as of the last look, without asking the file system within kLookInterval
+  // of that look unless this process wrote a profile file since.
+  std::shared_ptr<const rtl::detail::IniIndex> Index() const;
+
   std::string fileName_;
   std::string systemPath_;  // where the file lives, as the file system names it
+  struct TLook;
+  std::unique_ptr<TLook> look_;
 };
 
 namespace rtl::detail {

@@ -9,6 +9,10 @@
 // Every change is written to disk at once (temporary file, fsync, rename) while holding an
 // exclusive lock on the store's lock file, after re-reading the store if another process
 // changed it; reads take a shared lock and see every change other processes have finished.
+// Inside a TRegistryBatch the changes of one operation are written together at its end.
+// A change the store could not write raises (or returns false) as the class library does;
+// the message then ends with the cause, naming the file ("...: cannot write the registry
+// store '<file>': disk full").
 // A store file that cannot be parsed raises ERegistryException naming the file and line and
 // is never overwritten.
 #pragma once
@@ -153,6 +157,35 @@ private:
   bool readOnly_ = false;
   bool lazyWrite_ = true;
 };
+
+// Gathers the registry changes of one operation (a registration, an unregistration, a
+// settings save) into one rewrite of each store file changed. From construction to Commit
+// the thread holds the store's exclusive lock (other processes wait, other threads of this
+// process too); reads inside the batch see its changes; nothing reaches the disk before
+// Commit. A batch destroyed without Commit drops its changes, so the store stays as it was
+// before the batch. A batch opened while the thread has one open joins it: its changes are
+// written or dropped with the outer one. Inside a batch, never wait for another process that
+// uses the registry: it waits for the batch's lock.
+class TRegistryBatch {
+public:
+  TRegistryBatch();
+  ~TRegistryBatch();
+  TRegistryBatch(const TRegistryBatch&) = delete;
+  TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+  // Writes the changes and ends the batch. False when the store could not be written (every
+  // file is then as it was before the batch); Error() says why, naming the file.
+  bool Commit();
+  const std::string& Error() const { return error_; }
+
+private:
+  bool ended_ = false;
+  std::string error_;
+};
+
+// Why the calling thread's last registry change (or batch) could not be written, naming the
+// store file and the cause ("disk full", "read-only", "permission denied", ...); empty after
+// a change that was written and at the start of a batch.
+std::string RegistryStoreError();
 
 // Registry access in the style of an ini file: a section is a subkey of the key opened at
 // construction (the key itself for an empty section), an ident a value name. Integers and

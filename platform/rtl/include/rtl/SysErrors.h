@@ -3,6 +3,8 @@
 #pragma once
 #include <rtl/Types.h>
 
+#include <string>
+
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
@@ -37,6 +39,10 @@ namespace rtl::detail {
 // The platform code for a POSIX errno. ENOENT becomes ERROR_FILE_NOT_FOUND; callers that know
 // the parent folder is missing use ERROR_PATH_NOT_FOUND.
 DWORD ErrnoToError(int error);
+// The cause of a failed file write in words, for messages that name the file: "disk full"
+// (ENOSPC, EDQUOT, EFBIG), "read-only" (EROFS), "permission denied" (EACCES, EPERM), else the
+// system's text for the error.
+std::string FileErrorCause(int error);
 // Sets the last error from errno (with the ENOENT refinement for path, when given).
 void SetLastErrorFromErrno(int error, const char* systemPath = nullptr);
 }  // namespace rtl::detail

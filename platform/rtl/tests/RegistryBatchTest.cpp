@@ -1,0 +1,320 @@
+// Registry batches: the changes of one operation reach the store file in one rewrite at the
+// commit, are seen by reads inside the batch, and are dropped whole when the batch is not
+// committed or its files cannot be written (a full disk, a killed writer); other processes
+// wait for the batch.
+#include <rtl/Exceptions.h>
+#include <rtl/Registry.h>
+
+#include <gtest/gtest.h>
+#include <testing/SmallDisk.h>
+#include <testing/TempRoot.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testing_support::ReadFile;
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The files of a folder other than the store files and the lock: leftovers of writers.
+std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    std::string name = e.path().filename();
+    bool store = name.size() > 4 && name.compare(name.size() - 4, 4, ".reg") == 0;
+    if (!store && name != "registry.lock") found.push_back(name);
+  }
+  return found;
+}
+
+// Runs f in a child process and returns what it wrote to the pipe it is given, and its exit
+// status through *status.
+std::string FromChild(const std::function<void(int fd)>& f, int* status) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "<no pipe>";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    try {
+      f(fds[1]);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  ::waitpid(pid, status, 0);
+  return out;
+}
+
+void Say(int fd, const std::string& text) {
+  if (::write(fd, text.data(), text.size()) < 0) _exit(4);
+}
+
+class RegistryBatchTest : public ::testing::Test {
+protected:
+  std::string StoreFile(const char* root = "HKEY_CURRENT_USER") const { return root_ + "/registry/" + root + ".reg"; }
+  testing_support::TempRoot temp_{"rtl-regbatch"};
+  const std::string& root_ = temp_.Settings();
+};
+
+TEST_F(RegistryBatchTest, ChangesAreSeenInsideAndWrittenOnceAtTheCommit) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Tevanne", true));
+    reg.WriteString("Before", "1");
+  }
+  const std::string before = ReadFile(StoreFile());
+  const ino_t inode = InodeOf(StoreFile());
+  TRegistryBatch batch;
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Tevanne", false));
+  reg.WriteString("Before", "2");
+  ASSERT_TRUE(reg.OpenKey("Lumbrel\\2.0", true));
+  for (int i = 0; i < 50; ++i) reg.WriteInteger("V" + std::to_string(i), i);
+  ASSERT_TRUE(reg.CreateKey("Sub"));
+  ASSERT_TRUE(reg.DeleteValue("V7"));
+  // Reads inside the batch see its changes ...
+  EXPECT_EQ(reg.ReadInteger("V49"), 49);
+  EXPECT_FALSE(reg.ValueExists("V7"));
+  EXPECT_TRUE(reg.KeyExists("Sub"));
+  TRegistry other;
+  ASSERT_TRUE(other.OpenKey("\\Software\\Tevanne", false));
+  EXPECT_EQ(other.ReadString("Before"), "2");
+  // ... while the file is the one from before: not one rewrite yet.
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+  EXPECT_EQ(InodeOf(StoreFile()), inode);
+  ASSERT_TRUE(batch.Commit()) << batch.Error();
+  EXPECT_NE(InodeOf(StoreFile()), inode);
+  // A fresh process reads every change from the file.
+  int status = 0;
+  std::string seen = FromChild(
+      [](int fd) {
+        TRegistry r;
+        if (!r.OpenKey("\\Software\\Tevanne\\Lumbrel\\2.0", false)) _exit(1);
+        Say(fd, std::to_string(r.ValueNames().size()) + " " + std::to_string(r.ReadInteger("V49")) + " " +
+                    (r.KeyExists("Sub") ? "sub" : "nosub"));
+        r.OpenKey("\\Software\\Tevanne", false);
+        Say(fd, " " + r.ReadString("Before"));
+      },
+      &status);
+  EXPECT_EQ(seen, "49 49 sub 2");
+}
+
+TEST_F(RegistryBatchTest, BatchNotCommittedLeavesTheStoreAsItWas) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Keep", true));
+    reg.WriteString("Name", "old");
+  }
+  const std::string before = ReadFile(StoreFile());
+  {
+    TRegistryBatch batch;
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Keep", false));
+    reg.WriteString("Name", "new");
+    ASSERT_TRUE(reg.OpenKey("\\Added\\Deeper", true));
+    ASSERT_TRUE(reg.DeleteKey("\\Keep"));
+    EXPECT_FALSE(reg.KeyExists("\\Keep"));
+  }  // no Commit: dropped
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+  TRegistry reg;
+  EXPECT_FALSE(reg.KeyExists("\\Added"));
+  ASSERT_TRUE(reg.OpenKey("\\Keep", false));
+  EXPECT_EQ(reg.ReadString("Name"), "old");
+}
+
+TEST_F(RegistryBatchTest, NestedBatchJoinsTheOuterOne) {
+  TRegistry reg;
+  {
+    TRegistryBatch outer;
+    ASSERT_TRUE(reg.OpenKey("\\Outer", true));
+    {
+      TRegistryBatch inner;
+      reg.WriteInteger("Inner", 1);
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_FALSE(fs::exists(StoreFile())) << "the inner commit wrote the store";
+    reg.WriteInteger("Outer", 2);
+    ASSERT_TRUE(outer.Commit()) << outer.Error();
+  }
+  std::string file = ReadFile(StoreFile());
+  EXPECT_NE(file.find("V\tInner\t4\t1\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("V\tOuter\t4\t2\n"), std::string::npos) << file;
+}
+
+TEST_F(RegistryBatchTest, AnotherProcessWaitsForTheBatchAndKeepsItsChange) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Shared", true));
+  }
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  auto batch = std::make_unique<TRegistryBatch>();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Shared", false));
+  reg.WriteInteger("Parent", 1);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    Say(ready[1], "x");
+    TRegistry child;
+    if (!child.OpenKey("\\Shared", false)) _exit(1);
+    // Waits for the parent's batch: the parent's value is there when the child gets in.
+    if (!child.ValueExists("Parent")) _exit(2);
+    child.WriteInteger("Child", 2);
+    _exit(0);
+  }
+  ::close(ready[1]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  reg.WriteInteger("Parent2", 3);
+  ASSERT_TRUE(batch->Commit()) << batch->Error();
+  batch.reset();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(reg.ReadInteger("Parent"), 1);
+  EXPECT_EQ(reg.ReadInteger("Parent2"), 3);
+  EXPECT_EQ(reg.ReadInteger("Child"), 2);
+}
+
+// A store whose folder lies on a full disk: the batch's commit fails saying so and naming the
+// file, every store file stays byte for byte as before the batch, and the next write leaves
+// no temporary file behind.
+TEST_F(RegistryBatchTest, FullDiskFailsTheCommitAndKeepsEveryFile) {
+  testing_support::SmallDisk disk(temp_.Root() + "/small", 3 << 20);
+  const std::string settings = disk.Folder() + "/settings";
+  ::setenv("COLLECTION_SETTINGS_ROOT", settings.c_str(), 1);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Small", true));
+    reg.WriteString("Name", std::string(20000, 'a'));
+    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(reg.OpenKey("CLSID", true));
+    reg.WriteString("", "classes");
+  }
+  const std::string user = settings + "/registry/HKEY_CURRENT_USER.reg";
+  const std::string classes = settings + "/registry/HKEY_CLASSES_ROOT.reg";
+  const std::string userBefore = ReadFile(user), classesBefore = ReadFile(classes);
+  disk.Fill(200 << 10);
+  // The classes file (written first) takes a small change, the user file one that does not
+  // fit: the classes file is put back as it was.
+  int status = 0;
+  std::string message = FromChild(
+      [&](int fd) {
+        disk.LimitWriter(200 << 10);
+        TRegistryBatch batch;
+        TRegistry reg;
+        reg.SetRootKey(HKEY_CLASSES_ROOT);
+        if (!reg.OpenKey("CLSID\\{0001}", true)) _exit(1);
+        reg.WriteString("", "a class");
+        reg.SetRootKey(HKEY_CURRENT_USER);
+        if (!reg.OpenKey("Software\\Small", false)) _exit(1);
+        reg.WriteString("Big", std::string(600 << 10, 'b'));
+        if (batch.Commit()) _exit(2);
+        Say(fd, batch.Error());
+        // Reads after the failed commit see the store as it was.
+        if (reg.ValueExists("Big")) _exit(5);
+      },
+      &status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << message;
+  EXPECT_NE(message.find("disk full"), std::string::npos) << message;
+  EXPECT_NE(message.find(user), std::string::npos) << message;
+  EXPECT_EQ(ReadFile(user), userBefore);
+  EXPECT_EQ(ReadFile(classes), classesBefore);
+  // A write without a batch fails the same way, naming the cause in the class library's error.
+  std::string error = FromChild(
+      [&](int fd) {
+        disk.LimitWriter(200 << 10);
+        TRegistry reg;
+        if (!reg.OpenKey("Software\\Small", false)) _exit(1);
+        try {
+          reg.WriteString("Big", std::string(600 << 10, 'b'));
+        } catch (const ERegistryException& e) {
+          Say(fd, e.GetMessage());
+        }
+      },
+      &status);
+  EXPECT_EQ(error, "Failed to set data for 'Big': cannot write the registry store '" + user + "': disk full");
+  EXPECT_EQ(ReadFile(user), userBefore);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Small", false));
+    reg.WriteString("Small", "fits");
+    EXPECT_EQ(reg.ReadString("Small"), "fits");
+  }
+  EXPECT_EQ(Leftovers(settings + "/registry"), std::vector<std::string>());
+  ::setenv("COLLECTION_SETTINGS_ROOT", root_.c_str(), 1);
+}
+
+// A writer killed at moments spread over its batches leaves one whole batch or the one before,
+// never a part of one; the next write clears its temporary file.
+TEST_F(RegistryBatchTest, KilledWriterLeavesAWholeBatch) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Crash", true));
+    reg.WriteString("Big", std::string(30000, 'o'));
+    reg.WriteInteger("Round", -1);
+    reg.WriteInteger("Size", 30000);
+  }
+  std::mt19937 random(65);
+  for (int kill = 0; kill < 10; ++kill) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(ready[0]);
+      for (int i = 0;; ++i) {
+        TRegistryBatch batch;
+        TRegistry reg;
+        reg.OpenKey("Crash", false);
+        int size = 30000 + 1000 * (i % 40);
+        reg.WriteString("Big", std::string(static_cast<std::size_t>(size), static_cast<char>('a' + i % 26)));
+        reg.WriteInteger("Round", i);
+        reg.WriteInteger("Size", size);
+        if (!batch.Commit()) _exit(1);
+        if (i == 0) Say(ready[1], "x");
+      }
+    }
+    ::close(ready[1]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);  // the writer is at work
+    ::close(ready[0]);
+    ::usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Crash", false)) << "kill " << kill;
+    std::string big = reg.ReadString("Big");
+    int round = reg.ReadInteger("Round");
+    EXPECT_EQ(static_cast<int>(big.size()), reg.ReadInteger("Size")) << "kill " << kill;
+    if (round >= 0) EXPECT_EQ(big, std::string(big.size(), static_cast<char>('a' + round % 26))) << "kill " << kill;
+    reg.WriteInteger("AfterKill", kill);
+    EXPECT_EQ(Leftovers(root_ + "/registry"), std::vector<std::string>()) << "kill " << kill;
+  }
+}
+
+}  // namespace
