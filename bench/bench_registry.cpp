@@ -46,13 +46,14 @@ void MakeStore(int keys) {
   for (int c = 0; c < keys / 6; ++c) {
     std::snprintf(guid, sizeof guid, "{%08X-1E2B-4C3D-8A9F-%012X}", c * 2654435761u, c);
     std::string k = std::string("K\tCLSID\t") + guid;
-    out << k << "\nV\t\t1\tSample control class number " << c << "\n";
-    out << k << "\tInprocServer32\nV\t\t1\t/opt/collection/controls/SAMPLE" << c << ".DLL\n";
+    out << k << "\nV\t\t1\tSample control class number " << c << " of the collection's sample library\n";
+    out << k << "\tInprocServer32\nV\t\t1\t/opt/collection/lib/controls/sample-library/SAMPLE" << c << ".DLL\n";
+    out << "V\tThreadingModel\t1\tApartment\n";
     out << k << "\tProgID\nV\t\t1\tSample.Control." << c << "\n";
     out << k << "\tTypeLib\nV\t\t1\t" << guid << "\n";
     out << k << "\tVersion\nV\t\t1\t1.0\n";
     out << k << "\tMiscStatus\nV\t\t1\t131473\n";
-    count += 12;
+    count += 13;
   }
   out << "END\t" << count << "\n";
 }

@@ -3,6 +3,7 @@
 
 #include <classes/Published.h>
 #include <ide/ToolIntf.h>
+#include <rtl/Exceptions.h>
 #include <rtl/Registry.h>
 #include <rtl/Strings.h>
 #include <skarbell/PropDefaults.h>
@@ -382,6 +383,7 @@ void TfrmCodeForm::ReadSettings() {
 }
 
 void TfrmCodeForm::WriteSettings() {
+  TRegistryBatch batch;  // one rewrite of the store for the whole save
   TRegistry reg;
   reg.SetRootKey(HKEY_CURRENT_USER);
   if (!reg.OpenKey(SkarbellKey, true)) return;
@@ -392,4 +394,5 @@ void TfrmCodeForm::WriteSettings() {
   reg.WriteInteger("ListWidth", listPanel_->GetWidth());
   reg.WriteString("FontName", code_->GetFont()->GetName());
   reg.WriteInteger("FontSize", code_->GetFont()->GetSize());
+  if (!batch.Commit()) throw ERegistryException(batch.Error());
 }

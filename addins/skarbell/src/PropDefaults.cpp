@@ -1,5 +1,7 @@
 #include <skarbell/PropDefaults.h>
 
+#include <rtl/Exceptions.h>
+
 TRegIniFileFix::TRegIniFileFix(const std::string& key) : key_(key) {
   SetRootKey(HKEY_CURRENT_USER);
   OpenKey(key_, true);
@@ -64,6 +66,7 @@ void TPropDefault::Load() {
 }
 
 void TPropDefault::Save() const {
+  TRegistryBatch batch;  // one rewrite of the store for the whole save
   TRegistry reg;
   reg.SetRootKey(HKEY_CURRENT_USER);
   reg.OpenKey(std::string(SkarbellKey) + "\\PropExpert", true);
@@ -78,4 +81,5 @@ void TPropDefault::Save() const {
   reg.WriteString("DataFieldPrefix", DataFieldPrefix);
   reg.WriteInteger("MethodVisibility", MethodVisibility);
   reg.WriteInteger("MethodOverride", MethodOverride);
+  if (!batch.Commit()) throw ERegistryException(batch.Error());
 }

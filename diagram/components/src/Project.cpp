@@ -265,6 +265,7 @@ void TProject::ReadRegistryDefaults() {
 }
 
 void TProject::WriteRegistryDefaults() {
+  TRegistryBatch batch;  // one rewrite of the store for the whole save
   TRegistry reg;
   reg.SetRootKey(HKEY_CURRENT_USER);
   if (!reg.OpenKey(RegistryKey, true)) return;
@@ -272,6 +273,7 @@ void TProject::WriteRegistryDefaults() {
   reg.WriteString("Copyrights", copyright_);
   reg.WriteString("Language", IntToStr(int(language_)));
   reg.WriteString("CharSet", IntToStr(int(charset_)));
+  if (!batch.Commit()) throw ERegistryException(batch.Error());
 }
 
 void TProject::SetBackupFiles(const std::string& value) {

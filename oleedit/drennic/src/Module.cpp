@@ -179,7 +179,11 @@ extern "C" HRESULT DllGetClassObject(const CLSID& clsid, const IID& iid, void** 
 
 extern "C" HRESULT DllCanUnloadNow() { return objects == 0 && locks == 0 ? S_OK : S_FALSE; }
 
+// Both entries make their changes in one registry batch: the store is rewritten once, and a
+// step that fails leaves it as it was. A store that cannot take the batch fails the first
+// step, the type library's (RegistryStoreError says why).
 extern "C" HRESULT DllRegisterServer() {
+  TRegistryBatch batch;
   std::string file = ModuleFile();
   ComPtr<ITypeLib> lib;
   if (FAILED(LoadTypeLibFromModule(HInstance, lib.Put())) || FAILED(RegisterTypeLib(lib.Get(), file)))
@@ -190,10 +194,11 @@ extern "C" HRESULT DllRegisterServer() {
   } catch (const Exception&) {
     return SELFREG_E_CLASS;
   }
-  return S_OK;
+  return batch.Commit() ? S_OK : SELFREG_E_TYPELIB;
 }
 
 extern "C" HRESULT DllUnregisterServer() {
+  TRegistryBatch batch;
   if (FAILED(UnRegisterTypeLib(LIBID_Drennic, kTypeLibMajor, kTypeLibMinor))) {
     // Already gone counts as removed; a store that refuses does not.
     try {
@@ -214,5 +219,6 @@ extern "C" HRESULT DllUnregisterServer() {
       hr = SELFREG_E_CLASS;
     }
   }
-  return hr;
+  if (FAILED(hr)) return hr;
+  return batch.Commit() ? S_OK : SELFREG_E_TYPELIB;
 }

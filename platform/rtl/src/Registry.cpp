@@ -198,15 +198,8 @@ bool TRegistry::DeleteValue(const std::string& name) {
   std::vector<std::string> base = BasePath();
   bool ok = RegistryStore::Instance().Modify(rootKey_, [&](RegKey& root) {
     RegKey* k = root.Find(base);
-    if (!k) return false;
-    std::string u = rtl::detail::UpperName(name);
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-      if (rtl::detail::UpperName(it->name) != u) continue;
-      k->values.erase(it);
-      deleted = true;
-      return true;
-    }
-    return false;
+    deleted = k && k->RemoveValue(name);
+    return deleted;
   });
   return ok && deleted;
 }
@@ -221,8 +214,8 @@ bool TRegistry::GetKeyInfo(TRegKeyInfo& info) {
     found = true;
     info.NumSubKeys = static_cast<Integer>(k->subkeys.size());
     for (const auto& [u, child] : k->subkeys) info.MaxSubKeyLen = std::max<Integer>(info.MaxSubKeyLen, static_cast<Integer>(child->name.size()));
-    info.NumValues = static_cast<Integer>(k->values.size());
-    for (const RegValue& v : k->values) {
+    info.NumValues = static_cast<Integer>(k->Values().size());
+    for (const RegValue& v : k->Values()) {
       info.MaxValueLen = std::max<Integer>(info.MaxValueLen, static_cast<Integer>(v.name.size()));
       info.MaxDataLen = std::max<Integer>(info.MaxDataLen, DataSizeOf(v));
     }
@@ -250,7 +243,7 @@ std::vector<std::string> TRegistry::ValueNames() {
   std::vector<std::string> base = BasePath();
   RegistryStore::Instance().Read(rootKey_, [&](const RegKey& root) {
     if (RegKey* k = const_cast<RegKey&>(root).Find(base))
-      for (const RegValue& v : k->values) names.push_back(v.name);
+      for (const RegValue& v : k->Values()) names.push_back(v.name);
   });
   return names;
 }
@@ -320,7 +313,7 @@ void TRegistry::WriteValue(const std::string& name, DWORD type, const std::strin
       v->type = type;
       v->data = data;
     } else {
-      k->values.push_back(RegValue{name, type, data});
+      k->AddValue(RegValue{name, type, data});
     }
     return true;
   });
@@ -441,13 +434,7 @@ void TRegistry::RenameValue(const std::string& oldName, const std::string& newNa
   bool ok = RegistryStore::Instance().Modify(rootKey_, [&](RegKey& root) {
     RegKey* k = root.Find(base);
     if (!k) return false;
-    RegValue* v = k->Value(oldName);
-    if (!v) return false;
-    if (RegValue* other = k->Value(newName)) {
-      if (other != v) return false;  // the new name is taken
-    }
-    v->name = newName;
-    return true;
+    return k->RenameValue(oldName, newName);  // false when missing or the new name is taken
   });
   if (!ok) SetFailed(oldName, true);
 }

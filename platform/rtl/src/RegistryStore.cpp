@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -39,19 +41,24 @@ namespace {
 
 const char kHeader[] = "COLLECTION REGISTRY 1";
 
-void Escape(const std::string& s, std::string& out) {
+// Appends s escaped: runs of plain characters are copied whole.
+void Escape(std::string_view s, std::string& out) {
   static const char hex[] = "0123456789ABCDEF";
-  for (unsigned char c : s) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c != '\\' && c >= 0x20 && c <= 0x7E) continue;
+    out.append(s.data() + start, i - start);
     if (c == '\\') {
       out += "\\\\";
-    } else if (c < 0x20 || c > 0x7E) {
+    } else {
       out += "\\x";
       out += hex[c >> 4];
       out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
     }
+    start = i + 1;
   }
+  out.append(s.data() + start, s.size() - start);
 }
 
 int HexDigit(char c) {
@@ -61,9 +68,14 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool Unescape(const std::string& s, std::string* out) {
-  out->clear();
-  for (std::size_t i = 0; i < s.size(); ++i) {
+bool Unescape(std::string_view s, std::string* out) {
+  std::size_t slash = s.find('\\');
+  if (slash == std::string_view::npos) {  // the common case: nothing escaped
+    out->assign(s.data(), s.size());
+    return true;
+  }
+  out->assign(s.data(), slash);
+  for (std::size_t i = slash; i < s.size(); ++i) {
     char c = s[i];
     if (c != '\\') {
       out->push_back(c);
@@ -82,39 +94,37 @@ bool Unescape(const std::string& s, std::string* out) {
   return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) break;
-    start = tab + 1;
-  }
-  return parts;
+// The next tab-separated field of a line from *pos on; *pos moves past its tab, or to npos
+// after the last field.
+std::string_view NextField(std::string_view line, std::size_t* pos) {
+  std::size_t tab = line.find('\t', *pos);
+  std::string_view field = line.substr(*pos, tab == std::string_view::npos ? std::string_view::npos : tab - *pos);
+  *pos = tab == std::string_view::npos ? std::string_view::npos : tab + 1;
+  return field;
 }
 
 // Writes every key parent before child (children in name order), each K line with its full
-// path. The walk keeps its own stack of children still to visit.
+// path. The walk keeps its own stack of children still to visit, and the escaped path of the
+// key it is in, so that each K line copies its parent's path instead of escaping it again.
 void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
   struct Frame {
     const RegKey* key;
     std::map<std::string, std::unique_ptr<RegKey>>::const_iterator next;
+    std::size_t pathLength;  // of the escaped path of its key
   };
-  std::vector<std::string> path;
+  std::string path;  // "\tpart\tpart..." escaped
   std::vector<Frame> stack;
   auto visit = [&](const RegKey& key) {
-    out += "K";
-    for (const std::string& part : path) {
-      out += '\t';
-      Escape(part, out);
-    }
+    out += 'K';
+    out += path;
     out += '\n';
     ++count;
-    for (const RegValue& v : key.values) {
+    for (const RegValue& v : key.Values()) {
       out += "V\t";
       Escape(v.name, out);
-      out += '\t' + std::to_string(v.type) + '\t';
+      out += '\t';
+      out += std::to_string(v.type);
+      out += '\t';
       if (v.type == REG_DWORD && v.data.size() == 4) {
         DWORD d;
         std::memcpy(&d, v.data.data(), 4);
@@ -127,19 +137,20 @@ void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
       out += '\n';
       ++count;
     }
-    stack.push_back({&key, key.subkeys.begin()});
+    stack.push_back({&key, key.subkeys.begin(), path.size()});
   };
   visit(root);
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.key->subkeys.end()) {
       stack.pop_back();
-      if (!path.empty()) path.pop_back();
       continue;
     }
     const RegKey& child = *top.next->second;
     ++top.next;
-    path.push_back(child.name);
+    path.resize(top.pathLength);
+    path += '\t';
+    Escape(child.name, path);
     visit(child);
   }
 }
@@ -209,23 +220,65 @@ RegKey* RegKey::Find(const std::vector<std::string>& path) {
   return k;
 }
 
+RegKey* RegKey::ChildOrNew(const std::string& n) {
+  auto& slot = subkeys[UpperName(n)];
+  if (!slot) {
+    slot = std::make_unique<RegKey>();
+    slot->name = n;
+  }
+  return slot.get();
+}
+
 RegKey* RegKey::FindOrCreate(const std::vector<std::string>& path) {
   RegKey* k = this;
-  for (const std::string& part : path) {
-    auto& slot = k->subkeys[UpperName(part)];
-    if (!slot) {
-      slot = std::make_unique<RegKey>();
-      slot->name = part;
-    }
-    k = slot.get();
-  }
+  for (const std::string& part : path) k = k->ChildOrNew(part);
   return k;
 }
 
 RegValue* RegKey::Value(const std::string& n) {
-  for (RegValue& v : values)
-    if (SameRegName(v.name, n)) return &v;
-  return nullptr;
+  if (values_.size() <= kScanValues) {
+    for (RegValue& v : values_)
+      if (SameRegName(v.name, n)) return &v;
+    return nullptr;
+  }
+  auto it = byName_.find(UpperName(n));
+  return it == byName_.end() ? nullptr : &values_[it->second];
+}
+
+void RegKey::AddValue(RegValue value) {
+  if (values_.size() == kScanValues)  // the key outgrows the scan: index what it has
+    for (std::size_t i = 0; i < values_.size(); ++i) byName_.emplace(UpperName(values_[i].name), i);
+  if (values_.size() >= kScanValues) byName_.emplace(UpperName(value.name), values_.size());
+  values_.push_back(std::move(value));
+}
+
+bool RegKey::RemoveValue(const std::string& n) {
+  RegValue* v = Value(n);
+  if (!v) return false;
+  std::size_t index = static_cast<std::size_t>(v - values_.data());
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (values_.size() <= kScanValues) {
+    byName_.clear();
+  } else {
+    byName_.erase(UpperName(n));
+    for (auto& [upper, i] : byName_)
+      if (i > index) --i;
+  }
+  return true;
+}
+
+bool RegKey::RenameValue(const std::string& oldName, const std::string& newName) {
+  RegValue* v = Value(oldName);
+  if (!v) return false;
+  RegValue* other = Value(newName);
+  if (other && other != v) return false;
+  if (!byName_.empty()) {
+    std::size_t index = byName_[UpperName(oldName)];
+    byName_.erase(UpperName(oldName));
+    byName_[UpperName(newName)] = index;
+  }
+  v->name = newName;
+  return true;
 }
 
 RegKey::~RegKey() {
@@ -249,7 +302,7 @@ std::unique_ptr<RegKey> RegKey::Clone() const {
     auto [from, to] = todo.back();
     todo.pop_back();
     to->name = from->name;
-    to->values = from->values;
+    for (const RegValue& v : from->Values()) to->AddValue(v);
     for (const auto& [upper, child] : from->subkeys) {
       auto& slot = to->subkeys[upper];
       slot = std::make_unique<RegKey>();
@@ -271,8 +324,10 @@ std::size_t RegKey::Depth() const {
   return deepest;
 }
 
-std::string SerializeStore(const RegKey& root) {
-  std::string out = std::string(kHeader) + "\n";
+std::string SerializeStore(const RegKey& root, std::size_t sizeHint) {
+  std::string out;
+  out.reserve(sizeHint + sizeHint / 8 + 4096);  // room for the file and some growth at once
+  out = std::string(kHeader) + "\n";
   std::size_t count = 0;
   SerializeKeys(root, out, count);
   out += "END\t" + std::to_string(count) + "\n";
@@ -285,12 +340,18 @@ std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& f
   };
   auto root = std::make_unique<RegKey>();
   RegKey* current = nullptr;
+  // The previous K line's fields as written and the keys they named (keys[0] is the root):
+  // keys come parent before child, so a K line mostly repeats its predecessor's path but for
+  // the last part, and only the parts after the shared ones are looked up.
+  std::vector<std::string_view> lastFields;
+  std::vector<RegKey*> lastKeys{root.get()};
+  std::string part;
   std::size_t pos = 0, lineNo = 0, count = 0;
   bool ended = false;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) throw damaged(lineNo + 1, "the last line is incomplete");
-    std::string line = text.substr(pos, nl - pos);
+    std::string_view line(text.data() + pos, nl - pos);
     pos = nl + 1;
     ++lineNo;
     if (ended) throw damaged(lineNo, "text after the END line");
@@ -298,44 +359,64 @@ std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& f
       if (line != kHeader) throw damaged(1, "not a registry store file");
       continue;
     }
-    std::vector<std::string> f = SplitTabs(line);
-    if (f[0] == "K") {
-      if (f.size() - 1 > kMaxKeyDepth)
-        throw damaged(lineNo, "a key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels");
-      std::vector<std::string> path;
-      for (std::size_t i = 1; i < f.size(); ++i) {
-        std::string part;
-        if (!Unescape(f[i], &part) || part.empty() || part.find('\\') != std::string::npos)
+    std::size_t at = 0;
+    std::string_view kind = NextField(line, &at);
+    if (kind == "K") {
+      std::size_t depth = 0;
+      bool shared = true;  // still on the previous line's path
+      while (at != std::string_view::npos) {
+        std::string_view field = NextField(line, &at);
+        if (++depth > kMaxKeyDepth)
+          throw damaged(lineNo, "a key nested deeper than " + std::to_string(kMaxKeyDepth) + " levels");
+        if (shared && depth <= lastFields.size() && lastFields[depth - 1] == field) continue;
+        shared = false;
+        if (!Unescape(field, &part) || part.empty() || part.find('\\') != std::string::npos)
           throw damaged(lineNo, "bad key name");
-        path.push_back(part);
+        lastFields.resize(depth - 1);
+        lastKeys.resize(depth);
+        lastFields.push_back(field);
+        lastKeys.push_back(lastKeys.back()->ChildOrNew(part));
       }
-      current = root->FindOrCreate(path);
+      lastFields.resize(depth);
+      lastKeys.resize(depth + 1);
+      current = lastKeys.back();
       ++count;
-    } else if (f[0] == "V") {
+    } else if (kind == "V") {
       if (!current) throw damaged(lineNo, "a value before any key");
-      if (f.size() != 4) throw damaged(lineNo, "a value needs a name, a type and data");
+      std::string_view name = at == std::string_view::npos ? std::string_view() : NextField(line, &at);
+      std::string_view type = at == std::string_view::npos ? std::string_view() : NextField(line, &at);
+      if (at == std::string_view::npos) throw damaged(lineNo, "a value needs a name, a type and data");
+      std::string_view data = NextField(line, &at);
+      if (at != std::string_view::npos) throw damaged(lineNo, "a value needs a name, a type and data");
       RegValue v;
-      if (!Unescape(f[1], &v.name)) throw damaged(lineNo, "bad value name");
-      char* end = nullptr;
-      errno = 0;
-      unsigned long type = std::strtoul(f[2].c_str(), &end, 10);
-      if (f[2].empty() || *end || errno || type > 0xFFFFFFFFul) throw damaged(lineNo, "bad value type");
-      v.type = static_cast<DWORD>(type);
-      if (v.type == REG_DWORD && (f[3].empty() || f[3][0] != '\\')) {
+      if (!Unescape(name, &v.name)) throw damaged(lineNo, "bad value name");
+      auto number = [](std::string_view digits, unsigned long* out) {
+        if (digits.empty()) return false;
+        std::string copy(digits);  // short: no allocation
+        char* end = nullptr;
         errno = 0;
-        unsigned long d = std::strtoul(f[3].c_str(), &end, 10);
-        if (f[3].empty() || *end || errno || d > 0xFFFFFFFFul || f[3][0] == '-') throw damaged(lineNo, "bad number");
+        *out = std::strtoul(copy.c_str(), &end, 10);
+        return !*end && !errno && *out <= 0xFFFFFFFFul;
+      };
+      unsigned long typeNumber = 0;
+      if (!number(type, &typeNumber)) throw damaged(lineNo, "bad value type");
+      v.type = static_cast<DWORD>(typeNumber);
+      if (v.type == REG_DWORD && (data.empty() || data[0] != '\\')) {
+        unsigned long d = 0;
+        if (!number(data, &d) || data[0] == '-') throw damaged(lineNo, "bad number");
         DWORD dw = static_cast<DWORD>(d);
         v.data.assign(reinterpret_cast<const char*>(&dw), 4);
       } else {
-        std::string raw = v.type == REG_DWORD ? f[3].substr(1) : f[3];
+        std::string_view raw = v.type == REG_DWORD ? data.substr(1) : data;
         if (!Unescape(raw, &v.data)) throw damaged(lineNo, "bad value data");
       }
       if (current->Value(v.name)) throw damaged(lineNo, "duplicate value name");
-      current->values.push_back(std::move(v));
+      current->AddValue(std::move(v));
       ++count;
-    } else if (f[0] == "END") {
-      if (f.size() != 2 || f[1] != std::to_string(count)) throw damaged(lineNo, "the entry count does not match");
+    } else if (kind == "END") {
+      std::string_view n = at == std::string_view::npos ? std::string_view() : NextField(line, &at);
+      if (at != std::string_view::npos || kind.size() == line.size() || n != std::to_string(count))
+        throw damaged(lineNo, "the entry count does not match");
       ended = true;
     } else {
       throw damaged(lineNo, "unknown line");
@@ -382,10 +463,11 @@ void RemoveStaleTemporaries(const std::string& file) {
 }  // namespace
 
 RegistryStore& RegistryStore::Instance() {
-  static RegistryStore& store = [] () -> RegistryStore& {
-    static RegistryStore instance;
+  // Never destroyed: a process that read a large store ends without freeing it key by key.
+  static RegistryStore& store = []() -> RegistryStore& {
+    auto* instance = new RegistryStore();
     ::pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
-    return instance;
+    return *instance;
   }();
   return store;
 }
@@ -462,7 +544,7 @@ void RegistryStore::Read(HKEY root, const std::function<void(const RegKey&)>& f)
 
 bool RegistryStore::Write(const std::string& file, Cached& cached) {
   RemoveStaleTemporaries(file);
-  std::string error, text = SerializeStore(*cached.root);
+  std::string error, text = SerializeStore(*cached.root, static_cast<std::size_t>(std::max<off_t>(cached.stamp.size, 0)));
   // Never write a file that readers would refuse as too large.
   if (text.size() > kMaxSettingsFileSize) {
     lastStoreError = "cannot write the registry store '" + file + "': it would be larger than " +

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rtl::detail {
@@ -31,22 +32,38 @@ struct RegKey {
 
   std::string name;  // as created
   std::map<std::string, std::unique_ptr<RegKey>> subkeys;  // by upper-case name
-  std::vector<RegValue> values;  // in creation order
 
   RegKey* Find(const std::vector<std::string>& path);
   RegKey* FindOrCreate(const std::vector<std::string>& path);
   RegKey* Child(const std::string& name);
+  // The subkey of that name, made when missing.
+  RegKey* ChildOrNew(const std::string& name);
+
+  // The values in creation order; found by name without regard to case (through an index
+  // once a key has more than a few, so that a key of many values costs no scan per look).
+  const std::vector<RegValue>& Values() const { return values_; }
   RegValue* Value(const std::string& name);
+  // Adds a value whose name the key does not have yet.
+  void AddValue(RegValue value);
+  bool RemoveValue(const std::string& name);
+  // Renames a value; false when it is missing or another value has the new name.
+  bool RenameValue(const std::string& oldName, const std::string& newName);
   std::unique_ptr<RegKey> Clone() const;
   // The number of levels below this key (0 for a key without subkeys).
   std::size_t Depth() const;
+
+private:
+  static constexpr std::size_t kScanValues = 16;
+  std::vector<RegValue> values_;
+  std::unordered_map<std::string, std::size_t> byName_;  // upper-case name -> index; large keys
 };
 
 std::string UpperName(const std::string& name);
 bool SameRegName(const std::string& a, const std::string& b);
 
 // Store file text <-> tree. Parse raises ERegistryException for a damaged file.
-std::string SerializeStore(const RegKey& root);
+// sizeHint: the size the text is likely to have (the file's last size), reserved at once.
+std::string SerializeStore(const RegKey& root, std::size_t sizeHint = 0);
 std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& fileName);
 
 class RegistryStore {

@@ -9,12 +9,15 @@
 #include <testing/SmallDisk.h>
 #include <testing/TempRoot.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,6 +318,67 @@ TEST_F(RegistryBatchTest, KilledWriterLeavesAWholeBatch) {
     reg.WriteInteger("AfterKill", kill);
     EXPECT_EQ(Leftovers(root_ + "/registry"), std::vector<std::string>()) << "kill " << kill;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A key with many values finds each by name (without regard to case) through deletions and
+// renames at its start, middle and end, keeps their order, and reads back the same from the
+// file in another process.
+TEST_F(RegistryBatchTest, KeyWithManyValuesFindsEachAfterDeletesAndRenames) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Wide", true));
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40; ++i) {
+    reg.WriteInteger("Value" + std::to_string(i), i);
+    expected.push_back("Value" + std::to_string(i));
+  }
+  struct Step {
+    const char* kind;  // "delete" or "rename"
+    const char* name;
+    const char* newName;
+  } steps[] = {{"delete", "VALUE0", ""},        {"delete", "value39", ""},       {"delete", "Value20", ""},
+               {"rename", "value5", "Fifth"},   {"rename", "Value6", "value6"}, {"rename", "Value7", "Value8"},
+               {"delete", "Missing", ""},       {"rename", "Fifth", "FIFTH"}};
+  for (const Step& s : steps) {
+    if (std::string(s.kind) == "delete") {
+      bool existed = std::find_if(expected.begin(), expected.end(), [&](const std::string& n) {
+                       return strcasecmp(n.c_str(), s.name) == 0;
+                     }) != expected.end();
+      EXPECT_EQ(reg.DeleteValue(s.name), existed) << s.name;
+      std::erase_if(expected, [&](const std::string& n) { return strcasecmp(n.c_str(), s.name) == 0; });
+    } else {
+      reg.RenameValue(s.name, s.newName);
+      bool taken = std::find_if(expected.begin(), expected.end(), [&](const std::string& n) {
+                     return strcasecmp(n.c_str(), s.newName) == 0 && strcasecmp(n.c_str(), s.name) != 0;
+                   }) != expected.end();
+      if (!taken)
+        for (std::string& n : expected)
+          if (strcasecmp(n.c_str(), s.name) == 0) n = s.newName;
+    }
+    ASSERT_EQ(reg.ValueNames(), expected) << s.kind << " " << s.name;
+  }
+  for (const std::string& n : expected) {
+    std::string upper = n;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(reg.ValueExists(upper)) << n;
+  }
+  EXPECT_EQ(reg.ReadInteger("fifth"), 5);
+  EXPECT_EQ(reg.ReadInteger("Value8"), 8);  // not taken over by the refused rename
+  EXPECT_FALSE(reg.ValueExists("Value20"));
+  int status = 0;
+  std::string names = FromChild(
+      [](int fd) {
+        TRegistry r;
+        if (!r.OpenKey("\\Wide", false)) _exit(1);
+        for (const std::string& n : r.ValueNames()) Say(fd, n + "=" + std::to_string(r.ReadInteger(n)) + ";");
+      },
+      &status);
+  std::string want;
+  for (const std::string& n : expected) want += n + "=" + std::to_string(reg.ReadInteger(n)) + ";";
+  EXPECT_EQ(names, want);
 }
 
 }  // namespace

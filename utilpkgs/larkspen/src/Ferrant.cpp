@@ -311,6 +311,7 @@ void TFerrant::LoadFromRegistry() {
 
 void TFerrant::SaveToRegistry() {
   TComponent* form = OwnerForm();
+  TRegistryBatch batch;  // one rewrite of the store for the whole save
   TRegistry reg;
   reg.SetRootKey(RootKey());
   for (int i = 0; i < items_->GetCount(); ++i) {
@@ -329,6 +330,7 @@ void TFerrant::SaveToRegistry() {
     } catch (const Exception&) {
     }
   }
+  batch.Commit();  // a store that cannot take it is passed over, as a refused value is
 }
 
 namespace {
