@@ -552,7 +552,7 @@ bool RegistryStore::Write(const std::string& file, Cached& cached) {
     return false;
   }
   if (!WriteFileAtomically(file, text, &error)) {
-    lastStoreError = "cannot write the registry store '" + file + "': " + FileErrorCause(errno);
+    lastStoreError = "cannot write the registry store '" + file + "': " + error;  // the cause
     return false;
   }
   cached.stamp = StampOf(file);

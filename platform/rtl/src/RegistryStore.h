@@ -80,7 +80,7 @@ public:
   bool Modify(HKEY root, const std::function<bool(RegKey&)>& f);
 
   // Why the calling thread's last change (or batch commit) could not be written, naming the
-  // file and the cause ("disk full", "read-only", "permission denied", ...); empty after a
+  // file and the cause ("disk full", "read-only file system", "permission denied", ...); empty after a
   // change that was written.
   static std::string LastError();
 

@@ -29,19 +29,6 @@ constexpr std::size_t kTempExtra = 1 + 1 + 10 + 1 + 20 + 7;
 
 std::atomic<unsigned long long> tempCounter{0};
 
-std::string CauseOf(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return "disk full";
-    case EROFS: return "read-only file system";
-    case EACCES:
-    case EPERM: return "permission denied";
-    case EISDIR: return "is a folder";
-    default: return std::strerror(error);
-  }
-}
-
 // The platform's code, set as the thread's last error. A missing folder on the way is "path
 // not found", as for every other file routine.
 int PlatformCode(int error, const std::string& systemPath) {
@@ -204,7 +191,7 @@ void TSaveStream::Discard() {
 
 void TSaveStream::Fail(int error) {
   Discard();
-  Raise(fileName_, systemPath_, CauseOf(error), error);
+  Raise(fileName_, systemPath_, rtl::detail::FileErrorCause(error), error);
 }
 
 LongInt TSaveStream::Read(void* buffer, LongInt count) {

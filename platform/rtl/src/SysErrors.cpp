@@ -53,9 +53,10 @@ std::string FileErrorCause(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return "disk full";
-    case EROFS: return "read-only";
+    case EROFS: return "read-only file system";
     case EACCES:
     case EPERM: return "permission denied";
+    case EISDIR: return "is a folder";
     default: return std::strerror(error);
   }
 }

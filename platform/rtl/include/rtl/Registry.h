@@ -183,7 +183,7 @@ private:
 };
 
 // Why the calling thread's last registry change (or batch) could not be written, naming the
-// store file and the cause ("disk full", "read-only", "permission denied", ...); empty after
+// store file and the cause ("disk full", "read-only file system", "permission denied", ...); empty after
 // a change that was written and at the start of a batch.
 std::string RegistryStoreError();
 

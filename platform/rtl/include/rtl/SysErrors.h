@@ -40,8 +40,8 @@ namespace rtl::detail {
 // the parent folder is missing use ERROR_PATH_NOT_FOUND.
 DWORD ErrnoToError(int error);
 // The cause of a failed file write in words, for messages that name the file: "disk full"
-// (ENOSPC, EDQUOT, EFBIG), "read-only" (EROFS), "permission denied" (EACCES, EPERM), else the
-// system's text for the error.
+// (ENOSPC, EDQUOT, EFBIG), "read-only file system" (EROFS), "permission denied" (EACCES,
+// EPERM), "is a folder" (EISDIR), else the system's text for the error.
 std::string FileErrorCause(int error);
 // Sets the last error from errno (with the ENOENT refinement for path, when given).
 void SetLastErrorFromErrno(int error, const char* systemPath = nullptr);
