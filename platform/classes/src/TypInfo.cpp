@@ -17,17 +17,35 @@ std::recursive_mutex& MetadataMutex() {
   return mutex;
 }
 
+namespace {
+std::size_t tablesInUse = 0;  // guarded by MetadataMutex
+
+// Called by the class's metadata when it is destroyed: when the library that defines the
+// class is unloaded, or at the end of the process.
+void ReleaseTables(void* tables) {
+  std::lock_guard lock(MetadataMutex());
+  delete static_cast<ClassTables*>(tables);
+  --tablesInUse;
+}
+}  // namespace
+
 ClassTables& TablesOf(TClass cls) {
   std::lock_guard lock(MetadataMutex());
   auto* tables = static_cast<ClassTables*>(cls->Tables());
   if (!tables) {
-    tables = new ClassTables;  // lives as long as the class
+    tables = new ClassTables;
     tables->TypeInfo.Kind = tkClass;
     tables->TypeInfo.Name = cls->ClassName();
     tables->TypeInfo.ClassType = cls;
-    cls->SetTables(tables);
+    cls->SetTables(tables, &ReleaseTables);
+    ++tablesInUse;
   }
   return *tables;
+}
+
+std::size_t ClassTablesInUse() {
+  std::lock_guard lock(MetadataMutex());
+  return tablesInUse;
 }
 
 namespace {

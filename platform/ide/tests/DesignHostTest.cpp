@@ -336,6 +336,31 @@ TEST_F(DesignHostTest, UnloadingAPackageTakesItsComponentsOffTheFormsFirst) {
   designer_.reset();  // the form goes without touching unloaded code
 }
 
+// The type information and property tables built for a package's classes (by the inspector,
+// by streaming) go with the classes when the package is unloaded: loading, using and
+// unloading it again and again leaves the class layer holding what it held before.
+TEST_F(DesignHostTest, UnloadingAPackageFreesTheTablesBuiltForItsClasses) {
+  auto useThePackage = [&] {
+    packages_.LoadPackage("IdeTestPkg");
+    TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
+    TComponent* label = Designer().CreateComponent(FindClass("TTestLabel"));
+    EXPECT_EQ(Rows({gauge}).count("Buddy"), 1u);
+    EXPECT_EQ(Rows({label}).count("Caption"), 1u);
+    return classes::detail::ClassTablesInUse();
+  };
+  // A first round builds the tables of the host's own classes the inspector uses.
+  useThePackage();
+  packages_.UnloadPackage("IdeTestPkg");
+  std::size_t withoutThePackage = classes::detail::ClassTablesInUse();
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    // TTestGauge, its base and TTestLabel at least.
+    EXPECT_GE(useThePackage(), withoutThePackage + 3);
+    packages_.UnloadPackage("IdeTestPkg");
+    EXPECT_EQ(classes::detail::ClassTablesInUse(), withoutThePackage);
+  }
+}
+
 TEST_F(DesignHostTest, ControlsDroppedOnTheFormAreChildrenAndTheirPropertiesAllShow) {
   TComponent* c = Designer().CreateComponent(TButton::StaticClass(), "", 16, 24);
   auto* button = dynamic_cast<TButton*>(c);

@@ -5,6 +5,11 @@
 #include <memory>
 #include <typeinfo>
 
+TClassInfo::~TClassInfo() {
+  if (tables_ && releaseTables_) releaseTables_(tables_);
+  tables_ = nullptr;
+}
+
 bool TClassInfo::InheritsFrom(TClass ancestor) const noexcept {
   for (TClass c = this; c; c = c->ClassParent())
     if (c == ancestor) return true;

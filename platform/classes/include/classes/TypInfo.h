@@ -169,6 +169,9 @@ const std::vector<TPublishedMethod>& GetPublishedMethods(TClass cls);
 PTypeInfo ClassTypeInfo(TClass cls);
 
 namespace classes::detail {
+// How many classes have the tables of their type information and published members built
+// now. A class's tables go with the class, also when the library that defines it is unloaded.
+std::size_t ClassTablesInUse();
 PTypeInfo MakeEnumTypeInfo(const char* typeName, const char* identifiers);
 PTypeInfo MakeSetTypeInfo(PTypeInfo elementType);
 PTypeInfo MakeMethodTypeInfo(const std::type_info& signature);

@@ -21,11 +21,18 @@ public:
   // collection items, ignored otherwise. Null for abstract classes.
   using Factory = TObject* (*)(void* arg);
 
+  // The parent's metadata is made first, so that it is destroyed after this class's (when the
+  // library that defines them is unloaded, or at the end of the process): the tables the class
+  // layer builds for a class point into its ancestors' tables.
   TClassInfo(const char* name, TClass (*parent)(), const std::type_info& type, Factory create,
              void (*publish)()) noexcept
-      : name_(name), parent_(parent), type_(&type), create_(create), publish_(publish) {}
+      : name_(name), parent_(parent), type_(&type), create_(create), publish_(publish) {
+    if (parent_) parent_();
+  }
   TClassInfo(const TClassInfo&) = delete;
   TClassInfo& operator=(const TClassInfo&) = delete;
+  // Frees the metadata the class layer attached.
+  ~TClassInfo();
 
   std::string ClassName() const { return name_; }
   const char* Name() const noexcept { return name_; }
@@ -36,9 +43,13 @@ public:
   Factory GetFactory() const noexcept { return create_; }
   void (*GetPublisher() const noexcept)() { return publish_; }
 
-  // Metadata that the class layer attaches (owned by it; opaque here).
+  // Metadata that the class layer attaches (opaque here), with the function that frees it when
+  // the class goes away.
   void* Tables() const noexcept { return tables_; }
-  void SetTables(void* tables) const noexcept { tables_ = tables; }
+  void SetTables(void* tables, void (*release)(void*)) const noexcept {
+    tables_ = tables;
+    releaseTables_ = release;
+  }
 
 private:
   const char* name_;
@@ -47,6 +58,7 @@ private:
   Factory create_;
   void (*publish_)();
   mutable void* tables_ = nullptr;
+  mutable void (*releaseTables_)(void*) = nullptr;
 };
 
 class TObject {
