@@ -9,6 +9,10 @@
 #include <rtl/Strings.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <typeinfo>
+#include <utility>
 
 namespace classes::detail {
 
@@ -124,7 +128,8 @@ TTypeInfo* NewString(const char* name) {
 }
 }  // namespace
 
-PTypeInfo MakeEnumTypeInfo(const char* typeName, const char* identifiers) {
+namespace {
+TTypeInfo* NewEnum(const char* typeName, const char* identifiers) {
   auto* t = new TTypeInfo;
   t->Kind = tkEnumeration;
   // A qualified name ("ns::TKind") keeps only the type's own name, as streams and the
@@ -147,21 +152,65 @@ PTypeInfo MakeEnumTypeInfo(const char* typeName, const char* identifiers) {
   return t;
 }
 
+// The type information that the inline functions of ENUM_TYPE_INFO, TypeInfo<SetOf<E>> and
+// TypeInfo<TEvent<Sig>> ask for is kept here for the whole process, one record per type: a
+// package or add-in library that holds its own copy of such a function loses its pointer when
+// it is unloaded, and when it is loaded again it gets the same record back, so nothing is left
+// unreachable and nothing grows with every load.
+struct TypeRecords {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, const TTypeInfo*> enums;  // by name and identifiers
+  std::map<PTypeInfo, const TTypeInfo*> sets;                             // by element type
+  // By the signature's type_info: that object lives in the library that asked, so a record is
+  // only handed back for the same object (a library loaded again where it was before); when
+  // another type's type_info has since come to lie at that address, the record, which nobody
+  // alive holds any more, is made over for it.
+  struct MethodRecord {
+    std::string signature;  // the type_info's name when the record was made
+    TTypeInfo info;
+  };
+  std::map<const std::type_info*, MethodRecord> methods;
+};
+TypeRecords& Records() {
+  static auto* records = new TypeRecords;  // never destroyed: type information outlives every class
+  return *records;
+}
+}  // namespace
+
+PTypeInfo MakeEnumTypeInfo(const char* typeName, const char* identifiers) {
+  TypeRecords& r = Records();
+  std::lock_guard lock(r.mutex);
+  const TTypeInfo*& record = r.enums[{typeName, identifiers}];
+  if (!record) record = NewEnum(typeName, identifiers);
+  return record;
+}
+
 PTypeInfo MakeSetTypeInfo(PTypeInfo elementType) {
-  auto* t = new TTypeInfo;
-  t->Kind = tkSet;
-  t->Name = "set of " + elementType->Name;
-  t->CompType = elementType;
-  t->OrdType = otULong;
-  return t;
+  TypeRecords& r = Records();
+  std::lock_guard lock(r.mutex);
+  const TTypeInfo*& record = r.sets[elementType];
+  if (!record) {
+    auto* t = new TTypeInfo;
+    t->Kind = tkSet;
+    t->Name = "set of " + elementType->Name;
+    t->CompType = elementType;
+    t->OrdType = otULong;
+    record = t;
+  }
+  return record;
 }
 
 PTypeInfo MakeMethodTypeInfo(const std::type_info& signature) {
-  auto* t = new TTypeInfo;
-  t->Kind = tkMethod;
-  t->Name = signature == typeid(void(TObject*)) ? "TNotifyEvent" : "TMethod";
-  t->MethodSignature = &signature;
-  return t;
+  TypeRecords& r = Records();
+  std::lock_guard lock(r.mutex);
+  TypeRecords::MethodRecord& record = r.methods[&signature];
+  if (record.info.Kind != tkMethod || record.signature != signature.name()) {
+    record.signature = signature.name();
+    record.info.Kind = tkMethod;
+    record.info.Name = signature == typeid(void(TObject*)) ? "TNotifyEvent" : "TMethod";
+    record.info.MethodSignature = &signature;
+  }
+  return &record.info;
 }
 
 }  // namespace classes::detail
@@ -215,7 +264,7 @@ CLASSES_TYPE(TypeInfo_TCaption, NewString("TCaption"))
 
 PTypeInfo TypeInfo_Boolean() {
   static const PTypeInfo t = [] {
-    auto* b = const_cast<TTypeInfo*>(MakeEnumTypeInfo("Boolean", "False,True"));
+    TTypeInfo* b = NewEnum("Boolean", "False,True");
     b->OrdType = otUByte;
     return b;
   }();

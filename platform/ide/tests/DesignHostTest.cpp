@@ -338,14 +338,21 @@ TEST_F(DesignHostTest, UnloadingAPackageTakesItsComponentsOffTheFormsFirst) {
 
 // The type information and property tables built for a package's classes (by the inspector,
 // by streaming) go with the classes when the package is unloaded: loading, using and
-// unloading it again and again leaves the class layer holding what it held before.
+// unloading it again and again leaves the class layer holding what it held before. The type
+// of a published enumeration of the package is one record for the process, found again by
+// the package loaded anew.
 TEST_F(DesignHostTest, UnloadingAPackageFreesTheTablesBuiltForItsClasses) {
+  PTypeInfo kind = nullptr;
   auto useThePackage = [&] {
     packages_.LoadPackage("IdeTestPkg");
     TComponent* gauge = Designer().CreateComponent(FindClass("TTestGauge"));
     TComponent* label = Designer().CreateComponent(FindClass("TTestLabel"));
     EXPECT_EQ(Rows({gauge}).count("Buddy"), 1u);
     EXPECT_EQ(Rows({label}).count("Caption"), 1u);
+    PPropInfo kindProp = GetPropInfo(gauge, "Kind");
+    if (!kindProp) ADD_FAILURE() << "TTestGauge publishes no Kind";
+    else if (!kind) kind = kindProp->PropType;
+    else EXPECT_EQ(kindProp->PropType, kind) << "the enumeration's type was made again";
     return classes::detail::ClassTablesInUse();
   };
   // A first round builds the tables of the host's own classes the inspector uses.
@@ -359,6 +366,9 @@ TEST_F(DesignHostTest, UnloadingAPackageFreesTheTablesBuiltForItsClasses) {
     packages_.UnloadPackage("IdeTestPkg");
     EXPECT_EQ(classes::detail::ClassTablesInUse(), withoutThePackage);
   }
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(kind->Name, "TGaugeKind");
+  EXPECT_EQ(kind->NameList, (std::vector<std::string>{"gkHorizontal", "gkVertical", "gkPie"}));
 }
 
 TEST_F(DesignHostTest, ControlsDroppedOnTheFormAreChildrenAndTheirPropertiesAllShow) {
