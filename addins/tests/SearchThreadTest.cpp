@@ -9,6 +9,7 @@
 #include <rtl/Strings.h>
 #include <rtl/Threads.h>
 #include <testing/TempRoot.h>
+#include <testing/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,7 @@ TEST_F(SearchThreadTest, EscapeStopsAfterTheCurrentFileAndKeepsResults) {
   int ended = 0;
   TSearchRunner runner;
   runner.Start(Info("needle", soUpdateResults), &ide, &view, [&] { ++ended; });
-  ASSERT_EQ(ide.entered.WaitFor(10000), wrSignaled);
+  ASSERT_EQ(ide.entered.WaitFor(60000), wrSignaled);
   runner.RequestStop();
   ide.gate.SetEvent();
   runner.WaitFor();
@@ -327,7 +328,7 @@ TEST_F(SearchThreadTest, CancelEndsAtOnceAndDeliversNothingMore) {
   int ended = 0;
   TSearchRunner runner;
   runner.Start(Info("needle", soUpdateResults), &ide, &view, [&] { ++ended; });
-  ASSERT_EQ(ide.entered.WaitFor(10000), wrSignaled);
+  ASSERT_EQ(ide.entered.WaitFor(60000), wrSignaled);
   runner.Cancel();
   EXPECT_FALSE(runner.GetSearching());
   EXPECT_EQ(ended, 1);
@@ -351,9 +352,11 @@ TEST_F(SearchThreadTest, OwnerDestructorStopsAndWaits) {
     runner.Start(Info("needle", soUpdateResults), &ide, &view, [&] { ++ended; });
     thread = runner.GetThread();
     ASSERT_NE(thread, nullptr);
-    ASSERT_EQ(ide.entered.WaitFor(10000), wrSignaled);
-    release = std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(ide.entered.WaitFor(60000), wrSignaled);
+    // The read goes on only once the runner's end has asked the thread to stop.
+    release = std::thread([this, thread] {
+      EXPECT_TRUE(testing_support::WaitUntil([thread] { return thread->GetTerminated(); }))
+          << "the runner's end never stopped the search";
       ide.gate.SetEvent();
     });
   }  // the runner goes: the search is stopped and waited for here

@@ -10,6 +10,7 @@
 #include <vcl/Dialogs.h>
 #include <vcl/ExtCtrls.h>
 #include <vcl/StdCtrls.h>
+#include <testing/WaitUntil.h>
 
 #include <functional>
 
@@ -66,13 +67,11 @@ protected:
   TButton* Button(TForm* form, const char* name) { return dynamic_cast<TButton*>(form->FindComponent(name)); }
   // Lets virtual time pass in steps while the datagrams travel in real time; true once the
   // condition holds.
-  bool WaitFor(const std::function<bool()>& done, int rounds = 200) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
+  bool WaitFor(const std::function<bool()>& done) {
+    return testing_support::WaitUntil(done, [this] {
       ::usleep(2000);
       D().Advance(20);
-    }
-    return done();
+    });
   }
 
   TReceiverForm* receiver = nullptr;
@@ -86,17 +85,17 @@ TEST_F(BroadcastForms, ChatLineAndTimeStampsArriveInTheReceiverWindow) {
   ClickOn(Button(sender, "StartButton"));
   ASSERT_TRUE(sender->Sender().GetSending()) << (dialogs.empty() ? "" : dialogs.back());
   EXPECT_TRUE(dialogs.empty()) << dialogs.front();
-  ASSERT_TRUE(WaitFor([&] { return sender->Sender().GetWritable(); }));
+  ASSERT_TRUE(WaitFor([&] { return sender->Sender().GetWritable(); })) << "the sender's socket never became writable";
 
   // The time stamps of the 331 ms timer arrive in the edit box.
-  ASSERT_TRUE(WaitFor([&] { return !receiver->TimeEdit->GetText().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !receiver->TimeEdit->GetText().empty(); })) << "no time stamp arrived";
 
   // A chat line of two lines up to the empty one.
   ClickOn(sender->MessageMemo);
   D().Type("Hello over\nthe loopback\n\nnot sent");
   ClickOn(Button(sender, "SendButton"));
   EXPECT_EQ(sender->MessageMemo->GetText(), "");
-  ASSERT_TRUE(WaitFor([&] { return !receiver->MessageMemo->GetText().empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !receiver->MessageMemo->GetText().empty(); })) << "the chat line never arrived";
   EXPECT_EQ(receiver->MessageMemo->GetText(), "Hello over the loopback");
   EXPECT_TRUE(dialogs.empty());
 

@@ -10,9 +10,9 @@
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -80,8 +80,9 @@ TEST_F(SmallDictionary, SavingKeepsWordsAnotherProgramWrote) {
   d.SaveUserDictionary();
   EXPECT_EQ(ReadFile(user), "alpha\r\nbeta\r\ndelta\r\ngamma\r\n");
   ASSERT_TRUE(d.AddWord("omega"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto saved = std::filesystem::last_write_time(user);
   WriteFile(user, "alpha\r\nbeta\r\ndelta\r\nkappa\r\n");  // same size as before, new time
+  std::filesystem::last_write_time(user, saved + std::chrono::seconds(2));  // however coarse the file times
   d.SaveUserDictionary();
   EXPECT_EQ(ReadFile(user), "alpha\r\nbeta\r\ndelta\r\ngamma\r\nkappa\r\nomega\r\n");
 }

@@ -45,10 +45,15 @@ TEST(KestoLib, SleepWaitsOnTheTickCount) {
   DWORD start = GetTickCount();
   KESTOLib::Sleep(100);
   EXPECT_GE(GetTickCount() - start, 100u);
+  // No time or less: back at once, without waiting for the clock to move at all (on a clock
+  // that stands still, a wait would never end).
+  TVirtualClock still;
+  TClock* real = SetClock(&still);
   start = GetTickCount();
   KESTOLib::Sleep(0);
   KESTOLib::Sleep(-5);
-  EXPECT_LT(GetTickCount() - start, 50u);
+  EXPECT_EQ(GetTickCount(), start);
+  SetClock(real);
 }
 
 TEST_F(KestoLibFiles, SystemFolders) {

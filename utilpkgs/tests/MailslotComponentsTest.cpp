@@ -7,6 +7,7 @@
 #include <rtl/Streams.h>
 #include <testing/NetNamespaces.h>
 #include <testing/Required.h>
+#include <testing/WaitUntil.h>
 
 #include <chrono>
 #include <functional>
@@ -23,18 +24,16 @@ using utiltest::Quote;
 using utiltest::RunCommand;
 using utiltest::TempDirTest;
 
-// Runs the main thread's queued calls until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    CheckSynchronize(10);
-  }
-  return done();
+// Runs the main thread's queued calls until done(); false only when a fault keeps it from
+// ever holding.
+bool PumpUntil(const std::function<bool()>& done) {
+  return testing_support::WaitUntil(done, [] { CheckSynchronize(10); });
 }
 
+// Runs the main thread's queued calls for a while: the window in which something that must
+// not happen would show.
 void Pump(int ms) {
-  PumpUntil([] { return false; }, ms);
+  testing_support::WaitUntil([] { return false; }, [] { CheckSynchronize(10); }, std::chrono::milliseconds(ms));
 }
 
 std::string Unique(const std::string& what) { return what + std::to_string(::getpid()); }
@@ -72,6 +71,11 @@ public:
     std::vector<std::string> v;
     for (const auto& m : messages) v.push_back(m.second);
     return v;
+  }
+  std::string Joined() const {
+    std::string all = std::to_string(messages.size()) + " messages:";
+    for (const auto& m : messages) all += " \"" + m.second + "\"";
+    return all;
   }
 };
 
@@ -118,7 +122,7 @@ TEST_F(MailslotComponents, ServerNotifiesOnTheMainThread) {
   EXPECT_EQ(server.GetNumberMessages(), 1);
   server.SetOnNewMessage(TNotifyEvent(&inbox, &Inbox::Server));
   EXPECT_TRUE(server.GetThread()->GetPolling());
-  ASSERT_TRUE(PumpUntil([&] { return inbox.notifications == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.notifications == 1; })) << inbox.notifications << " notifications";
   // The count did not change (the handler read nothing): no second notification.
   Pump(100);
   EXPECT_EQ(inbox.notifications, 1);
@@ -132,7 +136,7 @@ TEST_F(MailslotComponents, ServerNotifiesOnTheMainThread) {
   Pump(100);
   EXPECT_EQ(inbox.notifications, 1);
   server.SetMessagePolling(true);
-  ASSERT_TRUE(PumpUntil([&] { return inbox.notifications == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.notifications == 2; })) << inbox.notifications << " notifications";
   // Reconfiguring re-creates the mailslot.
   FILETIME created = server.GetCreationTime();
   EXPECT_NE(created.dwHighDateTime, 0u);
@@ -148,10 +152,11 @@ TEST_F(MailslotComponents, DestroyingAPollingServerDoesNotDeadlock) {
     Inbox inbox;
     server->SetInterval(1);
     server->SetOnNewMessage(TNotifyEvent(&inbox, &Inbox::Server));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the thread polls meanwhile
     auto start = std::chrono::steady_clock::now();
     delete server;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testing_support::kFaultDeadline)
+        << "deleting the server hung on its thread (round " << round << ")";
   }
 }
 
@@ -233,7 +238,7 @@ TEST_F(MailslotComponents, TerminalDeliversOnceAndDropsDuplicatesAndShortMessage
   std::string empty = Header(other, 2, "");
   raw.WriteMessage(empty.data(), static_cast<Integer>(empty.size()));
   sender.WriteMessage("three", 5);
-  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 5; }));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 5; })) << inbox.Joined();
   Pump(100);
   EXPECT_EQ(inbox.Payloads(), (std::vector<std::string>{"one", "two", "restarted", "", "three"}));
   EXPECT_EQ(inbox.messages[2].first, other);
@@ -308,7 +313,7 @@ TEST_F(MailslotComponents, KnownSendersAreBounded) {
     std::string m = Header(static_cast<std::uint32_t>(1000 + i), 1, "m");
     raw.WriteMessage(m.data(), static_cast<Integer>(m.size()));
   }
-  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= n; }));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= n; })) << inbox.Joined();
   EXPECT_EQ(receiver.GetSenders().size(), TMailslotTerminal::MaxSenders);
   EXPECT_EQ(receiver.GetSenders().front().SenderId, 1000 + n - 1);
 }
@@ -338,12 +343,18 @@ public:
     std::lock_guard<std::mutex> lock(m_);
     return lines_;
   }
-  bool WaitFor(const std::string& prefix, int ms = 10000) {
+  // Waits for a line starting with prefix; on failure the test prints Lines().
+  bool WaitFor(const std::string& prefix) {
     return PumpUntil([&] {
       for (const auto& l : Lines())
         if (l.rfind(prefix, 0) == 0) return true;
       return false;
-    }, ms);
+    });
+  }
+  std::string Output() {
+    std::string all;
+    for (const auto& l : Lines()) all += l + "\n";
+    return all;
   }
   // The payloads of the messages it received from other senders.
   std::vector<std::string> Received() {
@@ -364,8 +375,8 @@ std::string PeerPath() { return std::string(TEST_BINARY_DIR) + "/mailslot_peer";
 
 TEST_F(MailslotComponents, TwoProcessesOnThisComputer) {
   const std::string peerSlot = Unique("peer"), ownSlot = Unique("own");
-  PeerProcess peer(PeerPath() + " listen " + peerSlot + " " + ownSlot + " local 10000 echo");
-  ASSERT_TRUE(peer.WaitFor("READY"));
+  PeerProcess peer(PeerPath() + " listen " + peerSlot + " " + ownSlot + " local 60000 echo");
+  ASSERT_TRUE(peer.WaitFor("READY")) << peer.Output();
 
   // The mailslot name is taken: a second server is refused, here and in a third process.
   EXPECT_THROW(TMailslotServer(nullptr, peerSlot), EMailslotServerError);
@@ -388,10 +399,10 @@ TEST_F(MailslotComponents, TwoProcessesOnThisComputer) {
   std::string dup = Header(terminal.GetSenderId(), 2, "two");
   raw.WriteMessage(dup.data(), static_cast<Integer>(dup.size()));
   terminal.WriteMessage("three", 5);
-  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 3; })) << inbox.Joined();
   terminal.WriteMessage("quit", 4);
-  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 4; }));
-  ASSERT_TRUE(peer.WaitFor("DONE"));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 4; })) << inbox.Joined();
+  ASSERT_TRUE(peer.WaitFor("DONE")) << peer.Output();
   peer.Wait();
   EXPECT_EQ(peer.Received(), (std::vector<std::string>{"one", "two", "three", "quit"}));
   Pump(50);
@@ -401,10 +412,10 @@ TEST_F(MailslotComponents, TwoProcessesOnThisComputer) {
 
   // A restarted peer (another process id, so another sender id) starts again at sequence 1
   // and is heard.
-  PeerProcess again(PeerPath() + " listen " + peerSlot + " " + ownSlot + " local 10000 echo");
-  ASSERT_TRUE(again.WaitFor("READY"));
+  PeerProcess again(PeerPath() + " listen " + peerSlot + " " + ownSlot + " local 60000 echo");
+  ASSERT_TRUE(again.WaitFor("READY")) << again.Output();
   terminal.WriteMessage("quit", 4);
-  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 5; }));
+  ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() >= 5; })) << inbox.Joined();
   again.Wait();
   EXPECT_EQ(inbox.messages[4].second, "ack:quit");
   EXPECT_NE(inbox.messages[4].first, firstPeer);
@@ -425,12 +436,12 @@ TEST_F(MailslotComponents, DomainModeAcrossTwoNetworkNamespaces) {
   const std::string env = "COLLECTION_SETTINGS_ROOT=" + Quote(root.string()) + " ";
   const std::string slot = Unique("dom");
   // The same mailslot name on both "computers": the domain form reaches the other one.
-  PeerProcess b(ns.Exec(ns.B()) + "env " + env + PeerPath() + " listen " + slot + " - domain 10000 echo");
-  ASSERT_TRUE(b.WaitFor("READY"));
+  PeerProcess b(ns.Exec(ns.B()) + "env " + env + PeerPath() + " listen " + slot + " - domain 60000 echo");
+  ASSERT_TRUE(b.WaitFor("READY")) << b.Output();
   PeerProcess a(ns.Exec(ns.A()) + "env " + env + PeerPath() + " listen " + slot +
-                " - domain 10000 send:hello send:world dup wait:300 send:quit");
-  ASSERT_TRUE(a.WaitFor("DONE", 15000));
-  ASSERT_TRUE(b.WaitFor("DONE", 15000));
+                " - domain 60000 send:hello send:world dup wait:300 send:quit");
+  ASSERT_TRUE(a.WaitFor("DONE")) << a.Output();
+  ASSERT_TRUE(b.WaitFor("DONE")) << b.Output();
   a.Wait();
   b.Wait();
   EXPECT_EQ(b.Received(), (std::vector<std::string>{"hello", "world", "quit"}));

@@ -2,6 +2,7 @@
 // scripted message-box answers: the files they copy, the value they write, the texts they show.
 #include <rtl/Registry.h>
 #include <testing/TempRoot.h>
+#include <testing/WaitUntil.h>
 
 #include <gtest/gtest.h>
 
@@ -256,14 +257,19 @@ TEST_P(ZwSetupTest, ARunningIdeHostKeepsWorkingThroughAReinstall) {
   ASSERT_EQ(Run(Bin() + "/zwinst" + V(), {kOk}, boxes), 0);
   std::string installed = ExpertsValue();
   ASSERT_TRUE(std::filesystem::exists(installed)) << installed;
-  std::string go = root_->Path("go"), out = root_->Path("host.out"), loaded = root_->Path("loaded");
+  std::string go = root_->Path("go"), out = root_->Path("host.out");
   // The host loads the add-in, waits for the reinstall, then lists its add-ins and menu.
-  std::string script = "( printf 'experts\\n'; touch '" + loaded + "'; while [ ! -f '" + go +
+  std::string script = "( printf 'experts\\n'; while [ ! -f '" + go +
                        "' ]; do sleep 0.05; done; printf 'addins\\nmenu\\nquit\\n' ) | COLLECTION_HEADLESS=1 '" + host +
                        "' --ide " + V() + " > '" + out + "' 2>&1; echo $? >> '" + out + ".rc'";
   std::thread runner([&] { RunCommand(script); });
-  for (int i = 0; i < 400 && !std::filesystem::exists(loaded); ++i) usleep(10000);
-  usleep(300000);  // the host has read "experts" and loaded the library
+  // The host has read "experts" and loaded the library: it is in a process's memory map.
+  const std::string mapped = "grep -lsF -- '" + std::filesystem::canonical(installed).string() + "' /proc/[0-9]*/maps";
+  if (!testing_support::WaitUntil([&] { return !RunCommand(mapped).empty(); })) {
+    WriteFile(go, "");
+    runner.join();
+    FAIL() << "the IDE host never loaded " << installed << ":\n" << ReadFile(out);
+  }
   EXPECT_EQ(Run(Bin() + "/zwinst" + V(), {kOk}, boxes), 0);
   WriteFile(go, "");
   runner.join();

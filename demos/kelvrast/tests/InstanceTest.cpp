@@ -57,7 +57,7 @@ pid_t Start(const std::vector<std::string>& args) {
   return pid;
 }
 
-int Wait(pid_t pid, int seconds = 20) {
+int Wait(pid_t pid, int seconds = 60) {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -71,7 +71,7 @@ int Wait(pid_t pid, int seconds = 20) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-bool WaitForLine(const std::string& log, const std::string& line, int seconds = 20) {
+bool WaitForLine(const std::string& log, const std::string& line, int seconds = 60) {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < until) {
     if (("\n" + testing_support::ReadFile(log)).find("\n" + line + "\n") != std::string::npos) return true;

@@ -10,6 +10,7 @@
 #include <testing/NetNamespaces.h>
 #include <testing/Required.h>
 #include <testing/TestOutput.h>
+#include <testing/WaitUntil.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 
@@ -41,15 +42,13 @@ protected:
     form->Show();
     D().RunUntilIdle();
   }
-  // Runs the main thread's queued calls (the terminal's notifications) until done().
-  bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
+  // Runs the main thread's queued calls (the terminal's notifications) until done(), or for
+  // ms milliseconds: the window in which something that must not happen would show.
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds ms = testing_support::kFaultDeadline) {
+    return testing_support::WaitUntil(done, [this] {
       CheckSynchronize(10);
       D().Advance(20);
-    }
-    return done();
+    }, ms);
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;
@@ -85,8 +84,8 @@ TEST_F(Tuckrell, LocalCopyReceivesItsOwnLinesOnceEach) {
   ClickOn(form->SendButton);
   form->TextEdit->SetText("third line");
   ClickOn(form->SendButton);
-  ASSERT_TRUE(PumpUntil([&] { return Lines().size() >= 3; }));
-  PumpUntil([] { return false; }, 600);  // two more polls: nothing is delivered twice
+  ASSERT_TRUE(PumpUntil([&] { return Lines().size() >= 3; })) << Lines().size() << " lines";
+  PumpUntil([] { return false; }, std::chrono::milliseconds(600));  // two more polls: nothing is delivered twice
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Experience", "", "third line"}));
 }
 
@@ -95,7 +94,7 @@ TEST_F(Tuckrell, PayloadWithoutNulIsTakenAsItsSize) {
   // must not be read.
   const char bytes[] = "abcXYZ";
   form->Terminal->WriteMessage(bytes, 3);
-  ASSERT_TRUE(PumpUntil([&] { return !Lines().empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !Lines().empty(); })) << "no line arrived";
   EXPECT_EQ(Lines(), std::vector<std::string>{"abc"});
 }
 
@@ -198,13 +197,22 @@ TEST(TuckrellNetwork, TwoCopiesInTwoNamespacesExchangeLinesByDomainAndComputerNa
     return ns.Exec(space) + "unshare --uts sh -c 'hostname " + host + " && exec env COLLECTION_HEADLESS=1 " +
            "COLLECTION_SETTINGS_ROOT=" + root.Settings() + " " + peer + " " + steps + "' 2>&1";
   };
+  // Each copy sends only once the other one listens, and ends only once the other one heard
+  // its two lines and sent its own; the last half second would show a line heard twice or
+  // the one for the third computer.
+  auto mark = [&](const std::string& what) { return " mark:" + root.Work() + "/" + what; };
+  auto await = [&](const std::string& what) { return " await:" + root.Work() + "/" + what; };
   std::string outA, outB;
   std::thread b([&] {
-    outB = testing_support::RunCommand(copy(ns.B(), "tuckb", "wait:1800 item:1 name:TUCKA send:to-a wait:2200"));
+    outB = testing_support::RunCommand(copy(ns.B(), "tuckb",
+                                            mark("b-ready") + await("a-ready") + " item:1 name:TUCKA send:to-a lines:2" +
+                                                mark("b-done") + await("a-done") + " wait:500"));
   });
   std::thread a([&] {
     outA = testing_support::RunCommand(
-        copy(ns.A(), "tucka", "wait:800 item:2 send:hello item:1 name:TUCKB send:to-b name:TUCKC send:nobody wait:3200"));
+        copy(ns.A(), "tucka",
+             mark("a-ready") + await("b-ready") + " item:2 send:hello item:1 name:TUCKB send:to-b name:TUCKC send:nobody" +
+                 " lines:2" + mark("a-done") + await("b-done") + " wait:500"));
   });
   a.join();
   b.join();
@@ -217,6 +225,8 @@ TEST(TuckrellNetwork, TwoCopiesInTwoNamespacesExchangeLinesByDomainAndComputerNa
   };
   ASSERT_NE(outB.find("DONE"), std::string::npos) << outB;
   ASSERT_NE(outA.find("DONE"), std::string::npos) << outA;
+  EXPECT_EQ(outB.find("TIMEOUT"), std::string::npos) << outB;
+  EXPECT_EQ(outA.find("TIMEOUT"), std::string::npos) << outA;
   // B hears the domain line and the line for its name, once each; A hears its own domain line
   // and the line for its name; the line for a third computer reaches nobody.
   EXPECT_EQ(lines(outB), (std::vector<std::string>{"hello", "to-b"}));

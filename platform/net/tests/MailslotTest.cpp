@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <testing/TempRoot.h>
+#include <testing/WaitUntil.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,12 +40,9 @@ protected:
     return count;
   }
   // Waits (real time) until the server holds `n` messages.
-  static bool WaitCount(HANDLE h, DWORD n) {
-    for (int i = 0; i < 300; ++i) {
-      if (Count(h) >= n) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+  static ::testing::AssertionResult WaitCount(HANDLE h, DWORD n) {
+    if (testing_support::WaitUntil([&] { return Count(h) >= n; })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for " << n << " messages, the server holds " << Count(h);
   }
   static std::string Read(HANDLE h) {
     char buf[70000];
@@ -173,8 +171,7 @@ TEST_F(MailslotTest, FloodNeverBlocksTheSenderAndTheQueueIsBounded) {
   // Far more than the kernel's datagram queue holds, with nobody reading.
   for (int i = 0; i < 6000; ++i) ASSERT_TRUE(Write(client, "m" + std::to_string(i))) << i;
   ASSERT_TRUE(WaitCount(server, 4096));
-  for (int i = 0; i < 100 && net::MailslotDroppedCount(server) < 6000 - 4096; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing_support::WaitUntil([&] { return net::MailslotDroppedCount(server) >= 6000 - 4096; });
   EXPECT_EQ(Count(server), 4096u);
   EXPECT_EQ(net::MailslotDroppedCount(server), 6000u - 4096u);
   EXPECT_EQ(Read(server), "m0");

@@ -19,7 +19,11 @@ TEST(ClockTest, RealClockByDefault) {
   Sleep(5);
   EXPECT_GE(static_cast<DWORD>(GetTickCount() - a), 5u);
   EXPECT_GE(GetTickCount64(), a64 + 5);
-  EXPECT_LE(static_cast<DWORD>(timeGetTime() - GetTickCount()), 1u);
+  // timeGetTime reads the same clock: between two tick counts read around it.
+  const DWORD before = GetTickCount();
+  const DWORD multimedia = timeGetTime();
+  const DWORD after = GetTickCount();
+  EXPECT_LE(static_cast<DWORD>(multimedia - before), static_cast<DWORD>(after - before));
   // Now is local wall-clock time, as the C library sees it.
   const TDateTime expected = UnixTimeToDateTime(static_cast<Int64>(std::time(nullptr)));
   EXPECT_LT(std::fabs(Now() - expected) * SecsPerDay, 5.0);

@@ -6,6 +6,7 @@
 #include <rtl/Threads.h>
 
 #include <gtest/gtest.h>
+#include <testing/WaitUntil.h>
 
 #include <chrono>
 #include <csignal>
@@ -234,8 +235,8 @@ TEST_F(NamedMutexTest, ARegisteredMessageReachesTheHolderOnItsMainThread) {
   int status = -1;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child reached one process";
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (gPosts == 0 && std::chrono::steady_clock::now() < until) CheckSynchronize(20);
+  EXPECT_TRUE(testing_support::WaitUntil([] { return gPosts != 0; }, [] { CheckSynchronize(20); }))
+      << "the post from the child never arrived";
   while (CheckSynchronize(100)) {
   }
   EXPECT_EQ(gPosts, 1);

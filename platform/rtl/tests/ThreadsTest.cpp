@@ -3,6 +3,7 @@
 #include <rtl/Threads.h>
 
 #include <gtest/gtest.h>
+#include <testing/WaitUntil.h>
 
 #include <atomic>
 #include <functional>
@@ -209,10 +210,14 @@ TEST(ThreadsTest, SuspendFromOutsideTakesEffectAtTheNextCheck) {
   EXPECT_TRUE(t->GetSuspended());
   // Once paused, the loop count stops moving.
   int before = -1;
-  for (int i = 0; i < 1000 && before != loops.load(); ++i) {
-    before = loops.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  testing_support::WaitUntil(
+      [&] {
+        int now = loops.load();
+        bool still = now == before;
+        before = now;
+        return still;
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   EXPECT_EQ(before, loops.load());
   t->Terminate();
   t->Resume();

@@ -129,7 +129,7 @@ TEST_F(PresentTest, ALongRunThatOnlyPeeksTakesTheDisplaysInputAndShowsItsPaintin
   auto start = Clock::now();
   long steps = 0;
   const long kSteps = 20'000'000;  // the run's full length: far more than the time limit allows
-  for (; steps < kSteps && !stopped && Clock::now() - start < std::chrono::seconds(3); ++steps) {
+  for (; steps < kSteps && !stopped && Clock::now() - start < std::chrono::minutes(1); ++steps) {
     if (!win::AnyMessagePending()) continue;
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -6,6 +6,7 @@
 #include <rtl/Threads.h>
 
 #include "WinTestSupport.h"
+#include <testing/WaitUntil.h>
 
 using namespace wintest;
 
@@ -106,10 +107,12 @@ TEST_F(QueueTest, TheLoopRunsSynchronizedMethods) {
   int ran = 0;
   std::thread worker([&] { TThread::Synchronize(nullptr, [&] { ++ran; }); });
   MSG m;
-  for (int i = 0; i < 2000 && !ran; ++i) {
+  bool done = testing_support::WaitUntil([&] { return ran != 0; }, [&] {
     PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  });
+  // Without the call the worker waits for ever: the test ends there (and the program with it).
+  if (!done) GTEST_FAIL() << "the worker's synchronized call never ran from the loop";
   worker.join();
   EXPECT_EQ(ran, 1);
 }

@@ -10,6 +10,7 @@
 #include <mendwell/VantrelIdx.h>
 
 #include <db/TableFiles.h>
+#include <testing/WaitUntil.h>
 
 #include <algorithm>
 #include <string>
@@ -211,8 +212,8 @@ TEST_F(RecoveryTest, LockedTableIsNamedAndLeftAlone) {
                        "while not os.path.exists('" + release + "'): time.sleep(0.05)\ncon.execute('ROLLBACK')\n";
   WriteFile(W("hold.py"), "import sqlite3, sys\ndb = sys.argv[1]\n" + holder);
   RunCommand("(/usr/bin/python3 '" + W("hold.py") + "' '" + DbFile() + "' >/dev/null 2>&1 &)");
-  for (int i = 0; i < 200 && access(ready.c_str(), F_OK) != 0; ++i) usleep(50000);
-  ASSERT_EQ(access(ready.c_str(), F_OK), 0);
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return access(ready.c_str(), F_OK) == 0; }))
+      << "the program holding the lock never said it holds it";
   for (int op = 0; op < 2; ++op) {
     SCOPED_TRACE(op ? "rebuild" : "verify");
     try {
@@ -227,7 +228,10 @@ TEST_F(RecoveryTest, LockedTableIsNamedAndLeftAlone) {
     }
   }
   WriteFile(release, "");
-  for (int i = 0; i < 100 && RunCommand("pgrep -f '" + W("hold.py") + "'") != ""; ++i) usleep(50000);
+  // Anchored at the start of the command line: the shell that runs pgrep names the file too.
+  const std::string holderRuns = "pgrep -f '^/usr/bin/python3 " + W("hold.py") + "'";
+  EXPECT_TRUE(testing_support::WaitUntil([&] { return RunCommand(holderRuns).empty(); }))
+      << "the program holding the lock did not end: " << RunCommand(holderRuns);
   EXPECT_EQ(Checksum(), before);
 }
 

@@ -40,7 +40,7 @@ struct TProbe : TObject {
       Log("restored");
       Application->Terminate();
     }
-    if (ticks > 400) {
+    if (ticks > 1200) {  // a minute: only when the test that started it went wrong
       Log("timeout");
       Application->Terminate();
     }

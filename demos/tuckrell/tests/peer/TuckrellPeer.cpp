@@ -4,8 +4,12 @@
 //   name:X     type X into the "Domain or Computer name" edit
 //   send:TEXT  type TEXT into "Text to send" and press "Send Text"
 //   wait:MS    let the program run for MS milliseconds
+//   lines:N    let the program run until its window shows N received lines
+//   mark:FILE  make FILE, telling another copy that this one got here
+//   await:FILE let the program run until FILE exists (another copy got to its mark)
 // It prints "READY" once its window is up, then "LINE:<text>" for each received line and
-// "DONE" at the end; "FAILED:<message>" when its window cannot be made.
+// "DONE" at the end; "FAILED:<message>" when its window cannot be made, "TIMEOUT:<step>" when
+// a step waited for a state that never came (a fault: the limit is a minute).
 #include <tuckrell/TestTerm.h>
 
 #include <rtl/Exceptions.h>
@@ -16,6 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -27,6 +33,16 @@ void RunFor(int ms) {
     CheckSynchronize(5);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// Lets the program run until done(); false when a minute passed first.
+bool RunUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    RunFor(20);
+  }
+  return true;
 }
 }  // namespace
 
@@ -55,6 +71,18 @@ int main(int argc, char** argv) {
       form->SendButton->Click();
     } else if (kind == "wait") {
       RunFor(std::atoi(value.c_str()));
+    } else if (kind == "mark") {
+      std::FILE* f = std::fopen(value.c_str(), "w");
+      if (f) std::fclose(f);
+    } else if (kind == "lines" || kind == "await") {
+      const int count = std::atoi(value.c_str());
+      const bool came = RunUntil([&] {
+        return kind == "lines" ? form->ReceivedMemo->GetLines()->GetCount() >= count : std::filesystem::exists(value);
+      });
+      if (!came) {
+        std::printf("TIMEOUT:%s\n", step.c_str());
+        break;
+      }
     }
   }
   RunFor(50);
