@@ -197,15 +197,15 @@ TEST(TuckrellNetwork, TwoCopiesInTwoNamespacesExchangeLinesByDomainAndComputerNa
     return ns.Exec(space) + "unshare --uts sh -c 'hostname " + host + " && exec env COLLECTION_HEADLESS=1 " +
            "COLLECTION_SETTINGS_ROOT=" + root.Settings() + " " + peer + " " + steps + "' 2>&1";
   };
-  // Each copy sends only once the other one listens, and ends only once the other one heard
-  // its two lines and sent its own; the last half second would show a line heard twice or
-  // the one for the third computer.
+  // A sends once B listens, B answers once it heard A's first line (so A hears its own line
+  // first), and each ends only once the other one heard its two lines and sent its own; the
+  // last half second would show a line heard twice or the one for the third computer.
   auto mark = [&](const std::string& what) { return " mark:" + root.Work() + "/" + what; };
   auto await = [&](const std::string& what) { return " await:" + root.Work() + "/" + what; };
   std::string outA, outB;
   std::thread b([&] {
     outB = testing_support::RunCommand(copy(ns.B(), "tuckb",
-                                            mark("b-ready") + await("a-ready") + " item:1 name:TUCKA send:to-a lines:2" +
+                                            mark("b-ready") + " lines:1 item:1 name:TUCKA send:to-a lines:2" +
                                                 mark("b-done") + await("a-done") + " wait:500"));
   });
   std::thread a([&] {
