@@ -122,7 +122,9 @@ public:
     std::streamsize n = in_.gcount();
     if (n == 0 && in_.eof()) return false;
     if (in_.fail() && !in_.eof()) {
-      // The buffer filled before the line ended: skip to its end.
+      // A read that failed (a folder, a device error) ends the list; a full buffer is a line
+      // that goes on: it is skipped to its end.
+      if (n < kMaxLine || in_.bad()) return false;
       in_.clear();
       in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
       tooLong_ = true;
@@ -238,6 +240,10 @@ int main(int argc, char** argv) {
       continue;
     }
     words.push_back(std::move(oem));
+  }
+  if (in.bad()) {
+    std::fprintf(stderr, "dictbuild: cannot read %s\n", files[0].c_str());
+    return 1;
   }
   std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
