@@ -509,7 +509,7 @@ std::int64_t gLastPumpMs = 0;
 constexpr std::int64_t kPollIntervalMs = 5;
 }  // namespace
 
-bool PumpBackend(DWORD timeoutMs) {
+bool PumpBackend(DWORD timeoutMs, bool routeHeld) {
   struct Pumping {
     bool outer = gPumping;
     Pumping() { gPumping = true; }
@@ -519,7 +519,9 @@ bool PumpBackend(DWORD timeoutMs) {
     }
   } pumping;
   PresentDirty();
-  return CurrentBackend().Pump(timeoutMs);
+  bool open = CurrentBackend().Pump(timeoutMs);
+  if (routeHeld) CurrentBackend().RouteHeldInput();
+  return open;
 }
 
 bool PollBackendIfDue() { return GetCurrentThreadId() == MainThreadID && PollBackendIfDueOnMainThread(); }

@@ -764,7 +764,7 @@ BOOL DragDetect(HWND window, POINT point) {
   if (IsHeadless()) return beyond();
   while (I().async[VK_LBUTTON] & 0x80) {
     if (beyond()) return TRUE;
-    PumpBackend(10);
+    PumpBackend(10, true);
   }
   return beyond();
 }

@@ -228,6 +228,12 @@ namespace win {
 UINT RegisterAtomName(const char* name);
 std::string AtomNameOf(UINT value);
 bool AnyQueuedWork();
+// Whether the calling thread's queue holds posted messages or input (pointer moves aside) the
+// program has not taken yet: the display's next key or click is turned into a message only
+// after them, as the platform takes input only when no posted message waits, so that it meets
+// the windows the earlier input made (a menu dropped, a dialog shown, a command run),
+// however long the program took to get there.
+bool InputMustWait();
 // Whether a window may need painting (set on invalidation, cleared when none does).
 bool PaintMayBePending();
 // The SetSysColors count the loop has seen (it tells the windows when it changes).
@@ -246,8 +252,9 @@ HDC MakeWindowDC(Window* w, bool windowDC, bool clipChildren, bool clipSiblings,
 namespace win {
 void PresentDirty();
 // Presents the screen's changed part, then turns pending outside input into desktop input,
-// waiting up to timeoutMs for it (the one way any loop waits on the back end).
-bool PumpBackend(DWORD timeoutMs);
+// waiting up to timeoutMs for it (the one way any loop waits on the back end). routeHeld:
+// also the input the back end holds until the program took the input before it.
+bool PumpBackend(DWORD timeoutMs, bool routeHeld = false);
 // A peek that found nothing (and AnyMessagePending) on a display: polls the back end without
 // waiting, so a long run that only lets messages run (ProcessMessages) still takes the
 // display's input and shows what it painted. At most once every few milliseconds, on the main

@@ -488,6 +488,13 @@ ThreadQueue* MainThreadQueue() {
 
 bool AnyQueuedWork() { return AnyQueuedWorkIn(MyQueue()); }
 
+bool InputMustWait() {
+  ThreadQueue* q = MyQueue();
+  std::lock_guard<std::mutex> lock(q->mutex);
+  return !q->posted.empty() || std::any_of(q->input.begin(), q->input.end(),
+                     [](const MSG& m) { return m.message != WM_MOUSEMOVE && m.message != WM_NCMOUSEMOVE; });
+}
+
 bool QuitPending(int* code) {
   ThreadQueue* q = MyQueue();
   std::lock_guard<std::mutex> lock(q->mutex);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <deque>
 
 #include <gdi/Surface.h>
 #include <rtl/CodePage.h>
@@ -133,15 +134,26 @@ public:
     SDL_RenderPresent(renderer_);
   }
 
+  // The display's events are read at once; its input is held in order and turned into
+  // messages one key or click at a time, each once the program took the input before it (as
+  // the platform's system queue hands input out): a click that opens a menu or a dialog is
+  // handled before the next click or key is routed, which then meets the window it was meant
+  // for, however busy the program was when both came. A pointer move waits only behind a held
+  // key or click, never for the program itself (a loop that follows the pointer while a button
+  // is down sees it move).
   bool Pump(DWORD timeoutMs) override {
     SDL_Event e;
-    bool got = timeoutMs ? SDL_WaitEventTimeout(&e, int(timeoutMs)) : SDL_PollEvent(&e);
-    while (got) {
-      Handle(e);
-      got = SDL_PollEvent(&e);
+    while (SDL_PollEvent(&e)) Take(e);
+    if (RouteHeld() || !timeoutMs) return open_;
+    if (SDL_WaitEventTimeout(&e, int(timeoutMs))) {
+      Take(e);
+      while (SDL_PollEvent(&e)) Take(e);
+      RouteHeld();
     }
     return open_;
   }
+
+  void RouteHeldInput() override { RouteHeld(true); }
 
   void SetCursorShape(int idc) override {
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
@@ -214,11 +226,10 @@ private:
     bool extended = false;
     int vk = VkFromKeysym(k.keysym, &extended);
     std::string text;
-    SDL_Event next;
     // The layout's text for this key comes as the next event.
-    if (down && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
-      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-      text = TypedText(next.text.text);
+    if (down && !held_.empty() && held_.front().type == SDL_TEXTINPUT) {
+      text = TypedText(held_.front().text.text);
+      held_.pop_front();
     }
     if (!vk) {
       for (char c : text) InjectChar(Byte(c));
@@ -250,6 +261,36 @@ private:
     for (char c : text)
       if (Byte(c) >= 0x20 && Byte(c) != 0x7F) out += c;
     return out;
+  }
+
+  static bool IsInput(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT: case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Input waits its turn (RouteHeld); what the window itself reports is handled at once.
+  void Take(const SDL_Event& e) {
+    if (IsInput(e)) held_.push_back(e);
+    else Handle(e);
+  }
+
+  // Routes the held input in order until a key, click or close request finds earlier input
+  // not yet taken by the program (all of it: regardless). True when anything was routed.
+  bool RouteHeld(bool all = false) {
+    bool routed = false;
+    while (!held_.empty()) {
+      const SDL_Event e = held_.front();
+      if (!all && e.type != SDL_MOUSEMOTION && InputMustWait()) break;
+      held_.pop_front();
+      Handle(e);
+      routed = true;
+    }
+    return routed;
   }
 
   void Handle(const SDL_Event& e) {
@@ -292,6 +333,7 @@ private:
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   bool open_ = true;
   bool altGr_ = false;
+  std::deque<SDL_Event> held_;  // input read from the display, not yet routed
 };
 
 }  // namespace

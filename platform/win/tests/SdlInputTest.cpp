@@ -90,12 +90,31 @@ protected:
     Push(e);
     if (s.kind == Step::Down && s.text) Push(Step{Step::Text, SDL_SCANCODE_UNKNOWN, 0, 0, s.text});
   }
-  // Lets the back end take what SDL has queued, then runs the loop.
+  // Lets the back end take what SDL has queued, then runs the loop; again, as the back end
+  // hands out a key or click only once the program took the input before it.
   std::string Deliver() {
     seen_.clear();
-    win::CurrentBackend().Pump(0);
-    D().RunUntilIdle();
+    for (int round = 0; round < 64; ++round) {
+      win::CurrentBackend().Pump(0);
+      D().RunUntilIdle();
+    }
     return seen_;
+  }
+  static void Button(Uint8 which, bool down, POINT at) {
+    SDL_Event b{};
+    b.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    b.button.button = which;
+    b.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    b.button.x = at.x;
+    b.button.y = at.y;
+    Push(b);
+  }
+  static void Move(POINT to) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = to.x;
+    e.motion.y = to.y;
+    Push(e);
   }
   HWND window_ = nullptr;
   std::string seen_;
@@ -198,6 +217,93 @@ TEST_F(SdlInputTest, MouseMovesButtonsDoubleClicksAndTheWheel) {
   w.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
   Push(w);
   EXPECT_EQ(Deliver(), "wheel:120 wheel:-240 wheel:-120");
+}
+
+// Input that comes while the program is busy (here: all of it read in one pump) is handed out
+// in order, each key or click once the program took what came before: a click or key meets the
+// window the click before it opened, also when the opening ran from a message posted on the
+// way (a menu's command); a press that starts a drag detection ends it with what came after.
+TEST_F(SdlInputTest, InputReadTogetherMeetsTheWindowsTheInputBeforeItOpened) {
+  POINT at{0, 0};
+  ClientToScreen(window_, &at);
+  at.x += 30;
+  at.y += 40;
+  constexpr UINT kOpenLater = WM_APP + 1;
+  HWND popup = nullptr;
+  auto open = [&] {
+    popup = Top("Popup", at.x - 20, at.y - 20, 80, 60, WS_POPUP | WS_VISIBLE);
+    On(popup, [this](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+      char buf[32];
+      if (m == WM_LBUTTONDOWN) Note("popup:ldown");
+      if (m == WM_LBUTTONUP) Note("popup:lup");
+      if (m == WM_KEYDOWN) {
+        std::snprintf(buf, sizeof buf, "popup:down:%02X", unsigned(w));
+        Note(buf);
+      }
+      return false;
+    });
+    SetActiveWindow(popup);
+    SetFocus(popup);
+  };
+  struct Case {
+    const char* name;
+    bool posted;  // the click posts a message that opens the popup
+    bool keyAfter;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a click after the click that opens a popup", false, false, "ldown lup popup:ldown popup:lup"},
+      {"a key after the click that opens a popup", false, true, "ldown lup popup:down:41"},
+      {"a click after a click whose posted command opens a popup", true, false, "ldown lup popup:ldown popup:lup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    On(window_, [&](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+      if (m == WM_LBUTTONDOWN) Note("ldown");
+      if (m == WM_LBUTTONUP) {
+        Note("lup");
+        if (c.posted) PostMessage(window_, kOpenLater, 0, 0);
+        else open();
+      }
+      if (m == kOpenLater) open();
+      if (m == WM_KEYDOWN) Note("down");
+      return false;
+    });
+    Move(at);
+    Button(SDL_BUTTON_LEFT, true, at);
+    Button(SDL_BUTTON_LEFT, false, at);
+    if (c.keyAfter) {
+      Push(Press(SDL_SCANCODE_A, 'a'));
+      Push(Release(SDL_SCANCODE_A, 'a'));
+    } else {
+      at.x += 10;  // apart from the first click: no double click
+      Move(at);
+      Button(SDL_BUTTON_LEFT, true, at);
+      Button(SDL_BUTTON_LEFT, false, at);
+      at.x -= 10;
+    }
+    EXPECT_EQ(Deliver(), c.expected);
+    DestroyWindow(popup);
+    SetActiveWindow(window_);
+    SetFocus(window_);
+    D().Advance(2000);  // past the double-click time
+    Deliver();
+  }
+
+  // A press that runs a drag detection, with its release and a key read with it: the detection
+  // sees the release (it returns), and the key still comes.
+  BOOL dragged = -1;
+  On(window_, [&](HWND h, UINT m, WPARAM, LPARAM l, LRESULT*) {
+    if (m == WM_LBUTTONDOWN) dragged = DragDetect(h, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    if (m == WM_KEYDOWN) Note("down");
+    return false;
+  });
+  Button(SDL_BUTTON_LEFT, true, at);
+  Push(Press(SDL_SCANCODE_A, 'a'));
+  Button(SDL_BUTTON_LEFT, false, at);
+  Push(Release(SDL_SCANCODE_A, 'a'));
+  EXPECT_EQ(Deliver(), "down");
+  EXPECT_EQ(dragged, FALSE);
 }
 
 TEST_F(SdlInputTest, TheDisplayWindowsCloseBoxClosesTheProgramsMainWindow) {

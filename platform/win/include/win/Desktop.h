@@ -53,6 +53,9 @@ public:
   // to timeoutMs real milliseconds for input when there is none (0: no wait). Returns false
   // when the user closed the display window.
   virtual bool Pump(DWORD timeoutMs) = 0;
+  // Routes at once what input the back end holds for its turn (see the display's back end):
+  // for a loop that follows the pointer itself and must see the button's release.
+  virtual void RouteHeldInput() {}
   virtual void SetCursorShape(int /*idc*/) {}
   virtual void ScreenResized() {}
 };
