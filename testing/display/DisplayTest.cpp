@@ -3,6 +3,7 @@
 // closed, and takes keys and clicks sent by xdotool as a person's would be. Forms driven the
 // same way headless in this process are the reference of what the display must show.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -66,8 +67,9 @@ protected:
   }
   // The program's window once it shows what it showed headless (but the caret).
   static Image ShownAsHeadless(Program& program, const Image& headless) {
-    Image shown = program.CaptureUntil(
-        [&](const Image& i) { return SameButCaret(i, headless, 0, 0, kScreenW, kScreenH, nullptr); });
+    Image shown = program.CaptureUntil("what it shows headless", [&](const Image& i) {
+      return SameButCaret(i, headless, 0, 0, kScreenW, kScreenH, nullptr);
+    });
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, headless, 0, 0, kScreenW, kScreenH, &why)) << why;
     return shown;
@@ -124,13 +126,12 @@ TEST_F(OnDisplay, IdehostPaletteHasAButtonPerComponentWithTheClassNameAsHint) {
   std::uint32_t info = Rgb(GetSysColor(COLOR_INFOBK));
   EXPECT_EQ(CountColour(shown, info, 0, 60, 400, 160), 0) << "no hint at first";
   ASSERT_TRUE(program.XDoTool("mousemove 52 80"));
-  Image hinted = program.CaptureUntil([&](const Image& i) { return CountColour(i, info, 0, 60, 400, 160) > 200; });
+  Image hinted = program.CaptureUntil("the button's hint",
+                                      [&](const Image& i) { return CountColour(i, info, 0, 60, 400, 160) > 200; });
   EXPECT_GT(CountColour(hinted, info, 0, 60, 400, 160), 200) << "the button shows no hint";
   ASSERT_TRUE(program.XDoTool("click 1 mousemove 700 400"));
-  Image pressed = program.CaptureUntil([&](const Image& i) {
-    std::string why;
-    return !SameButCaret(i, shown, 40, 68, 66, 94, &why);
-  });
+  Image pressed = program.CaptureUntil("the button held down",
+                                       [&](const Image& i) { return !SameButCaret(i, shown, 40, 68, 66, 94, nullptr); });
   std::string why;
   EXPECT_FALSE(SameButCaret(pressed, shown, 40, 68, 66, 94, &why)) << "the button is not held down";
   EXPECT_TRUE(SameButCaret(pressed, shown, 11, 68, 37, 94, &why)) << "the other button changed: " << why;
@@ -147,18 +148,21 @@ protected:
     ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error();
     FormTest::SetUp();
   }
-  // Starts the program on the display and waits until its form is drawn.
+  // Starts the program on the display and waits until its form is drawn and it is idle
+  // (input sent before would meet no form).
   std::unique_ptr<Program> Start(const std::string& name) {
     auto p = std::make_unique<Program>(std::string(TEST_BINARY_DIR "/") + name, Root());
     EXPECT_TRUE(p->WaitForWindow()) << p->Failure();
+    p->CaptureSteady("started");
     return p;
   }
   // The screen here and on the display agree (the taskbar aside: the program's button is
   // there only); the display may take a moment to catch up.
   void ExpectDisplayShowsReference(Program& program) {
     Image reference = FromSurface(*win::CaptureScreen());
-    Image shown = program.CaptureUntil(
-        [&](const Image& i) { return SameButCaret(i, reference, 0, 0, kScreenW, kTaskbarTop, nullptr); });
+    Image shown = program.CaptureUntil("the screen driven the same way here", [&](const Image& i) {
+      return SameButCaret(i, reference, 0, 0, kScreenW, kTaskbarTop, nullptr);
+    });
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, reference, 0, 0, kScreenW, kTaskbarTop, &why)) << why;
   }
@@ -247,24 +251,23 @@ TEST_F(DrivenOnDisplay, PennabyAboutBoxFromTheMenuClosesOnEnterAndEscape) {
     const char* name;
     std::string open, close;
   };
+  // The two clicks go in one go: the second meets the drop-down the first opens, however
+  // long the program takes to open it.
   const Case cases[] = {{"Alt+H A, Enter", "key alt+h a", "key Return"},
                         {"Alt+H A, Escape", "key alt+h a", "key Escape"},
-                        {"mouse, Enter", atHelp + " sleep 0.3 " + atAbout, "key Return"},
-                        {"mouse, Escape", atHelp + " sleep 0.3 " + atAbout, "key Escape"}};
+                        {"mouse, Enter", atHelp + " " + atAbout, "key Return"},
+                        {"mouse, Escape", atHelp + " " + atAbout, "key Escape"}};
   auto program = Start("Pennaby");
   ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-  Image before = program->CaptureUntil([](const Image&) { return true; });
-  SleepMs(300);
-  before = program->Capture();
+  Image before = program->CaptureSteady("before");
   auto same = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(program->XDoTool(c.open + " mousemove 5 5"));
-    Image box = program->CaptureUntil([&](const Image& i) { return !same(i); });
+    Image box = program->CaptureSteadyUntil(std::string("the About box by ") + c.name, [&](const Image& i) { return !same(i); });
     ASSERT_FALSE(same(box)) << "no box showed";
-    SleepMs(300);
     ASSERT_TRUE(program->XDoTool(c.close));
-    Image after = program->CaptureUntil(same);
+    Image after = program->CaptureUntil(std::string("the About box closed by ") + c.name, same);
     std::string why;
     EXPECT_TRUE(SameButCaret(after, before, 0, 0, kScreenW, kScreenH, &why)) << "the box did not close: " << why;
   }
@@ -273,8 +276,8 @@ TEST_F(DrivenOnDisplay, PennabyAboutBoxFromTheMenuClosesOnEnterAndEscape) {
 }
 
 // TERM and HUP end a program at once, whatever it shows (here a modal box): nobody is there to
-// answer a question.
-TEST_F(DrivenOnDisplay, PennabyEndsWithinTwoSecondsOnTermOrHupEvenWithAModalBox) {
+// answer a question, and it ends without one.
+TEST_F(DrivenOnDisplay, PennabyEndsOnTermOrHupEvenWithAModalBox) {
   struct Case {
     const char* name;
     int signal;
@@ -286,21 +289,19 @@ TEST_F(DrivenOnDisplay, PennabyEndsWithinTwoSecondsOnTermOrHupEvenWithAModalBox)
     SCOPED_TRACE(c.name);
     auto program = Start("Pennaby");
     if (c.withBox) {
-      SleepMs(300);
-      Image before = program->Capture();
-  SavePng(before, testing_support::TestOutputPath("display-morlisk-backup-ready.png"));
-      ASSERT_TRUE(program->XDoTool("key alt+h a"));
-      Image box = program->CaptureUntil(
-          [&](const Image& i) { return !SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); });
+      Image before = program->CaptureSteady(std::string("before the box, ") + c.name);
+      Image box = program->InputChanging("key alt+h a", before, std::string("the About box, ") + c.name);
       ASSERT_FALSE(SameButCaret(box, before, 0, 0, kScreenW, kScreenH, nullptr)) << "no box showed";
+      KeepPicture(box, std::string("about-box-") + c.name);
     }
     ASSERT_TRUE(program->Signal(c.signal));
-    EXPECT_NE(program->WaitForExit(2000), -1) << "still running 2 s after the signal";
+    EXPECT_NE(program->WaitForExit(), -1) << "still running after the signal";
   }
 }
 
 // A press and release sent in one go on a caption button act once, and the next click acts:
-// maximize then restore gives the first screen back, and close ends the program.
+// maximize then restore gives the first screen back, and close ends the program. The clicks
+// go in one go too: each meets the window as the click before it left it.
 TEST_F(DrivenOnDisplay, PennabyCaptionButtonsTakeFastClicks) {
   TPennabyForm* form = ShowPennaby();
   RECT wr;
@@ -308,27 +309,30 @@ TEST_F(DrivenOnDisplay, PennabyCaptionButtonsTakeFastClicks) {
   auto at = [&](int fromRight) {
     return "mousemove " + std::to_string(wr.right - fromRight) + " " + std::to_string(wr.top + 12) + " ";
   };
-  auto program = Start("Pennaby");
-  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-  SleepMs(300);
-  Image before = program->Capture();
-  SavePng(before, testing_support::TestOutputPath("display-morlisk-backup-ready.png"));
-  auto same = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); };
-  ASSERT_TRUE(program->XDoTool(at(30) + "mousedown 1 mouseup 1 mousemove 5 5"));
-  Image maximized = program->CaptureUntil([&](const Image& i) { return !same(i); });
-  EXPECT_FALSE(same(maximized)) << "the maximize button did not act";
-  SleepMs(600);  // not a double click
-  // Where the restore button of the maximized window is: as on the form maximized here.
+  const std::string maximize = at(30);
+  // Where the restore button of the maximized window is: as on the form maximized here. The
+  // buttons lie apart, so no two clicks make a double click.
   RECT normal = wr;
   ShowWindow(form->GetHandle(), SW_MAXIMIZE);
   D().RunUntilIdle();
   GetWindowRect(form->GetHandle(), &wr);
-  ASSERT_TRUE(program->XDoTool(at(30) + "mousedown 1 mouseup 1 mousemove 5 5"));
+  const std::string restore = at(30);
   wr = normal;
-  Image restored = program->CaptureUntil(same);
+  const std::string close = at(12);
+  ASSERT_NE(maximize, restore);
+  auto program = Start("Pennaby");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  Image before = program->CaptureSteady("before");
+  KeepPicture(before, "before");
+  auto same = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kScreenH, nullptr); };
+  Image maximized = program->InputChanging(maximize + "mousedown 1 mouseup 1 mousemove 5 5", before, "maximized");
+  EXPECT_FALSE(same(maximized)) << "the maximize button did not act";
+  ASSERT_TRUE(program->XDoTool(restore + "mousedown 1 mouseup 1 mousemove 5 5"));
+  Image restored = program->CaptureUntil("restored", same);
   EXPECT_TRUE(same(restored)) << "the restore click was lost";
-  SleepMs(600);
-  ASSERT_TRUE(program->XDoTool(at(12) + "mousedown 1 mouseup 1"));
+  // Maximize, restore and close in one go.
+  ASSERT_TRUE(program->XDoTool(maximize + "mousedown 1 mouseup 1 " + restore + "mousedown 1 mouseup 1 " + close +
+                               "mousedown 1 mouseup 1"));
   EXPECT_EQ(program->WaitForExit(), 0) << "the close button did not act";
 }
 
@@ -336,6 +340,7 @@ TEST_F(DrivenOnDisplay, PennabyCaptionButtonsTakeFastClicks) {
 // the "Class Properties" dialog, made at the start (before the dialog that opens it), takes the
 // click on OK, the class is generated and Close brings the main form back. With the library
 // unsaved and the Generate dialog up again, TERM ends the program at once, asking nothing.
+// Each run of clicks goes in one go: every click meets the dialog the one before it opened.
 TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) {
   RegisterMirelleClasses();
   Application->SetTitle("Quazel - Style Editor");
@@ -347,7 +352,7 @@ TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) 
     EXPECT_NE(c, nullptr) << name;
     return c;
   };
-  auto at = [](TControl* c) { return c ? ClickAt(c) + " sleep 0.4 " : std::string(); };
+  auto at = [](TControl* c) { return c ? ClickAt(c) + " " : std::string(); };
   // Where the controls are once the steps are done, as this process shows them.
   std::string newLibrary = at(control(frmMain, "btnNew")), newVertex = at(control(frmMain, "btnNewVertex"));
   frmMain->NewLibraryClick(nullptr);
@@ -369,14 +374,13 @@ TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) 
   LibraryChanged = false;
 
   auto program = Start("Mirelle");
-  ASSERT_TRUE(program->XDoTool("mousemove 5 5 sleep 0.3 " + newLibrary + newVertex + "mousemove 5 5"));
-  SleepMs(300);
-  Image mainForm = program->Capture();
+  ASSERT_TRUE(program->XDoTool(newLibrary + newVertex + "mousemove 5 5"));
+  Image mainForm = program->CaptureSteady("new vertex style");
   auto textIn = [&](const Image& i) { return CountColour(i, 0x000000, memoRect.left, memoRect.top, memoRect.right, memoRect.bottom); };
   ASSERT_TRUE(program->XDoTool(generate + generateClass + ok + "mousemove 5 5"));
-  Image generated = program->CaptureUntil([&](const Image& i) { return textIn(i) > 400; });
+  Image generated = program->CaptureUntil("the generated class in the dialog", [&](const Image& i) { return textIn(i) > 400; });
   EXPECT_GT(textIn(generated), 400) << "no generated class in the dialog";
-  SavePng(generated, testing_support::TestOutputPath("display-mirelle-generated.png"));
+  KeepPicture(generated, "generated");
   // The preview panel of the main form, which the centred dialogs cover, shows again (the
   // focus and a hint may differ elsewhere).
   RECT wr;
@@ -385,15 +389,15 @@ TEST_F(DrivenOnDisplay, MirelleGeneratesADataClassAndEndsOnTermWithUnsavedWork) 
     return SameButCaret(i, mainForm, wr.left + 8, wr.top + 85, wr.right - 8, wr.top + 150, why);
   };
   ASSERT_TRUE(program->XDoTool(closeGenerate + "mousemove 5 5"));
-  Image back = program->CaptureUntil([&](const Image& i) { return previewAsBefore(i, nullptr); });
+  Image back = program->CaptureUntil("the main form's preview again", [&](const Image& i) { return previewAsBefore(i, nullptr); });
   std::string why;
   EXPECT_TRUE(previewAsBefore(back, &why)) << "the dialogs did not go: " << why;
 
   ASSERT_TRUE(program->XDoTool(generate + "mousemove 5 5"));
-  Image again = program->CaptureUntil([&](const Image& i) { return !previewAsBefore(i, nullptr); });
+  Image again = program->CaptureUntil("the Generate dialog again", [&](const Image& i) { return !previewAsBefore(i, nullptr); });
   ASSERT_FALSE(previewAsBefore(again, nullptr)) << "the Generate dialog did not show";
   ASSERT_TRUE(program->Signal(SIGTERM));
-  EXPECT_NE(program->WaitForExit(2000), -1) << "still running 2 s after TERM";
+  EXPECT_NE(program->WaitForExit(), -1) << "still running after TERM";
 }
 
 // Alt alone and F10 highlight the first item of Pennaby's bar and Escape leaves; Alt, Right,
@@ -405,6 +409,7 @@ TEST_F(DrivenOnDisplay, PennabyEntersMenuModeWithAltAloneAndF10) {
   Image start = FromSurface(*win::CaptureScreen());
   auto program = Start("Pennaby");
   ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  program->CaptureUntil("the first screen", [&](const Image& i) { return SameButCaret(i, start, 0, 0, kScreenW, kTaskbarTop, nullptr); });
   auto same = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, kTaskbarTop, nullptr); };
   for (const char* key : {"alt", "F10"}) {
     SCOPED_TRACE(key);
@@ -413,12 +418,14 @@ TEST_F(DrivenOnDisplay, PennabyEntersMenuModeWithAltAloneAndF10) {
     Image highlighted = FromSurface(*win::CaptureScreen());
     ASSERT_FALSE(same(highlighted, start)) << "here the first menu is highlighted";
     ASSERT_TRUE(program->XDoTool(std::string("key ") + key));
-    Image shown = program->CaptureUntil([&](const Image& i) { return same(i, highlighted); });
+    Image shown = program->CaptureUntil(std::string("the first menu highlighted by ") + key,
+                                        [&](const Image& i) { return same(i, highlighted); });
     EXPECT_TRUE(same(shown, highlighted)) << "the display does not show the first menu highlighted";
     D().Key(VK_ESCAPE);
     D().RunUntilIdle();
     ASSERT_TRUE(program->XDoTool("key Escape"));
-    shown = program->CaptureUntil([&](const Image& i) { return same(i, start); });
+    shown = program->CaptureUntil(std::string("the menu mode of ") + key + " left by Escape",
+                                  [&](const Image& i) { return same(i, start); });
     EXPECT_TRUE(same(shown, start)) << "Escape leaves the menu mode";
   }
   D().Key(VK_MENU);
@@ -426,7 +433,7 @@ TEST_F(DrivenOnDisplay, PennabyEntersMenuModeWithAltAloneAndF10) {
   D().Key(VK_RETURN);
   D().RunUntilIdle();
   ASSERT_NE(FindWindow(kMenuClass, nullptr), nullptr) << "Enter opens the second menu here";
-  ASSERT_TRUE(program->XDoTool("key alt sleep 0.2 key Right sleep 0.2 key Return"));
+  ASSERT_TRUE(program->XDoTool("key alt key Right key Return"));
   ExpectDisplayShowsReference(*program);
 }
 
@@ -435,17 +442,15 @@ TEST_F(DrivenOnDisplay, PennabyEntersMenuModeWithAltAloneAndF10) {
 TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
   auto program = Start("Morlisk");
   ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-  SleepMs(300);
-  Image restorePage = program->Capture();
+  Image restorePage = program->CaptureSteady("restore page");
   // The notebook, in the upper part of the centred window (the Go button below it names the
   // page's run, which the program sets only when the page changes).
   auto same = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, 450, nullptr); };
-  ASSERT_TRUE(program->XDoTool("key alt+b"));
-  Image backupPage = program->CaptureUntil([&](const Image& i) { return !same(i, restorePage); });
+  Image backupPage = program->InputChanging("key alt+b", restorePage, "the Backup page", 0, 0, kScreenW, 450);
   EXPECT_FALSE(same(backupPage, restorePage)) << "Alt+B did not turn to the Backup page";
-  SavePng(backupPage, testing_support::TestOutputPath("display-morlisk-backup-page.png"));
+  KeepPicture(backupPage, "backup page");
   ASSERT_TRUE(program->XDoTool("key alt+r"));
-  Image back = program->CaptureUntil([&](const Image& i) { return same(i, restorePage); });
+  Image back = program->CaptureUntil("the Restore page again", [&](const Image& i) { return same(i, restorePage); });
   EXPECT_TRUE(same(back, restorePage)) << "Alt+R did not turn back to the Restore page";
   ASSERT_TRUE(program->Close());
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
@@ -456,20 +461,17 @@ TEST_F(DrivenOnDisplay, MorliskSelectsItsTabsWithAltAndTheirLetter) {
 TEST_F(DrivenOnDisplay, MorliskOpensTheChooserOfWhatToBackUpWithAltW) {
   auto program = Start("Morlisk");
   ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-  SleepMs(300);
-  Image restorePage = program->Capture();
+  Image restorePage = program->CaptureSteady("restore page");
   auto same = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, 450, nullptr); };
-  ASSERT_TRUE(program->XDoTool("key alt+b"));
-  Image backupPage = program->CaptureUntil([&](const Image& i) { return !same(i, restorePage); });
+  Image backupPage = program->InputChanging("key alt+b", restorePage, "the Backup page", 0, 0, kScreenW, 450);
   ASSERT_FALSE(same(backupPage, restorePage)) << "Alt+B did not turn to the Backup page";
   // The chooser covers the middle of the screen; Alt+C ("&Close") takes it away again.
   auto whole = [](const Image& a, const Image& b) { return SameButCaret(a, b, 0, 0, kScreenW, 700, nullptr); };
-  ASSERT_TRUE(program->XDoTool("key alt+w"));
-  Image chooser = program->CaptureUntil([&](const Image& i) { return !whole(i, backupPage); });
+  Image chooser = program->InputChanging("key alt+w", backupPage, "the chooser", 0, 0, kScreenW, 700);
   EXPECT_FALSE(whole(chooser, backupPage)) << "Alt+W did not open the chooser";
-  SavePng(chooser, testing_support::TestOutputPath("display-morlisk-what-to-backup.png"));
+  KeepPicture(chooser, "what to back up");
   ASSERT_TRUE(program->XDoTool("key alt+c"));
-  Image closed = program->CaptureUntil([&](const Image& i) { return !whole(i, chooser); });
+  Image closed = program->CaptureUntil("the chooser closed", [&](const Image& i) { return !whole(i, chooser); });
   EXPECT_FALSE(whole(closed, chooser)) << "Alt+C did not close the chooser";
   ASSERT_TRUE(program->Close());
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
@@ -509,26 +511,41 @@ TEST_F(DrivenOnDisplay, MorliskShowsABackupsProgressAndStopsItOnCancel) {
   ::unsetenv("COLLECTION_DRIVE_C");
   // The Backup page; its files (all in the folder, with subfolders), the archive in the same
   // folder, the options as they are; then Go.
-  ASSERT_TRUE(program->XDoTool("key alt+b sleep 0.3 mousemove 505 292 click 1 sleep 0.5"));
-  ASSERT_TRUE(program->XDoTool("key alt+a sleep 0.5 key alt+y sleep 0.5"));
-  ASSERT_TRUE(program->XDoTool("key alt+c sleep 0.5 mousemove 505 340 click 1 sleep 0.5"));
-  ASSERT_TRUE(program->XDoTool("key alt+c sleep 0.5 mousemove 505 388 click 1 sleep 0.5 mousemove 621 480 click 1 sleep 0.5"));
-  Image before = program->Capture();
-  SavePng(before, testing_support::TestOutputPath("display-morlisk-backup-ready.png"));
+  // Each step once the one before it is done and drawn.
+  const struct {
+    const char* input;
+    const char* step;
+  } steps[] = {{"key alt+b", "backup page"},
+               {"mousemove 505 292 click 1", "what to back up"},
+               {"key alt+a", "all files"},
+               {"key alt+y", "with subfolders"},
+               {"key alt+c", "files chosen"},
+               {"mousemove 505 340 click 1", "where to back up"},
+               {"key alt+c", "place chosen"},
+               {"mousemove 505 388 click 1", "options"},
+               {"mousemove 621 480 click 1", "options taken"}};
+  for (const auto& s : steps) {
+    ASSERT_TRUE(program->XDoTool(s.input)) << s.step;
+    program->CaptureSteady(s.step);
+  }
+  Image before = program->CaptureSteady("ready");
+  KeepPicture(before, "ready");
   ASSERT_TRUE(program->XDoTool("key alt+g"));
   auto progressAt = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, kTaskbarTop, nullptr); };
-  Image first = program->CaptureUntil([&](const Image& i) { return !progressAt(i); });
+  Image first = program->CaptureUntil("the progress window", [&](const Image& i) { return !progressAt(i); });
   ASSERT_FALSE(progressAt(first)) << "the progress window never showed on the display";
-  SavePng(first, testing_support::TestOutputPath("display-morlisk-backup-progress.png"));
-  Image later = program->CaptureUntil([&](const Image& i) { return !SameButCaret(i, first, 0, 0, kScreenW, kTaskbarTop, nullptr); });
+  KeepPicture(first, "progress");
+  Image later = program->CaptureUntil("progress drawn during the run", [&](const Image& i) {
+    return !SameButCaret(i, first, 0, 0, kScreenW, kTaskbarTop, nullptr);
+  });
   EXPECT_FALSE(SameButCaret(later, first, 0, 0, kScreenW, kTaskbarTop, nullptr))
       << "the progress drawn during the run never reached the display";
   ASSERT_TRUE(program->XDoTool("mousemove " + std::to_string(cancel.x) + " " + std::to_string(cancel.y) + " click 1"));
   // The run ended: the progress window's caption is gone from the notebook's tabs (the focus
   // and the status line below them differ from before the run).
   auto notebookAsBefore = [&](const Image& i) { return SameButCaret(i, before, 0, 0, kScreenW, 270, nullptr); };
-  Image after = program->CaptureUntil(notebookAsBefore, 10000);
-  SavePng(after, testing_support::TestOutputPath("display-morlisk-backup-cancelled.png"));
+  Image after = program->CaptureUntil("the run ended", notebookAsBefore);
+  KeepPicture(after, "cancelled");
   EXPECT_TRUE(notebookAsBefore(after)) << "the run did not end";
   std::uintmax_t archived = 0;
   for (const auto& e : fs::directory_iterator(drive))
@@ -559,7 +576,7 @@ TEST_F(OnDisplay, TraydemoShowsItsTrayIconFromTheStart) {
   EXPECT_GT(iconPixels(headless), 20) << "no icon in the tray headless";
   Program program(command, root_.Work());
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
-  Image shown = program.CaptureUntil([&](const Image& i) { return iconPixels(i) > 20; });
+  Image shown = program.CaptureUntil("the tray icon", [&](const Image& i) { return iconPixels(i) > 20; });
   EXPECT_GT(iconPixels(shown), 20) << "no icon in the tray on the display";
   ASSERT_TRUE(program.Close());
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
@@ -579,41 +596,49 @@ TEST_F(DrivenOnDisplay, PennabyShowsNoHintForItsControlsWhileTheAboutBoxIsUp) {
   };
   const Case cases[] = {{"amount edit", form->AmountEdit}, {"convert button", form->ConvertButton}};
   auto program = Start("Pennaby");
+  // The longest a hint took to show where it may: a hint that does not show within twice
+  // that, the program idle, does not show (the pause is the program's own, on its clock).
+  long long hintTookMs = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TPoint p = c.control->ClientToScreen(TPoint{c.control->GetWidth() / 2, c.control->GetHeight() / 2});
     std::string over = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
     // Without the box the hint shows: the pointer is where the test means it to be.
-    ASSERT_TRUE(program->XDoTool("mousemove 5 5 sleep 0.3 " + over));
-    Image hinted = program->CaptureUntil([&](const Image& i) { return hintPixels(i) > 200; });
-    ASSERT_GT(hintPixels(hinted), 200) << "no hint without the box";
     ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-    Image plain = program->CaptureUntil([&](const Image& i) { return hintPixels(i) == 0; });
+    program->CaptureSteady(std::string("pointer away from the ") + c.name);
+    const auto moved = std::chrono::steady_clock::now();
+    ASSERT_TRUE(program->XDoTool(over));
+    Image hinted = program->CaptureUntil(std::string("the hint of the ") + c.name,
+                                         [&](const Image& i) { return hintPixels(i) > 200; });
+    ASSERT_GT(hintPixels(hinted), 200) << "no hint without the box";
+    hintTookMs = std::max<long long>(
+        hintTookMs,
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - moved).count());
+    ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+    Image plain = program->CaptureSteadyUntil("the hint gone", [&](const Image& i) { return hintPixels(i) == 0; });
     ASSERT_EQ(hintPixels(plain), 0) << "the hint did not go";
     // The pointer comes to rest on the control and the box opens by keys before the hint's
     // pause is over; the pointer then moves a little over the control.
-    ASSERT_TRUE(program->XDoTool(over + " key alt+h a"));
-    Image box = program->CaptureUntil(
-        [&](const Image& i) { return !SameButCaret(i, plain, 0, 0, kScreenW, kScreenH, nullptr); });
+    Image box = program->InputChanging(over + " key alt+h a", plain, std::string("the About box over the ") + c.name);
     ASSERT_FALSE(SameButCaret(box, plain, 0, 0, kScreenW, kScreenH, nullptr)) << "no box showed";
-    ASSERT_TRUE(program->XDoTool("sleep 0.3 mousemove_relative 2 2"));
-    SleepMs(1500);  // well beyond the hint pause
-    Image resting = program->Capture();
-    SavePng(resting, testing_support::TestOutputPath(std::string("display-pennaby-no-hint-") +
-                                                     (c.control == form->AmountEdit ? "edit" : "button") + ".png"));
+    ASSERT_TRUE(program->XDoTool("mousemove_relative 2 2"));
+    Image resting = program->CaptureSteadyAfter(2 * hintTookMs, std::string("resting on the ") + c.name);
+    KeepPicture(resting, std::string("no hint over the ") + c.name);
     EXPECT_EQ(hintPixels(resting), 0) << "a hint shows for a control the box disabled";
     ASSERT_TRUE(program->XDoTool("key Escape"));
-    Image closed = program->CaptureUntil(
-        [&](const Image& i) { return SameButCaret(i, plain, 0, 0, kScreenW, kScreenH, nullptr); });
+    Image closed = program->CaptureUntil("the About box closed", [&](const Image& i) {
+      return SameButCaret(i, plain, 0, 0, kScreenW, kScreenH, nullptr);
+    });
     ASSERT_TRUE(SameButCaret(closed, plain, 0, 0, kScreenW, kScreenH, nullptr)) << "the box did not close";
   }
   // Convert clicked with no amount: the error box opens and the pointer stays on the button.
   TPoint convert = form->ConvertButton->ClientToScreen(
       TPoint{form->ConvertButton->GetWidth() / 2, form->ConvertButton->GetHeight() / 2});
-  ASSERT_TRUE(program->XDoTool("mousemove " + std::to_string(convert.x) + " " + std::to_string(convert.y) + " click 1"));
-  SleepMs(2000);
-  Image afterClick = program->Capture();
-  SavePng(afterClick, testing_support::TestOutputPath("display-pennaby-no-hint-error-box.png"));
+  Image plain = program->CaptureSteady("before the convert click");
+  program->InputChanging("mousemove " + std::to_string(convert.x) + " " + std::to_string(convert.y) + " click 1", plain,
+                         "the error box");
+  Image afterClick = program->CaptureSteadyAfter(2 * hintTookMs, "resting over the error box");
+  KeepPicture(afterClick, "no hint over the error box");
   EXPECT_EQ(hintPixels(afterClick), 0) << "a hint shows over the error box";
   ASSERT_TRUE(program->Close());
   EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
@@ -666,13 +691,13 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   auto mainShown = [&](const Image& i) {
     return SameButCaret(i, started, mainRect.left, mainRect.top, mainRect.right, mainRect.bottom, nullptr);
   };
-  ASSERT_TRUE(mainShown(program->CaptureUntil(mainShown, 15000))) << "the main form is not shown";
+  ASSERT_TRUE(mainShown(program->CaptureUntil("the main form", mainShown))) << "the main form is not shown";
   std::string at = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
-  ASSERT_TRUE(program->XDoTool(openTable + " sleep 0.5 " + at));
+  ASSERT_TRUE(program->XDoTool(openTable + " " + at));
   auto showsGrid = [&](const Image& reference, const char* what) {
-    Image shown = program->CaptureUntil(
-        [&](const Image& i) { return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr); },
-        15000);
+    Image shown = program->CaptureUntil(what, [&](const Image& i) {
+      return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr);
+    });
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
     return shown;
@@ -682,7 +707,7 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   showsGrid(oneDown, "one notch down");
   ASSERT_TRUE(program->XDoTool("click 5"));
   Image shown = showsGrid(twoDown, "two notches down");
-  SavePng(shown, testing_support::TestOutputPath("display-tavreldemo-wheel.png"));
+  KeepPicture(shown, "wheel");
   ASSERT_TRUE(program->XDoTool("click 4"));
   showsGrid(oneDown, "one notch back up");
   ASSERT_TRUE(program->Close());
@@ -740,26 +765,27 @@ TEST_F(DrivenOnDisplay, MirelleOpenDialogHasEveryControlInsideAt1024x768And640x4
     std::filesystem::current_path(folder);
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
     ASSERT_EQ(reference.width, c.width);
-    SavePng(reference, testing_support::TestOutputPath("display-mirelle-open-dialog-headless-" + size + ".png"));
+    KeepPicture(reference, "headless " + size);
     while (Screen->GetCustomFormCount() > 0) Screen->GetCustomForms(0)->Free();
 
     Program program("env COLLECTION_SCREEN=" + size + " " TEST_BINARY_DIR "/Mirelle", Root());
     ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+    program.CaptureSteady("started " + size);
     // Pointer places in the program's window (smaller than the X server's screen at 640x480).
     auto inWindow = [&](int x, int y) {
       return "mousemove --window " + std::to_string(program.Window()) + " " + std::to_string(x) + " " + std::to_string(y);
     };
-    ASSERT_TRUE(program.XDoTool(inWindow(5, 5) + " sleep 0.4 " + inWindow(openAt.x, openAt.y) + " click 1 sleep 0.3 " +
-                                inWindow(5, 5)));
+    ASSERT_TRUE(program.XDoTool(inWindow(openAt.x, openAt.y) + " click 1 " + inWindow(5, 5)));
     const int taskbarTop = c.height - 28;
-    Image shown = program.CaptureUntil(
-        [&](const Image& i) { return SameButCaret(i, reference, 0, 0, c.width, taskbarTop, nullptr); });
-    SavePng(shown, testing_support::TestOutputPath("display-mirelle-open-dialog-" + size + ".png"));
+    Image shown = program.CaptureUntil("the Open Library dialog at " + size, [&](const Image& i) {
+      return SameButCaret(i, reference, 0, 0, c.width, taskbarTop, nullptr);
+    });
+    KeepPicture(shown, size);
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, reference, 0, 0, c.width, taskbarTop, &why)) << why;
     ASSERT_TRUE(program.XDoTool("key Escape"));
     ASSERT_TRUE(program.Signal(SIGTERM));
-    program.WaitForExit(2000);
+    program.WaitForExit();
   }
   win::SetScreenSize(kScreenW, kScreenH);
 }

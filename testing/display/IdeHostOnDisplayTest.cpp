@@ -16,6 +16,7 @@ using namespace display_test;
 namespace {
 
 constexpr int kTaskbarButtonX = 80, kTaskbarButtonY = 755;
+constexpr const char* kPrompt = "idehost> ";  // printed after each command on a terminal
 
 std::uint32_t Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
@@ -27,12 +28,12 @@ int ActiveCaptionPixels(const Image& screen) {
 class IdeHostOnDisplay : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error(); }
-  // The screen of a step, kept in IDEHOST_TEST_SCREENSHOTS (a folder) when that is set.
-  void Step(const std::string& name) {
-    const char* folder = std::getenv("IDEHOST_TEST_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    testing_support::RunCommand("DISPLAY=" + XServer::Get().Display() + " xwd -root -silent | xwdtopnm 2>/dev/null | "
-                                "pnmtopng > " + std::string(folder) + "/" + name + ".png");
+  // The screen of a step once the program took what came before and holds still, kept in the
+  // test-output folder under the test's and the step's name.
+  static Image Step(Program& program, const std::string& name) {
+    Image screen = program.CaptureSteady(name);
+    KeepPicture(screen, name);
+    return screen;
   }
   testing_support::TempRoot root_{"idehostdisplay"};
 };
@@ -55,14 +56,15 @@ TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4
   Program program(TEST_BINARY_DIR "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
   // Drawn while standard input stays open (a terminal nobody typed on yet).
-  Image shown = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+  Image shown =
+      program.CaptureSteadyUntil("the IDE window drawn", [](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
   ASSERT_GT(ActiveCaptionPixels(shown), 1000) << "the IDE window is not drawn\n" << program.Output();
   // A terminal gets a prompt; a typed command runs while the window keeps its loop.
   ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
-  ASSERT_TRUE(program.Type("package IdeTestPkg\npalette\n"));
+  ASSERT_TRUE(program.Command("package IdeTestPkg\npalette\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("  TTestGauge bitmap 24x24 (IdeTestPkg)\n")) << program.Output();
-  Image withPalette = program.CaptureUntil([&](const Image& i) {
+  Image withPalette = program.CaptureUntil("the palette's page", [&](const Image& i) {
     std::string why;
     return !SameButCaret(i, shown, 0, 40, 640, 120, &why);
   });
@@ -72,18 +74,19 @@ TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4
   // The taskbar button minimises the active window and restores it.
   ASSERT_TRUE(program.XDoTool("mousemove " + std::to_string(kTaskbarButtonX) + " " + std::to_string(kTaskbarButtonY) +
                               " click 1"));
-  Image minimised = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) == 0; });
+  Image minimised = program.CaptureUntil("the window minimised", [](const Image& i) { return ActiveCaptionPixels(i) == 0; });
   EXPECT_EQ(ActiveCaptionPixels(minimised), 0) << "the window is still shown";
-  SleepMs(700);  // a second click at once would be a double click
-  ASSERT_TRUE(program.XDoTool("click 1"));
-  Image restored = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+  // The second click a little aside on the button, so that it never makes a double click.
+  ASSERT_TRUE(program.XDoTool("mousemove_relative 20 0 click 1"));
+  Image restored = program.CaptureUntil("the window restored", [](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
   EXPECT_GT(ActiveCaptionPixels(restored), 1000) << "the taskbar button did not restore the window";
 
   // The end of the input leaves the window open and working.
   ASSERT_TRUE(program.Type("\x04"));
-  SleepMs(300);
+  program.CaptureSteady("input ended");
   ASSERT_TRUE(program.XDoTool("mousemove 300 10 click 1"));
-  EXPECT_GT(ActiveCaptionPixels(program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; })),
+  EXPECT_GT(ActiveCaptionPixels(program.CaptureUntil("the window active after the input ended",
+                                                     [](const Image& i) { return ActiveCaptionPixels(i) > 1000; })),
             1000);
 
   // Alt+F4 closes it; the program ends with status 0.
@@ -114,57 +117,53 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
   Program program(bin + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
   ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
-  Image start = program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
-  Step("01-start");
+  Image start = program.CaptureSteadyUntil("the IDE window drawn", [](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+  Step(program, "01-start");
 
   // Component > Install Package..., the file name typed after Alt+N.
   for (const char* library : {"libBrenwickset.so", "libSonabel.so"}) {
     ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
-    SleepMs(400);
+    program.CaptureSteady(std::string("component menu for ") + library);
     ASSERT_TRUE(program.XDoTool(At(150, 52) + " click 1"));
-    SleepMs(1000);
-    Step(std::string("02-install-") + library);
+    Step(program, std::string("02-install-") + library);
     ASSERT_TRUE(program.XDoTool("key alt+n"));
     ASSERT_TRUE(program.XDoTool("type --delay 5 '" + bin + "/" + library + "'"));
     ASSERT_TRUE(program.XDoTool("key Return"));
-    SleepMs(1200);
+    program.CaptureSteady(std::string("installed ") + library);
   }
-  ASSERT_TRUE(program.Type("packages\n"));
+  ASSERT_TRUE(program.Command("packages\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("\nBrenwickset \"")) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("\nSonabel \"")) << program.Output();
 
   // The palette pages: Standard, Data Access, Plennard, Samples.
   ASSERT_TRUE(program.XDoTool(At(180, 53) + " click 1"));  // Plennard
-  SleepMs(300);
+  program.CaptureSteady("Plennard page");
   ASSERT_TRUE(program.XDoTool(At(52, 80) + " click 1"));   // TDBBrenwick
-  SleepMs(300);
+  program.CaptureSteady("TDBBrenwick pressed");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 46, kFormY + 34) + " click 1"));
-  SleepMs(600);
+  program.CaptureSteady("TDBBrenwick dropped");
   ASSERT_TRUE(program.XDoTool(At(109, 53) + " click 1"));  // Data Access
-  SleepMs(300);
+  program.CaptureSteady("Data Access page");
   ASSERT_TRUE(program.XDoTool(At(52, 80) + " click 1"));   // TTable
-  SleepMs(300);
+  program.CaptureSteady("TTable pressed");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 200, kFormY + 180) + " click 1"));
-  SleepMs(600);
-  Step("03-dropped");
-  ASSERT_TRUE(program.Type("inspect DBBrenwick1\n"));
+  Step(program, "03-dropped");
+  ASSERT_TRUE(program.Command("inspect DBBrenwick1\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("DBBrenwick1 [TComponentNameProperty]")) << program.Output();
   EXPECT_EQ(InspectedInt(program.Output(), "DBBrenwick1", "Left"), 46);
   EXPECT_EQ(InspectedInt(program.Output(), "DBBrenwick1", "Top"), 34);
 
   // Table1 is selected: DatabaseName (row 6) from its list, TableName (row 14) typed.
   ASSERT_TRUE(program.XDoTool(At(kDropArrowX, RowY(6)) + " click 1"));
-  SleepMs(500);
-  Step("04-databasename-list");
+  Step(program, "04-databasename-list");
   ASSERT_TRUE(program.XDoTool("key Down Return"));
-  SleepMs(600);
+  program.CaptureSteady("DatabaseName chosen");
   ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(14)) + " click 1"));
-  SleepMs(300);
+  program.CaptureSteady("TableName row");
   ASSERT_TRUE(program.XDoTool("type Customers"));
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(600);
-  Step("05-tablename");
-  ASSERT_TRUE(program.Type("inspect Table1\n"));
+  Step(program, "05-tablename");
+  ASSERT_TRUE(program.Command("inspect Table1\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("TableName = Customers [TTableNameProperty] [valuelist,multiselect,sortlist] "
                                     "{Customers|Orders}"))
       << program.Output();
@@ -173,44 +172,39 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
 
   // A TTTS; its AudioDeviceID (row 2) dialog opens by the ellipsis and Escape closes it.
   ASSERT_TRUE(program.XDoTool(At(242, 53) + " click 1"));  // Samples
-  SleepMs(300);
+  program.CaptureSteady("Samples page");
   ASSERT_TRUE(program.XDoTool(At(23, 80) + " click 1"));   // TTTS
-  SleepMs(300);
+  program.CaptureSteady("TTTS pressed");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 250, kFormY + 180) + " click 1"));
-  SleepMs(600);
-  Image before = program.Capture();
+  Image before = program.CaptureSteady("TTTS dropped");
   ASSERT_TRUE(program.XDoTool(At(kEllipsisX, RowY(2)) + " click 1"));
-  Image dialog = program.CaptureUntil([&](const Image& i) {
+  Image dialog = program.CaptureUntil("the AudioDeviceID dialog", [&](const Image& i) {
     std::string why;
     return !SameButCaret(i, before, 250, 114, 1024, 740, &why);
   });
-  Step("06-audio-device-dialog");
+  Step(program, "06-audio-device-dialog");
   std::string why;
   EXPECT_FALSE(SameButCaret(dialog, before, 250, 114, 1024, 740, &why)) << "no editor showed";
   ASSERT_TRUE(program.XDoTool("key Escape"));
-  SleepMs(600);
+  program.CaptureSteady("audio device dialog closed");
 
   // The Brenwick's verb from its right-click menu: its About box, closed with Enter.
   ASSERT_TRUE(program.XDoTool(At(kFormX + 50, kFormY + 38) + " click 3"));
-  SleepMs(500);
-  Step("07-verbs");
+  Step(program, "07-verbs");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 75, kFormY + 48) + " click 1"));
-  SleepMs(800);
-  Step("08-about");
+  Step(program, "08-about");
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(500);
+  program.CaptureSteady("about box closed");
 
   // Moved by 40, 30 and resized by its right-bottom handle by 30, 10.
   ASSERT_TRUE(program.XDoTool(At(kFormX + 60, kFormY + 40) + " mousedown 1 " + At(kFormX + 80, kFormY + 55) + " " +
                               At(kFormX + 100, kFormY + 70) + " mouseup 1"));
-  SleepMs(500);
+  program.CaptureSteady("moved");
   const int right = kFormX + 86 + 121, bottom = kFormY + 64 + 21;
   ASSERT_TRUE(program.XDoTool(At(right, bottom) + " mousedown 1 " + At(right + 15, bottom + 5) + " " +
                               At(right + 30, bottom + 10) + " mouseup 1"));
-  SleepMs(500);
-  Step("09-moved-resized");
-  ASSERT_TRUE(program.Type("inspect DBBrenwick1\n"));
-  SleepMs(500);
+  Step(program, "09-moved-resized");
+  ASSERT_TRUE(program.Command("inspect DBBrenwick1\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("Width = 151")) << program.Output();
   const std::string out = program.Output();
   EXPECT_EQ(InspectedInt(out, "DBBrenwick1", "Left"), 86);
@@ -222,15 +216,13 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
   // File > Save As..., the name typed after Alt+N.
   const std::string saved = root_.Work() + "/Shown.dfm";
   ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("file menu");
   ASSERT_TRUE(program.XDoTool(At(60, 112) + " click 1"));
-  SleepMs(1000);
-  Step("10-save-as");
+  Step(program, "10-save-as");
   ASSERT_TRUE(program.XDoTool("key alt+n End shift+Home"));
   ASSERT_TRUE(program.XDoTool("type --delay 5 '" + saved + "'"));
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(1000);
-  Step("11-saved");
+  Step(program, "11-saved");
   const std::string shown = FormText(saved);
   ASSERT_NE(shown.find("object Form1: TForm"), std::string::npos) << shown;
 
@@ -259,35 +251,32 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
   ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
-  program.CaptureUntil([](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
+  program.CaptureSteadyUntil("the IDE window drawn", [](const Image& i) { return ActiveCaptionPixels(i) > 1000; });
 
   // The form's HorzScrollBar (row 19) expands by its "+"; its Increment (the row below) is set.
   ASSERT_TRUE(program.XDoTool(At(16, RowY(19)) + " click 1"));
-  SleepMs(600);
+  program.CaptureSteady("HorzScrollBar expanded");
   ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(20)) + " click 1 key End BackSpace type 24"));
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(600);
-  Step("20-sub-property");
-  ASSERT_TRUE(program.Type("inspect Form1\n"));
+  Step(program, "20-sub-property");
+  ASSERT_TRUE(program.Command("inspect Form1\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("HorzScrollBar = (TControlScrollBar) [TClassProperty] [subproperties,multiselect,"
                                     "readonly]\n  Increment = 24 [")) << program.Output();
 
   // The page "Standard": TButton is the fourth button, TPanel the tenth.
   ASSERT_TRUE(program.XDoTool(At(285, 80) + " click 1"));
-  SleepMs(300);
+  program.CaptureSteady("TButton pressed");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 20, kFormY + 20) + " click 1"));
-  SleepMs(600);
+  program.CaptureSteady("button dropped");
   // A palette button pressed while the designer is the active window: the page keeps its
   // other buttons drawn (TLabel's first, its caption in black).
   ASSERT_TRUE(program.XDoTool(At(111, 80) + " click 1"));
-  SleepMs(300);
-  Step("21a-palette-after-click");
-  EXPECT_GT(CountColour(program.Capture(), 0x000000, 11, 68, 37, 94), 10) << "the palette page lost its buttons";
+  Image afterClick = Step(program, "21a-palette-after-click");
+  EXPECT_GT(CountColour(afterClick, 0x000000, 11, 68, 37, 94), 10) << "the palette page lost its buttons";
   ASSERT_TRUE(program.XDoTool(At(kFormX + 30, kFormY + 28) + " click 1"));
-  SleepMs(600);
-  Step("21-nested");
+  Step(program, "21-nested");
   const std::string nested = root_.Work() + "/nested.txt";
-  ASSERT_TRUE(program.Type("saveform " + nested + "\n"));
+  ASSERT_TRUE(program.Command("saveform " + nested + "\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("saved " + nested)) << program.Output();
   const std::string text = testing_support::ReadFile(nested);
   EXPECT_NE(text.find("  object Panel1: TPanel\r\n    Left = 20\r\n    Top = 20\r\n"), std::string::npos) << text;
@@ -296,75 +285,77 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   // Button1 is selected; Shift+click adds the panel; the common Tag (the first row) is set on
   // both.
   ASSERT_TRUE(program.XDoTool(At(kFormX + 150, kFormY + 50) + " keydown shift click 1 keyup shift"));
-  SleepMs(600);
-  Step("22-two-selected");
+  Step(program, "22-two-selected");
   ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(0)) + " click 1 key End BackSpace type 7"));
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(600);
-  ASSERT_TRUE(program.Type("inspect Panel1\ninspect Button1\n"));
+  program.CaptureSteady("tag typed");
+  ASSERT_TRUE(program.Command("inspect Panel1\ninspect Button1\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("Name = Button1 [")) << program.Output();
-  SleepMs(300);
   EXPECT_EQ(InspectedInt(program.Output(), "Panel1", "Tag"), 7) << program.Output();
   EXPECT_EQ(InspectedInt(program.Output(), "Button1", "Tag"), 7) << program.Output();
 
   // The form, then the button alone, Delete: it is gone, the panel stays.
   ASSERT_TRUE(program.XDoTool(At(kFormX + 250, kFormY + 200) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("form selected");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 40, kFormY + 38) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("button selected");
   ASSERT_TRUE(program.XDoTool("key Delete"));
-  SleepMs(500);
-  Step("23-deleted");
+  Step(program, "23-deleted");
   const std::string afterDelete = root_.Work() + "/deleted.txt";
-  ASSERT_TRUE(program.Type("saveform " + afterDelete + "\n"));
+  ASSERT_TRUE(program.Command("saveform " + afterDelete + "\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("saved " + afterDelete)) << program.Output();
   EXPECT_EQ(testing_support::ReadFile(afterDelete).find("Button1"), std::string::npos);
   EXPECT_NE(testing_support::ReadFile(afterDelete).find("object Panel1: TPanel"), std::string::npos);
 
   // Deleting a panel and the button on it together frees each once.
   ASSERT_TRUE(program.XDoTool(At(111, 80) + " click 1"));
-  SleepMs(300);
+  program.CaptureSteady("TPanel pressed");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 30, kFormY + 28) + " click 1"));
-  SleepMs(500);
+  program.CaptureSteady("panel dropped");
   // The panel first, then the button with Shift: the panel's deletion frees the button.
   ASSERT_TRUE(program.XDoTool(At(kFormX + 150, kFormY + 50) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("panel selected");
   ASSERT_TRUE(program.XDoTool(At(kFormX + 40, kFormY + 38) + " keydown shift click 1 keyup shift key Delete"));
-  SleepMs(500);
+  program.CaptureSteady("both deleted");
   const std::string empty = root_.Work() + "/empty.txt";
-  ASSERT_TRUE(program.Type("saveform " + empty + "\n"));
+  ASSERT_TRUE(program.Command("saveform " + empty + "\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("saved " + empty)) << program.Output();
   EXPECT_EQ(testing_support::ReadFile(empty).find("object Panel1"), std::string::npos);
   EXPECT_EQ(testing_support::ReadFile(empty).find("object Button"), std::string::npos);
 
   // Component > Packages...: the second loaded package (IdeTestPkg) removed, its page gone.
-  ASSERT_TRUE(program.Type("package IdeTestPkg\n"));
+  ASSERT_TRUE(program.Command("package IdeTestPkg\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
-  SleepMs(300);
-  Image withPage = program.Capture();
+  Image withPage = program.CaptureSteady("with the package's page");
   ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("component menu");
   ASSERT_TRUE(program.XDoTool(At(150, 72) + " click 1"));
-  SleepMs(1000);
-  Step("24-packages");
+  Step(program, "24-packages");
   ASSERT_TRUE(program.XDoTool("key Down alt+r"));
-  SleepMs(600);
+  program.CaptureSteady("package removed");
   ASSERT_TRUE(program.XDoTool("key Escape"));
-  SleepMs(600);
-  Step("25-removed");
-  ASSERT_TRUE(program.Type("packages\n"));
-  SleepMs(500);
+  Step(program, "25-removed");
+  ASSERT_TRUE(program.Command("packages\n", kPrompt)) << program.Output();
   const std::string out = program.Output();
   EXPECT_EQ(out.find("IdeTestPkg \""), std::string::npos) << out;
-  Image withoutPage = program.Capture();
+  Image withoutPage = program.CaptureSteady("without the package's page");
   std::string why;
   EXPECT_FALSE(SameButCaret(withoutPage, withPage, 0, 44, 400, 62, &why)) << "the palette's tabs did not change";
 
-  // Alt+F4 asks to save the modified form; No closes.
-  ASSERT_TRUE(program.XDoTool(At(500, 10) + " click 1 key alt+F4"));
-  SleepMs(800);
-  Step("26-save-question");
-  ASSERT_TRUE(program.XDoTool("key n"));
+  // Alt+F4 ends the program; where it asks to save the form first (the last saveform saved
+  // it), No closes.
+  ASSERT_TRUE(program.XDoTool(At(500, 10) + " click 1"));
+  Image active = program.CaptureSteady("main window active");
+  ASSERT_TRUE(program.XDoTool("key alt+F4"));
+  for (Deadline deadline; !program.Ended() && !deadline.Passed(); Deadline::NextLook()) {
+    Image shown = program.Capture();
+    // Changed, and idle: a question waits (a program on its way out is not idle).
+    if (!shown.Empty() && !SameButCaret(shown, active, 0, 0, 1024, 768, nullptr) && program.WaitUntilIdle()) {
+      Step(program, "26-save-question");
+      ASSERT_TRUE(program.XDoTool("key n"));
+      break;
+    }
+  }
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
@@ -377,14 +368,12 @@ TEST_F(IdeHostOnDisplay, AltAndAMenuLetterOpenTheMainMenuFromTheToolWindows) {
   // The drop-down below the bar's File item, over the palette and the inspector's top.
   constexpr int kLeft = 0, kTop = 40, kRight = 200, kBottom = 140;
   ASSERT_TRUE(program.XDoTool(At(600, 90) + " click 1 mousemove 700 600"));  // the main window active
-  SleepMs(400);
-  Image closed = program.Capture();
-  ASSERT_TRUE(program.XDoTool("key alt+f"));
-  Image open = program.CaptureUntil([&](const Image& i) { return !SameButCaret(i, closed, kLeft, kTop, kRight, kBottom, nullptr); });
+  Image closed = program.CaptureSteady("main window active");
+  Image open = program.InputChanging("key alt+f", closed, "the File menu", kLeft, kTop, kRight, kBottom);
   ASSERT_FALSE(SameButCaret(open, closed, kLeft, kTop, kRight, kBottom, nullptr)) << "Alt+F opened no menu in the main window";
-  Step("37-file-menu");
+  Step(program, "37-file-menu");
   ASSERT_TRUE(program.XDoTool("key Escape"));
-  SleepMs(300);
+  program.CaptureSteady("menu closed");
   struct Case {
     const char* window;
     std::string activate;
@@ -394,15 +383,17 @@ TEST_F(IdeHostOnDisplay, AltAndAMenuLetterOpenTheMainMenuFromTheToolWindows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
     ASSERT_TRUE(program.XDoTool(c.activate + " mousemove 700 600"));
-    SleepMs(500);
-    ASSERT_FALSE(SameButCaret(program.Capture(), open, kLeft, kTop, kRight, kBottom, nullptr)) << "the menu is still open";
+    ASSERT_FALSE(SameButCaret(program.CaptureSteady(std::string(c.window) + " active"), open, kLeft, kTop, kRight, kBottom,
+                              nullptr))
+        << "the menu is still open";
     ASSERT_TRUE(program.XDoTool("key alt+f"));
-    Image shown = program.CaptureUntil([&](const Image& i) { return SameButCaret(i, open, kLeft, kTop, kRight, kBottom, nullptr); });
-    Step(std::string("38-file-menu-from-") + c.window);
+    Image shown = program.CaptureUntil(std::string("the File menu from the ") + c.window,
+                                       [&](const Image& i) { return SameButCaret(i, open, kLeft, kTop, kRight, kBottom, nullptr); });
+    Step(program, std::string("38-file-menu-from-") + c.window);
     std::string why;
     EXPECT_TRUE(SameButCaret(shown, open, kLeft, kTop, kRight, kBottom, &why)) << "Alt+F did not open the File menu: " << why;
     ASSERT_TRUE(program.XDoTool("key Escape"));
-    SleepMs(300);
+    program.CaptureSteady(std::string("menu closed in the ") + c.window);
   }
   ASSERT_TRUE(program.XDoTool("key alt+F4"));
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
@@ -418,44 +409,37 @@ TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) 
   Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root_.Work(), ProgramInput::Terminal);
   ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
   ASSERT_TRUE(program.WaitForOutput("idehost> ")) << program.Output();
-  ASSERT_TRUE(program.Type("package IdeTestPkg\n"));
+  ASSERT_TRUE(program.Command("package IdeTestPkg\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
 
   // File > Open... (the second item), the name typed after Alt+N.
   ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("file menu");
   ASSERT_TRUE(program.XDoTool(At(60, 72) + " click 1"));
-  SleepMs(1000);
-  Step("31-open");
+  Step(program, "31-open");
   ASSERT_TRUE(program.XDoTool("key alt+n"));
   ASSERT_TRUE(program.XDoTool("type --delay 5 '" + file + "'"));
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(1000);
-  Step("32-opened");
-  ASSERT_TRUE(program.Type("inspect TestGauge1\n"));
+  Step(program, "32-opened");
+  ASSERT_TRUE(program.Command("inspect TestGauge1\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("Name = TestGauge1 [")) << program.Output();
-  SleepMs(300);
   EXPECT_EQ(InspectedInt(program.Output(), "TestGauge1", "Max"), 55) << program.Output();
 
   // The component list: its second entry is TestGauge1; Max (row 2) typed goes to it.
   ASSERT_TRUE(program.XDoTool(At(120, 143) + " click 1"));
-  SleepMs(500);
-  Step("33-component-list");
+  Step(program, "33-component-list");
   ASSERT_TRUE(program.XDoTool("key Down Return"));
-  SleepMs(600);
+  program.CaptureSteady("TestGauge1 chosen");
   ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(2)) + " click 1 key End BackSpace BackSpace type 77"));
   ASSERT_TRUE(program.XDoTool("key Return"));
-  SleepMs(600);
-  Step("34-max-typed");
-  ASSERT_TRUE(program.Type("inspect TestGauge1\n"));
-  SleepMs(600);
+  Step(program, "34-max-typed");
+  ASSERT_TRUE(program.Command("inspect TestGauge1\n", kPrompt)) << program.Output();
   EXPECT_EQ(InspectedInt(program.Output(), "TestGauge1", "Max"), 77) << program.Output();
 
   // A double click on its icon (the first, at 8, 8) runs the editor's Edit: Reset Gauge.
   ASSERT_TRUE(program.XDoTool(At(kFormX + 20, kFormY + 20) + " click --repeat 2 --delay 80 1"));
-  SleepMs(600);
-  ASSERT_TRUE(program.Type("inspect TestGauge1\n"));
-  SleepMs(600);
+  program.CaptureSteady("double click");
+  ASSERT_TRUE(program.Command("inspect TestGauge1\n", kPrompt)) << program.Output();
   EXPECT_EQ(InspectedInt(program.Output(), "TestGauge1", "Max"), 100) << program.Output();
 
   // The inspector closed by its close box comes back through View > Object Inspector.
@@ -463,25 +447,24 @@ TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) 
     return CountColour(i, 0x008080, 10, 200, 230, 700) < 1000;  // not the desktop's teal
   };
   ASSERT_TRUE(program.XDoTool(At(40, 168) + " click 1"));  // its page tab: active
-  SleepMs(400);
+  program.CaptureSteady("inspector page tab");
   ASSERT_TRUE(program.XDoTool("key alt+F4"));
-  Image closed = program.CaptureUntil([&](const Image& i) { return !inspectorShown(i); });
+  Image closed = program.CaptureUntil("the inspector closed", [&](const Image& i) { return !inspectorShown(i); });
   EXPECT_FALSE(inspectorShown(closed)) << "the inspector did not close";
   ASSERT_TRUE(program.XDoTool(At(600, 90) + " click 1"));  // the palette: the main window active
-  SleepMs(400);
+  program.CaptureSteady("main window active");
   ASSERT_TRUE(program.XDoTool(At(62, 31) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("view menu");
   ASSERT_TRUE(program.XDoTool(At(90, 52) + " click 1"));
-  Image back = program.CaptureUntil(inspectorShown);
-  Step("35-inspector-back");
+  Image back = program.CaptureUntil("the inspector shown again", inspectorShown);
+  Step(program, "35-inspector-back");
   EXPECT_TRUE(inspectorShown(back)) << "View > Object Inspector did not show it";
 
   // File > Exit (the fifth item): the changed form asks; No ends the program.
   ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
-  SleepMs(400);
+  program.CaptureSteady("file menu");
   ASSERT_TRUE(program.XDoTool(At(60, 132) + " click 1"));
-  SleepMs(800);
-  Step("36-exit-question");
+  Step(program, "36-exit-question");
   ASSERT_TRUE(program.XDoTool("key n"));
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }

@@ -22,12 +22,16 @@
 
 #include <gdi/PngExport.h>
 #include <gdi/Surface.h>
+#include <testing/TestOutput.h>
 
 namespace display_test {
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 namespace {
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::string ReadAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -88,6 +92,32 @@ Image ParsePpm(const std::string& data) {
 }
 
 }  // namespace
+
+Deadline::Deadline() : end_(NowMs() + kDeadlineMs) {}
+bool Deadline::Passed() const { return NowMs() >= end_; }
+void Deadline::NextLook() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+
+std::string StepPicturePath(const std::string& step) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + step : step;
+  // A file name of letters, digits, '.', '-' and '_' (a parameterised test's '/' and a step's
+  // blanks become '_' and '-').
+  std::string file;
+  for (char c : name) {
+    char k = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' ? c
+             : c == '/'                                                                    ? '_'
+                                                                                           : '-';
+    if (k == '-' && !file.empty() && file.back() == '-') continue;
+    file += k;
+  }
+  return testing_support::TestOutputPath("display/" + file + ".png");
+}
+
+std::string KeepPicture(const Image& image, const std::string& step) {
+  std::string path = StepPicturePath(step);
+  if (!SavePng(image, path)) return "(no picture: the window could not be read)";
+  return path;
+}
 
 Image ReadPng(const std::string& file) {
   Image image;
@@ -199,7 +229,7 @@ XServer::XServer() {
   ::close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
   while (std::chrono::steady_clock::now() < deadline) {
     if (::poll(&p, 1, 100) > 0) {
       char c;
@@ -282,12 +312,73 @@ bool Program::Type(const std::string& text) {
   return ::write(terminal_, text.data(), text.size()) == ssize_t(text.size());
 }
 
-bool Program::WaitForOutput(const std::string& text, int timeoutMs) {
-  for (int waited = 0;; waited += 50) {
+bool Program::WaitForOutput(const std::string& text) {
+  for (Deadline deadline;; Deadline::NextLook()) {
     if (Output().find(text) != std::string::npos) return true;
-    if (waited >= timeoutMs) return false;
-    SleepMs(50);
+    if (deadline.Passed() || !Running()) return Output().find(text) != std::string::npos;
   }
+}
+
+namespace {
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+}  // namespace
+
+bool Program::Command(const std::string& lines, const std::string& prompt) {
+  const std::size_t before = Occurrences(Output(), prompt);
+  const std::size_t answers = std::size_t(std::count(lines.begin(), lines.end(), '\n'));
+  if (!Type(lines)) return false;
+  for (Deadline deadline;; Deadline::NextLook()) {
+    if (Occurrences(Output(), prompt) >= before + answers) return true;
+    if (deadline.Passed() || !Running()) return false;
+  }
+}
+
+bool Program::WaitUntilIdle() {
+  // The state letter of /proc/<pid>/stat: 'S' while it sleeps waiting for something.
+  const std::string stat = "/proc/" + std::to_string(pid_) + "/stat";
+  auto state = [&] {
+    std::string s = ReadAll(stat);
+    std::size_t paren = s.rfind(')');
+    return paren == std::string::npos || paren + 2 >= s.size() ? '?' : s[paren + 2];
+  };
+  int asleep = 0;
+  for (Deadline deadline; asleep < 4; Deadline::NextLook()) {
+    if (!Running() || deadline.Passed()) return false;
+    asleep = state() == 'S' ? asleep + 1 : 0;
+  }
+  return true;
+}
+
+Image Program::CaptureSteady(const std::string& step) {
+  return CaptureSteadyUntil(step, [](const Image&) { return true; });
+}
+
+Image Program::CaptureSteadyAfter(long long ms, const std::string& step) {
+  const long long from = NowMs();
+  for (Deadline deadline; NowMs() - from < ms && !deadline.Passed(); Deadline::NextLook()) WaitUntilIdle();
+  return CaptureSteady(step);
+}
+
+Image Program::InputChanging(const std::string& arguments, const Image& before, const std::string& what, int left,
+                             int top, int right, int bottom) {
+  if (!XDoTool(arguments)) {
+    ADD_FAILURE() << "xdotool " << arguments << " failed";
+    return Image();
+  }
+  return CaptureSteadyUntil(what, [&](const Image& i) { return !SameButCaret(i, before, left, top, right, bottom, nullptr); });
+}
+
+void Program::Missed(const std::string& what, const Image& seen) {
+  const std::string output = Output();
+  const bool running = Running();
+  ADD_FAILURE() << "waited " << kDeadlineMs / 1000 << " s for " << what << "; saw the picture kept as "
+                << KeepPicture(seen, what) << " (" << seen.width << "x" << seen.height << ")"
+                << (running ? "" : "; the program had ended") << "; its output ends:\n"
+                << (output.size() > 2000 ? output.substr(output.size() - 2000) : output);
 }
 
 bool Program::Running() {
@@ -303,10 +394,10 @@ bool Program::Running() {
 
 std::string Program::Output() const { return ReadAll(outputFile_); }
 
-bool Program::WaitForWindow(int timeoutMs) {
+bool Program::WaitForWindow() {
   std::string command = "DISPLAY=" + XServer::Get().Display() + " xdotool search --onlyvisible --pid " +
                         std::to_string(pid_) + " --name '^Collection desktop$' 2>/dev/null";
-  for (int waited = 0;; waited += 100) {
+  for (Deadline deadline;; Deadline::NextLook()) {
     std::string ids = RunBinary(command);
     if (!ids.empty()) {
       window_ = std::strtoul(ids.c_str(), nullptr, 10);
@@ -316,11 +407,10 @@ bool Program::WaitForWindow(int timeoutMs) {
       failure_ = "the program ended before its window showed; it printed:\n" + Output();
       return false;
     }
-    if (waited >= timeoutMs) {
-      failure_ = "no window after " + std::to_string(timeoutMs) + " ms; the program printed:\n" + Output();
+    if (deadline.Passed()) {
+      failure_ = "no window after " + std::to_string(kDeadlineMs / 1000) + " s; the program printed:\n" + Output();
       return false;
     }
-    SleepMs(100);
   }
 }
 
@@ -370,15 +460,14 @@ bool Program::Close() {
 
 bool Program::Signal(int signal) { return pid_ > 0 && Running() && ::kill(pid_, signal) == 0; }
 
-int Program::WaitForExit(int timeoutMs) {
-  for (int waited = 0; Running(); waited += 50) {
-    if (waited >= timeoutMs) {
+int Program::WaitForExit() {
+  for (Deadline deadline; Running(); Deadline::NextLook()) {
+    if (deadline.Passed()) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, &status_, 0);
       exited_ = true;
       return -1;
     }
-    SleepMs(50);
   }
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : -2;
 }

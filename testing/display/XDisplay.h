@@ -51,39 +51,73 @@ private:
   std::string display_, error_;
 };
 
+// How long any wait on the display may last: a state not reached within it is a fault, never
+// the load of the machine (the waits end as soon as the state is there).
+constexpr int kDeadlineMs = 45000;
+
+// Where a picture of a step of the running test is kept: the test-output folder's display/
+// folder, named after the test and the step ("DrivenOnDisplay.PennabyX-about-box.png").
+std::string StepPicturePath(const std::string& step);
+// Keeps a picture of a step of the running test (see StepPicturePath); returns where.
+std::string KeepPicture(const Image& image, const std::string& step);
+
 // Where a program's standard input comes from.
 enum class ProgramInput { Null, Terminal };
 
 // A program of the collection started on the private display, in a folder of its own, with
 // its output kept. Its standard input is /dev/null, or a pseudo-terminal (as a user's shell
 // gives it) that Type writes to.
+//
+// Every wait below ends as soon as its state is there, or fails the running test at
+// kDeadlineMs saying what it waited for, with the last picture kept under that name.
 class Program {
 public:
   Program(const std::string& commandLine, const std::string& folder, ProgramInput input = ProgramInput::Null);
   ~Program();  // kills it when it still runs
-  // Waits (at most timeoutMs) for the program's window on the display; false with the reason
-  // (its output when it ended first) in Failure().
-  bool WaitForWindow(int timeoutMs = 5000);
+  // Waits for the program's window on the display; false with the reason (its output when it
+  // ended first) in Failure().
+  bool WaitForWindow();
   // The window read back (empty on failure).
   Image Capture();
-  // Reads the window until `wanted` holds or timeoutMs passed; returns the last image.
+  // Waits until the program sleeps waiting for input: its main thread asleep at several looks
+  // in a row. False when it ended or stayed busy until the deadline.
+  bool WaitUntilIdle();
+  // The window once it holds still: the program idle, and two captures alike but for a caret.
+  // A "before" picture is taken so, never of a half-drawn window.
+  Image CaptureSteady(const std::string& step);
+  // The window holding still once at least `ms` passed from now: for what shows only after a
+  // pause of the program's own (a hint), measured where it did show.
+  Image CaptureSteadyAfter(long long ms, const std::string& step);
+  // Reads the window until `wanted` holds; returns that picture (the last one on failure).
   template <class Pred>
-  Image CaptureUntil(Pred wanted, int timeoutMs = 4000);
+  Image CaptureUntil(const std::string& what, Pred wanted);
+  // Reads the window until `wanted` holds and the picture holds still.
+  template <class Pred>
+  Image CaptureSteadyUntil(const std::string& what, Pred wanted);
   // xdotool arguments run against the display (pointer moves are in window coordinates).
   bool XDoTool(const std::string& arguments);
+  // Sends input with xdotool, then waits until the part of the window within the rectangle
+  // changed from `before` and the window holds still; returns that picture.
+  Image InputChanging(const std::string& arguments, const Image& before, const std::string& what, int left = 0,
+                      int top = 0, int right = 1 << 20, int bottom = 1 << 20);
   // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
   bool Close();
   // Sends the program a signal (SIGTERM, SIGHUP ...).
   bool Signal(int signal);
-  // Waits for the program to end; its exit code, or -1 (still running after timeoutMs; it is
+  // Waits for the program to end; its exit code, or -1 (still running at the deadline; it is
   // then killed) or -2 (ended by a signal).
-  int WaitForExit(int timeoutMs = 5000);
+  int WaitForExit();
   std::string Output() const;
   // Types text on the program's terminal ("\x04" at a line start ends its input); false
   // without a terminal.
   bool Type(const std::string& text);
-  // Waits (at most timeoutMs) until the output holds text; false when it never did.
-  bool WaitForOutput(const std::string& text, int timeoutMs = 5000);
+  // Waits until the output holds text; false when it never did.
+  bool WaitForOutput(const std::string& text);
+  // Types command lines on the terminal and waits until the program answered each with its
+  // next prompt; false when it did not.
+  bool Command(const std::string& lines, const std::string& prompt);
+  // Whether the program has ended.
+  bool Ended() { return !Running(); }
   const std::string& Failure() const { return failure_; }
   unsigned long Window() const { return window_; }
 
@@ -95,18 +129,49 @@ private:
   unsigned long window_ = 0;
   std::string folder_, outputFile_, failure_;
   bool Running();
+  // Fails the running test: what was waited for, the last picture (kept) and the program's
+  // state and last output.
+  void Missed(const std::string& what, const Image& seen);
 };
 
-void SleepMs(int ms);
+// A deadline of kDeadlineMs from now, and the pause between two looks at a state.
+class Deadline {
+public:
+  Deadline();
+  bool Passed() const;
+  // Pauses between two looks (a poll, not a wait for time to pass).
+  static void NextLook();
+
+private:
+  long long end_;
+};
 
 template <class Pred>
-Image Program::CaptureUntil(Pred wanted, int timeoutMs) {
+Image Program::CaptureUntil(const std::string& what, Pred wanted) {
   Image image;
-  for (int waited = 0;; waited += 100) {
+  for (Deadline deadline;; Deadline::NextLook()) {
     image = Capture();
     if (!image.Empty() && wanted(image)) return image;
-    if (waited >= timeoutMs) return image;
-    SleepMs(100);
+    if (deadline.Passed()) {
+      Missed(what, image);
+      return image;
+    }
+  }
+}
+
+template <class Pred>
+Image Program::CaptureSteadyUntil(const std::string& what, Pred wanted) {
+  Image last, image;
+  for (Deadline deadline;; Deadline::NextLook()) {
+    WaitUntilIdle();
+    image = Capture();
+    bool holds = !image.Empty() && wanted(image);
+    if (holds && !last.Empty() && SameButCaret(image, last, 0, 0, image.width, image.height, nullptr)) return image;
+    last = holds ? image : Image();
+    if (deadline.Passed()) {
+      Missed(what + " (holding still)", image);
+      return image;
+    }
   }
 }
 
