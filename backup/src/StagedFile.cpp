@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -107,32 +105,14 @@ bool IsTemporaryName(const std::string& name, const std::string& tag) {
 }
 
 bool RemoveStaleTemporary(const TFolderHandle& folder, const std::string& name) {
-  const int fd = ::openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool removed = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-    removed = ::unlinkat(folder.Fd(), name.c_str(), 0) == 0;
-  ::close(fd);
-  return removed;
+  return RemoveIfUnlocked(folder.Fd(), name);
 }
 
 void RemoveStaleTemporaries(const TFolderHandle& folder, const std::string& prefix, const std::string& tag) {
   if (!folder.IsOpen()) return;
-  const int fd = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* entries = ::fdopendir(fd);
-  if (!entries) {
-    ::close(fd);
-    return;
-  }
-  std::vector<std::string> stale;
-  while (const dirent* e = ::readdir(entries)) {
-    const std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0 && IsTemporaryName(name, tag)) stale.push_back(name);
-  }
-  ::closedir(entries);
-  for (const auto& name : stale) RemoveStaleTemporary(folder, name);
+  RemoveUnlockedFiles(folder.Fd(), [&](const std::string& name) {
+    return name.compare(0, prefix.size(), prefix) == 0 && IsTemporaryName(name, tag);
+  });
 }
 
 }  // namespace backup::detail

@@ -4,6 +4,7 @@
 #include <diagram/Project.h>
 
 #include <testing/FormTest.h>
+#include <testing/InChild.h>
 #include <testing/Required.h>
 #include <testing/TempRoot.h>
 
@@ -15,7 +16,9 @@
 #include <rtl/StringList.h>
 #include <win/System.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using testing_support::ReadFile;
@@ -342,6 +345,35 @@ TEST_F(ProjectTest, BackupTargetsThatCannotBeWritten) {
     EXPECT_EQ(e.GetMessage(), "Error occured during backup of \"a.pas\".\rBackup may not be complete");
   }
   EXPECT_EQ(p->GetVersion(), "1.0");
+}
+
+// A copy that fails part-way (the disk fills: here a file size limit in a child process)
+// raises the backup error and leaves the copy already in the backup folder whole.
+TEST_F(ProjectTest, ABackupCopyThatFailsLeavesTheFileThereAsItWas) {
+  WriteFile(dir_ + "/proj/a.pas", std::string(1 << 20, 'n'));
+  TProject* p = Designed();
+  p->SetBackupFiles("*.pas");
+  p->SetVersion("1.0");
+  p->SetAutoBackup(true);
+  std::filesystem::create_directories(dir_ + "/back/Ver1.0");
+  WriteFile(dir_ + "/back/Ver1.0/a.pas", "the copy made before");
+  const std::string message = testing_support::TextFromChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{rlim_t(1) << 16, rlim_t(1) << 16};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      p->SetVersion("1.1");
+      return std::string("no error");
+    } catch (const Exception& e) {
+      return e.GetMessage();
+    }
+  });
+  EXPECT_EQ(message, "Error occured during backup of \"a.pas\".\rBackup may not be complete");
+  EXPECT_EQ(ReadFile(dir_ + "/back/Ver1.0/a.pas"), "the copy made before");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/back/Ver1.0"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"a.pas"});
 }
 
 TEST_F(ProjectTest, RegistryDefaultsOutOfRangeGiveTheDefaults) {

@@ -5,6 +5,7 @@
 
 #include <engine3d/Vantorlib.h>
 #include <png.h>
+#include <rtl/SaveFile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -345,22 +346,31 @@ bool LoadLevel(const char* wadPath, const char* level, LevelSetup& setup, std::s
   return true;
 }
 
-bool WritePng(const char* path, int width, int height, const uint8_t* frame,
-              const uint8_t* palette6) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
+namespace {
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushNothing(png_structp) {}
+}  // namespace
+
+bool WritePng(const char* path, int width, int height, const uint8_t* frame, const uint8_t* palette6,
+              std::string* error) {
+  // The picture is made in memory and saved whole: a full disk or a kill leaves a picture that
+  // was there before as it was.
+  std::string encoded;
+  // Made before the jump point: a jump back from the library skips no destructor.
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+    if (error) *error = "cannot encode the picture";
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &encoded, AppendPngBytes, FlushNothing);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const uint8_t c = frame[static_cast<size_t>(y) * width + x];
@@ -373,8 +383,7 @@ bool WritePng(const char* path, int width, int height, const uint8_t* frame,
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+  return TrySaveFileWhole(path, encoded, error, TSaveName::System);
 }
 
 }  // namespace vantorview

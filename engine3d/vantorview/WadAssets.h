@@ -22,9 +22,10 @@ struct LevelSetup {
 // places actor 0 (the viewer) on the first player start. False with a message on failure.
 bool LoadLevel(const char* wadPath, const char* level, LevelSetup& setup, std::string& error);
 
-// Writes an 8-bit frame with a 6-bit palette as an RGB PNG.
+// Saves an 8-bit frame with a 6-bit palette as an RGB PNG, whole or not at all. False with
+// the reason in *error (when given) on failure.
 bool WritePng(const char* path, int width, int height, const uint8_t* frame,
-              const uint8_t* palette6);
+              const uint8_t* palette6, std::string* error = nullptr);
 
 }  // namespace vantorview
 

@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
   if (png || !window) {
     vntr_render(mode, 0);
     const char* out = png ? png : "vantorview.png";
-    if (!vantorview::WritePng(out, width, height, frame.data(), setup.palette)) {
-      std::fprintf(stderr, "vantorview: cannot write %s\n", out);
+    std::string error;
+    if (!vantorview::WritePng(out, width, height, frame.data(), setup.palette, &error)) {
+      std::fprintf(stderr, "vantorview: %s\n", error.c_str());
       rc = 1;
     } else {
       std::printf("vantorview: wrote %s (%dx%d, mode %d)\n", out, width, height, mode);

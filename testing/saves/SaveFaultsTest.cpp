@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <testing/FormTest.h>
+#include <testing/InChild.h>
 #include <testing/TempRoot.h>
 
 #include <classes/Component.h>
@@ -22,9 +23,11 @@
 #include <gifwriter/GifMaker.h>
 #include <ide/Designer.h>
 #include <ide/ExpertHost.h>
+#include <kestolib/KESTOLib.h>
 #include <orvanel/OvcEditor.h>
 #include <quillet/Quillet.h>
 #include <rtl/Exceptions.h>
+#include <rtl/IniFiles.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
 #include <rtl/Streams.h>
@@ -33,6 +36,8 @@
 #include <vcl/Forms.h>
 #include <vcl/PdfWriter.h>
 #include <win/TestDriver.h>
+
+#include "WadAssets.h"
 
 #include <chrono>
 #include <csignal>
@@ -92,6 +97,7 @@ struct TSaverHosts {
   TIdeHost& ide;
   TForm* form;
   HWND window;
+  std::string sources;  // a folder with room, for savers that copy a file
 };
 
 std::vector<TSaverCase> Savers(TSaverHosts hosts) {
@@ -187,6 +193,14 @@ std::vector<TSaverCase> Savers(TSaverHosts hosts) {
          return rtl::detail::WriteFileAtomically(path, Content(v), &error) ? "" : "Cannot save " + path + ": " + error;
        },
        true},
+      {"TIniFile.WriteString",
+       [](const std::string& path, int v) {
+         return Raising([&] {
+           TIniFile ini(path);
+           ini.WriteString("Window", "Layout", std::string(300000, v ? 'n' : 'o'));
+         });
+       },
+       true},
       {"TIdeHost.SaveAll",
        [&ide](const std::string& path, int v) -> std::string {
          std::string reported;
@@ -223,6 +237,23 @@ std::vector<TSaverCase> Savers(TSaverHosts hosts) {
          std::string message = Raising([&] { editor->SaveToFile(path); });
          delete editor;
          return message;
+       },
+       true},
+      {"KESTOLib.CopyFile",
+       [hosts](const std::string& path, int v) {
+         return Raising([&] { KESTOLib::CopyFile(hosts.sources + "/copy-source-" + std::to_string(v), path); });
+       },
+       true},
+      {"vantorview.WritePng",
+       [](const std::string& path, int v) -> std::string {
+         const int width = 640, height = 400;
+         std::vector<uint8_t> frame(std::size_t(width) * height);
+         std::mt19937 noise(unsigned(v) + 1);  // noise does not compress: the file is large
+         for (auto& pixel : frame) pixel = uint8_t(noise());
+         uint8_t palette[768];
+         for (int i = 0; i < 768; ++i) palette[i] = uint8_t((i * (v ? 7 : 3)) & 63);
+         std::string error;
+         return vantorview::WritePng(path.c_str(), width, height, frame.data(), palette, &error) ? "" : error;
        },
        true},
       {"TFormDesigner.SaveForm",
@@ -269,7 +300,12 @@ protected:
     FormTest::TearDown();
   }
 
-  std::vector<TSaverCase> AllSavers(TIdeHost& ide) { return Savers({ide, form_, window_}); }
+  std::vector<TSaverCase> AllSavers(TIdeHost& ide) {
+    const std::string sources = work_ + "/sources";
+    fs::create_directories(sources);
+    for (int v : {0, 1}) testing_support::WriteFile(sources + "/copy-source-" + std::to_string(v), Content(v));
+    return Savers({ide, form_, window_, sources});
+  }
 
   // What a saver writes for a variant, saved to a folder with room.
   std::string Reference(const TSaverCase& saver, int variant) {
@@ -308,25 +344,12 @@ protected:
       return message;
     }
     // A child with a file size limit: writes past it fail as on a full disk.
-    int pipe[2];
-    EXPECT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(pipe[0]);
+    return testing_support::TextFromChild([&] {
       std::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{rlim_t(room), rlim_t(room)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      const std::string message = saver.save(target, 1);
-      (void)!::write(pipe[1], message.data(), message.size());
-      ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) message.append(buffer, std::size_t(n));
-    ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
-    return message;
+      return saver.save(target, 1);
+    });
   }
 
   std::string work_, disk_;

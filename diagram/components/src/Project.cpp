@@ -375,7 +375,7 @@ void TProject::MakeBackup(const std::string& oldVersion) {
 }
 
 // The free space is asked of the file system holding the target (paths here have no drive
-// letter to take it from); a half-copied file is removed before the error is raised.
+// letter to take it from).
 void TProject::CopyFile(const std::string& source, const std::string& target, const std::string& name) {
   Int64 size = 0;
   {
@@ -390,22 +390,29 @@ void TProject::CopyFile(const std::string& source, const std::string& target, co
     if (letter.empty()) letter = UpperCase(ExtractFileDrive(ExpandFileName(target)).substr(0, 1));
     throw Exception("Disk " + letter + ": is full, cannot copy " + name);
   }
+  // The copy is written beside the target and put in its place only when whole: a copy that
+  // fails leaves the file that was there as it was.
   int in = FileOpen(source, fmOpenRead);
-  int out = in >= 0 ? FileCreate(target) : -1;
-  bool failed = in < 0 || out < 0;
-  std::vector<char> buffer(65520);
-  Int64 remaining = size;
-  while (!failed && remaining > 0) {
-    int block = int(std::min<Int64>(remaining, 65520));
-    if (FileRead(in, buffer.data(), block) != block || FileWrite(out, buffer.data(), block) != block) failed = true;
-    remaining -= block;
+  bool failed = in < 0;
+  if (!failed) {
+    try {
+      TSaveStream out(target);
+      std::vector<char> buffer(65520);
+      Int64 remaining = size;
+      while (!failed && remaining > 0) {
+        int block = int(std::min<Int64>(remaining, 65520));
+        if (FileRead(in, buffer.data(), block) != block) failed = true;
+        else out.WriteBuffer(buffer.data(), block);
+        remaining -= block;
+      }
+      if (!failed) out.Commit();
+    } catch (const Exception&) {
+      failed = true;
+    }
+    FileClose(in);
   }
-  if (in >= 0) FileClose(in);
-  if (out >= 0) FileClose(out);
-  if (failed) {
-    if (out >= 0) DeleteFile(target);
+  if (failed)
     throw Exception("Error occured during backup of \"" + AnsiLowerCase(name) + "\".\rBackup may not be complete");
-  }
 }
 
 void TProject::WriteVersionResource() {

@@ -3,10 +3,13 @@
 #include <rtl/FolderHandle.h>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -144,4 +147,33 @@ bool TFolderHandle::Remove(const std::string& name) const {
     return false;
   }
   return ::unlinkat(fd_, name.c_str(), 0) == 0;
+}
+
+bool RemoveIfUnlocked(int folderFd, const std::string& name) {
+  if (!PlainName(name)) return false;
+  const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::unlinkat(folderFd, name.c_str(), 0) == 0;
+  ::close(fd);
+  return removed;
+}
+
+void RemoveUnlockedFiles(int folderFd, const std::function<bool(const std::string&)>& isLeftover) {
+  const int scanFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scanFd < 0) return;
+  DIR* dir = ::fdopendir(scanFd);
+  if (!dir) {
+    ::close(scanFd);
+    return;
+  }
+  // Names first, removals after: a folder changed while it is read may list a name twice or
+  // not at all.
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (isLeftover(entry->d_name)) candidates.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : candidates) RemoveIfUnlocked(folderFd, name);
 }

@@ -438,8 +438,10 @@ void Modify(const std::string& fileName, const std::string& shownName, Edit edit
   std::string data = text.bom ? "\xEF\xBB\xBF" : "";
   for (const std::string& line : text.lines) data += line + text.eol;
   std::string error;
-  if (fileName.empty() || !rtl::detail::WriteFileAtomically(fileName, data, &error))
-    throw EIniFileException("Unable to write to " + shownName);
+  if (fileName.empty()) throw EIniFileException("Unable to write to " + shownName);
+  // The cause ("disk full", "read-only file", ...) tells the user what to mend.
+  if (!rtl::detail::WriteFileAtomically(fileName, data, &error))
+    throw EIniFileException("Unable to write to " + shownName + (error.empty() ? "" : ": " + error));
   IniIndexCache::Instance().Forget(fileName);
 }
 

@@ -1,6 +1,7 @@
 // Saving a file whole or not at all: a temporary beside the target, flushed, renamed over it.
 #include <rtl/SaveFile.h>
 
+#include <rtl/FolderHandle.h>
 #include <rtl/Paths.h>
 #include <rtl/SysErrors.h>
 
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -74,29 +74,10 @@ bool ProcessAlive(pid_t pid) {
 // is gone and nobody holds the temporary's lock (a writer in another process name space has
 // a process id that means nothing here, but holds the lock).
 void RemoveLeftovers(int folderFd, const std::string& prefix) {
-  const int scanFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scanFd < 0) return;
-  DIR* dir = ::fdopendir(scanFd);
-  if (!dir) {
-    ::close(scanFd);
-    return;
-  }
-  std::vector<std::string> gone;
-  while (dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
+  RemoveUnlockedFiles(folderFd, [&](const std::string& name) {
     const pid_t writer = WriterOf(name, prefix);
-    if (writer == 0 || ProcessAlive(writer)) continue;
-    gone.push_back(name);
-  }
-  ::closedir(dir);
-  for (const std::string& name : gone) {
-    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlinkat(folderFd, name.c_str(), 0);
-    ::close(fd);
-  }
+    return writer != 0 && !ProcessAlive(writer);
+  });
 }
 
 // Copies the user name space's extended attributes of the old file to the new one.

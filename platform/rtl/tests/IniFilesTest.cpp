@@ -185,7 +185,7 @@ TEST_F(IniFilesTest, MissingFileReadsAsEmptyAndFailedWriteRaises) {
     ini.WriteString("S", "K", "V");
     FAIL() << "expected EIniFileException";
   } catch (const EIniFileException& e) {
-    EXPECT_EQ(e.GetMessage(), "Unable to write to " + Path("nofolder/x.ini"));
+    EXPECT_EQ(e.GetMessage(), "Unable to write to " + Path("nofolder/x.ini") + ": No such file or directory");
   }
   EXPECT_FALSE(fs::exists(Path("nofolder")));
 

@@ -3,6 +3,7 @@
 
 #include <rtl/Clock.h>
 #include <rtl/Exceptions.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/TextFile.h>
 
@@ -13,21 +14,26 @@ std::string SetPath(const std::string& dir) {
   return dir + "\\";
 }
 
+// The copy is written beside the target and put in its place only when whole, so a full disk
+// or a kill leaves the file that was there as it was; a write that cannot take every byte is
+// a failure (the platform's code), not the end of the copy.
 void CopyFile(const std::string& source, const std::string& target) {
   TBinaryFile in(source);
   in.Reset(1, true);
-  TBinaryFile out(target);
-  out.Rewrite(1);
-  char buffer[8192];
-  for (;;) {
-    Integer got = 0;
-    in.BlockRead(buffer, sizeof buffer, &got);
-    if (got == 0) break;
-    Integer written = 0;
-    out.BlockWrite(buffer, got, &written);
-    if (written < got) break;
+  try {
+    TSaveStream out(target);
+    char buffer[8192];
+    for (;;) {
+      Integer got = 0;
+      in.BlockRead(buffer, sizeof buffer, &got);
+      if (got == 0) break;
+      out.WriteBuffer(buffer, got);
+    }
+    out.Commit();
+  } catch (const ESaveError& e) {
+    in.Close();
+    throw EInOutError(e.GetMessage(), e.ErrorCode);
   }
-  out.Close();
   in.Close();
 }
 

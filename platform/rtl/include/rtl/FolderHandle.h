@@ -13,6 +13,7 @@
 // Each step is one system call relative to a folder already open, so a writer that keeps the
 // handle of the folder it writes into pays no more than opening the file by its full name.
 #pragma once
+#include <functional>
 #include <string>
 
 class TFolderHandle {
@@ -65,3 +66,11 @@ private:
   explicit TFolderHandle(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
+
+// Leftovers of writers that were killed. A writer holds an exclusive advisory lock on the
+// temporary it writes, and the lock goes with its process, so a temporary nobody holds is one
+// whose writer is gone. RemoveIfUnlocked removes the regular file name of the open folder
+// folderFd when no process holds its lock (links and other kinds stay); true when removed.
+// RemoveUnlockedFiles does that for every name of the folder that isLeftover accepts.
+bool RemoveIfUnlocked(int folderFd, const std::string& name);
+void RemoveUnlockedFiles(int folderFd, const std::function<bool(const std::string&)>& isLeftover);
