@@ -10,6 +10,7 @@
 #include <testing/TempRoot.h>
 
 #include <filesystem>
+#include <sys/wait.h>
 
 using testing_support::RunCommand;
 using testing_support::TempRoot;
@@ -83,6 +84,26 @@ TEST_F(SphinxFixture, ModesAreListedWithoutLoadingTheModel) {
   EXPECT_FALSE(g.GetTrainPhraseSupported());
   EXPECT_FALSE(g.GetTrainDlgSupported());
   EXPECT_THROW(g.InsertGUIShow(nullptr), EOleError);
+}
+
+// The grammar compiler on a full device and over a grammar already there: it says the disk is
+// full, ends with an error, and the grammar that was there stays as it was.
+TEST_F(SphinxFixture, TheGrammarCompilerSaysWhenItCannotSave) {
+  const std::string file = root.Path("g.jsgf");
+  testing_support::WriteFile(file, "#JSGF V1.0; grammar g; public <a> = hello world;");
+  struct Case {
+    std::string output, says;
+  };
+  const std::string folder = root.Path("grammar-folder");
+  std::filesystem::create_directories(folder);
+  for (const Case& c : {Case{"/dev/full", "disk full"}, Case{folder, "is a folder"}}) {
+    int status = 0;
+    const std::string said = RunCommand(std::string(JSGF2GRM) + " '" + file + "' '" + c.output + "' 2>&1", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.output << ": " << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_NE(said.find(c.output), std::string::npos) << said;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(SphinxFixture, GoForwardTenMeters) {

@@ -1,5 +1,6 @@
 // jsgf2grm: compiles a JSGF grammar into a recognition grammar file.
 //   jsgf2grm [--wide] input.jsgf output.grm
+#include <rtl/SaveFile.h>
 #include <sapi/GrammarFile.h>
 
 #include <cstdio>
@@ -39,10 +40,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "jsgf2grm: %s: %s\n", argv[a], error.c_str());
     return 1;
   }
-  std::ofstream out(argv[a + 1], std::ios::binary | std::ios::trunc);
-  out.write(file.data(), static_cast<std::streamsize>(file.size()));
-  if (!out) {
-    std::fprintf(stderr, "jsgf2grm: cannot write %s\n", argv[a + 1]);
+  // Saved whole or not at all: a grammar that was there stays as it was when the save fails.
+  if (!TrySaveFileWhole(argv[a + 1], file, &error, TSaveName::System)) {
+    std::fprintf(stderr, "jsgf2grm: %s\n", error.c_str());
     return 1;
   }
   return 0;
