@@ -27,6 +27,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -460,12 +462,13 @@ int main(int argc, char** argv) {
       }
     }
   }
-  // Two files may not name the same resource (e.g. NAME.bmp and name.bmp).
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    for (std::size_t j = i + 1; j < entries.size(); ++j)
-      if (entries[i].typeId == entries[j].typeId && entries[i].typeName == entries[j].typeName &&
-          entries[i].nameId == entries[j].nameId && entries[i].name == entries[j].name)
-        Fail(entries[j].source + ": resource defined twice (also " + entries[i].source + ")");
+  // Two files may not name the same resource (e.g. NAME.bmp and name.bmp). Each resource's
+  // key is looked up once, so a folder of many files costs no more per file than a small one.
+  std::map<std::tuple<std::uint32_t, std::string_view, std::uint32_t, std::string_view>, const Entry*> defined;
+  for (const Entry& e : entries) {
+    auto [it, added] = defined.emplace(std::tuple{e.typeId, std::string_view(e.typeName), e.nameId, std::string_view(e.name)}, &e);
+    if (!added) Fail(e.source + ": resource defined twice (also " + it->second->source + ")");
+  }
 
   std::string blob(16 + entries.size() * 24, '\0');
   auto align = [&](std::size_t a) { while (blob.size() % a) blob.push_back('\0'); };

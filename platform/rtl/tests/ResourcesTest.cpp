@@ -236,6 +236,7 @@ TEST_F(ResourcesTest, DamagedModuleFilesGiveClearErrors) {
     const char* what;
     std::string bytes;
     const char* message;
+    const char* twin = nullptr;  // a second file naming the same resource
   } cases[] = {
       {"not ELF", "hello, world, this is text and no module at all........................", "not an ELF file"},
       {"too short", "\x7F" "ELF", "not an ELF file"},
@@ -286,13 +287,16 @@ TEST_F(ResourcesTest, ResourceCompilerRejectsBadInput) {
     const char* file;
     std::string content;
     const char* message;
+    const char* twin = nullptr;  // a second file naming the same resource
   } cases[] = {
       {"duplicate string", "strings.txt", "1=a\n1=b\n", "defined twice"},
       {"bad string id", "strings.txt", "x=a\n", "string ids"},
       {"no equals", "strings.txt", "hello\n", "expected id=text"},
       {"bad version", "version.txt", "FILEVERSION=1.2.3.4.5\n", "bad version"},
       {"stray file", "notes.txt", "x", "strings.txt and version.txt only"},
-      {"duplicate name", "RCDATA/a.bin", "x", "defined twice"},
+      {"duplicate name", "RCDATA/a.bin", "x", "defined twice", "RCDATA/A.dat"},
+      {"duplicate number", "RCDATA/7.bin", "x", "defined twice", "RCDATA/07.dat"},
+      {"duplicate among many", "RCDATA/K.bin", "x", "defined twice", "RCDATA/k.dat"},
       {"number zero", "RCDATA/0.bin", "x", "from 1 to 65535"},
       {"not a bitmap", "BITMAP/X.bmp", "GIF89a..........................", "not a BMP file"},
       {"not an icon", "ICON/X.ico", "\x00\x00\x02\x00\x01\x00"s, "not an icon"},
@@ -303,7 +307,10 @@ TEST_F(ResourcesTest, ResourceCompilerRejectsBadInput) {
     fs::path dir = fs::path(temp_) / c.what;
     for (const char* sub : {"RCDATA", "BITMAP", "ICON"}) fs::create_directories(dir / sub);
     std::ofstream(dir / c.file, std::ios::binary) << c.content;
-    if (std::string(c.what) == "duplicate name") std::ofstream(dir / "RCDATA/A.dat") << "y";
+    if (c.twin) std::ofstream(dir / c.twin) << "y";
+    // Other resources beside the pair: the pair is found among them.
+    if (std::string(c.what) == "duplicate among many")
+      for (int i = 1; i <= 50; ++i) std::ofstream(dir / ("RCDATA/N" + std::to_string(i) + ".bin")) << i;
     int status = 0;
     std::string out = RunCommand("'" + rescomp + "' '" + dir.string() + "' '" + temp_ + "/o.bin' '" + temp_ + "/o.cpp' t 2>&1", &status);
     EXPECT_NE(status, 0);
