@@ -143,6 +143,51 @@ TEST_F(SphinxFixture, ListsChangeWhatIsHeard) {
   EXPECT_EQ(heard.Phrases[0], "go forward ten meters ");
 }
 
+TEST_F(SphinxFixture, ListsHoldEachAppendedWordOnceInOrder) {
+  std::string file = root.Path("names.jsgf");
+  testing_support::WriteFile(file, "#JSGF V1.0; grammar n; public <call> = call <$names>;");
+  TSR sr(nullptr);
+  sr.SetActive(true);
+  TGrammar g(nullptr);
+  g.SetEngine(&sr);
+  g.SetGrammarFile(CompileTool(file));
+  using Words = std::vector<std::string>;
+  struct Step {
+    const char* what;
+    char op;  // a: append each word, r: remove each word, s: set the list
+    Words words, after;
+  } steps[] = {
+      {"first", 'a', {"anna"}, {"anna"}},
+      {"second", 'a', {"bert"}, {"anna", "bert"}},
+      {"again", 'a', {"anna"}, {"anna", "bert"}},
+      {"third", 'a', {"carl"}, {"anna", "bert", "carl"}},
+      {"removed", 'r', {"bert"}, {"anna", "carl"}},
+      {"back at the end", 'a', {"bert"}, {"anna", "carl", "bert"}},
+      {"never there", 'r', {"dora"}, {"anna", "carl", "bert"}},
+      {"set keeps what it is given", 's', {"erik", "anna", "erik"}, {"erik", "anna", "erik"}},
+      {"a set word is held", 'a', {"erik"}, {"erik", "anna", "erik"}},
+      {"every copy goes", 'r', {"erik"}, {"anna"}},
+      {"and may come back", 'a', {"erik", "carl"}, {"anna", "erik", "carl"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.op == 's') {
+      TStringList list;
+      for (const std::string& w : step.words) list.Add(w);
+      g.ListSet("names", &list);
+    }
+    for (const std::string& w : step.words) {
+      if (step.op == 'a') g.ListAppend("names", w);
+      if (step.op == 'r') g.ListRemove("names", w);
+    }
+    TStringList got;
+    g.ListGet("names", &got);
+    Words have;
+    for (Integer i = 0; i < got.GetCount(); ++i) have.push_back(got.Get(i));
+    EXPECT_EQ(have, step.after);
+  }
+}
+
 TEST_F(SphinxFixture, RoundTripFromTextToSpeech) {
   ASSERT_TRUE(sapi::EspeakProvider()) << "espeak-ng is missing: install the Debian packages libespeak-ng-dev and "
                                          "espeak-ng-data (scripts/setup installs every package the tests need)";

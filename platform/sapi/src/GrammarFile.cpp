@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <unordered_set>
+#include <utility>
 
 namespace sapi {
 namespace {
@@ -106,6 +108,7 @@ bool CompileJsgfGrammar(const std::string& jsgf, bool wide, std::string& file, s
   };
   std::string text = StripComments(jsgf);
   std::vector<TGrammarRule> rules;
+  std::set<std::string> ruleNames;  // each name looked up once: no walk over the rules so far
   std::size_t pos = 0;
   bool sawGrammar = false;
   while (true) {
@@ -149,18 +152,17 @@ bool CompileJsgfGrammar(const std::string& jsgf, bool wide, std::string& file, s
     if (!Trim(stmt.substr(close + 1, eq - close - 1)).empty()) return fail("bad rule definition: " + r.Name);
     r.Body = Trim(stmt.substr(eq + 1));
     if (r.Body.empty()) return fail("empty rule: " + r.Name);
-    for (const TGrammarRule& o : rules)
-      if (o.Name == r.Name) return fail("rule defined twice: " + r.Name);
-    rules.push_back(r);
+    if (!ruleNames.insert(r.Name).second) return fail("rule defined twice: " + r.Name);
+    rules.push_back(std::move(r));
   }
   if (!sawGrammar) return fail("no grammar declaration");
   if (rules.empty()) return fail("no rules");
-  std::set<std::string> ruleNames;
-  for (auto& r : rules) ruleNames.insert(r.Name);
+  // Words and lists in the order first met, each kept once.
   std::vector<std::string> words, lists;
+  std::unordered_set<std::string> seenWords, seenLists;
   for (auto& r : rules) {
-    for (const std::string& w : ExpansionWords(r.Body))
-      if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    for (std::string& w : ExpansionWords(r.Body))
+      if (seenWords.insert(w).second) words.push_back(std::move(w));
     for (std::size_t i = r.Body.find('<'); i != std::string::npos; i = r.Body.find('<', i + 1)) {
       std::size_t e = r.Body.find('>', i);
       if (e == std::string::npos) return fail("unclosed rule reference in " + r.Name);
@@ -168,7 +170,7 @@ bool CompileJsgfGrammar(const std::string& jsgf, bool wide, std::string& file, s
       if (!ref.empty() && ref[0] == '$') {
         std::string l = ref.substr(1);
         if (!ValidName(l)) return fail("bad list name: " + l);
-        if (std::find(lists.begin(), lists.end(), l) == lists.end()) lists.push_back(l);
+        if (seenLists.insert(l).second) lists.push_back(l);
       } else if (ref != "NULL" && ref != "VOID" && !ruleNames.count(ref)) {
         return fail("unknown rule <" + ref + "> in " + r.Name);
       }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace sapi {
 namespace {
@@ -123,7 +124,13 @@ private:
   TSphinxSR* engine_;
   TGrammarFileInfo info_;
   std::set<std::string> active_;
-  std::map<std::string, std::vector<std::string>> lists_;
+  // A list's words in their order, with the set of the words it holds: appending a word
+  // looks it up instead of walking the list, so a list filled a word at a time grows linearly.
+  struct TListWords {
+    std::vector<std::string> Words;
+    std::unordered_set<std::string> Held;
+  };
+  std::map<std::string, TListWords> lists_;
   ComPtr<ISRGramNotifySink> sink_;
   std::string source_;
 };
@@ -442,9 +449,9 @@ HRESULT TSphinxGrammar::ListAppend(const char* list, SDATA data) {
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
   std::vector<std::string> words;
   if (!ParseWords(data, words)) return E_INVALIDARG;
-  auto& l = lists_[list];
+  TListWords& l = lists_[list];
   for (auto& w : words)
-    if (std::find(l.begin(), l.end(), w) == l.end()) l.push_back(w);
+    if (l.Held.insert(w).second) l.Words.push_back(std::move(w));
   return engine_ ? engine_->Rebuild() : S_OK;
 }
 
@@ -452,8 +459,14 @@ HRESULT TSphinxGrammar::ListRemove(const char* list, SDATA data) {
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
   std::vector<std::string> words;
   if (!ParseWords(data, words)) return E_INVALIDARG;
-  auto& l = lists_[list];
-  for (auto& w : words) l.erase(std::remove(l.begin(), l.end(), w), l.end());
+  TListWords& l = lists_[list];
+  // One pass over the list however many words go.
+  std::unordered_set<std::string> gone;
+  for (auto& w : words)
+    if (l.Held.erase(w)) gone.insert(std::move(w));
+  if (!gone.empty())
+    l.Words.erase(std::remove_if(l.Words.begin(), l.Words.end(), [&](const std::string& w) { return gone.count(w) > 0; }),
+                  l.Words.end());
   return engine_ ? engine_->Rebuild() : S_OK;
 }
 
@@ -461,14 +474,16 @@ HRESULT TSphinxGrammar::ListSet(const char* list, SDATA data) {
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
   std::vector<std::string> words;
   if (!ParseWords(data, words)) return E_INVALIDARG;
-  lists_[list] = words;
+  TListWords& l = lists_[list];
+  l.Held = std::unordered_set<std::string>(words.begin(), words.end());
+  l.Words = std::move(words);
   return engine_ ? engine_->Rebuild() : S_OK;
 }
 
 HRESULT TSphinxGrammar::ListGet(const char* list, SDATA* data) {
   if (!data) return E_POINTER;
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
-  std::string block = detail::PhraseBlock(lists_[list]).substr(4);
+  std::string block = detail::PhraseBlock(lists_[list].Words).substr(4);
   data->pData = CoTaskMemAlloc(block.size());
   std::memcpy(data->pData, block.data(), block.size());
   data->dwSize = static_cast<DWORD>(block.size());
@@ -479,8 +494,8 @@ std::set<std::string> TSphinxGrammar::Vocabulary() const {
   std::set<std::string> v;
   for (const auto& r : info_.Rules)
     for (const std::string& w : ExpansionWords(r.Body)) v.insert(Lower(w));
-  for (const auto& [name, words] : lists_)
-    for (const std::string& w : words) v.insert(w);
+  for (const auto& [name, list] : lists_)
+    for (const std::string& w : list.Words) v.insert(w);
   return v;
 }
 
@@ -511,9 +526,9 @@ std::string TSphinxGrammar::Jsgf(int number, std::string& top) const {
   };
   std::string defs;
   for (const auto& r : info_.Rules) defs += "<" + prefix + r.Name + "> = " + rename(r.Body) + ";\n";
-  for (const auto& [name, words] : lists_) {
+  for (const auto& [name, list] : lists_) {
     std::string alt;
-    for (const std::string& w : words) alt += (alt.empty() ? "" : " | ") + w;
+    for (const std::string& w : list.Words) alt += (alt.empty() ? "" : " | ") + w;
     defs += "<" + prefix + "list_" + name + "> = " + (alt.empty() ? "<VOID>" : "(" + alt + ")") + ";\n";
   }
   for (const std::string& r : active_) top += (top.empty() ? "" : " | ") + ("<" + prefix + r + ">");

@@ -81,6 +81,37 @@ TEST(SapiGrammar, CompilesJsgfAndReadsItBack) {
   EXPECT_EQ(info.Words, (std::vector<std::string>{"hello", "world"}));
 }
 
+TEST(SapiGrammar, WordsAndListsAreKeptOnceInTheOrderFirstMet) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::string rules;
+    Names words, lists;
+  } cases[] = {
+      {"repeats in one rule", "public <a> = go go back go;", {"go", "back"}, {}},
+      {"repeats across rules", "public <a> = stop | <b>; <b> = go stop <$x>; public <c> = go <$x> <$y> <$x>;",
+       {"stop", "go"}, {"x", "y"}},
+      {"quoted words", "public <a> = \"turn left\" | turn right | left;", {"turn", "left", "right"}, {}},
+      {"case counts", "public <a> = Go go GO;", {"Go", "go", "GO"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file, error;
+    ASSERT_TRUE(sapi::CompileJsgfGrammar("#JSGF V1.0; grammar g; " + c.rules, false, file, &error)) << error;
+    sapi::TGrammarFileInfo info;
+    ASSERT_TRUE(sapi::ReadGrammarFile(file.data(), file.size(), info, &error)) << error;
+    EXPECT_EQ(info.Words, c.words);
+    EXPECT_EQ(info.Lists, c.lists);
+  }
+  // A rule defined twice is named, however far apart the two definitions are.
+  std::string many = "#JSGF V1.0; grammar g; public <twice> = a;";
+  for (int i = 0; i < 100; ++i) many += " <r" + std::to_string(i) + "> = w" + std::to_string(i) + ";";
+  std::string file, error;
+  EXPECT_FALSE(sapi::CompileJsgfGrammar(many + " <twice> = b;", false, file, &error));
+  EXPECT_EQ(error, "rule defined twice: twice");
+  EXPECT_TRUE(sapi::CompileJsgfGrammar(many + " <thrice> = b;", false, file, &error)) << error;
+}
+
 TEST(SapiGrammar, BadSourcesAndDamagedFilesAreRefused) {
   std::string file, error;
   for (const char* bad : {"public <a> = x;", "#JSGF V1.0; grammar g; public <a> = <b>;", "#JSGF V1.0; grammar g; import <x.*>;",
