@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -122,6 +125,41 @@ TEST_F(SetupExtract, LinksInTheTargetAreReplacedNotFollowed) {
   EXPECT_EQ(ReadFile(target + "/NEW.TXT"), "new");
   EXPECT_EQ(ReadFile(target + "/old.txt"), "replaced");
   EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3);
+}
+
+// Each file takes the name the folder already spells it with, whether the folder held it
+// before or an earlier file of the same data made it: the exact spelling when there is one,
+// else the smallest name that differs only in case.
+TEST_F(SetupExtract, NamesMatchTheFolderWithoutRegardToCase) {
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    Files before;                                      // the target's files first
+    std::vector<std::pair<std::string, std::string>> dat;  // names (JSON) and contents
+    Files after;
+  } cases[] = {
+      {"two spellings in the data", {}, {{"Notes.txt", "one"}, {"NOTES.TXT", "two"}}, {{"Notes.txt", "two"}}},
+      {"smallest of two", {{"a.txt", "x"}, {"A.TXT", "y"}}, {{"A.txt", "new"}}, {{"a.txt", "x"}, {"A.TXT", "new"}}},
+      {"exact spelling first", {{"a.txt", "x"}, {"A.TXT", "y"}}, {{"a.txt", "new"}}, {{"a.txt", "new"}, {"A.TXT", "y"}}},
+      {"1252 letters", {{"caf\xc3\xa9.txt", "x"}}, {{"CAF\\u00c9.TXT", "new"}}, {{"caf\xc3\xa9.txt", "new"}}},
+      {"other names stay apart", {{"notes.txt", "x"}}, {{"notes2.txt", "a"}, {"NOTES.TXT", "b"}},
+       {{"notes.txt", "b"}, {"notes2.txt", "a"}}},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = root.Work() + "/case" + std::to_string(round++);
+    fs::create_directories(folder);
+    for (const auto& [name, text] : c.before) WriteFile(folder + "/" + name, text);
+    std::string json = R"({"files":[)";
+    for (const auto& [name, text] : c.dat)
+      json += std::string(json.back() == '[' ? "" : ",") + R"({"name":")" + name + R"(","data":")" + Hex(text) + R"("})";
+    std::string error;
+    ASSERT_EQ(ExtractSetupData(folder, Write(json + "]}"), {}, &error), SETUP_OK) << error;
+    Files after;
+    for (const auto& e : fs::directory_iterator(folder)) after[e.path().filename().string()] = ReadFile(e.path().string());
+    EXPECT_EQ(after, c.after);
+  }
 }
 
 TEST_F(SetupExtract, RefusesNamesThatLeaveTheTarget) {

@@ -22,6 +22,12 @@ TEST(XbaseStrings, PaddingTrimmingAndSubstrings) {
       {"PadC cut keeps left", PadC("abcdef", "-", 3), "abc"},
       {"PadR whole pads overshoot", PadR("ab", "xy", 5), "abxyxy"},
       {"PadL whole pads overshoot", PadL("ab", "xy", 5), "xyxyab"},
+      {"PadL whole pads exact", PadL("ab", "xyz", 8), "xyzxyzab"},
+      {"PadR whole pads exact", PadR("ab", "xyz", 8), "abxyzxyz"},
+      {"PadL one short", PadL("abc", "-", 4), "-abc"},
+      {"PadR long", PadR("ab", ".", 100000), "ab" + std::string(99998, '.')},
+      {"PadL long", PadL("ab", "0", 100000), std::string(99998, '0') + "ab"},
+      {"StrZero long", StrZero("7", 50000), std::string(49999, '0') + "7"},
       {"PadC smaller half in front", PadC("abc", "-", 8), "--abc---"},
       {"PadC to 45", PadC("Centre", "-", 45), std::string(19, '-') + "Centre" + std::string(20, '-')},
       {"StrZero", StrZero("123", 10), "0000000123"},
@@ -80,6 +86,14 @@ TEST(XbaseStrings, SearchAndReplace) {
   EXPECT_TRUE(ContainsAny("cat sat", "the cat sat", ""));
   EXPECT_FALSE(ContainsAny("dog,cat", "the cat sat", std::string(1, '\0')));  // whole list
   EXPECT_TRUE(ContainsAny("x;;sat", "the cat sat", ";;"));
+  EXPECT_FALSE(ContainsAny("dog,,cow,", "the cat sat", ","));  // empty items match nothing
+  EXPECT_TRUE(ContainsAny(",,sat", "the cat sat", ","));
+  EXPECT_TRUE(ContainsAny("dog,,", "hot dog", ","));
+  // A long list: the one item that matches is found at its end.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "word" + std::to_string(i) + ",";
+  EXPECT_FALSE(ContainsAny(many, "no such thing", ","));
+  EXPECT_TRUE(ContainsAny(many + "needle", "a needle here", ","));
 }
 
 TEST(XbaseStrings, CharacterClasses) {

@@ -1,6 +1,7 @@
 // Reading and unpacking SETUP.DAT.
 #include <datsetup/SetupExtract.h>
 
+#include <rtl/CodePage.h>
 #include <rtl/Files.h>
 #include <rtl/FolderHandle.h>
 #include <rtl/Paths.h>
@@ -8,8 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
+#include <set>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -35,6 +40,51 @@ bool Fail(std::string* error, const std::string& text) {
   if (error) *error = text;
   return false;
 }
+
+// The names of the target folder, matched without regard to case as the platform matches a
+// new name against its folder: the spelling as it stands when there is one, else the smallest
+// name that differs only in case (letters in the 1252 sense; a name 1252 cannot hold matches
+// only itself). The folder is read once and the files the extraction makes are added as they
+// are made, instead of the folder being read again for every file.
+class TFolderSpelling {
+public:
+  explicit TFolderSpelling(const TFolderHandle& folder) {
+    const int fd = ::dup(folder.Fd());
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+      if (fd >= 0) ::close(fd);
+      return;
+    }
+    while (dirent* entry = ::readdir(dir))
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) Add(entry->d_name);
+    ::closedir(dir);
+  }
+
+  // The name (in the system's spelling) a file called `name` takes in the folder.
+  std::string NameFor(const std::string& name) const {
+    if (names_.count(name)) return name;
+    auto it = byKey_.find(Key(name));
+    return it == byKey_.end() ? name : *it->second.begin();
+  }
+
+  void Add(const std::string& name) {
+    if (!names_.insert(name).second) return;
+    const std::string key = Key(name);
+    if (!key.empty()) byKey_[key].insert(name);
+  }
+
+private:
+  // The name in upper case, in 1252; empty for a name that 1252 cannot hold.
+  static std::string Key(const std::string& name) {
+    std::string ansi = Utf8ToAnsi(name);
+    if (AnsiToUtf8(ansi) != name) return {};
+    for (char& c : ansi) c = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(c)));
+    return ansi;
+  }
+
+  std::unordered_set<std::string> names_;
+  std::unordered_map<std::string, std::set<std::string>> byKey_;
+};
 
 }  // namespace
 
@@ -102,12 +152,13 @@ int ExtractSetupData(const std::string& targetDir, const std::string& dataFile,
     Fail(error, "Cannot open the folder " + dir + ": " + std::strerror(errno));
     return SETUP_IO_ERROR;
   }
+  TFolderSpelling spelling(folder);
   for (std::size_t n = 0; n < entries.size(); ++n) {
     const TSetupEntry& e = entries[n];
     if (progress) progress(int((n + 1) * 100 / entries.size()));
     std::string target = dir + "\\" + e.Name;
     // The name as the folder spells it (an existing README.txt is replaced as README.TXT).
-    const std::string name = ExtractFileName(ToSystemPath(target));
+    const std::string name = spelling.NameFor(AnsiToUtf8(e.Name));
     std::string temp;
     const int fd = folder.CreateTemporary(name, temp);
     File out(fd >= 0 ? fdopen(fd, "wb") : nullptr);
@@ -147,6 +198,7 @@ int ExtractSetupData(const std::string& targetDir, const std::string& dataFile,
       Fail(error, text);
       return SETUP_IO_ERROR;
     }
+    spelling.Add(name);
   }
   return SETUP_OK;
 }

@@ -4,6 +4,8 @@
 #include <rtl/IniFiles.h>
 #include <rtl/Strings.h>
 
+#include <string_view>
+
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -48,20 +50,34 @@ std::string Upper(const std::string& s) {
   return r;
 }
 
+namespace {
+// The text with whole copies of the pad before (or after) it, enough to bring it to at least
+// `len` characters (a pad of more than one character may pass it), made in one string: no copy
+// of the text per pad added.
+std::string Padded(const std::string& s, const std::string& pad, int len, bool before) {
+  const std::string p = PadText(pad);
+  const std::size_t copies = (std::size_t(len) - s.size() + p.size() - 1) / p.size();
+  std::string r;
+  r.reserve(copies * p.size() + s.size());
+  if (!before) r += s;
+  if (p.size() == 1) r.append(copies, p[0]);
+  else
+    for (std::size_t i = 0; i < copies; ++i) r += p;
+  if (before) r += s;
+  return r;
+}
+}  // namespace
+
 std::string PadL(const std::string& s, const std::string& pad, int len) {
   if (len <= 0) len = 80;
   if (len <= int(s.size())) return s.substr(0, std::size_t(len));
-  std::string p = PadText(pad), r = s;
-  while (int(r.size()) < len) r = p + r;
-  return r;
+  return Padded(s, pad, len, true);
 }
 
 std::string PadR(const std::string& s, const std::string& pad, int len) {
   if (len <= 0) len = 80;
   if (len <= int(s.size())) return s.substr(0, std::size_t(len));
-  std::string p = PadText(pad), r = s;
-  while (int(r.size()) < len) r += p;
-  return r;
+  return Padded(s, pad, len, false);
 }
 
 std::string PadC(const std::string& s, const std::string& pad, int len) {
@@ -133,13 +149,14 @@ std::string StrTran(const std::string& s, const std::string& find, const std::st
 
 bool ContainsAny(const std::string& items, const std::string& s, const std::string& delimiter) {
   if (delimiter.empty() || delimiter == std::string(1, '\0')) return At(items, s) > 0;
-  std::string rest = items;
-  for (;;) {
-    std::size_t p = rest.find(delimiter);
-    std::string item = p == std::string::npos ? rest : rest.substr(0, p);
-    if (At(item, s) > 0) return true;
-    if (p == std::string::npos) return false;
-    rest = rest.substr(p + delimiter.size());
+  // Each item is looked at where it stands in the list: the rest of the list is never copied.
+  const std::string_view list = items;
+  for (std::size_t from = 0;;) {
+    const std::size_t p = list.find(delimiter, from);
+    const std::string_view item = list.substr(from, p == std::string_view::npos ? std::string_view::npos : p - from);
+    if (!item.empty() && s.find(item) != std::string::npos) return true;
+    if (p == std::string_view::npos) return false;
+    from = p + delimiter.size();
   }
 }
 
