@@ -4,9 +4,10 @@
 // key list of every tenth; goal: 200,000 sections in under 0.3 s); both linear in the file's
 // size. Also one section of 1,000 to 100,000 keys read as keys and as values, a section
 // erased from a file of 2,000 to 200,000 sections, and 100 to 10,000 writes to one file.
-// Each prints "linear": the time's growth over the smallest size divided by the size's
-// growth (1 is linear).
+// Each prints its cost per item and "ratio": that cost over the smallest size's (1 is linear).
 #include <benchmark/benchmark.h>
+
+#include "Scaling.h"
 
 #include <rtl/IniFiles.h>
 
@@ -57,23 +58,14 @@ private:
   std::string name_;
 };
 
-// The time per item of each benchmark's smallest size, to set the larger sizes beside it.
-void ReportLinear(benchmark::State& state, const char* name, int size, double seconds) {
-  static std::map<std::string, std::pair<int, double>> smallest;
-  auto it = smallest.find(name);
-  if (it == smallest.end()) it = smallest.emplace(name, std::make_pair(size, seconds)).first;
-  state.counters["linear"] = (seconds / it->second.second) / (static_cast<double>(size) / it->second.first);
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 void Report(benchmark::State& state, const std::string& file, int sections, const char* name, double seconds) {
-  state.counters["sections"] = sections;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(file)));
-  ReportLinear(state, name, sections, seconds / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, name, sections, seconds);
 }
 
 void BM_IniReadSections(benchmark::State& state) {
@@ -140,8 +132,7 @@ void BM_IniBigSection(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  state.counters["keys"] = keys;
-  ReportLinear(state, "big section", keys, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "big section", keys, total);
 }
 BENCHMARK(BM_IniBigSection)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -160,8 +151,7 @@ void BM_IniEraseSection(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  state.counters["sections"] = sections;
-  ReportLinear(state, "erase", sections, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "erase", sections, total);
 }
 BENCHMARK(BM_IniEraseSection)->Arg(2000)->Arg(20000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -180,8 +170,7 @@ void BM_IniManyWrites(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  state.counters["writes"] = writes;
-  ReportLinear(state, "writes", writes, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "writes", writes, total);
 }
 BENCHMARK(BM_IniManyWrites)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,11 @@
 // The registry store with 3,000 to 300,000 keys (the largest about 37 MB): a control's
 // registration with regsvr and its unregistration (goal: under 2 s each at 300,000 keys), and
 // in this process a batch of a registration's writes, enumerating the keys and values of large
-// keys, and many values written into one key. Each prints its time per key and "linear":
-// the time's growth over the smallest size divided by the size's growth (1 is linear).
+// keys, and many values written into one key. Each prints its time per key and "ratio": that
+// time over the smallest size's (1 is linear).
 #include <benchmark/benchmark.h>
+
+#include "Scaling.h"
 
 #include <rtl/Registry.h>
 #include <rtl/StringList.h>
@@ -71,16 +73,6 @@ double RunSeconds(const std::string& command) {
   return s;
 }
 
-// Seconds per key of each benchmark's smallest size, to set the larger sizes beside it.
-void ReportLinear(benchmark::State& state, const std::string& name, int size, double seconds) {
-  static std::map<std::string, std::pair<int, double>> smallest;
-  auto it = smallest.find(name);
-  if (it == smallest.end()) it = smallest.emplace(name, std::make_pair(size, seconds)).first;
-  state.counters["keys"] = size;
-  state.counters["us_per_key"] = seconds * 1e6 / size;
-  state.counters["linear"] = (seconds / it->second.second) / (static_cast<double>(size) / it->second.first);
-}
-
 std::string Regsvr(bool unregister) {
   return BinDir() + "/regsvr " + (unregister ? "-u " : "") + BinDir() + "/DRENNIC.DLL > /dev/null";
 }
@@ -96,7 +88,7 @@ void BM_RegsvrRegister(benchmark::State& state) {
     RunSeconds(Regsvr(true));
   }
   state.counters["MB"] = static_cast<double>(fs::file_size(StoreFile())) / 1e6;
-  ReportLinear(state, "register", keys, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "register", keys, total);
 }
 BENCHMARK(BM_RegsvrRegister)->Arg(3000)->Arg(30000)->Arg(300000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +102,7 @@ void BM_RegsvrUnregister(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  ReportLinear(state, "unregister", keys, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "unregister", keys, total);
 }
 BENCHMARK(BM_RegsvrUnregister)->Arg(3000)->Arg(30000)->Arg(300000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -134,7 +126,7 @@ void BM_BatchOfARegistration(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  ReportLinear(state, "batch", keys, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "batch", keys, total);
 }
 BENCHMARK(BM_BatchOfARegistration)->Arg(3000)->Arg(30000)->Arg(300000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -162,7 +154,7 @@ void BM_ManyValuesInOneKey(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  ReportLinear(state, "values", n, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "values", n, total);
 }
 BENCHMARK(BM_ManyValuesInOneKey)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -188,7 +180,7 @@ void BM_ManySubkeys(benchmark::State& state) {
     state.SetIterationTime(s);
     total += s;
   }
-  ReportLinear(state, "subkeys", n, total / static_cast<double>(state.iterations()));
+  bench::ReportScaling(state, "subkeys", n, total);
 }
 BENCHMARK(BM_ManySubkeys)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -1,33 +1,28 @@
 // TIniFile: profile files read and rewritten line by line (see IniFiles.h for the rules).
 #include <rtl/IniFiles.h>
-#include <rtl/CodePage.h>
 #include <rtl/Exceptions.h>
 #include <rtl/Paths.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
 
+#include "FoldedNames.h"
+#include "FileStamp.h"
+#include "IniIndex.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
-#include <sys/stat.h>
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameName(const std::string& a, const std::string& b) { return rtl::detail::SameFolded(a, b); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -114,182 +109,46 @@ void ForEachKey(const IniText& text, const std::string& section, F f) {
   }
 }
 
-// ---- The parsed file, kept while the file is unchanged ---------------------------------------
-
-// Upper-case folding table of the code page, so that names compare and hash byte by byte.
-const unsigned char* UpperTable() {
-  static const auto table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c) t[c] = AnsiUpperChar(static_cast<unsigned char>(c));
-    return t;
-  }();
-  return table.data();
-}
-
-std::string UpperName(std::string_view s) {
-  const unsigned char* upper = UpperTable();
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
-  return u;
-}
-
-bool SameNameView(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const unsigned char* upper = UpperTable();
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])]) return false;
-  return true;
-}
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 }  // namespace
-
-namespace rtl::detail {
-
-// Every section once (its occurrences merged, in file order) with each key once (its first
-// occurrence wins), found by upper-case name: one pass over the file builds it. The lines
-// are read by the rules of SectionLine and KeyLine above.
-struct IniIndex {
-  // Sections with more keys than this find them through a map; smaller ones by a scan.
-  static constexpr std::size_t kScanKeys = 16;
-  struct Section {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> keys;  // key, value in file order
-    std::unordered_map<std::string, std::size_t> byKey;    // upper-case key -> index (large sections)
-
-    const std::pair<std::string, std::string>* Key(std::string_view ident) const {
-      if (keys.size() <= kScanKeys) {
-        for (const auto& kv : keys)
-          if (SameNameView(kv.first, ident)) return &kv;
-        return nullptr;
-      }
-      auto it = byKey.find(UpperName(ident));
-      return it == byKey.end() ? nullptr : &keys[it->second];
-    }
-    void Add(std::string_view key, std::string_view value) {
-      if (keys.size() < kScanKeys) {
-        if (!Key(key)) keys.emplace_back(std::string(key), std::string(value));
-        return;
-      }
-      if (byKey.empty())
-        for (std::size_t i = 0; i < keys.size(); ++i) byKey.emplace(UpperName(keys[i].first), i);
-      if (byKey.emplace(UpperName(key), keys.size()).second) keys.emplace_back(std::string(key), std::string(value));
-    }
-  };
-  std::vector<Section> sections;
-  std::unordered_map<std::string, std::size_t> byName;  // upper-case name -> index in sections
-
-  const Section* Find(const std::string& section) const {
-    auto it = byName.find(UpperName(TrimView(section)));
-    return it == byName.end() ? nullptr : &sections[it->second];
-  }
-  const std::string* Value(const std::string& section, const std::string& ident) const {
-    const Section* s = Find(section);
-    if (!s) return nullptr;
-    const auto* kv = s->Key(TrimView(ident));
-    return kv ? &kv->second : nullptr;
-  }
-};
-
-}  // namespace rtl::detail
 
 namespace {
 
 using rtl::detail::IniIndex;
 
-std::shared_ptr<const IniIndex> BuildIndex(const std::string& bytes) {
-  auto index = std::make_shared<IniIndex>();
-  std::string_view data = bytes;
-  if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
-  // Room for every section at once: no rehashing while the map grows.
-  std::size_t brackets = static_cast<std::size_t>(std::count(data.begin(), data.end(), '['));
-  index->byName.reserve(brackets);
-  index->sections.reserve(brackets);
-  IniIndex::Section* current = nullptr;
-  while (!data.empty()) {
-    std::size_t nl = data.find('\n');
-    std::string_view line = data.substr(0, nl);
-    data.remove_prefix(nl == std::string_view::npos ? data.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view t = TrimView(line);
-    if (t.empty() || t[0] == ';') continue;
-    if (t[0] == '[') {
-      std::size_t close = t.find(']');
-      std::string_view name = TrimView(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      auto [it, added] = index->byName.emplace(UpperName(name), index->sections.size());
-      if (added) index->sections.push_back({std::string(name), {}, {}});
-      current = &index->sections[it->second];
-      continue;
-    }
-    std::size_t eq = t.find('=');
-    if (!current || eq == std::string_view::npos) continue;
-    std::string_view key = TrimView(t.substr(0, eq));
-    if (key.empty()) continue;
-    std::string_view value = TrimView(t.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    current->Add(key, value);
-  }
-  return index;
-}
-
-// What tells a changed file: identity, size and times. A file changed again within the clock
-// tick it was read in could keep all of them, so such a reading is checked by its bytes.
-struct FileStamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  long long mtime = 0, ctime = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
-
-bool StampOf(const std::string& path, FileStamp* stamp) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  *stamp = {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-  return true;
-}
+using rtl::detail::CoarseNow;
+using rtl::detail::FileStamp;
+using rtl::detail::StampOf;
+using rtl::detail::StampSettledAt;
 
 // The indexes of the files read lately, shared by every TIniFile of the process.
 class IniIndexCache {
 public:
-  std::shared_ptr<const IniIndex> Get(const std::string& path) {
+  // The file's index as of now. A file unchanged since its last reading is not read again,
+  // unless that reading was not settled (the file had changed within its times' granularity):
+  // then a new reader (a TIniFile's first look) checks the bytes at once, and the others
+  // trust the reading until the granularity has passed, when one reading checks the bytes
+  // (parsing them again only when they differ) and settles it.
+  std::shared_ptr<const IniIndex> Get(const std::string& path, bool newReader) {
     FileStamp before;
     bool exists = StampOf(path, &before);
+    long long readAt = CoarseNow();
     std::shared_ptr<const IniIndex> known;
-    std::shared_ptr<const std::string> knownBytes;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = entries_.find(path);
       if (it != entries_.end() && exists && it->second.stamp == before) {
-        if (!it->second.bytes) return it->second.index;
+        if (it->second.settled || (!newReader && !StampSettledAt(before, readAt))) return it->second.index;
         known = it->second.index;
-        knownBytes = it->second.bytes;
       }
     }
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    auto bytes = std::make_shared<const std::string>(ReadProfileFile(path));
-    // A reading made in the clock tick of the file's last change is checked against the
-    // bytes: the same bytes need no new parse.
-    auto index = known && *knownBytes == *bytes ? known : BuildIndex(*bytes);
+    std::string bytes = ReadProfileFile(path);
+    auto index = known && known->bytes == bytes ? known : IniIndex::Build(std::move(bytes));
     FileStamp after;
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.erase(path);
     if (exists && StampOf(path, &after) && after == before) {
-      // A change within the clock tick of this reading could leave the stamp as it is: such
-      // a reading keeps its bytes, and later reads compare them until the tick has passed.
-      bool settled = after.mtime < Nanoseconds(now) && after.ctime < Nanoseconds(now);
       if (entries_.size() >= kMaxFiles) entries_.clear();
-      entries_[path] = {after, index, settled ? nullptr : bytes};
+      entries_[path] = {after, index, StampSettledAt(after, readAt)};
     }
     return index;
   }
@@ -311,7 +170,7 @@ private:
   struct Entry {
     FileStamp stamp;
     std::shared_ptr<const IniIndex> index;
-    std::shared_ptr<const std::string> bytes;  // while the reading is not yet settled
+    bool settled = false;  // no later change can keep the stamp
   };
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
@@ -395,7 +254,7 @@ std::shared_ptr<const IniIndex> TIniFile::Index() const {
   std::uint64_t writes = IniIndexCache::Instance().Writes();
   std::lock_guard<std::mutex> lock(look_->mutex);
   if (look_->index && look_->writes == writes && now - look_->at < kLookInterval) return look_->index;
-  look_->index = IniIndexCache::Instance().Get(systemPath_);
+  look_->index = IniIndexCache::Instance().Get(systemPath_, !look_->index);
   look_->at = now;
   look_->writes = writes;
   return look_->index;
@@ -407,15 +266,15 @@ std::string TIniFile::ClassName() const { return "TIniFile"; }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue) const {
   auto index = Index();
-  const std::string* value = index->Value(section, ident);
-  return value ? *value : defaultValue;
+  std::string_view value;
+  return index->Value(section, ident, &value) ? std::string(value) : defaultValue;
 }
 
 Integer TIniFile::ReadInteger(const std::string& section, const std::string& ident, Integer defaultValue) const {
   auto index = Index();
-  const std::string* value = index->Value(section, ident);
+  std::string_view value;
   Integer result;
-  if (value && rtl::detail::ParseProfileInteger(*value, &result)) return result;
+  if (index->Value(section, ident, &value) && rtl::detail::ParseProfileInteger(std::string(value), &result)) return result;
   return defaultValue;
 }
 
@@ -492,8 +351,8 @@ std::vector<std::string> TIniFile::SectionKeys(const std::string& section) const
   std::vector<std::string> keys;
   auto index = Index();
   if (const IniIndex::Section* s = index->Find(section)) {
-    keys.reserve(s->keys.size());
-    for (const auto& kv : s->keys) keys.push_back(kv.first);
+    keys.reserve(s->count);
+    for (const IniIndex::Key* k = index->begin(*s); k != index->end(*s); ++k) keys.emplace_back(index->Text(k->name));
   }
   return keys;
 }
@@ -502,7 +361,7 @@ std::vector<std::string> TIniFile::SectionNames() const {
   std::vector<std::string> names;
   auto index = Index();
   names.reserve(index->sections.size());
-  for (const IniIndex::Section& s : index->sections) names.push_back(s.name);
+  for (const IniIndex::Section& s : index->sections) names.emplace_back(index->Text(s.name));
   return names;
 }
 
@@ -527,7 +386,11 @@ void TIniFile::ReadSectionValues(const std::string& section, TStrings* strings) 
   strings->BeginUpdate();
   strings->Clear();
   if (const IniIndex::Section* s = index->Find(section))
-    for (const auto& kv : s->keys) strings->Add(kv.first + "=" + kv.second);
+    for (const IniIndex::Key* k = index->begin(*s); k != index->end(*s); ++k) {
+      std::string line;
+      line.reserve(k->name.size + 1 + k->value.size);
+      strings->Add(line.append(index->Text(k->name)).append(1, '=').append(index->Text(k->value)));
+    }
   strings->EndUpdate();
 }
 
@@ -568,11 +431,12 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
 bool TIniFile::SectionExists(const std::string& section) const {
   auto index = Index();
   const IniIndex::Section* s = index->Find(section);
-  return s && !s->keys.empty();
+  return s && s->count > 0;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {
-  return Index()->Value(section, ident) != nullptr;
+  std::string_view value;
+  return Index()->Value(section, ident, &value);
 }
 
 void TIniFile::UpdateFile() {}

@@ -162,7 +162,7 @@ bool TRegistry::DeleteKey(const std::string& key) {
     std::vector<std::string> parent(parts.begin(), parts.end() - 1);
     RegKey* p = root.Find(parent);
     if (!p) return false;
-    deleted = p->subkeys.erase(rtl::detail::UpperName(parts.back())) > 0;
+    deleted = p->RemoveChild(parts.back());
     return deleted;
   });
   return ok && deleted;
@@ -457,10 +457,10 @@ void TRegistry::MoveKey(const std::string& oldName, const std::string& newName, 
     std::unique_ptr<RegKey> copy = source->Clone();
     RegKey* parent = root.FindOrCreate(std::vector<std::string>(to.begin(), to.end() - 1));
     copy->name = to.back();
-    parent->subkeys[rtl::detail::UpperName(to.back())] = std::move(copy);
+    parent->Adopt(std::move(copy));
     if (deleteOld) {
       RegKey* oldParent = root.Find(std::vector<std::string>(from.begin(), from.end() - 1));
-      if (oldParent) oldParent->subkeys.erase(rtl::detail::UpperName(from.back()));
+      if (oldParent) oldParent->RemoveChild(from.back());
     }
     return true;
   });

@@ -109,7 +109,7 @@ std::string_view NextField(std::string_view line, std::size_t* pos) {
 void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
   struct Frame {
     const RegKey* key;
-    std::map<std::string, std::unique_ptr<RegKey>>::const_iterator next;
+    RegSubkeys::const_iterator next;
     std::size_t pathLength;  // of the escaped path of its key
   };
   std::string path;  // "\tpart\tpart..." escaped
@@ -197,19 +197,15 @@ void ChildAfterFork() {
 
 std::string UpperName(const std::string& name) {
   std::string u = name;
-  for (char& c : u) c = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(c)));
+  const unsigned char* upper = FoldTable();
+  for (char& c : u) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
   return u;
 }
 
-bool SameRegName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool SameRegName(const std::string& a, const std::string& b) { return SameFolded(a, b); }
 
-RegKey* RegKey::Child(const std::string& n) {
-  auto it = subkeys.find(UpperName(n));
+RegKey* RegKey::Child(std::string_view n) {
+  auto it = subkeys.find(n);
   return it == subkeys.end() ? nullptr : it->second.get();
 }
 
@@ -220,13 +216,29 @@ RegKey* RegKey::Find(const std::vector<std::string>& path) {
   return k;
 }
 
-RegKey* RegKey::ChildOrNew(const std::string& n) {
-  auto& slot = subkeys[UpperName(n)];
-  if (!slot) {
-    slot = std::make_unique<RegKey>();
-    slot->name = n;
-  }
-  return slot.get();
+RegKey* RegKey::ChildOrNew(std::string_view n) {
+  auto at = subkeys.lower_bound(n);
+  if (at != subkeys.end() && SameFolded(at->first.text, n)) return at->second.get();
+  auto child = std::make_unique<RegKey>();
+  child->name = n;
+  RegKey* made = child.get();
+  subkeys.emplace_hint(at, RegKeyName{made->name}, std::move(child));
+  return made;
+}
+
+RegKey* RegKey::Adopt(std::unique_ptr<RegKey> child) {
+  RemoveChild(child->name);
+  RegKey* adopted = child.get();
+  subkeys.emplace(RegKeyName{adopted->name}, std::move(child));
+  return adopted;
+}
+
+bool RegKey::RemoveChild(std::string_view n) {
+  auto it = subkeys.find(n);
+  if (it == subkeys.end()) return false;
+  std::unique_ptr<RegKey> doomed = std::move(it->second);  // freed after its place, which views its name
+  subkeys.erase(it);
+  return true;
 }
 
 RegKey* RegKey::FindOrCreate(const std::vector<std::string>& path) {
@@ -297,16 +309,17 @@ RegKey::~RegKey() {
 
 std::unique_ptr<RegKey> RegKey::Clone() const {
   auto copy = std::make_unique<RegKey>();
+  copy->name = name;
   std::vector<std::pair<const RegKey*, RegKey*>> todo{{this, copy.get()}};
   while (!todo.empty()) {
     auto [from, to] = todo.back();
     todo.pop_back();
-    to->name = from->name;
     for (const RegValue& v : from->Values()) to->AddValue(v);
-    for (const auto& [upper, child] : from->subkeys) {
-      auto& slot = to->subkeys[upper];
-      slot = std::make_unique<RegKey>();
-      todo.emplace_back(child.get(), slot.get());
+    for (const auto& [place, child] : from->subkeys) {
+      auto made = std::make_unique<RegKey>();
+      made->name = child->name;  // before it takes its place, which views the name
+      todo.emplace_back(child.get(), made.get());
+      to->subkeys.emplace_hint(to->subkeys.end(), RegKeyName{made->name}, std::move(made));
     }
   }
   return copy;
@@ -327,7 +340,7 @@ std::size_t RegKey::Depth() const {
 std::string SerializeStore(const RegKey& root, std::size_t sizeHint) {
   std::string out;
   out.reserve(sizeHint + sizeHint / 8 + 4096);  // room for the file and some growth at once
-  out = std::string(kHeader) + "\n";
+  out.append(kHeader).append("\n");  // into the room reserved (an assignment would drop it)
   std::size_t count = 0;
   SerializeKeys(root, out, count);
   out += "END\t" + std::to_string(count) + "\n";

@@ -5,6 +5,8 @@
 #pragma once
 #include <rtl/Registry.h>
 
+#include "FoldedNames.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,20 +26,42 @@ struct RegValue {
 // one is damaged. Every walk of the tree is a loop, never a recursion.
 constexpr std::size_t kMaxKeyDepth = 512;
 
+struct RegKey;
+
+// A subkey's place in its parent: a view of the subkey's own name (which never changes once
+// the subkey is in place), ordered without regard to case and found by any view of a name,
+// so that neither keeping nor finding a subkey copies its name.
+struct RegKeyName {
+  std::string_view text;
+};
+struct RegKeyNameLess {
+  using is_transparent = void;
+  static std::string_view View(const RegKeyName& n) { return n.text; }
+  static std::string_view View(std::string_view n) { return n; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return CompareFolded(View(a), View(b)) < 0;
+  }
+};
+using RegSubkeys = std::map<RegKeyName, std::unique_ptr<RegKey>, RegKeyNameLess>;
+
 struct RegKey {
   RegKey() = default;
   RegKey(const RegKey&) = delete;
   RegKey& operator=(const RegKey&) = delete;
   ~RegKey();  // frees the subtree without recursion
 
-  std::string name;  // as created
-  std::map<std::string, std::unique_ptr<RegKey>> subkeys;  // by upper-case name
+  std::string name;  // as created; fixed once the key is a subkey (its parent's map views it)
+  RegSubkeys subkeys;  // in the order of their upper-case names
 
   RegKey* Find(const std::vector<std::string>& path);
   RegKey* FindOrCreate(const std::vector<std::string>& path);
-  RegKey* Child(const std::string& name);
+  RegKey* Child(std::string_view name);
   // The subkey of that name, made when missing.
-  RegKey* ChildOrNew(const std::string& name);
+  RegKey* ChildOrNew(std::string_view name);
+  // Makes a key (named already) a subkey, replacing one of the same name.
+  RegKey* Adopt(std::unique_ptr<RegKey> child);
+  bool RemoveChild(std::string_view name);
 
   // The values in creation order; found by name without regard to case (through an index
   // once a key has more than a few, so that a key of many values costs no scan per look).

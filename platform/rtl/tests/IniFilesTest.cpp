@@ -15,6 +15,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -268,6 +271,55 @@ TEST_F(IniFilesTest, ChangesByOthersAreSeenAtTheNextRead) {
   EXPECT_TRUE(ini.SectionExists("b"));
 }
 
+// Writes text over a file's bytes at offset from another process and sets the file's
+// modification time back to what it was, as tools that keep times do.
+bool RewriteInPlaceKeepingTheTime(const std::string& file, off_t offset, const std::string& text) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  pid_t child = ::fork();
+  if (child == 0) {
+    int fd = ::open(file.c_str(), O_WRONLY);
+    bool ok = fd >= 0 && ::pwrite(fd, text.data(), text.size(), offset) == static_cast<ssize_t>(text.size());
+    timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::_exit(ok && ::futimens(fd, times) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file rewritten by another process right after it was read, at the same size and with its
+// modification time put back: only the change time can tell, and a rewrite within the file
+// system's time step keeps that too. Whole-second times are those of file systems that keep
+// seconds. A TIniFile made afterwards sees the new text at once, one that read before sees it
+// after its look, whichever of them reads first.
+TEST_F(IniFilesTest, SameSizeRewriteKeepingTheTimeIsSeen) {
+  struct Case {
+    const char* what;
+    bool wholeSeconds;
+  } cases[] = {{"times to the nanosecond", false}, {"whole-second times", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("kept-time.ini");
+    WriteFile(file, "[A]\nKey=v0\n");
+    if (c.wholeSeconds) {
+      timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr), 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+    TIniFile ini(file);
+    ASSERT_EQ(ini.ReadString("A", "Key", ""), "v0");
+    for (int round = 1; round <= 9; ++round) {
+      const std::string value = "v" + std::to_string(round);
+      SCOPED_TRACE(value);
+      ASSERT_TRUE(RewriteInPlaceKeepingTheTime(file, 8, value));
+      if (round % 2) {
+        EXPECT_EQ(ReadUntil(ini, "A", "Key", value), value);
+      }
+      EXPECT_EQ(TIniFile(file).ReadString("A", "Key", ""), value);
+      EXPECT_EQ(ReadUntil(ini, "A", "Key", value), value);
+    }
+  }
+}
+
 // Within its look interval a TIniFile reads without asking the file system: a file removed
 // behind its back still reads as it was until the next look, which sees it gone.
 TEST_F(IniFilesTest, ReadsWithinTheLookIntervalTrustTheLastLook) {
@@ -279,7 +331,9 @@ TEST_F(IniFilesTest, ReadsWithinTheLookIntervalTrustTheLastLook) {
   fs::remove(file);
   std::string quick = ini.ReadString("A", "Key", "");
   bool withinInterval = std::chrono::steady_clock::now() - start < TIniFile::kLookInterval;
-  if (withinInterval) EXPECT_EQ(quick, "kept");
+  if (withinInterval) {
+    EXPECT_EQ(quick, "kept");
+  }
   EXPECT_EQ(ReadUntil(ini, "A", "Key", ""), "");
 }
 

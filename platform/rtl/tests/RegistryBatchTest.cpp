@@ -314,7 +314,9 @@ TEST_F(RegistryBatchTest, KilledWriterLeavesAWholeBatch) {
     std::string big = reg.ReadString("Big");
     int round = reg.ReadInteger("Round");
     EXPECT_EQ(static_cast<int>(big.size()), reg.ReadInteger("Size")) << "kill " << kill;
-    if (round >= 0) EXPECT_EQ(big, std::string(big.size(), static_cast<char>('a' + round % 26))) << "kill " << kill;
+    if (round >= 0) {
+      EXPECT_EQ(big, std::string(big.size(), static_cast<char>('a' + round % 26))) << "kill " << kill;
+    }
     reg.WriteInteger("AfterKill", kill);
     EXPECT_EQ(Leftovers(root_ + "/registry"), std::vector<std::string>()) << "kill " << kill;
   }
