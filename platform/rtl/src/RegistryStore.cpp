@@ -16,6 +16,7 @@
 
 #include <rtl/CodePage.h>
 #include <rtl/Exceptions.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/SysErrors.h>
 
@@ -40,6 +41,10 @@ namespace rtl::detail {
 namespace {
 
 const char kHeader[] = "COLLECTION REGISTRY 1";
+
+// The store text is written in pieces of this size, so that a large store is never whole in
+// memory as text.
+constexpr std::size_t kPieceSize = 1 << 20;
 
 // Appends s escaped: runs of plain characters are copied whole.
 void Escape(std::string_view s, std::string& out) {
@@ -106,7 +111,8 @@ std::string_view NextField(std::string_view line, std::size_t* pos) {
 // Writes every key parent before child (children in name order), each K line with its full
 // path. The walk keeps its own stack of children still to visit, and the escaped path of the
 // key it is in, so that each K line copies its parent's path instead of escaping it again.
-void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
+// The text goes out through emit in pieces of about kPieceSize; false when emit refused one.
+bool SerializeKeys(const RegKey& root, std::string& out, std::size_t& count, const StoreTextSink& emit) {
   struct Frame {
     const RegKey* key;
     RegSubkeys::const_iterator next;
@@ -141,6 +147,10 @@ void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
   };
   visit(root);
   while (!stack.empty()) {
+    if (out.size() >= kPieceSize) {
+      if (!emit(out)) return false;
+      out.clear();
+    }
     Frame& top = stack.back();
     if (top.next == top.key->subkeys.end()) {
       stack.pop_back();
@@ -153,6 +163,7 @@ void SerializeKeys(const RegKey& root, std::string& out, std::size_t& count) {
     Escape(child.name, path);
     visit(child);
   }
+  return true;
 }
 
 struct Stamp {
@@ -253,14 +264,16 @@ RegValue* RegKey::Value(const std::string& n) {
       if (SameRegName(v.name, n)) return &v;
     return nullptr;
   }
-  auto it = byName_.find(UpperName(n));
-  return it == byName_.end() ? nullptr : &values_[it->second];
+  auto it = byName_->find(UpperName(n));
+  return it == byName_->end() ? nullptr : &values_[it->second];
 }
 
 void RegKey::AddValue(RegValue value) {
-  if (values_.size() == kScanValues)  // the key outgrows the scan: index what it has
-    for (std::size_t i = 0; i < values_.size(); ++i) byName_.emplace(UpperName(values_[i].name), i);
-  if (values_.size() >= kScanValues) byName_.emplace(UpperName(value.name), values_.size());
+  if (values_.size() == kScanValues) {  // the key outgrows the scan: index what it has
+    byName_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+    for (std::size_t i = 0; i < values_.size(); ++i) byName_->emplace(UpperName(values_[i].name), i);
+  }
+  if (values_.size() >= kScanValues) byName_->emplace(UpperName(value.name), values_.size());
   values_.push_back(std::move(value));
 }
 
@@ -270,10 +283,10 @@ bool RegKey::RemoveValue(const std::string& n) {
   std::size_t index = static_cast<std::size_t>(v - values_.data());
   values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
   if (values_.size() <= kScanValues) {
-    byName_.clear();
+    byName_.reset();
   } else {
-    byName_.erase(UpperName(n));
-    for (auto& [upper, i] : byName_)
+    byName_->erase(UpperName(n));
+    for (auto& [upper, i] : *byName_)
       if (i > index) --i;
   }
   return true;
@@ -284,10 +297,10 @@ bool RegKey::RenameValue(const std::string& oldName, const std::string& newName)
   if (!v) return false;
   RegValue* other = Value(newName);
   if (other && other != v) return false;
-  if (!byName_.empty()) {
-    std::size_t index = byName_[UpperName(oldName)];
-    byName_.erase(UpperName(oldName));
-    byName_[UpperName(newName)] = index;
+  if (byName_) {
+    std::size_t index = (*byName_)[UpperName(oldName)];
+    byName_->erase(UpperName(oldName));
+    (*byName_)[UpperName(newName)] = index;
   }
   v->name = newName;
   return true;
@@ -337,14 +350,23 @@ std::size_t RegKey::Depth() const {
   return deepest;
 }
 
-std::string SerializeStore(const RegKey& root, std::size_t sizeHint) {
+bool SerializeStore(const RegKey& root, const StoreTextSink& emit) {
   std::string out;
-  out.reserve(sizeHint + sizeHint / 8 + 4096);  // room for the file and some growth at once
-  out.append(kHeader).append("\n");  // into the room reserved (an assignment would drop it)
+  out.reserve(kPieceSize + 64 * 1024);  // a piece and the key that crosses its end
+  out.append(kHeader).append("\n");
   std::size_t count = 0;
-  SerializeKeys(root, out, count);
+  if (!SerializeKeys(root, out, count, emit)) return false;
   out += "END\t" + std::to_string(count) + "\n";
-  return out;
+  return emit(out);
+}
+
+std::string SerializeStore(const RegKey& root) {
+  std::string all;
+  SerializeStore(root, [&all](std::string_view piece) {
+    all.append(piece);
+    return true;
+  });
+  return all;
 }
 
 std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& fileName) {
@@ -557,15 +579,25 @@ void RegistryStore::Read(HKEY root, const std::function<void(const RegKey&)>& f)
 
 bool RegistryStore::Write(const std::string& file, Cached& cached) {
   RemoveStaleTemporaries(file);
-  std::string error, text = SerializeStore(*cached.root, static_cast<std::size_t>(std::max<off_t>(cached.stamp.size, 0)));
-  // Never write a file that readers would refuse as too large.
-  if (text.size() > kMaxSettingsFileSize) {
-    lastStoreError = "cannot write the registry store '" + file + "': it would be larger than " +
-                     std::to_string(kMaxSettingsFileSize >> 20) + " MB";
-    return false;
-  }
-  if (!WriteFileAtomically(file, text, &error)) {
-    lastStoreError = "cannot write the registry store '" + file + "': " + error;  // the cause
+  // The text goes to the new file piece by piece as it is made; the file takes the store's
+  // place only when it is whole (a failure leaves the store as it was).
+  std::size_t size = 0;
+  try {
+    TSaveStream stream(file, TSaveName::System);
+    bool whole = SerializeStore(*cached.root, [&](std::string_view piece) {
+      size += piece.size();
+      if (size > kMaxSettingsFileSize) return false;  // never a file readers would refuse
+      stream.Write(piece.data(), static_cast<LongInt>(piece.size()));
+      return true;
+    });
+    if (!whole) {
+      lastStoreError = "cannot write the registry store '" + file + "': it would be larger than " +
+                       std::to_string(kMaxSettingsFileSize >> 20) + " MB";
+      return false;
+    }
+    stream.Commit();
+  } catch (const ESaveError& e) {
+    lastStoreError = "cannot write the registry store '" + file + "': " + e.Cause;
     return false;
   }
   cached.stamp = StampOf(file);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -79,15 +80,20 @@ struct RegKey {
 private:
   static constexpr std::size_t kScanValues = 16;
   std::vector<RegValue> values_;
-  std::unordered_map<std::string, std::size_t> byName_;  // upper-case name -> index; large keys
+  // Upper-case name -> index, for keys of more than kScanValues values only (most keys have
+  // one or two: the tree stays small).
+  std::unique_ptr<std::unordered_map<std::string, std::size_t>> byName_;
 };
 
 std::string UpperName(const std::string& name);
 bool SameRegName(const std::string& a, const std::string& b);
 
 // Store file text <-> tree. Parse raises ERegistryException for a damaged file.
-// sizeHint: the size the text is likely to have (the file's last size), reserved at once.
-std::string SerializeStore(const RegKey& root, std::size_t sizeHint = 0);
+// The text is handed out in pieces (about a megabyte each) through a sink, which returns false
+// to stop; SerializeStore then returns false.
+using StoreTextSink = std::function<bool(std::string_view piece)>;
+bool SerializeStore(const RegKey& root, const StoreTextSink& emit);
+std::string SerializeStore(const RegKey& root);
 std::unique_ptr<RegKey> ParseStore(const std::string& text, const std::string& fileName);
 
 class RegistryStore {
