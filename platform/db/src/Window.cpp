@@ -758,6 +758,63 @@ DBIResult PagedRecordCount(DbiCursorObj* c, LongInt* n) {
   return DBIERR_NONE;
 }
 
+// count(*) of the records the clauses select, but no more than limit of them.
+DBIResult CountWhere(DbiCursorObj* c, const std::vector<Clause>& where, Int64 limit, Int64* n) {
+  DBIResult err;
+  sqlite3_stmt* s = Prepare(c, "SELECT count(*) FROM (SELECT 1 FROM " + QuoteIdent(c->table) + WhereText(where) + " LIMIT ?)",
+                            where, &err);
+  if (!s) return err;
+  sqlite3_bind_int64(s, sqlite3_bind_parameter_count(s), limit);
+  int rc = sqlite3_step(s);
+  *n = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW) return FailSqlite(c->db->db, rc, DBIERR_READERR);
+  return DBIERR_NONE;
+}
+
+// count(*) of the range's records below the bound, or of those from it on (fromIt), but no
+// more than limit of them: SQLite seeks in the key's index and steps over at most limit
+// records. Below a bound the seek on the leading column leaves out its NULLs, which sort
+// first: they are counted by themselves.
+DBIResult CountUpTo(DbiCursorObj* c, const Bound& b, bool fromIt, Int64 limit, Int64* n) {
+  std::vector<Clause> where;
+  AddCompare(c, b, fromIt, fromIt, true, where);
+  AddRange(c, false, where);
+  if (DBIResult r = CountWhere(c, where, limit, n)) return r;
+  if (fromIt || c->keyFields.empty() || b.fields == 0 || IsNull(c, b.rec, c->keyFields[0]) || *n >= limit)
+    return DBIERR_NONE;
+  std::vector<Clause> nulls;
+  AddRange(c, false, nulls);
+  nulls.push_back(Clause{Column(c, c->keyFields[0]) + " IS NULL", {}});
+  Int64 more = 0;
+  if (DBIResult r = CountWhere(c, nulls, limit - *n, &more)) return r;
+  *n += more;
+  return DBIERR_NONE;
+}
+
+// The number of the range's records below the bound. With the range's count known, they are
+// counted from the nearer end: the records below it and those from it on are counted in
+// turn up to a growing limit, until one count ends below it, so that a record near either
+// end (one just appended, one that sorts first) costs a few steps instead of the whole range.
+DBIResult CountBefore(DbiCursorObj* c, const Bound& b, Int64* before) {
+  if (c->count < 0) return CountSql(c, &b, before);
+  for (Int64 limit = 256;; limit *= 4) {
+    Int64 n = 0;
+    if (DBIResult r = CountUpTo(c, b, false, limit, &n)) return r;
+    if (n < limit) {
+      *before = n;
+      return DBIERR_NONE;
+    }
+    if (DBIResult r = CountUpTo(c, b, true, limit, &n)) return r;
+    if (n < limit) {
+      *before = c->count - n;
+      // A count kept by this cursor that another program's writes made stale: counted whole.
+      if (*before < 0 || *before > c->count) return CountSql(c, &b, before);
+      return DBIERR_NONE;
+    }
+  }
+}
+
 DBIResult PagedGetSeqNo(DbiCursorObj* c, LongInt* seq) {
   Row* cur = CurrentRow(c);
   if (!cur) return DBIERR_NOCURRREC;
@@ -765,8 +822,7 @@ DBIResult PagedGetSeqNo(DbiCursorObj* c, LongInt* seq) {
   if (c->before < 0) {
     Int64 before = 0;
     if (!HasFilters(c)) {
-      Bound b = RowBound(c, *cur);
-      if (DBIResult r = CountSql(c, &b, &before)) return r;
+      if (DBIResult r = CountBefore(c, RowBound(c, *cur), &before)) return r;
     } else {
       Int64 id = cur->rowid;
       if (DBIResult r = Walk(c, [&](Row& row) {

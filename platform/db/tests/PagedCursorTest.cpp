@@ -176,6 +176,61 @@ TEST_F(PagedCursorTest, RangesAcrossWindows) {
   EXPECT_EQ(t->GetRecordCount(), kRows);
 }
 
+// Record numbers, as a data grid asks for them after every record entered (with the count
+// known): of records entered at either end of each order and in its middle (a blank group
+// sorts first), and of records found by key inside a range, each as the sqlite3 tool
+// numbers the record in that order.
+TEST_F(PagedCursorTest, RecordNumbersOfRecordsEnteredAndFound) {
+  struct Order {
+    const char* index;
+    const char* order;
+  };
+  struct Entry {
+    const char* where;
+    int id;
+    bool blankGroup;
+    int grp, qty;
+  };
+  int round = 0;
+  for (const Order& o : {Order{"", "ID"}, Order{"ByGrp", "Grp, Qty, rowid"}}) {
+    SCOPED_TRACE(o.index);
+    t->SetIndexName(o.index);
+    auto sqlNumber = [&](int id, const std::string& where) {
+      return std::stoi(Sql(file, "SELECT n FROM (SELECT ID, row_number() OVER (ORDER BY " + std::string(o.order) +
+                                     ") AS n FROM Stock " + where + ") WHERE ID = " + std::to_string(id)));
+    };
+    int rows = kRows + 3 * round;
+    ASSERT_EQ(t->GetRecordCount(), rows);
+    const Entry entries[] = {
+        {"first", -1 - round, true, 0, -1},
+        {"last", 100000 + round, false, 99, 100},
+        {"middle", 30001 + 3 * round, false, 6, 50},
+    };
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(e.where);
+      t->Append();
+      t->FieldByName("ID")->SetAsInteger(e.id);
+      if (e.blankGroup) t->FieldByName("Grp")->Clear();
+      else t->FieldByName("Grp")->SetAsInteger(e.grp);
+      t->FieldByName("Qty")->SetAsInteger(e.qty);
+      t->FieldByName("Name")->SetAsString(e.where);
+      t->Post();
+      EXPECT_EQ(t->GetRecordCount(), ++rows);
+      EXPECT_EQ(Id(), e.id);
+      EXPECT_EQ(t->GetRecNo(), sqlNumber(e.id, ""));
+    }
+    ++round;
+  }
+  t->SetRange({3}, {7});
+  ASSERT_GT(t->GetRecordCount(), 5000);
+  for (int grp : {3, 5, 7}) {
+    SCOPED_TRACE(grp);
+    ASSERT_TRUE(t->FindKey({grp}));
+    EXPECT_EQ(t->GetRecNo(), std::stoi(Sql(file, "SELECT n FROM (SELECT ID, row_number() OVER (ORDER BY Grp, Qty, rowid) AS n "
+                                                 "FROM Stock WHERE Grp BETWEEN 3 AND 7) WHERE ID = " + std::to_string(Id()))));
+  }
+}
+
 // A data link showing 30 records while the table is written: its records stay consecutive
 // in the order and the current one is the record written.
 TEST_F(PagedCursorTest, WritesWhileALinkShowsCopies) {
