@@ -1,9 +1,17 @@
 // Developer tools: the GIF writer against giflib encoding the same 4096 x 4096 8-bit image
 // (random noise, the worst case with a table clear every few thousand pixels, and a smooth
 // pattern with long strings), and building the whole resource tree of the largest
-// executable image at hand.
+// executable image at hand. The component-unit generator on forms of 20 to 2,000 buttons,
+// each button's caption re-published: the form file read and the unit generated, with the
+// cost per button beside its ratio to the smallest form's (goal: near 1).
+#include "Scaling.h"
+
+#include <formreader/FormReader.h>
 #include <gifwriter/GifMaker.h>
 #include <resimage/ExeImage.h>
+#include <unitgen/UnitGenerator.h>
+
+#include <classes/Streaming.h>
 
 #include <gdi/Dib.h>
 #include <gdi/Graphic.h>
@@ -11,8 +19,11 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,6 +152,68 @@ void BM_ResourceTree(benchmark::State& state) {
   state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_ResourceTree)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A form of `buttons` buttons as a binary form file beside its unit, in a folder of its own.
+std::string ButtonForm(int buttons) {
+  static const std::string dir = [] {
+    char tmpl[] = "/tmp/bench_devtools-XXXXXX";
+    std::string d = ::mkdtemp(tmpl);
+    static std::string keep = d;
+    std::atexit([] { std::filesystem::remove_all(keep); });
+    return d;
+  }();
+  std::string text = "object Form1: TForm1\n  Left = 200\n  Caption = 'Form1'\n";
+  std::string unit = "unit Many;\n\ninterface\n\nuses\n  Windows, Classes, Controls, Forms, StdCtrls;\n\ntype\n"
+                     "  TForm1 = class(TForm)\n";
+  for (int i = 1; i <= buttons; ++i) {
+    const std::string n = std::to_string(i);
+    text += "  object Button" + n + ": TButton\n    Left = " + std::to_string(i % 500) + "\n    Top = " +
+            std::to_string(i / 500 * 30) + "\n    Caption = 'Button " + n + "'\n  end\n";
+    unit += "    Button" + n + ": TButton;\n";
+  }
+  text += "end\n";
+  unit += "  private\n  public\n  end;\n\nvar\n  Form1: TForm1;\n\nimplementation\n\n{$R *.DFM}\n\nend.\n";
+  const std::string base = dir + "/many" + std::to_string(buttons);
+  std::ofstream(base + ".dfm", std::ios::binary) << ObjectTextToBinary(text);
+  std::ofstream(base + ".pas", std::ios::binary) << unit;
+  return base;
+}
+
+void BM_UnitFromForm(benchmark::State& state) {
+  const int buttons = static_cast<int>(state.range(0));
+  const std::string base = ButtonForm(buttons);
+  std::vector<std::string> source;
+  {
+    std::ifstream in(base + ".pas");
+    for (std::string line; std::getline(in, line);) source.push_back(line);
+  }
+  bench::ScalingClock clock;
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    clock.Start();
+    TClassPropertyTable table(DEVTOOLS_FORMS_DIR "/class.cls");
+    TFormFileReader reader(&table);
+    reader.ReadFormFile(base + ".pas");
+    TUnitGenerator gen(&reader);
+    gen.SourceLines = source;
+    gen.ComponentName = "TManyPanel";
+    gen.UnitName = "ManyPanel";
+    for (const auto& child : reader.GetRoot()->Children)
+      for (const TPropertyRow& row : PropertyRowsFor(&table, child.get()))
+        if (row.Name == "Caption") gen.Published.push_back(MakePublishedRow(row, child->Data->GetName()));
+    gen.Generate();
+    clock.Stop();
+    lines = gen.Result.size();
+    if (gen.Published.size() != static_cast<std::size_t>(buttons)) state.SkipWithError("buttons missed");
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  bench::ReportScaling(state, "unitgen", buttons, clock.Seconds());
+}
+BENCHMARK(BM_UnitFromForm)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,11 @@
 // against SQLite's own PRAGMA integrity_check, rebuild (with packing) against VACUUM INTO
 // (goals: within 2x of each), and the cost of progress reports (goal: under 10 %). The same
 // table with one leaf page in its middle overwritten: verify and rebuild within 3x of the
-// intact table's.
+// intact table's. Verify and rebuild of 10,000 to 1,000,000 rows, intact and damaged, with
+// their cost per row beside its ratio to the smallest table's (goal: near 1).
 #include <benchmark/benchmark.h>
+
+#include "Scaling.h"
 
 #include <db/Dbi.h>
 #include <tutil/TUtil.h>
@@ -120,18 +123,22 @@ CBRType Count(CBType, std::uintptr_t, void*) {
   return cbrUSEDEF;
 }
 
-void Verify(benchmark::State& state, bool progress, bool damaged = false) {
-  std::string dir = Copy("verify", damaged);
+void Verify(benchmark::State& state, bool progress, bool damaged = false, int rows = kRows) {
+  std::string dir = Copy("verify", damaged, rows);
   Byte buffer[TU_PROGRESS_SIZE];
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 1, sizeof buffer, buffer, &Count);
   g_reports = 0;
   Word h = 0;
   TUInit(&h);
+  bench::ScalingClock clock;
   for (auto _ : state) {
     Integer level = -1;
-    if (TUVerifyTable(h, (dir + "/BIG").c_str(), "Palvrin", nullptr, nullptr, 0, &level) != DBIERR_NONE || level != (damaged ? 4 : 0))
-      state.SkipWithError("verify failed");
+    clock.Start();
+    const DBIResult verified = TUVerifyTable(h, (dir + "/BIG").c_str(), "Palvrin", nullptr, nullptr, 0, &level);
+    clock.Stop();
+    if (verified != DBIERR_NONE || level != (damaged ? 4 : 0)) state.SkipWithError("verify failed");
   }
+  bench::ReportScaling(state, damaged ? "verify damaged" : "verify", rows, clock.Seconds());
   TUExit(h);
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 0, 0, nullptr, nullptr);
   state.counters["reports"] = g_reports / static_cast<double>(state.iterations());
@@ -158,6 +165,7 @@ void Rebuild(benchmark::State& state, bool progress, bool damaged = false, int r
   g_reports = 0;
   Word h = 0;
   TUInit(&h);
+  bench::ScalingClock clock;
   for (auto _ : state) {
     state.PauseTiming();
     std::string dir = Copy("rebuild", damaged, rows);
@@ -174,8 +182,10 @@ void Rebuild(benchmark::State& state, bool progress, bool damaged = false, int r
     d.bPack = true;
     TUFillCRTblDesc(h, &d, table.c_str(), nullptr);
     state.ResumeTiming();
+    clock.Start();
     DBIResult r = TURebuildTable(h, table.c_str(), "Palvrin", (dir + "/BIG_").c_str(), (dir + "/KEYVIOL").c_str(),
                                  (dir + "/PROBLEMS").c_str(), &d);
+    clock.Stop();
     // The damaged table's rebuild keeps what its pages hold and reports the rows lost.
     TURebuildOutcome o{};
     TUGetRebuildOutcome(h, &o);
@@ -183,6 +193,7 @@ void Rebuild(benchmark::State& state, bool progress, bool damaged = false, int r
       state.SkipWithError(DbiLastErrorMessage());
     state.counters["kept"] = static_cast<double>(o.iRowsKept);
   }
+  bench::ReportScaling(state, damaged ? "rebuild damaged" : "rebuild", rows, clock.Seconds());
   TUExit(h);
   if (progress) DbiRegisterCallBack(nullptr, cbGENPROGRESS, 0, 0, nullptr, nullptr);
   state.counters["reports"] = g_reports / static_cast<double>(state.iterations());
@@ -192,6 +203,10 @@ void BM_TURebuildTableWithProgress(benchmark::State& state) { Rebuild(state, tru
 void BM_TURebuildDamagedTable(benchmark::State& state) { Rebuild(state, false, true); }
 // Twice the rows, damaged: the time grows with the table (about twice the 1,000,000 rows').
 void BM_TURebuildDamaged2MTable(benchmark::State& state) { Rebuild(state, false, true, 2 * kRows); }
+void BM_TUVerifyRows(benchmark::State& state) { Verify(state, false, false, static_cast<int>(state.range(0))); }
+void BM_TUVerifyDamagedRows(benchmark::State& state) { Verify(state, false, true, static_cast<int>(state.range(0))); }
+void BM_TURebuildRows(benchmark::State& state) { Rebuild(state, false, false, static_cast<int>(state.range(0))); }
+void BM_TURebuildDamagedRows(benchmark::State& state) { Rebuild(state, false, true, static_cast<int>(state.range(0))); }
 
 }  // namespace
 
@@ -204,5 +219,10 @@ BENCHMARK(BM_TURebuildTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildTableWithProgress)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildDamagedTable)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TURebuildDamaged2MTable)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_TUVerifyRows)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TUVerifyDamagedRows)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TURebuildRows)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TURebuildDamagedRows)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

@@ -4,15 +4,26 @@
 // file against an awk command that writes the same records, and with its window shown
 // (headless) in lines per second.
 //
+// At 1x, 10x and 100x, with the cost per item beside its ratio to the smallest size's (goal:
+// near 1): the visual line scanner with its window shown over 1,000 to 100,000 lines, and the
+// file finder's sorted list of a tree of 1,000 to 100,000 files, and the property manager
+// saving and loading the texts of 20 to 2,000 edit boxes through an ini file and the registry.
+//
 // Each run set beside a yardstick takes turns with it (five runs each, the fastest of each
 // compared), so that both meet the same load on a shared machine; the load average is printed
 // beside the ratios.
+#include "Scaling.h"
+
+#include <fendrow/kestoflfind.h>
+#include <larkspen/Ferrant.h>
 #include <orlamby/kestofinfo.h>
 #include <quorrel/KestoVisScandro.h>
 #include <tessaly/KestoScandro.h>
 #include <vcl/Forms.h>
+#include <vcl/StdCtrls.h>
 
 #include <rtl/Object.h>
+#include <rtl/StringList.h>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -27,6 +38,7 @@
 #include <map>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -245,6 +257,85 @@ void BM_QuorrelWindowLines(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_QuorrelWindowLines)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The window shown for the first `lines` lines of the data file.
+void BM_QuorrelWindowLinesScaling(benchmark::State& state) {
+  std::string file = DataFile();
+  const int lines = static_cast<int>(state.range(0));
+  Application->Initialize();
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    clock.Start();
+    const long long scanned = ScanDataFile<TVisScandro>(file, lines, true).lines;
+    clock.Stop();
+    if (scanned != lines) state.SkipWithError("lines lost");
+  }
+  bench::ReportScaling(state, "quorrel window", lines, clock.Seconds());
+}
+BENCHMARK(BM_QuorrelWindowLinesScaling)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A tree of `files` files, a hundred a folder, listed sorted through its sub-folders.
+void BM_FileFindSorted(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const std::filesystem::path tree = TempFolder() / ("tree-" + std::to_string(files));
+  for (int i = 0; i < files; ++i) {
+    const std::filesystem::path dir = tree / ("d" + std::to_string(i / 100));
+    if (i % 100 == 0) std::filesystem::create_directories(dir);
+    std::ofstream(dir / ("File" + std::to_string((i * 7919) % files) + ".txt")) << i;
+  }
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    TFileFind find(nullptr);
+    find.SetSearchDrive(tree.string());
+    find.SetFileName("*.txt");
+    find.SetSearchSubDirs(true);
+    find.SetSort(true);
+    clock.Start();
+    find.FindAll();
+    clock.Stop();
+    if (find.GetFoundCount() != files) state.SkipWithError("files missed");
+  }
+  std::filesystem::remove_all(tree);
+  bench::ReportScaling(state, "filefind", files, clock.Seconds());
+}
+BENCHMARK(BM_FileFindSorted)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A form of `edits` edit boxes whose texts the property manager keeps, saved and loaded back
+// through an ini file (registry: false) or the registry.
+void FerrantRoundTrip(benchmark::State& state, bool registry) {
+  TempFolder();
+  const int edits = static_cast<int>(state.range(0));
+  Application->Initialize();
+  auto* form = new TForm(Application);
+  form->SetName("ManyForm");
+  auto* ferrant = new TFerrant(form);
+  ferrant->SetFileName((TempFolder() / ("ferrant" + std::to_string(edits))).string());
+  std::vector<TEdit*> boxes;
+  for (int i = 0; i < edits; ++i) {
+    auto* edit = new TEdit(form);
+    edit->SetName("Edit" + std::to_string(i));
+    ferrant->GetItems()->Add(edit->GetName() + ";Text;;Software\\BenchFerrant\\Many;" + edit->GetName() + ";1;0");
+    boxes.push_back(edit);
+  }
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    for (int i = 0; i < edits; ++i) boxes[static_cast<std::size_t>(i)]->SetText("text " + std::to_string(i));
+    clock.Start();
+    registry ? ferrant->SaveToRegistry() : ferrant->SaveToINI();
+    clock.Stop();
+    for (TEdit* box : boxes) box->SetText("");
+    clock.Start();
+    registry ? ferrant->LoadFromRegistry() : ferrant->LoadFromINI();
+    clock.Stop();
+    if (boxes.back()->GetText() != "text " + std::to_string(edits - 1)) state.SkipWithError("a text was not kept");
+  }
+  delete form;
+  bench::ReportScaling(state, registry ? "ferrant registry" : "ferrant ini", edits, clock.Seconds());
+}
+void BM_FerrantIni(benchmark::State& state) { FerrantRoundTrip(state, false); }
+BENCHMARK(BM_FerrantIni)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+void BM_FerrantRegistry(benchmark::State& state) { FerrantRoundTrip(state, true); }
+BENCHMARK(BM_FerrantRegistry)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_DirectoryStatsUsr(benchmark::State& state) {
   TempFolder();
