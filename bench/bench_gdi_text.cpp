@@ -1,9 +1,15 @@
 // Text calls per second on a 1024 x 768 surface: TextOut, opaque clipped ExtTextOut, DrawText
 // with word breaks and measuring, on a 32-bit and on an 8-bit surface. Glyphs come from the
-// cache after the first call, so this measures layout and blending.
+// cache after the first call, so this measures layout and blending. DrawText with word breaks
+// over a text of 1,000 to 100,000 words drawn into the surface and measured (DT_CALCRECT), and
+// a region made of 100 to 10,000 rectangles united one by one, each with its cost per word or
+// rectangle beside its ratio to the smallest size's (goal: near 1).
 #include <benchmark/benchmark.h>
 #include <gdi/Gdi.h>
+#include <gdi/Region.h>
 #include <gdi/Text.h>
+
+#include "Scaling.h"
 
 #include <memory>
 #include <string>
@@ -96,6 +102,45 @@ void BM_DrawTextEllipsisCalc(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawTextEllipsisCalc);
+
+std::string Words(int words) {
+  std::string text;
+  for (int i = 0; i < words; ++i) text += (i % 12 == 11 ? "end.\r\n" : "word ") ;
+  return text;
+}
+
+void DrawWords(benchmark::State& state, UINT format, const char* key) {
+  Surface s(32);
+  const int words = static_cast<int>(state.range(0));
+  const std::string text = Words(words);
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    RECT r{20, 0, 600, 768};
+    clock.Start();
+    benchmark::DoNotOptimize(DrawText(s.dc, text.c_str(), static_cast<int>(text.size()), &r, format));
+    clock.Stop();
+  }
+  bench::ReportScaling(state, key, words, clock.Seconds());
+}
+void BM_DrawTextWords(benchmark::State& state) { DrawWords(state, DT_WORDBREAK, "draw words"); }
+BENCHMARK(BM_DrawTextWords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void BM_DrawTextWordsCalc(benchmark::State& state) { DrawWords(state, DT_WORDBREAK | DT_CALCRECT, "calc words"); }
+BENCHMARK(BM_DrawTextWordsCalc)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Rectangles along a diagonal, each in a band of its own: the region grows by one band a rectangle.
+void BM_RegionUniteRects(benchmark::State& state) {
+  const int rects = static_cast<int>(state.range(0));
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    gdi::Region region;
+    clock.Start();
+    for (int i = 0; i < rects; ++i) region.UniteRect(RECT{i % 700, i * 2, i % 700 + 20, i * 2 + 1});
+    clock.Stop();
+    benchmark::DoNotOptimize(region.Complexity());
+  }
+  bench::ReportScaling(state, "region", rects, clock.Seconds());
+}
+BENCHMARK(BM_RegionUniteRects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_GetTextExtent(benchmark::State& state) {
   Surface s(32);

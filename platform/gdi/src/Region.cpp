@@ -197,7 +197,32 @@ void Region::Combine(const Region& a, const Region& b, int mode) {
 }
 
 void Region::Intersect(const Region& other) { Combine(Region(*this), other, RGN_AND); }
-void Region::Unite(const Region& other) { Combine(Region(*this), other, RGN_OR); }
+
+bool Region::AppendBelow(const Region& other) {
+  if (other.rects_.empty()) return true;
+  if (rects_.empty() || other.rects_.front().top < rects_.back().bottom) return false;
+  // The last band of this region, which a touching first band of the other one may extend.
+  std::size_t lastBand = rects_.size() - 1;
+  while (lastBand > 0 && rects_[lastBand - 1].top == rects_.back().top) --lastBand;
+  Spans spans;
+  for (std::size_t i = 0; i < other.rects_.size();) {
+    const int top = other.rects_[i].top, bottom = other.rects_[i].bottom;
+    spans.clear();
+    for (; i < other.rects_.size() && other.rects_[i].top == top; ++i) spans.push_back({other.rects_[i].left, other.rects_[i].right});
+    AppendBand(rects_, lastBand, top, bottom, spans);
+  }
+  bounds_.left = std::min(bounds_.left, other.bounds_.left);
+  bounds_.right = std::max(bounds_.right, other.bounds_.right);
+  bounds_.bottom = rects_.back().bottom;
+  return true;
+}
+
+// A region that lies wholly below this one (as a list's rows invalidated from top to bottom
+// do) is added band by band at the end, so growing a region downwards costs what is added,
+// not the whole region again.
+void Region::Unite(const Region& other) {
+  if (!AppendBelow(other)) Combine(Region(*this), other, RGN_OR);
+}
 void Region::Subtract(const Region& other) { Combine(Region(*this), other, RGN_DIFF); }
 
 void Region::IntersectRect(const RECT& rect) {
@@ -209,7 +234,7 @@ void Region::IntersectRect(const RECT& rect) {
   }
   Combine(Region(*this), Region(rect), RGN_AND);
 }
-void Region::UniteRect(const RECT& rect) { Combine(Region(*this), Region(rect), RGN_OR); }
+void Region::UniteRect(const RECT& rect) { Unite(Region(rect)); }
 void Region::SubtractRect(const RECT& rect) { Combine(Region(*this), Region(rect), RGN_DIFF); }
 
 void Region::SetFromRows(int top, const std::vector<std::vector<Span>>& rows) {

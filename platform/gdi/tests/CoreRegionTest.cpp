@@ -157,3 +157,70 @@ TEST(CoreRegion, EllipseAndPolygonRegions) {
   DeleteObject(rect);
   EXPECT_EQ(CreatePolygonRgn(square, 1, ALTERNATE), nullptr);
 }
+
+namespace {
+
+// A region made by the general combination alone, rectangle by rectangle.
+gdi::Region Combined(std::initializer_list<RECT> rects) {
+  gdi::Region r;
+  for (const RECT& rc : rects) {
+    gdi::Region sum;
+    sum.Combine(r, gdi::Region(rc), RGN_OR);
+    r = sum;
+  }
+  return r;
+}
+
+}  // namespace
+
+// Uniting a region that lies below (added at the end, band by band) gives the very rectangles
+// and box the general combination gives, touching bands with the same spans merged.
+TEST(CoreRegion, UnitingBelowGivesTheGeneralResult) {
+  struct Case {
+    const char* what;
+    gdi::Region a, b;
+    std::size_t rects;  // of the union
+  } cases[] = {
+      {"touching, same span", Combined({{0, 0, 10, 5}}), Combined({{0, 5, 10, 9}}), 1},
+      {"touching, other span", Combined({{0, 0, 10, 5}}), Combined({{2, 5, 12, 9}}), 2},
+      {"below a gap", Combined({{0, 0, 10, 5}}), Combined({{0, 7, 10, 9}}), 2},
+      {"two spans merge", Combined({{0, 0, 4, 5}, {6, 0, 9, 5}}), Combined({{0, 5, 4, 8}, {6, 5, 9, 8}}), 2},
+      {"several bands", Combined({{0, 0, 10, 5}}), Combined({{0, 5, 10, 6}, {3, 6, 4, 9}, {1, 9, 20, 12}}), 3},
+      {"overlapping the last band", Combined({{0, 0, 10, 5}}), Combined({{5, 4, 15, 9}}), 3},
+      {"above", Combined({{0, 10, 10, 15}}), Combined({{0, 0, 10, 5}}), 2},
+      {"empty other", Combined({{0, 0, 10, 5}}), gdi::Region(), 1},
+      {"empty region", gdi::Region(), Combined({{3, 3, 9, 9}}), 1},
+      {"both empty", gdi::Region(), gdi::Region(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gdi::Region general;
+    general.Combine(c.a, c.b, RGN_OR);
+    gdi::Region united = c.a;
+    united.Unite(c.b);
+    EXPECT_EQ(united.Rects().size(), c.rects);
+    EXPECT_TRUE(united == general);
+    const RECT box = united.Bounds(), generalBox = general.Bounds();
+    EXPECT_TRUE(EqualRect(&box, &generalBox));
+    CheckBanded(united);
+  }
+  // Rows added from top to bottom, as a list invalidates them, against the pixel oracle.
+  std::mt19937 rng(99);
+  for (int trial = 0; trial < 100; ++trial) {
+    gdi::Region r, general;
+    Grid g;
+    for (int y = 0; y < N;) {
+      const int h = 1 + int(rng() % 3), l = int(rng() % 20), w = 1 + int(rng() % 20);
+      const RECT rc{l, y, l + w, std::min(N, y + h)};
+      r.UniteRect(rc);
+      gdi::Region sum;
+      sum.Combine(general, gdi::Region(rc), RGN_OR);
+      general = sum;
+      g |= GridOf(rc);
+      y += h + int(rng() % 2);
+    }
+    ASSERT_EQ(GridOf(r), g) << trial;
+    ASSERT_TRUE(r == general) << trial;
+    CheckBanded(r);
+  }
+}

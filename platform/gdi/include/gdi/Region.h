@@ -51,6 +51,9 @@ public:
 
 private:
   void Recompute();
+  // Adds other at the end when it lies wholly below this region (or is empty); false, with
+  // nothing changed, when it does not.
+  bool AppendBelow(const Region& other);
   std::vector<RECT> rects_;
   RECT bounds_{};
 };
