@@ -1,7 +1,8 @@
 // The mouth image's Talk on a 256 x 256 control: it runs on every mouth event while text is
 // spoken, so one call must stay well within 0.5 ms. Compiling grammars of 200 to 20,000 rules
 // and filling a recognition list a word at a time with 1,000 to 100,000 words, each with its
-// cost per rule or word beside its ratio to the smallest size's (goal: near 1).
+// cost per rule or word beside its ratio to the smallest size's (goal: near 1). Text of 10 to
+// 1,000 words spoken into the WAV output device, with its cost per word (goal: near 1).
 #include <benchmark/benchmark.h>
 
 #include "Scaling.h"
@@ -9,10 +10,13 @@
 #include <sapi/Engines.h>
 #include <sapi/GrammarFile.h>
 #include <sapi/Speech.h>
+#include <speech/TTS.h>
 #include <speechforms/TLips.h>
 #include <vcl/StdExtCtrls.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,39 @@ void ListAppendWordByWord(benchmark::State& state) {
   bench::ReportScaling(state, "list", words, clock.Seconds());
 }
 BENCHMARK(ListAppendWordByWord)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A text of `words` words spoken by the speech component into the WAV device (the output
+// file in a settings folder of the benchmark's own).
+void SpeakWords(benchmark::State& state) {
+  static const std::string settings = [] {
+    char tmpl[] = "/tmp/bench_speech-XXXXXX";
+    std::string d = ::mkdtemp(tmpl);
+    ::setenv("COLLECTION_SETTINGS_ROOT", d.c_str(), 1);
+    static std::string keep = d;
+    std::atexit([] { std::filesystem::remove_all(keep); });
+    return d;
+  }();
+  if (!sapi::EspeakProvider()) {
+    state.SkipWithError("espeak-ng is missing");
+    return;
+  }
+  const int words = static_cast<int>(state.range(0));
+  const char* kWords[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dogs"};
+  std::string text;
+  for (int i = 0; i < words; ++i) text += std::string(kWords[i % 8]) + (i % 8 == 7 ? ". " : " ");
+  TTTS tts(nullptr);
+  tts.SetModeName("English (America)");
+  tts.SetActive(true);
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    clock.Start();
+    tts.Speak(text);
+    clock.Stop();
+  }
+  state.counters["wav_MB"] = static_cast<double>(std::filesystem::file_size(settings + "/sapi/output0.wav")) / 1e6;
+  bench::ReportScaling(state, "speak", words, clock.Seconds());
+}
+BENCHMARK(SpeakWords)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

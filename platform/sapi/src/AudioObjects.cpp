@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sapi::detail {
 
@@ -30,7 +33,10 @@ HRESULT TAudioDest::DeviceNumGet(DWORD* device) {
 
 HRESULT TAudioDest::FormatSet(DWORD rate) {
   if (rate < 1000) return E_INVALIDARG;
-  if (rate != rate_ && !played_.empty()) played_.clear();
+  if (rate != rate_ && !played_.empty()) {
+    played_.clear();
+    saved_ = 0;
+  }
   rate_ = rate;
   return S_OK;
 }
@@ -93,12 +99,55 @@ void TAudioDest::Play() {
   playing_ = false;
 }
 
+// The file holds what has been played whenever a callback runs. Only the samples played since
+// the last save are written, behind those already in the file, and then the header's two
+// sizes, so speaking a long text costs what it adds rather than the whole file again at every
+// word; the whole file is written when there is none of ours yet.
 void TAudioDest::Save() {
+  if (saved_ > 0 && AppendToSaved()) return;
   TWaveData w;
   w.SamplesPerSec = rate_;
   w.Channels = 1;
   w.Pcm = played_;
-  WriteWaveFile(device_.File, w);
+  saved_ = 0;
+  struct stat st;
+  if (!WriteWaveFile(device_.File, w) || ::stat(device_.File.c_str(), &st) != 0) return;
+  savedFile_ = device_.File;
+  savedDevice_ = st.st_dev;
+  savedInode_ = st.st_ino;
+  saved_ = played_.size();
+}
+
+bool TAudioDest::AppendToSaved() {
+  constexpr std::size_t kHeader = 44;  // RIFF, WAVE, a 16-byte fmt chunk and the data header
+  if (device_.File != savedFile_ || played_.size() < saved_ || played_.size() > 0xFFFFFFFFull - 36)
+    return false;
+  const int fd = ::open(device_.File.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  // Still the file written last, as it was left: anything else is written whole.
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_dev) == savedDevice_ &&
+            static_cast<unsigned long long>(st.st_ino) == savedInode_ &&
+            static_cast<std::size_t>(st.st_size) == kHeader + saved_;
+  auto writeAt = [&](const char* data, std::size_t size, off_t at) {
+    while (ok && size > 0) {
+      const ssize_t n = ::pwrite(fd, data, size, at);
+      if (n <= 0) ok = false;
+      else data += n, size -= static_cast<std::size_t>(n), at += n;
+    }
+  };
+  writeAt(played_.data() + saved_, played_.size() - saved_, static_cast<off_t>(kHeader + saved_));
+  auto le32 = [](std::size_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const std::string riff = le32(36 + played_.size()), data = le32(played_.size());
+  writeAt(riff.data(), 4, 4);
+  writeAt(data.data(), 4, 40);
+  ::close(fd);
+  if (ok) saved_ = played_.size();
+  return ok;
 }
 
 HRESULT TAudioDest::PosnGet(QWORD* position) {

@@ -34,6 +34,7 @@ private:
   void* QueryInterfaceImpl(const IID& iid);
   void Play();
   void Save();
+  bool AppendToSaved();
   TWaveDevice device_;
   DWORD deviceNum_ = 0xFFFFFFFFu;
   bool opened_ = false;
@@ -42,6 +43,11 @@ private:
   DWORD rate_ = 22050;
   std::deque<TItem> queue_;
   std::string played_;
+  // What the output file holds as this object last wrote it: its name, its identity and the
+  // bytes of played_ in it (0: nothing written, the next save writes the whole file).
+  std::string savedFile_;
+  unsigned long long savedDevice_ = 0, savedInode_ = 0;
+  std::size_t saved_ = 0;
 };
 
 class TAudioSource : public TRefCounted, public IAudio, public IAudioSource, public IAudioMultiMediaDevice {

@@ -7,6 +7,7 @@
 #include <testing/TempRoot.h>
 
 #include <filesystem>
+#include <functional>
 
 using testing_support::TempRoot;
 
@@ -42,6 +43,67 @@ TEST(SapiWave, DevicesComeFromTheSettingsIni) {
   ASSERT_EQ(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_ALL, IID_IAudioMultiMediaDevice, dev.PutVoid()), S_OK);
   EXPECT_EQ(dev->DeviceNumSet(1), AUDERR_WAVEDEVICEBUSY);
   EXPECT_EQ(dev->DeviceNumSet(0), S_OK);
+}
+
+// Whenever a callback placed in the data runs, the device's file holds exactly what was
+// played before it: after appends, after the file was replaced or cut by someone else, after a
+// change of rate (which starts the audio again) and after the pause that holds data back.
+TEST(SapiWave, TheOutputFileHoldsWhatWasPlayedAtEveryCallback) {
+  TempRoot root("sapi");
+  ComPtr<IAudioMultiMediaDevice> dev;
+  ASSERT_EQ(CoCreateInstance(CLSID_MMAudioDest, nullptr, CLSCTX_ALL, IID_IAudioMultiMediaDevice, dev.PutVoid()), S_OK);
+  ASSERT_EQ(dev->DeviceNumSet(0), S_OK);
+  ComPtr<IAudioDest> dest;
+  ASSERT_EQ(dev->QueryInterface(IID_IAudioDest, dest.PutVoid()), S_OK);
+  const std::string file = root.Settings() + "/sapi/output0.wav";
+  std::string played;
+  DWORD rate = 22050;
+  int checked = 0;
+  auto mark = [&] {
+    dest->MarkAt([&, expected = played, expectedRate = rate](QWORD) {
+      sapi::TWaveData w;
+      std::string error;
+      ASSERT_TRUE(sapi::ReadWaveFile(file, w, &error)) << error;
+      EXPECT_EQ(w.Pcm, expected);
+      EXPECT_EQ(w.SamplesPerSec, expectedRate);
+      ++checked;
+    });
+  };
+  auto data = [&](int samples, char fill) {
+    std::string d(static_cast<std::size_t>(samples) * 2, fill);
+    played += d;
+    dest->DataSet(d.data(), static_cast<DWORD>(d.size()));
+  };
+  ASSERT_EQ(dest->FormatSet(rate), S_OK);
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+  } steps[] = {
+      {"first data", [] {}},
+      {"more data", [] {}},
+      {"file replaced", [&] { testing_support::WriteFile(file, "not a wave file at all"); }},
+      {"file cut", [&] { std::filesystem::resize_file(file, 30); }},
+      {"file removed", [&] { std::filesystem::remove(file); }},
+      {"new rate", [&] {
+         rate = 16000;
+         played.clear();
+         dest->FormatSet(rate);
+       }},
+      {"paused", [&] { dest->Pause(); }},
+  };
+  int round = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.before();
+    data(100 + 37 * round, static_cast<char>('a' + round));
+    mark();
+    data(3, 'z');
+    mark();
+    ++round;
+  }
+  EXPECT_EQ(checked, 2 * round - 2);  // the paused round's callbacks wait
+  dest->Resume();
+  EXPECT_EQ(checked, 2 * round);
 }
 
 TEST(SapiWave, DamagedWavFilesAreRefused) {
