@@ -1,7 +1,11 @@
 // The shell namespace tree view of Shellbrowse: expanding /usr/share two levels deep (the
 // drive node and each of its folders) and a made folder of 20,000 sub-folders, each timed from
-// a fresh Reload, against `find DIR -mindepth 1 -maxdepth 2 -type d` (goal: within 2x).
+// a fresh Reload, against `find DIR -mindepth 1 -maxdepth 2 -type d` (goal: within 2x). Made
+// folders of 200, 2,000 and 20,000 sub-folders expanded, with the cost per node beside its
+// ratio to the smallest folder's (goal: near 1).
 #include <shellbrowse/ShellTest.h>
+
+#include "Scaling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,15 @@ const std::string& MadeFolder() {
     return d;
   }();
   return dir;
+}
+
+// A folder of `count` sub-folders beside the one above (removed with it).
+std::string MadeFolderOf(int count) {
+  std::string d = std::filesystem::temp_directory_path().string() + "/bench_shelltree_" + std::to_string(::getpid()) +
+                  "/sized" + std::to_string(count);
+  if (!std::filesystem::exists(d))
+    for (int i = 0; i < count; ++i) std::filesystem::create_directories(d + "/folder" + std::to_string(i));
+  return d;
 }
 
 struct Cleanup {
@@ -78,6 +91,37 @@ void Expand(benchmark::State& state, std::string drive, bool deep) {
   state.counters["nodes"] = nodes;
 }
 
+// The drive W:, X: or Y: over a folder of 200, 2,000 or 20,000 sub-folders, expanded.
+void ExpandFolders(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string drive = count <= 200 ? "W:" : count <= 2000 ? "X:" : "Y:";
+  ::setenv(("COLLECTION_DRIVE_" + drive.substr(0, 1)).c_str(), MadeFolderOf(count).c_str(), 1);
+  TForm1* form = Form();
+  bench::ScalingClock clock;
+  int nodes = 0;
+  for (auto _ : state) {
+    clock.Start();
+    form->Tree->Reload();
+    TTreeNode* computer = Named(form->Tree->GetItems()->GetFirstNode(), "Computer");
+    if (!computer) {
+      state.SkipWithError("no Computer node");
+      break;
+    }
+    computer->Expand(false);
+    TTreeNode* node = Named(computer->GetFirstChild(), drive);
+    if (!node) {
+      state.SkipWithError("no drive node");
+      break;
+    }
+    node->Expand(false);
+    Application->ProcessMessages();
+    clock.Stop();
+    nodes = node->GetCount();
+  }
+  if (nodes != count) state.SkipWithError("folders missed");
+  bench::ReportScaling(state, "expand", count, clock.Seconds());
+}
+
 void Find(benchmark::State& state, std::string dir) {
   if (dir.empty()) dir = MadeFolder();
   std::string command = "find '" + dir + "' -mindepth 1 -maxdepth 2 -type d 2>/dev/null";
@@ -98,5 +142,7 @@ BENCHMARK_CAPTURE(Expand, usr_share_two_levels, std::string("U:"), true)->Unit(b
 BENCHMARK_CAPTURE(Find, usr_share, std::string("/usr/share"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Expand, folders_20000, std::string("V:"), false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Find, folders_20000, std::string())->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(ExpandFolders)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
