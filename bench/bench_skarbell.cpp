@@ -39,7 +39,9 @@ std::string BigUnit(int lines = 50000) {
             "    constructor Create;\r\n  published\r\n    property Value: Integer read GetValue;\r\n  end;\r\n\r\n";
   }
   text += "implementation\r\n\r\n";
-  while (std::count(text.begin(), text.end(), '\n') < lines) text += "procedure Filler;\r\nbegin\r\nend;\r\n\r\n";
+  // Each filler routine adds four lines: counted as they are added, not by reading the text again.
+  for (auto have = std::count(text.begin(), text.end(), '\n'); have < lines; have += 4)
+    text += "procedure Filler;\r\nbegin\r\nend;\r\n\r\n";
   return text + "end.\r\n";
 }
 
