@@ -16,11 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Scaling.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,26 +56,26 @@ Folder& Temp() {
   return folder;
 }
 
-// A library of 10,000 RCDATA resources of 16 to 271 bytes; empty when the tools are missing.
-const std::string& ManyResources() {
-  static std::string dll = [] {
-    std::string rc = Tool("llvm-rc"), cvtres = Tool("llvm-cvtres"), link = Tool("lld-link");
-    if (rc.empty() || cvtres.empty() || link.empty()) return std::string();
-    const std::string dir = Temp().path + "/many";
-    fs::create_directories(dir);
-    std::ofstream script(dir + "/many.rc");
-    for (int i = 1; i <= 10000; ++i) {
-      script << i << " RCDATA {";
-      for (int k = 0; k < 8 + i % 128; ++k) script << (k ? ", " : " ") << ((i * 31 + k) & 0x7FFF);
-      script << " }\n";
-    }
-    script.close();
-    std::string cmd = "cd '" + dir + "' && " + rc + " /FO many.res many.rc >/dev/null && " + cvtres +
-                      " /machine:x64 /out:many.obj many.res >/dev/null && " + link +
-                      " /dll /noentry /machine:x64 /out:many.dll many.obj >/dev/null";
-    if (std::system(cmd.c_str()) != 0) return std::string();
-    return dir + "/many.dll";
-  }();
+// A library of `count` RCDATA resources of 16 to 271 bytes; empty when the tools are missing.
+const std::string& ManyResources(int count = 10000) {
+  static std::map<int, std::string> made;
+  if (auto it = made.find(count); it != made.end()) return it->second;
+  std::string& dll = made[count];
+  std::string rc = Tool("llvm-rc"), cvtres = Tool("llvm-cvtres"), link = Tool("lld-link");
+  if (rc.empty() || cvtres.empty() || link.empty()) return dll;
+  const std::string dir = Temp().path + "/many" + std::to_string(count);
+  fs::create_directories(dir);
+  std::ofstream script(dir + "/many.rc");
+  for (int i = 1; i <= count; ++i) {
+    script << i << " RCDATA {";
+    for (int k = 0; k < 8 + i % 128; ++k) script << (k ? ", " : " ") << ((i * 31 + k) & 0x7FFF);
+    script << " }\n";
+  }
+  script.close();
+  std::string cmd = "cd '" + dir + "' && " + rc + " /FO many.res many.rc >/dev/null && " + cvtres +
+                    " /machine:x64 /out:many.obj many.res >/dev/null && " + link +
+                    " /dll /noentry /machine:x64 /out:many.dll many.obj >/dev/null";
+  if (std::system(cmd.c_str()) == 0) dll = dir + "/many.dll";
   return dll;
 }
 
@@ -130,6 +133,47 @@ void BM_DumpAllEngine(benchmark::State& state) {
   for (auto _ : state) DumpAllResources(&image, folder, TExportOptions{});
 }
 BENCHMARK(BM_DumpAllEngine)->Unit(benchmark::kMillisecond);
+
+// Opening images of 100 to 10,000 resources in the window, and exporting all their resources,
+// with the cost per resource beside its ratio to the smallest image's (goal: near 1).
+void BM_OpenResources(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string& dll = ManyResources(count);
+  if (dll.empty()) {
+    state.SkipWithError("llvm-rc, llvm-cvtres and lld-link are needed (llvm-14, lld-14)");
+    return;
+  }
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    auto s = std::make_unique<Scene>();
+    clock.Start();
+    PelmarkerForm->OpenFile(dll);
+    s->driver.RunUntilIdle();
+    clock.Stop();
+  }
+  bench::ReportScaling(state, "open", count, clock.Seconds());
+}
+BENCHMARK(BM_OpenResources)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_DumpAllResources(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::string& dll = ManyResources(count);
+  if (dll.empty()) {
+    state.SkipWithError("llvm-rc, llvm-cvtres and lld-link are needed (llvm-14, lld-14)");
+    return;
+  }
+  TExeImage image(nullptr, dll);
+  bench::ScalingClock clock;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string folder = Temp().path + "/dump" + std::to_string(count) + "_" + std::to_string(round++) + "/";
+    clock.Start();
+    DumpAllResources(&image, folder, TExportOptions{});
+    clock.Stop();
+  }
+  bench::ReportScaling(state, "dump", count, clock.Seconds());
+}
+BENCHMARK(BM_DumpAllResources)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // One full page of the hex view painted (16 bytes a line, a 640 x 480 view).
 void BM_HexPagePaint(benchmark::State& state) {
