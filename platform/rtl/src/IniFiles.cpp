@@ -351,8 +351,9 @@ std::vector<std::string> TIniFile::SectionKeys(const std::string& section) const
   std::vector<std::string> keys;
   auto index = Index();
   if (const IniIndex::Section* s = index->Find(section)) {
-    keys.reserve(s->count);
-    for (const IniIndex::Key* k = index->begin(*s); k != index->end(*s); ++k) keys.emplace_back(index->Text(k->name));
+    std::vector<IniIndex::Key> found = index->KeysOf(*s);
+    keys.reserve(found.size());
+    for (const IniIndex::Key& k : found) keys.emplace_back(index->Text(k.name));
   }
   return keys;
 }
@@ -386,10 +387,10 @@ void TIniFile::ReadSectionValues(const std::string& section, TStrings* strings) 
   strings->BeginUpdate();
   strings->Clear();
   if (const IniIndex::Section* s = index->Find(section))
-    for (const IniIndex::Key* k = index->begin(*s); k != index->end(*s); ++k) {
+    for (const IniIndex::Key& k : index->KeysOf(*s)) {
       std::string line;
-      line.reserve(k->name.size + 1 + k->value.size);
-      strings->Add(line.append(index->Text(k->name)).append(1, '=').append(index->Text(k->value)));
+      line.reserve(k.name.size + 1 + k.value.size);
+      strings->Add(line.append(index->Text(k.name)).append(1, '=').append(index->Text(k.value)));
     }
   strings->EndUpdate();
 }
@@ -431,7 +432,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
 bool TIniFile::SectionExists(const std::string& section) const {
   auto index = Index();
   const IniIndex::Section* s = index->Find(section);
-  return s && s->count > 0;
+  return s && index->HasKeys(*s);
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) const {

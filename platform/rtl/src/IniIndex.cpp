@@ -14,6 +14,32 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// Calls f(line) for each line of text, trimmed, without its line end.
+template <class F>
+void ForEachLine(std::string_view text, F f) {
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(TrimBlanks(line));
+  }
+}
+
+// The key and value of a trimmed line inside a section; false for a line that is no key
+// (blank, a comment, without '=' or without a name).
+bool KeyLine(std::string_view t, std::string_view* key, std::string_view* value) {
+  if (t.empty() || t[0] == ';') return false;
+  std::size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = TrimBlanks(t.substr(0, eq));
+  if (key->empty()) return false;
+  *value = TrimBlanks(t.substr(eq + 1));
+  if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
+    *value = value->substr(1, value->size() - 2);
+  return true;
+}
+
 }  // namespace
 
 const IniIndex::Section* IniIndex::Find(std::string_view section) const {
@@ -21,22 +47,82 @@ const IniIndex::Section* IniIndex::Find(std::string_view section) const {
   return i == FoldedIndexTable::kNone ? nullptr : &sections[i];
 }
 
-const IniIndex::Key* IniIndex::KeyOf(const Section& s, std::string_view ident) const {
+bool IniIndex::FindKey(const Section& s, std::string_view ident, Key* found) const {
   ident = TrimBlanks(ident);
-  if (s.table == FoldedIndexTable::kNone) {
-    for (const Key* k = begin(s); k != end(s); ++k)
-      if (SameFolded(Text(k->name), ident)) return k;
-    return nullptr;
+  if (s.table != FoldedIndexTable::kNone) {
+    std::uint32_t i = keyTables_[s.table].Find(ident, [this](std::uint32_t j) { return Text(keys_[j].name); });
+    if (i == FoldedIndexTable::kNone) return false;
+    *found = keys_[i];
+    return true;
   }
-  std::uint32_t i = keyTables_[s.table].Find(ident, [this](std::uint32_t j) { return Text(keys[j].name); });
-  return i == FoldedIndexTable::kNone ? nullptr : &keys[i];
+  if (s.kept) {
+    for (std::uint32_t i = s.first; i < s.first + s.count; ++i)
+      if (SameFolded(Text(keys_[i].name), ident)) {
+        *found = keys_[i];
+        return true;
+      }
+    return false;
+  }
+  bool hit = false;
+  const char* base = bytes.data();
+  ForEachLine(Text(s.lines), [&](std::string_view t) {
+    std::string_view key, value;
+    if (hit || !KeyLine(t, &key, &value) || !SameFolded(key, ident)) return;
+    *found = Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
+                 {static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())}};
+    hit = true;
+  });
+  return hit;
 }
 
 bool IniIndex::Value(std::string_view section, std::string_view ident, std::string_view* value) const {
   const Section* s = Find(section);
-  const Key* k = s ? KeyOf(*s, ident) : nullptr;
-  if (k) *value = Text(k->value);
-  return k;
+  Key k;
+  if (!s || !FindKey(*s, ident, &k)) return false;
+  *value = Text(k.value);
+  return true;
+}
+
+std::vector<IniIndex::Key> IniIndex::KeysOf(const Section& s) const {
+  if (s.kept) return std::vector<Key>(keys_.begin() + s.first, keys_.begin() + s.first + s.count);
+  std::vector<Key> out;
+  const char* base = bytes.data();
+  ForEachLine(Text(s.lines), [&](std::string_view t) {
+    std::string_view key, value;
+    if (!KeyLine(t, &key, &value)) return;
+    for (const Key& k : out)
+      if (SameFolded(Text(k.name), key)) return;
+    out.push_back(Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
+                      {static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())}});
+  });
+  return out;
+}
+
+void IniIndex::Keep(Section& s, const std::vector<Span>& occurrences) {
+  s.kept = true;
+  s.first = static_cast<std::uint32_t>(keys_.size());
+  const char* base = bytes.data();
+  bool large = s.keyLines > kScanKeys;
+  FoldedIndexTable table;
+  if (large) table.Reserve(s.keyLines);
+  auto keyName = [this](std::uint32_t j) { return Text(keys_[j].name); };
+  for (Span lines : occurrences)
+    ForEachLine(Text(lines), [&](std::string_view t) {
+      std::string_view key, value;
+      if (!KeyLine(t, &key, &value)) return;
+      if (!large)
+        for (std::size_t k = s.first; k < keys_.size(); ++k)
+          if (SameFolded(Text(keys_[k].name), key)) return;
+      keys_.push_back(Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
+                          {static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())}});
+      auto added = static_cast<std::uint32_t>(keys_.size() - 1);
+      if (large && table.Add(added, keyName) != added) keys_.pop_back();  // a repeat
+    });
+  s.count = static_cast<std::uint32_t>(keys_.size()) - s.first;
+  if (large) {
+    s.table = static_cast<std::uint32_t>(keyTables_.size());
+    keyTables_.push_back(std::move(table));
+  }
 }
 
 std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
@@ -45,101 +131,63 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
   const std::string_view all = index->bytes;
   std::string_view data = all;
   if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
-  auto spanOf = [&all](std::string_view piece) {
-    return Span{static_cast<std::uint32_t>(piece.data() - all.data()), static_cast<std::uint32_t>(piece.size())};
-  };
+  auto at = [&all](const char* p) { return static_cast<std::uint32_t>(p - all.data()); };
   auto& sections = index->sections;
-  auto& keys = index->keys;
   auto sectionName = [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); };
   std::size_t brackets = static_cast<std::size_t>(std::count(data.begin(), data.end(), '['));
   sections.reserve(brackets);
   index->sectionTable_.Reserve(brackets);
-  keys.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '=')));
 
-  // Keys go in file order; each section's keys are one run unless the section occurs again
-  // after another section's keys (then Regroup gathers its runs).
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;  // section, first key of the run
-  bool scattered = false;
+  // One pass notes each section's lines and counts its keys; a section that occurs again
+  // has its later occurrences noted apart.
+  std::vector<std::pair<std::uint32_t, Span>> later;  // section, lines of a later occurrence
   std::uint32_t current = FoldedIndexTable::kNone;
+  bool currentIsFirst = false;
+  std::uint32_t linesAt = 0;
+  auto closeOccurrence = [&](std::uint32_t end) {
+    if (current == FoldedIndexTable::kNone) return;
+    Span lines{linesAt, end - linesAt};
+    if (currentIsFirst) sections[current].lines = lines;
+    else later.emplace_back(current, lines);
+  };
   while (!data.empty()) {
     std::size_t nl = data.find('\n');
     std::string_view line = data.substr(0, nl);
+    const char* lineStart = data.data();
     data.remove_prefix(nl == std::string_view::npos ? data.size() : nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view t = TrimBlanks(line);
-    if (t.empty() || t[0] == ';') continue;
-    if (t[0] == '[') {
+    std::string_view t = line;
+    if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
+    t = TrimBlanks(t);
+    if (!t.empty() && t[0] == '[') {
+      closeOccurrence(at(lineStart));
       std::size_t close = t.find(']');
+      std::string_view name = TrimBlanks(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       auto added = static_cast<std::uint32_t>(sections.size());
       Section s;
-      s.name = spanOf(TrimBlanks(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+      s.name = Span{at(name.data()), static_cast<std::uint32_t>(name.size())};
       sections.push_back(s);
       current = index->sectionTable_.Add(added, sectionName);
-      if (current != added) sections.pop_back();  // a section seen before: its keys join the first
+      currentIsFirst = current == added;
+      if (!currentIsFirst) sections.pop_back();  // a section seen before: its keys join the first
+      linesAt = at(data.data());
       continue;
     }
-    std::size_t eq = t.find('=');
-    if (current == FoldedIndexTable::kNone || eq == std::string_view::npos) continue;
-    std::string_view key = TrimBlanks(t.substr(0, eq));
-    if (key.empty()) continue;
-    std::string_view value = TrimBlanks(t.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    if (runs.empty() || runs.back().first != current) {
-      Section& s = sections[current];
-      if (s.count) scattered = true;
-      else s.first = static_cast<std::uint32_t>(keys.size());
-      runs.emplace_back(current, static_cast<std::uint32_t>(keys.size()));
-    }
-    ++sections[current].count;
-    keys.push_back({spanOf(key), spanOf(value)});
+    std::string_view key, value;
+    if (current != FoldedIndexTable::kNone && KeyLine(t, &key, &value)) ++sections[current].keyLines;
   }
-  if (scattered) index->Regroup(runs);
-  index->DropRepeats();
+  closeOccurrence(at(all.data() + all.size()));
+
+  // Sections of several occurrences, in file order each, and large sections keep their keys.
+  std::stable_sort(later.begin(), later.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Span> occurrences;
+  auto next = later.begin();
+  for (std::uint32_t i = 0; i < sections.size(); ++i) {
+    Section& s = sections[i];
+    occurrences.assign(1, s.lines);
+    for (; next != later.end() && next->first == i; ++next) occurrences.push_back(next->second);
+    if (occurrences.size() > 1 || s.keyLines > kScanKeys) index->Keep(s, occurrences);
+  }
   return index;
-}
-
-void IniIndex::Regroup(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& runs) {
-  std::uint32_t next = 0;
-  for (Section& s : sections) {
-    s.first = next;
-    next += s.count;
-  }
-  std::vector<Key> grouped(keys.size());
-  std::vector<std::uint32_t> fill(sections.size());
-  for (std::size_t i = 0; i < sections.size(); ++i) fill[i] = sections[i].first;
-  for (std::size_t r = 0; r < runs.size(); ++r) {
-    std::uint32_t end = r + 1 < runs.size() ? runs[r + 1].second : static_cast<std::uint32_t>(keys.size());
-    for (std::uint32_t k = runs[r].second; k < end; ++k) grouped[fill[runs[r].first]++] = keys[k];
-  }
-  keys.swap(grouped);
-}
-
-void IniIndex::DropRepeats() {
-  auto keyName = [this](std::uint32_t j) { return Text(keys[j].name); };
-  std::uint32_t kept = 0;  // keys move down over the repeats dropped
-  for (Section& s : sections) {
-    std::uint32_t from = s.first, to = s.first + s.count;
-    s.first = kept;
-    if (to - from <= kScanKeys) {
-      for (std::uint32_t i = from; i < to; ++i) {
-        bool repeat = false;
-        for (std::uint32_t k = s.first; k < kept && !repeat; ++k) repeat = SameFolded(Text(keys[k].name), Text(keys[i].name));
-        if (!repeat) keys[kept++] = keys[i];
-      }
-    } else {
-      FoldedIndexTable table;
-      table.Reserve(to - from);
-      for (std::uint32_t i = from; i < to; ++i) {
-        keys[kept] = keys[i];
-        if (table.Add(kept, keyName) == kept) ++kept;
-      }
-      s.table = static_cast<std::uint32_t>(keyTables_.size());
-      keyTables_.push_back(std::move(table));
-    }
-    s.count = kept - s.first;
-  }
-  keys.resize(kept);
 }
 
 }  // namespace rtl::detail

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <testing/TempRoot.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,48 @@ TEST_F(IniFilesTest, ReadsWithTheProfileRules) {
   EXPECT_EQ(list.GetText(), "Name\r\nQuoted\r\nSingle\r\nHalf\r\nEmpty\r\nInline\r\nLate\r\n");
   ini.ReadSectionValues("other", &list);
   EXPECT_EQ(list.GetText(), "Key=other\r\n");
+}
+
+// Sections small and large, once or twice in the file: each key is read once, the first
+// occurrence winning and a later occurrence's new keys joining the section, in file order.
+TEST_F(IniFilesTest, SectionsOfManyKeysAndOccurrences) {
+  struct Case {
+    int keys;          // distinct keys in the first occurrence
+    bool secondPart;   // the section occurs again after another one
+  } cases[] = {{3, false}, {16, false}, {17, false}, {40, false}, {3, true}, {16, true}, {40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keys) + (c.secondPart ? " keys, two occurrences" : " keys"));
+    std::ostringstream text;
+    std::vector<std::string> keys, values;
+    text << "[S]\n";
+    for (int i = 0; i < c.keys; ++i) {
+      keys.push_back("K" + std::to_string(i));
+      values.push_back("v" + std::to_string(i));
+      text << "K" << i << " = v" << i << "\n";
+      if (i % 5 == 0) text << "k" << i << "=repeat\n; k" << i << "=comment\n";  // the first wins
+    }
+    text << "[Other]\nK0=other\n";
+    if (c.secondPart) {
+      text << "[s]\nK1=late repeat\nLate=late\n";
+      keys.push_back("Late");
+      values.push_back("late");
+    }
+    WriteFile(Path("many.ini"), text.str());
+    TIniFile ini(Path("many.ini"));
+    EXPECT_EQ(ini.SectionKeys("s"), keys);
+    TStringList list;
+    ini.ReadSectionValues("S", &list);
+    ASSERT_EQ(list.GetCount(), static_cast<int>(keys.size()));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(list.GetStrings(static_cast<int>(i)), keys[i] + "=" + values[i]);
+      std::string lower = keys[i];
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      EXPECT_EQ(ini.ReadString(" s ", "  " + lower, "-"), values[i]);
+    }
+    EXPECT_EQ(ini.ReadString("S", "Missing", "-"), "-");
+    EXPECT_EQ(ini.ReadString("Other", "k0", "-"), "other");
+    EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"S", "Other"}));
+  }
 }
 
 TEST_F(IniFilesTest, ReadsIntegersAndBooleans) {
