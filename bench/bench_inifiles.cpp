@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Scaling.h"
+#include "SettingsFolder.h"
 
 #include <rtl/IniFiles.h>
 
@@ -25,15 +26,7 @@
 
 namespace {
 
-std::string TempFolder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/bench_inifiles-XXXXXX";
-    std::string dir = ::mkdtemp(pattern);
-    ::setenv("COLLECTION_SETTINGS_ROOT", dir.c_str(), 1);
-    return dir;
-  }();
-  return folder;
-}
+std::string TempFolder() { return bench::SettingsFolder("bench_inifiles"); }
 
 std::string MakeFile(int sections) {
   std::string file = TempFolder() + "/printers-" + std::to_string(sections) + ".ini";

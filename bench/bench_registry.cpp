@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "Scaling.h"
+#include "SettingsFolder.h"
 
 #include <rtl/Registry.h>
 #include <rtl/StringList.h>
@@ -25,15 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Settings() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/bench_registry-XXXXXX";
-    std::string dir = ::mkdtemp(pattern);
-    ::setenv("COLLECTION_SETTINGS_ROOT", dir.c_str(), 1);
-    return dir;
-  }();
-  return folder;
-}
+std::string Settings() { return bench::SettingsFolder("bench_registry"); }
 
 std::string StoreFile() { return Settings() + "/registry/HKEY_CLASSES_ROOT.reg"; }
 
