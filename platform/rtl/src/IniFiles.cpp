@@ -58,6 +58,7 @@ IniText Load(const std::string& path) {
     data.erase(0, 3);
   }
   if (data.find("\r\n") != std::string::npos) text.eol = "\r\n";
+  text.lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < data.size()) {
     std::size_t nl = data.find('\n', pos);
@@ -294,8 +295,12 @@ void Modify(const std::string& fileName, const std::string& shownName, Edit edit
   IniText text = Load(fileName);
   if (!edit(text)) return;
   IniIndexCache::Instance().Forget(fileName);
-  std::string data = text.bom ? "\xEF\xBB\xBF" : "";
-  for (const std::string& line : text.lines) data += line + text.eol;
+  std::size_t size = 3;
+  for (const std::string& line : text.lines) size += line.size() + text.eol.size();
+  std::string data;
+  data.reserve(size);
+  if (text.bom) data.append("\xEF\xBB\xBF");
+  for (const std::string& line : text.lines) data.append(line).append(text.eol);
   std::string error;
   if (fileName.empty()) throw EIniFileException("Unable to write to " + shownName);
   // The cause ("disk full", "read-only file", ...) tells the user what to mend.
