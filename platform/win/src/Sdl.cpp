@@ -145,6 +145,11 @@ public:
     SDL_Event e;
     while (SDL_PollEvent(&e)) Take(e);
     if (RouteHeld() || !timeoutMs) return open_;
+    // A pump that may wait is the program waiting for input: its loop took every message it
+    // takes. What still stands before held input (a message posted for a loop that is not
+    // running now, a post from another thread after the loop looked) will not be taken before
+    // more input comes, so the next key or click goes now instead of waiting for it for good.
+    if (RouteNextHeld()) return open_;
     if (SDL_WaitEventTimeout(&e, int(timeoutMs))) {
       Take(e);
       while (SDL_PollEvent(&e)) Take(e);
@@ -289,6 +294,20 @@ private:
       held_.pop_front();
       Handle(e);
       routed = true;
+    }
+    return routed;
+  }
+
+  // Routes the pointer moves at the front of the held input and the key, click or close
+  // request after them, whatever the queue holds. True when anything was routed.
+  bool RouteNextHeld() {
+    bool routed = false;
+    while (!held_.empty()) {
+      const SDL_Event e = held_.front();
+      held_.pop_front();
+      Handle(e);
+      routed = true;
+      if (e.type != SDL_MOUSEMOTION) break;
     }
     return routed;
   }

@@ -306,6 +306,34 @@ TEST_F(SdlInputTest, InputReadTogetherMeetsTheWindowsTheInputBeforeItOpened) {
   EXPECT_EQ(dragged, FALSE);
 }
 
+// A loop that takes only its own window's messages leaves a message posted for another loop
+// in the queue; once it waits for input, the key held behind that message reaches it all the
+// same (it waited for good before).
+TEST_F(SdlInputTest, AWaitingLoopGetsTheNextKeyWhateverStaysQueuedBeforeIt) {
+  HWND popup = Top("Popup", 10, 10, 80, 60, WS_POPUP | WS_VISIBLE);
+  On(popup, [this](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_KEYDOWN && w == 'A') Note("popup:down");
+    return false;
+  });
+  SetActiveWindow(popup);
+  SetFocus(popup);
+  PostMessage(window_, WM_APP + 2, 0, 0);  // for the main loop, which is not running
+  Push(Press(SDL_SCANCODE_A, 'a'));
+  Push(Release(SDL_SCANCODE_A, 'a'));
+  seen_.clear();
+  for (int wait = 0; wait < 1000 && seen_.find("popup:down") == std::string::npos; ++wait) {
+    MSG m;
+    while (PeekMessage(&m, popup, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    win::CurrentBackend().Pump(10);  // how the loop's wait for input pumps the display
+  }
+  EXPECT_NE(seen_.find("popup:down"), std::string::npos) << seen_;
+  DestroyWindow(popup);
+  D().RunUntilIdle();
+}
+
 TEST_F(SdlInputTest, TheDisplayWindowsCloseBoxClosesTheProgramsMainWindow) {
   HWND owned = Top("Owned", 150, 150, 100, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, window_);
   On(owned, [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) { return m == WM_CLOSE; });
