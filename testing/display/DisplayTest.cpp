@@ -49,6 +49,25 @@ std::uint32_t Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >
 
 std::string Shell(const std::string& command) { return testing_support::RunCommand(command); }
 
+// The pointer brought over a control (xdotool `over`, from `away`) until a capture shows its
+// hint (`shown`). A hint goes again by itself after the application's hide pause: on a busy
+// machine the first capture after it showed may come only after it went, so while none has
+// shown it the pointer leaves and comes back now and then, and each visit shows it anew.
+template <class Shown>
+Image HoverUntilHint(Program& program, const std::string& away, const std::string& over, const std::string& what,
+                     Shown shown) {
+  auto visited = std::chrono::steady_clock::now();
+  if (!program.XDoTool(over)) ADD_FAILURE() << "xdotool " << over << " failed";
+  return program.CaptureUntil(what, [&](const Image& i) {
+    if (shown(i)) return true;
+    if (std::chrono::steady_clock::now() - visited > std::chrono::seconds(2)) {
+      program.XDoTool(away + " " + over);
+      visited = std::chrono::steady_clock::now();
+    }
+    return false;
+  });
+}
+
 struct ProgramCase {
   const char* commandLine;
 };
@@ -125,9 +144,8 @@ TEST_F(OnDisplay, IdehostPaletteHasAButtonPerComponentWithTheClassNameAsHint) {
   // The page "Ide Tests" holds TTestGauge at x 10..38 and TTestLabel at 39..67 (y 67..95).
   std::uint32_t info = Rgb(GetSysColor(COLOR_INFOBK));
   EXPECT_EQ(CountColour(shown, info, 0, 60, 400, 160), 0) << "no hint at first";
-  ASSERT_TRUE(program.XDoTool("mousemove 52 80"));
-  Image hinted = program.CaptureUntil("the button's hint",
-                                      [&](const Image& i) { return CountColour(i, info, 0, 60, 400, 160) > 200; });
+  Image hinted = HoverUntilHint(program, "mousemove 700 400", "mousemove 52 80", "the button's hint",
+                                [&](const Image& i) { return CountColour(i, info, 0, 60, 400, 160) > 200; });
   EXPECT_GT(CountColour(hinted, info, 0, 60, 400, 160), 200) << "the button shows no hint";
   ASSERT_TRUE(program.XDoTool("click 1 mousemove 700 400"));
   Image pressed = program.CaptureUntil("the button held down",
@@ -607,9 +625,8 @@ TEST_F(DrivenOnDisplay, PennabyShowsNoHintForItsControlsWhileTheAboutBoxIsUp) {
     ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
     program->CaptureSteady(std::string("pointer away from the ") + c.name);
     const auto moved = std::chrono::steady_clock::now();
-    ASSERT_TRUE(program->XDoTool(over));
-    Image hinted = program->CaptureUntil(std::string("the hint of the ") + c.name,
-                                         [&](const Image& i) { return hintPixels(i) > 200; });
+    Image hinted = HoverUntilHint(*program, "mousemove 5 5", over, std::string("the hint of the ") + c.name,
+                                  [&](const Image& i) { return hintPixels(i) > 200; });
     ASSERT_GT(hintPixels(hinted), 200) << "no hint without the box";
     hintTookMs = std::max<long long>(
         hintTookMs,
