@@ -5,7 +5,9 @@
 // the headless script (the windows not shown); arg 1: the desktop (the designer, the
 // inspector and the main window shown and painted). Reported beside the size: the time per
 // drop (processor time) of the first 100 and of the last 100 and their ratio. Goal: the last 100 within 1.5x
-// of the first 100.
+// of the first 100. A drop of the script takes some microseconds, so one preempted or
+// page-faulting drop would sway a sum of 100: each window counts its median drop, and the
+// script's ratio is the median of five runs.
 //
 // BM_OpenLongCaptionForm: opening a form file whose caption holds 30 million characters as
 // the File Open command does (read, designed, shown in the designer window with the
@@ -21,10 +23,12 @@
 #include <vcl/StdCtrls.h>
 #include <win/TestDriver.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -60,13 +64,20 @@ double ThreadSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
 void BM_DropButtons(benchmark::State& state) {
   SettingsRoot();
   const bool desktop = state.range(0) != 0;
   const int kDrops = int(state.range(1));
   constexpr int kWindow = 100;
-  double first = 0, last = 0;
+  std::vector<double> firsts, lasts, ratios;
   for (auto _ : state) {
+    std::vector<double> first, last;
     win::TestDriver driver;
     Application->Initialize();
     idehost::Workspace workspace(3);
@@ -79,18 +90,21 @@ void BM_DropButtons(benchmark::State& state) {
       windows.Refresh();
       driver.RunUntilIdle();
       const double seconds = ThreadSeconds() - start;
-      if (i < kWindow) first += seconds;
-      if (i >= kDrops - kWindow) last += seconds;
+      if (i < kWindow) first.push_back(seconds);
+      if (i >= kDrops - kWindow) last.push_back(seconds);
     }
     workspace.CloseForm();
+    firsts.push_back(Median(first));
+    lasts.push_back(Median(last));
+    ratios.push_back(lasts.back() / firsts.back());
   }
-  const double runs = double(state.iterations());
-  state.counters["first100_ms_per_drop"] = first / runs / kWindow * 1e3;
-  state.counters["last100_ms_per_drop"] = last / runs / kWindow * 1e3;
-  state.counters["last_to_first"] = last / first;
+  state.counters["first100_ms_per_drop"] = Median(firsts) * 1e3;
+  state.counters["last100_ms_per_drop"] = Median(lasts) * 1e3;
+  state.counters["last_to_first"] = Median(ratios);
   state.SetLabel(std::to_string(kDrops) + " drops, " + (desktop ? "desktop" : "script"));
 }
-BENCHMARK(BM_DropButtons)->Args({0, 2000})->Args({1, 2000})->Args({1, 500})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DropButtons)->Args({0, 2000})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DropButtons)->Args({1, 2000})->Args({1, 500})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A form file whose caption holds `length` characters, written once.
 std::string LongCaptionForm(std::size_t length) {

@@ -9,6 +9,7 @@
 #include <rtl/Strings.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace classes::detail {
@@ -27,6 +28,18 @@ struct TComponent::NameIndex {
 namespace {
 // Below this many owned components a search of the list is as quick as the index.
 constexpr std::size_t kIndexedFrom = 32;
+
+// Takes value out of list, searched from the end: components mostly leave last first.
+bool EraseFromBack(std::vector<TComponent*>& list, TComponent* value) {
+  auto it = std::find(list.rbegin(), list.rend(), value);
+  if (it == list.rend()) return false;
+  list.erase(std::next(it).base());
+  return true;
+}
+
+bool Contains(const std::vector<TComponent*>& list, TComponent* value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
 }  // namespace
 
 IMPLEMENT_CLASS(TComponent) {
@@ -83,13 +96,60 @@ void TComponent::Insert(TComponent* component) {
   components_.push_back(component);
   component->owner_ = this;
   IndexName(component);
+  HearEverything();
+  // Until its insertion has been announced the component hears everything: it hears of its
+  // own insertion as before, and is not sorted while it may still be under construction.
+  if (component->hearing_ != Hearing::LinksOnly) hearEverything_.push_back(component);
 }
 
 void TComponent::Remove(TComponent* component) {
-  auto it = std::find(components_.begin(), components_.end(), component);
-  if (it != components_.end()) components_.erase(it);
+  EraseFromBack(components_, component);
+  switch (component->hearing_) {
+    case Hearing::LinksOnly: break;
+    case Hearing::Everything: EraseFromBack(hearEverything_, component); break;
+    case Hearing::Unsorted:
+      if (!EraseFromBack(unsorted_, component)) EraseFromBack(hearEverything_, component);
+      break;
+  }
   component->owner_ = nullptr;
   UnindexName(component, component->name_);
+}
+
+bool TComponent::HearsLinksOnly() const {
+  if (!components_.empty()) return false;
+  TClass cls = ClassType();
+  // A class without its own metadata may have a Notification of any kind.
+  return cls->TypeId() == typeid(*this) && classes::detail::NotificationOnLinksOnly(cls);
+}
+
+void TComponent::HearEverything() {
+  if (hearing_ != Hearing::LinksOnly) return;
+  hearing_ = Hearing::Everything;
+  if (owner_) owner_->hearEverything_.push_back(this);
+}
+
+void TComponent::SortHearers() {
+  if (unsorted_.empty()) return;
+  std::vector<TComponent*> pending;
+  pending.swap(unsorted_);
+  for (TComponent* c : pending) {
+    c->hearing_ = c->HearsLinksOnly() ? Hearing::LinksOnly : Hearing::Everything;
+    if (c->hearing_ == Hearing::Everything) hearEverything_.push_back(c);
+  }
+}
+
+void TComponent::NotifyOwned(TComponent* component, TOperation operation) {
+  SortHearers();
+  // By index: a component that hears may add components.
+  for (std::size_t i = 0; i < hearEverything_.size(); ++i) hearEverything_[i]->Notification(component, operation);
+  if (!component || component->freeNotifies_.empty()) return;
+  // The owned components that hear only of their links, told of a component they are
+  // linked with; hearing may drop links (and destroy components), so each is checked again.
+  const std::vector<TComponent*> partners = component->freeNotifies_;
+  for (TComponent* partner : partners)
+    if (Contains(component->freeNotifies_, partner) && partner->owner_ == this &&
+        partner->hearing_ == Hearing::LinksOnly)
+      partner->Notification(component, operation);
 }
 
 void TComponent::IndexName(TComponent* component) {
@@ -112,6 +172,10 @@ void TComponent::InsertComponent(TComponent* component) {
   Insert(component);
   if (state_.Contains(csDesigning)) component->SetDesigning(true);
   Notification(component, opInsert);
+  // Sorted at a later notification, when it is whole.
+  if (component->owner_ == this && component->hearing_ == Hearing::Unsorted &&
+      EraseFromBack(hearEverything_, component))
+    unsorted_.push_back(component);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
@@ -183,7 +247,7 @@ void TComponent::ValidateInsert(TComponent*) {}
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
-  for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->Notification(component, operation);
+  NotifyOwned(component, operation);
 }
 
 void TComponent::AddFreeLink(TComponent* component) {

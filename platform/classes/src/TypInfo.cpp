@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 
 namespace classes::detail {
@@ -45,6 +46,33 @@ ClassTables& TablesOf(TClass cls) {
     ++tablesInUse;
   }
   return *tables;
+}
+
+namespace {
+// Apart from the metadata lock: noted while a class's metadata is being made, which another
+// thread may wait for while it holds that lock.
+struct LinksOnlyClasses {
+  std::mutex mutex;
+  std::unordered_set<TClass> classes;
+};
+LinksOnlyClasses& LinksOnly() {
+  static LinksOnlyClasses* classes = new LinksOnlyClasses;  // outlives every class's metadata
+  return *classes;
+}
+}  // namespace
+
+void NoteNotificationOnLinksOnly(TClass cls, bool value) {
+  LinksOnlyClasses& known = LinksOnly();
+  std::lock_guard lock(known.mutex);
+  // Noted either way: the metadata of an unloaded library's class may have stood there.
+  if (value) known.classes.insert(cls);
+  else known.classes.erase(cls);
+}
+
+bool NotificationOnLinksOnly(TClass cls) {
+  LinksOnlyClasses& known = LinksOnly();
+  std::lock_guard lock(known.mutex);
+  return known.classes.count(cls) != 0;
 }
 
 std::size_t ClassTablesInUse() {

@@ -439,6 +439,37 @@ TEST_F(MenusTest, AltAloneAndF10EnterMenuMode) {
   EXPECT_EQ(memo->GetText(), "a");
 }
 
+// Among many controls on a form (which pass on only what each may act on), a control still
+// forgets its popup menu however the menu leaves the form.
+TEST_F(MenusTest, AControlForgetsItsPopupMenuHoweverTheMenuLeaves) {
+  struct Case {
+    const char* how;
+    std::function<void(TForm* form, TPopupMenu* menu, TForm* other)> leave;
+    bool ownerless;  // left alive without an owner: the test frees it
+  };
+  const Case cases[] = {
+      {"destroyed", [](TForm*, TPopupMenu* menu, TForm*) { delete menu; }, false},
+      {"taken out of the form", [](TForm* form, TPopupMenu* menu, TForm*) { form->RemoveComponent(menu); }, true},
+      {"moved to another form", [](TForm*, TPopupMenu* menu, TForm* other) { other->InsertComponent(menu); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TForm* form = NewForm();
+    TForm* other = NewForm();
+    for (int i = 0; i < 300; ++i) Add<TButton>(form, 4 * (i % 50), 4 * (i / 50), 20, 20);
+    auto* menu = new TPopupMenu(form);
+    auto* button = Add<TButton>(form, 300, 10, 60, 24);
+    auto* list = Add<TListBox>(form, 300, 40, 60, 60);
+    button->SetPopupMenu(menu);
+    list->SetPopupMenu(menu);
+    Add<TButton>(form, 300, 110, 60, 24);  // one more after them
+    c.leave(form, menu, other);
+    EXPECT_EQ(button->GetPopupMenu(), nullptr);
+    EXPECT_EQ(list->GetPopupMenu(), nullptr);
+    if (c.ownerless) delete menu;
+  }
+}
+
 TEST_F(MenusTest, PopupMenuOnRightClickAndFromCode) {
   TForm* form = NewForm();
   auto* lb = Add<TListBox>(form, 10, 10, 150, 100);

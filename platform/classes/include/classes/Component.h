@@ -66,6 +66,14 @@ public:
   // Called with opInsert/opRemove when component enters or leaves the owner, and with
   // opRemove when a component this one asked FreeNotification of is destroyed. The base
   // forgets the free notification link and passes the call on to every owned component.
+  //
+  // A class whose Notification acts only on components it is linked with by FreeNotification
+  // (it links what it refers to, and clears the reference when told of its removal) says so
+  // with `using NotificationOnLinksOnly = <the class>;` beside its Notification. When every
+  // Notification of a component's class is of that kind (or it keeps the base's) and the
+  // component owns nothing, its owner passes on only the calls about the components it is
+  // linked with: inserting or removing one of many components then costs the same whatever
+  // their number. Every other component hears every call.
   virtual void Notification(TComponent* component, TOperation operation);
   // Asks to be told (Notification with opRemove) when component is destroyed; the link goes
   // both ways, so either end may go first.
@@ -112,6 +120,14 @@ private:
   friend class TWriter;
   void Insert(TComponent* component);
   void Remove(TComponent* component);
+  // Passes a notification on to the owned components that may act on it.
+  void NotifyOwned(TComponent* component, TOperation operation);
+  // Sorts the owned components not sorted yet into those that hear everything and those
+  // that hear only of their links (done late: a component is sorted once it is made whole).
+  void SortHearers();
+  bool HearsLinksOnly() const;
+  // This component came to own something: its owner passes it every call from now on.
+  void HearEverything();
   void AddFreeLink(TComponent* component);
   void DropFreeLink(TComponent* component);
   // The owned components by name, kept once there are many of them, so that finding one by
@@ -127,5 +143,12 @@ private:
   TComponentState state_;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
+  // How this component hears its owner's notifications (see Notification).
+  enum class Hearing : unsigned char { Unsorted, LinksOnly, Everything };
+  Hearing hearing_ = Hearing::Unsorted;
+  // The owned components that hear every notification, in the order they were sorted, and
+  // those not sorted yet.
+  std::vector<TComponent*> hearEverything_;
+  std::vector<TComponent*> unsorted_;
   mutable std::unique_ptr<NameIndex> names_;
 };

@@ -38,6 +38,39 @@ struct MemberClass<M C::*> {
   using type = C;
 };
 
+// Whether every Notification a component of class T runs acts only on components it is
+// linked with (see TComponent::Notification): T's Notification is the base's, or it is
+// declared by a class that says so of itself (its own NotificationOnLinksOnly) and the
+// Notification that one calls is of the same kind. Anything not known is taken as not.
+template <class T>
+constexpr bool NotificationOnLinksOnlyOf() {
+  if constexpr (!requires { &T::Notification; }) {
+    return false;
+  } else {
+    using Declarer = typename MemberClass<decltype(&T::Notification)>::type;
+    if constexpr (std::is_same_v<Declarer, TComponent>) {
+      return true;
+    } else if constexpr (requires {
+                           typename Declarer::NotificationOnLinksOnly;
+                           typename Declarer::ClassesSelf;
+                           typename Declarer::inherited;
+                         }) {
+      if constexpr (std::is_same_v<typename Declarer::NotificationOnLinksOnly, Declarer> &&
+                    std::is_same_v<typename Declarer::ClassesSelf, Declarer>)
+        return NotificationOnLinksOnlyOf<typename Declarer::inherited>();
+      else
+        return false;
+    } else {
+      return false;
+    }
+  }
+}
+
+// Kept with a class's metadata when the class is first asked for, read by the owner of its
+// components.
+void NoteNotificationOnLinksOnly(TClass cls, bool value);
+bool NotificationOnLinksOnly(TClass cls);
+
 template <class T>
 constexpr TClassInfo::Factory FactoryOf() {
   if constexpr (std::is_abstract_v<T>) return nullptr;
@@ -193,6 +226,10 @@ void PublishedMethod(const char* name, R (C::*method)(A...)) {
   TClass Name::StaticClass() noexcept {                                                         \
     static const TClassInfo info(#Name, &Name::inherited::StaticClass, typeid(Name),            \
                                  ::classes::detail::FactoryOf<Name>(), &ClassesPublish_##Name); \
+    static const bool noted = (::classes::detail::NoteNotificationOnLinksOnly(                  \
+                                   &info, ::classes::detail::NotificationOnLinksOnlyOf<Name>()), \
+                               true);                                                           \
+    (void)noted;                                                                                \
     return &info;                                                                               \
   }                                                                                             \
   TClass Name::ClassType() const noexcept { return StaticClass(); }                             \

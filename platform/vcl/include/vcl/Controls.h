@@ -249,7 +249,9 @@ public:
   virtual void DoEndDrag(TObject* target, int x, int y);
   virtual void Resize();
   void Loaded() override;
+  // Acts only on the popup menu, which SetPopupMenu links.
   void Notification(TComponent* component, TOperation operation) override;
+  using NotificationOnLinksOnly = TControl;
 
   // A device context to draw on the control outside painting (ReleaseDC with windowHandle).
   virtual HDC GetDeviceContext(HWND& windowHandle);
@@ -439,6 +441,7 @@ public:
   void UpdateControlState();
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
+  using NotificationOnLinksOnly = TWinControl;
   void SetEnabled(bool value) override;
 
 protected:
