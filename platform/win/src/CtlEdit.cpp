@@ -71,8 +71,27 @@ struct Edit : Control {
   bool WordWrap() const { return Multi() && !(Style() & ES_AUTOHSCROLL) && !wantHScroll; }
 
   // ---- Measuring --------------------------------------------------------------------------
-  int CharWidth(char c) const {
-    return fm.widths[static_cast<unsigned char>(Password() ? passwordChar : c)];
+  // What measuring characters needs from the style, read once per walk along the text
+  // rather than once per character.
+  struct Measure {
+    const Edit& edit;
+    bool multi;
+    char mask;  // the password character shown for every character, or 0
+    int Advance(char c, int x) const {
+      if (c == '\t' && multi)
+        return edit.NextTab(x) - x;
+      return edit.fm.widths[static_cast<unsigned char>(mask ? mask : c)];
+    }
+    // The distance from the line start to pos, going on from `from` at distance x.
+    int XFrom(int from, int x, int pos) const {
+      for (int i = from; i < pos; ++i)
+        x += Advance(edit.text[std::size_t(i)], x);
+      return x;
+    }
+  };
+  Measure Measuring() const {
+    const bool multi = Multi();
+    return Measure{*this, multi, multi ? '\0' : passwordChar};
   }
   // Tabs of a multi-line edit move to the next tab stop (EM_SETTABSTOPS; by default every
   // 32 dialog units, i.e. 8 average character widths); a single-line edit shows them as is.
@@ -84,18 +103,8 @@ struct Edit : Control {
     every = std::max(1, every);
     return (x / every + 1) * every;
   }
-  int Advance(char c, int x) const {
-    if (c == '\t' && Multi())
-      return NextTab(x) - x;
-    return CharWidth(c);
-  }
   // The distance from the start of a line (lineStart) to pos.
-  int XAt(int lineStart, int pos) const {
-    int x = 0;
-    for (int i = lineStart; i < pos; ++i)
-      x += Advance(text[std::size_t(i)], x);
-    return x;
-  }
+  int XAt(int lineStart, int pos) const { return Measuring().XFrom(lineStart, 0, pos); }
   int Width(int start, int count) const { return XAt(start, start + count); }
   int LineWidth(int line) const { return lines[std::size_t(line)].width; }
   int FormatWidth() const { return std::max<int>(0, fmt.right - fmt.left); }
@@ -137,6 +146,7 @@ struct Edit : Control {
   int WrapFrom(int from, int stopAfter, std::vector<Line>& out) const {
     int n = Len();
     int wrapWidth = WordWrap() ? std::max(1, FormatWidth()) : 0;
+    const Measure measure = Measuring();
     int p = from;
     while (true) {
       // One paragraph: up to the next CR LF or LF.
@@ -156,7 +166,7 @@ struct Edit : Control {
         // Fit as many characters as the width allows (the work is linear in the line).
         int w = 0, fit = s;
         while (fit < end) {
-          int cw = Advance(text[std::size_t(fit)], w);
+          int cw = measure.Advance(text[std::size_t(fit)], w);
           if (w + cw > wrapWidth)
             break;
           w += cw;
@@ -277,9 +287,10 @@ struct Edit : Control {
 
   int PosInLine(int line, int x) const {
     const Line& l = lines[std::size_t(line)];
+    const Measure measure = Measuring();
     int cx = LineX(line);
     for (int i = 0; i < l.length; ++i) {
-      int cw = Advance(text[std::size_t(l.start + i)], cx - LineX(line));
+      int cw = measure.Advance(text[std::size_t(l.start + i)], cx - LineX(line));
       if (x < cx + cw / 2 + (cw & 1))
         return l.start + i;
       cx += cw;
@@ -376,19 +387,56 @@ struct Edit : Control {
     Redraw();
   }
 
-  // Draws the characters from..to of the line starting at lineStart (shown holds the line as
-  // displayed), run by run between tabs.
-  void DrawRuns(HDC dc, int x, int y, int lineStart, int from, int to, const std::string& shown) {
-    int i = from;
+  // The characters of a line that reach the formatting rectangle, with the distance of the
+  // first from the line start: painting a line costs what shows, not the line's length.
+  struct Span {
+    int from = 0, to = 0, x = 0;
+  };
+  Span VisibleSpan(const Measure& measure, const Line& l, int lineX) const {
+    const int left = int(fmt.left) - lineX, right = int(fmt.right) - lineX;
+    const int end = l.start + l.length;
+    Span span{l.start, l.start, 0};
+    // One character more on each side, for what a glyph draws beyond its advance.
+    int before = l.start, beforeX = 0;
+    while (span.from < end) {
+      const int next = span.x + measure.Advance(text[std::size_t(span.from)], span.x);
+      if (next > left)
+        break;
+      before = span.from, beforeX = span.x;
+      span.x = next;
+      ++span.from;
+    }
+    if (span.from > l.start)
+      span.from = before, span.x = beforeX;
+    span.to = span.from;
+    int x = span.x;
+    while (span.to < end && x < right)
+      x += measure.Advance(text[std::size_t(span.to++)], x);
+    if (span.to < end)
+      ++span.to;
+    return span;
+  }
+
+  // Draws the characters from..to (of the visible span) run by run between tabs.
+  void DrawRuns(HDC dc, const Measure& measure, int x, int y, const Span& span, int from, int to) {
+    int i = span.from, cx = span.x;
     while (i < to) {
-      if (Multi() && text[std::size_t(i)] == '\t') {
+      const char c = text[std::size_t(i)];
+      if ((measure.multi && c == '\t') || i < from) {
+        cx += measure.Advance(c, cx);
         ++i;
         continue;
       }
       int runEnd = i;
-      while (runEnd < to && !(Multi() && text[std::size_t(runEnd)] == '\t'))
+      while (runEnd < to && !(measure.multi && text[std::size_t(runEnd)] == '\t'))
         ++runEnd;
-      TextOut(dc, x + XAt(lineStart, i), y, shown.data() + (i - lineStart), runEnd - i);
+      if (measure.mask) {
+        const std::string masked(std::size_t(runEnd - i), measure.mask);
+        TextOut(dc, x + cx, y, masked.data(), runEnd - i);
+      } else {
+        TextOut(dc, x + cx, y, text.data() + i, runEnd - i);
+      }
+      cx = measure.XFrom(i, cx, runEnd);
       i = runEnd;
     }
   }
@@ -404,29 +452,30 @@ struct Edit : Control {
     IntersectClipRect(dc, fmt.left, fmt.top, fmt.right, fmt.bottom);
     SetBkMode(dc, TRANSPARENT);
     bool showSel = (focused || (Style() & ES_NOHIDESEL)) && SelMin() != SelMax();
-    int first = Multi() ? firstLine : 0;
+    const Measure measure = Measuring();
+    int first = measure.multi ? firstLine : 0;
     for (int line = first; line < int(lines.size()); ++line) {
       int y = fmt.top + (line - first) * fm.height;
       if (y >= fmt.bottom)
         break;
       const Line& l = lines[std::size_t(line)];
-      std::string shown = Password() ? std::string(std::size_t(l.length), passwordChar)
-                                     : text.substr(std::size_t(l.start), std::size_t(l.length));
       int x = LineX(line);
+      const Span span = VisibleSpan(measure, l, x);
       SetTextColor(dc, textColor);
-      DrawRuns(dc, x, y, l.start, l.start, l.start + l.length, shown);
+      DrawRuns(dc, measure, x, y, span, span.from, span.to);
       if (showSel) {
-        int s = std::max(SelMin(), l.start), e = std::min(SelMax(), l.start + l.length);
+        // The selection within the visible span (what lies outside it does not show).
+        int s = std::clamp(SelMin(), span.from, span.to), e = std::clamp(SelMax(), span.from, span.to);
         // A selected line break shows as a little selected space.
         bool breakSelected = l.brk && SelMax() > l.start + l.length && SelMin() <= l.start + l.length;
         if (s < e || breakSelected) {
-          int sx = x + XAt(l.start, std::max(s, l.start));
-          int ex = x + XAt(l.start, std::max(e, l.start)) + (breakSelected ? fm.aveWidth / 2 : 0);
+          int sx = x + measure.XFrom(span.from, span.x, s);
+          int ex = x + measure.XFrom(span.from, span.x, e) + (breakSelected ? fm.aveWidth / 2 : 0);
           RECT sel{sx, y, ex, y + fm.height};
           FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
           if (s < e) {
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            DrawRuns(dc, x, y, l.start, s, e, shown);
+            DrawRuns(dc, measure, x, y, span, s, e);
           }
         }
       }
@@ -512,10 +561,11 @@ struct Edit : Control {
       // Without horizontal scrolling the text must fit the formatting rectangle.
       int base = Width(0, Len()) - Width(selMin, selLen);
       int width = FormatWidth();
+      const Measure measure = Measuring();
       std::size_t fit = 0;
       int w = base;
       while (fit < s.size()) {
-        w += fm.widths[static_cast<unsigned char>(Password() ? passwordChar : s[fit])];
+        w += measure.Advance(s[fit], w);
         if (w > width)
           break;
         ++fit;

@@ -1,4 +1,5 @@
 // The "EDIT" class driven by keys, mouse and messages through the test driver.
+#include <algorithm>
 #include <cstring>
 
 #include "CtlTestSupport.h"
@@ -447,6 +448,69 @@ TEST_F(CtlEditTest, CopiesShowOtherTextAndLeaveTheEditAlone) {
   // Windows of other classes do not know the message.
   HWND stat = Child("STATIC", "x", 0, 10, 70, 50, 20, kEdit + 2);
   EXPECT_EQ(SendMessage(stat, WM_CTLPAINTCOPY, 0, LPARAM(&copy)), 0);
+}
+
+int CharX(HWND edit, int pos) { return GET_X_LPARAM(SendMessage(edit, EM_POSFROMCHAR, WPARAM(pos), 0)); }
+
+// A line far longer than the edit paints as the part of it that shows: from its first
+// character wholly in view (k) to the end of the formatting rectangle (a pixel before the
+// client area's), the pixels are those a wide edit shows of the line from k on, with the
+// selection that falls there (a tab of a single-line edit is a character like any other).
+TEST_F(CtlEditTest, ALongLinePaintsAsThePartThatShows) {
+  std::string longText;
+  while (longText.size() < 200000) longText += "The quick brown fox\tjumps over the lazy dog. ";
+  struct Case {
+    const char* what;
+    DWORD style;
+    char password;
+    int anchor, caret;
+  };
+  const Case cases[] = {
+      {"its start", ES_AUTOHSCROLL, 0, 0, 0},
+      {"a selection at its start", ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 3, 9},
+      {"a selection from the start beyond the view", ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 20, 0},
+      {"masked", ES_AUTOHSCROLL, '*', 0, 0},
+      {"one line of a multi-line edit, with tabs", ES_AUTOHSCROLL | ES_MULTILINE, 0, 0, 0},
+      {"scrolled to the middle", ES_AUTOHSCROLL, 0, 100000, 100000},
+      {"a selection into the view from before it", ES_AUTOHSCROLL | ES_NOHIDESEL, 0, 99000, 100003},
+      {"masked and scrolled", ES_AUTOHSCROLL | ES_NOHIDESEL, '#', 150020, 150000},
+      {"scrolled to the end", ES_AUTOHSCROLL, 0, int(longText.size()), int(longText.size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND whole = Child("EDIT", "", c.style, 10, 10, 200, 21, kEdit, WS_EX_CLIENTEDGE);
+    if (c.password) SendMessage(whole, EM_SETPASSWORDCHAR, WPARAM(c.password), 0);
+    SetWindowText(whole, longText.c_str());
+    SendMessage(whole, EM_SETSEL, WPARAM(c.anchor), LPARAM(c.caret));
+    SendMessage(whole, EM_SCROLLCARET, 0, 0);
+    ASSERT_EQ(GetWindowTextLength(whole), int(longText.size()));
+    // The first character wholly in view (positions far out of it do not fit the answer).
+    int k = int(SendMessage(whole, EM_GETFIRSTVISIBLELINE, 0, 0));
+    while (CharX(whole, k) < 1) ++k;
+    const std::string rest = longText.substr(std::size_t(k), 200);
+    HWND wide = Child("EDIT", "", c.style, 10, 40, 1600, 21, kEdit + 1, WS_EX_CLIENTEDGE);
+    if (c.password) SendMessage(wide, EM_SETPASSWORDCHAR, WPARAM(c.password), 0);
+    SetWindowText(wide, rest.c_str());
+    SendMessage(wide, EM_SETSEL, WPARAM(std::max(0, c.anchor - k)), LPARAM(std::max(0, c.caret - k)));
+    ASSERT_EQ(SendMessage(wide, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const int dx = CharX(whole, k) - CharX(wide, 0);
+    RECT small, large;
+    GetClientRect(whole, &small);
+    GetClientRect(wide, &large);
+    const std::vector<COLORREF> got = PaintedPixels(whole, WM_PRINTCLIENT, 0);
+    const std::vector<COLORREF> want = PaintedPixels(wide, WM_PRINTCLIENT, 0);
+    int differ = 0, inked = 0;
+    for (int y = 0; y < small.bottom; ++y)
+      for (int x = CharX(whole, k) + 2; x < small.right - 1; ++x) {  // past ink of the character before
+        const COLORREF pixel = got[std::size_t(y * small.right + x)];
+        differ += pixel != want[std::size_t(y * large.right + x - dx)];
+        inked += pixel != got.front();
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(inked, 0);  // something of the text shows, not only the background
+    DestroyWindow(whole);
+    DestroyWindow(wide);
+  }
 }
 
 }  // namespace
