@@ -23,7 +23,14 @@ void SetReference(TObject* instance, const TPropInfo* prop, TComponent* referenc
 }  // namespace classes::detail
 
 #include <vector>
+class TStream;
 namespace classes::detail {
+// What is left of a stream, read to its end.
+std::string ReadRest(TStream* input);
+// Form text (already in the single-byte character set) turned into the binary form, written
+// to output as it is made: on an error part of it may be written.
+void ConvertTextToBinary(const std::string& text, TStream* output);
+
 // The components collected between BeginGlobalLoading and EndGlobalLoading; null outside.
 std::vector<TComponent*>* GlobalLoadedList();
 }  // namespace classes::detail

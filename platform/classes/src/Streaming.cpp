@@ -106,12 +106,17 @@ bool IsUtf8WithNonAscii(const std::string& s) {
   }
   return nonAscii;
 }
+
+void TextFormToAnsiInPlace(std::string& s) {
+  if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
+  if (IsUtf8WithNonAscii(s)) s = Utf8ToAnsi(s);
+}
 }  // namespace
 
 std::string TextFormToAnsi(const std::string& text) {
   std::string s = text;
-  if (s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
-  return IsUtf8WithNonAscii(s) ? Utf8ToAnsi(s) : s;
+  TextFormToAnsiInPlace(s);
+  return s;
 }
 
 TComponent* ReadComponentAny(TStream* stream, TComponent* instance, TComponent* owner) {
@@ -124,12 +129,12 @@ TComponent* ReadComponentAny(TStream* stream, TComponent* instance, TComponent* 
     ReadResHeader(stream);
     return ReadComponent(stream, instance, owner);
   }
-  std::string text;
-  char chunk[4096];
-  for (Longint got; (got = stream->Read(chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
-  TStringStream textStream(TextFormToAnsi(text));
+  // Converted where it lies, each step in one pass: a form of a long text costs its length.
+  std::string text = classes::detail::ReadRest(stream);
+  TextFormToAnsiInPlace(text);
   TMemoryStream binary;
-  ObjectTextToBinary(&textStream, &binary);
+  classes::detail::ConvertTextToBinary(text, &binary);
+  std::string().swap(text);
   binary.SetPosition(0);
   return ReadComponent(&binary, instance, owner);
 }

@@ -581,6 +581,8 @@ private:
   int depth_ = 0;
 };
 
+}  // namespace
+
 std::string ReadRest(TStream* input) {
   std::string text;
   char chunk[4096];
@@ -592,7 +594,15 @@ std::string ReadRest(TStream* input) {
   return text;
 }
 
-}  // namespace
+void ConvertTextToBinary(const std::string& text, TStream* output) {
+  Parser parser(text);
+  TWriter writer(output, 4096);
+  writer.WriteSignature();
+  TextToBinary converter(parser, writer);
+  converter.ConvertObject();
+  writer.FlushBuffer();
+}
+
 }  // namespace classes::detail
 
 using namespace classes::detail;
@@ -609,16 +619,9 @@ void ObjectBinaryToText(TStream* input, TStream* output) {
 }
 
 void ObjectTextToBinary(TStream* input, TStream* output) {
-  std::string text = ReadRest(input);
-  Parser parser(text);
+  // Made whole before any of it reaches output.
   TMemoryStream binary;
-  {
-    TWriter writer(&binary, 4096);
-    writer.WriteSignature();
-    TextToBinary converter(parser, writer);
-    converter.ConvertObject();
-    writer.FlushBuffer();
-  }
+  ConvertTextToBinary(ReadRest(input), &binary);
   output->WriteBuffer(binary.GetMemory(), static_cast<Longint>(binary.GetSize()));
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 std::vector<TFormDesigner*>& Designers() {
@@ -185,16 +186,16 @@ namespace {
 
 // The name of a form file's root component ("object Form1: TForm" in its text).
 std::string RootNameOf(const std::string& bytes) {
-  std::string text;
+  // A text form is looked at where it is; only the other formats are turned into text.
+  std::string converted;
   if (!bytes.empty() && static_cast<unsigned char>(bytes[0]) == 0xFF) {
     TStringStream in(bytes), out;
     ObjectResourceToText(&in, &out);
-    text = out.GetDataString();
+    converted = out.GetDataString();
   } else if (bytes.compare(0, 4, "TPF0") == 0) {
-    text = ObjectBinaryToText(bytes);
-  } else {
-    text = bytes;
+    converted = ObjectBinaryToText(bytes);
   }
+  const std::string& text = converted.empty() ? bytes : converted;
   std::size_t at = text.find_first_not_of(" \t\r\n");
   for (const char* keyword : {"object", "inherited", "inline"}) {
     const std::size_t n = std::strlen(keyword);
@@ -211,7 +212,9 @@ std::string RootNameOf(const std::string& bytes) {
 std::unique_ptr<TFormDesigner> TFormDesigner::OpenForm(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  const std::string bytes = std::move(whole).str();
   TStringStream stream(bytes);
   auto form = std::make_unique<TForm>(nullptr);
   // Designing while it reads: nothing the form's components do at run time starts. A
