@@ -584,6 +584,14 @@ private:
 }  // namespace
 
 std::string ReadRest(TStream* input) {
+  // A string stream hands over its rest in one copy.
+  if (auto* strings = dynamic_cast<TStringStream*>(input)) {
+    const std::string& data = strings->GetDataString();
+    const Int64 at = strings->GetPosition();
+    if (at < 0 || std::size_t(at) >= data.size()) return {};
+    strings->Seek(0, soFromEnd);
+    return data.substr(std::size_t(at));
+  }
   std::string text;
   char chunk[4096];
   for (;;) {

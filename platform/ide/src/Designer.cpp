@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -212,15 +211,27 @@ std::string RootNameOf(const std::string& bytes) {
 std::unique_ptr<TFormDesigner> TFormDesigner::OpenForm(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EFOpenError("Cannot open file \"" + fileName + "\"");
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  const std::string bytes = std::move(whole).str();
-  TStringStream stream(bytes);
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    bytes.resize(std::size_t(size));
+    in.read(bytes.data(), size);
+    bytes.resize(std::size_t(in.gcount()));
+  } else {  // no size told (not a plain file): read to the end
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    bytes = std::move(whole).str();
+  }
   auto form = std::make_unique<TForm>(nullptr);
   // Designing while it reads: nothing the form's components do at run time starts. A
   // designing root keeps its name when read, so it is named from the file first.
   form->SetDesigning(true, true);
   form->SetName(RootNameOf(bytes));
+  TStringStream stream(std::move(bytes));
   ReadComponentAny(&stream, form.get());
   auto designer = std::make_unique<TFormDesigner>(form.get(), form->GetName());
   designer->ownsForm_ = true;

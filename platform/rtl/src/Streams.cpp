@@ -248,6 +248,8 @@ LongInt TMemoryStream::Write(const void* buffer, LongInt count) {
 
 TStringStream::TStringStream(const std::string& data) : data_(data) {}
 
+TStringStream::TStringStream(std::string&& data) : data_(std::move(data)) {}
+
 TStringStream::~TStringStream() = default;
 
 LongInt TStringStream::Read(void* buffer, LongInt count) {

@@ -139,6 +139,8 @@ private:
 class TStringStream : public TStream {
 public:
   explicit TStringStream(const std::string& data = {});
+  // Takes the string over without copying it.
+  explicit TStringStream(std::string&& data);
   ~TStringStream() override;
 
   LongInt Read(void* buffer, LongInt count) override;
