@@ -233,7 +233,9 @@ LongInt TMemoryStream::Write(const void* buffer, LongInt count) {
   Int64 end = position_ + count;
   Int64 oldSize = GetSize();
   if (end > oldSize) {
-    if (end > capacity_) SetCapacity(end);
+    // Beyond the room there is, the room grows by a quarter more than asked: a stream written
+    // piece by piece is moved a bounded number of times per doubling, not once per 8 KB.
+    if (end > capacity_) SetCapacity(std::max(end, capacity_ + capacity_ / 4));
     SetPointer(GetMemory(), end);
     // A write behind the end leaves a gap of zeros, never left-over heap contents.
     if (position_ > oldSize)

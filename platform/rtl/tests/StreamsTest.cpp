@@ -57,6 +57,23 @@ TEST(MemoryStream, GrowsInEightKilobyteStepsAndZeroFills) {
   EXPECT_EQ(gap.GetMemory(), nullptr);
 }
 
+// A stream written in many small pieces is moved a number of times that grows with the
+// logarithm of its size, not with its size (10 MB in 100-byte writes: about 1,200 moves before).
+TEST(MemoryStream, ManySmallWritesMoveTheBlockSeldom) {
+  struct Counting : TMemoryStream {
+    int reallocations = 0;
+    void* Realloc(Int64& newCapacity) override {
+      ++reallocations;
+      return TMemoryStream::Realloc(newCapacity);
+    }
+  } stream;
+  const std::string piece(100, 'p');
+  for (int i = 0; i < 100000; ++i) stream.WriteBuffer(piece.data(), LongInt(piece.size()));
+  EXPECT_EQ(stream.GetSize(), 10000000);
+  EXPECT_LT(stream.reallocations, 60);
+  EXPECT_EQ(std::string(static_cast<char*>(stream.GetMemory()) + 9999900, 100), piece);
+}
+
 TEST(Stream, ShortTransfersRaise) {
   TMemoryStream stream;
   stream.Write("abc", 3);
