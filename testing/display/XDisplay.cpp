@@ -394,11 +394,14 @@ bool Program::Running() {
 
 std::string Program::Output() const { return ReadAll(outputFile_); }
 
+std::string Program::WindowIds() const {
+  return RunBinary("DISPLAY=" + XServer::Get().Display() + " xdotool search --onlyvisible --pid " +
+                   std::to_string(pid_) + " --name '^Collection desktop$' 2>/dev/null");
+}
+
 bool Program::WaitForWindow() {
-  std::string command = "DISPLAY=" + XServer::Get().Display() + " xdotool search --onlyvisible --pid " +
-                        std::to_string(pid_) + " --name '^Collection desktop$' 2>/dev/null";
   for (Deadline deadline;; Deadline::NextLook()) {
-    std::string ids = RunBinary(command);
+    std::string ids = WindowIds();
     if (!ids.empty()) {
       window_ = std::strtoul(ids.c_str(), nullptr, 10);
       if (window_) return true;
@@ -420,6 +423,15 @@ Image Program::Capture() {
   if (!window_) return Image();
   const std::string env = "DISPLAY=" + XServer::Get().Display();
   std::string geometry = RunBinary(env + " xdotool getwindowgeometry --shell " + std::to_string(window_) + " 2>/dev/null");
+  if (geometry.empty()) {
+    // The window found first is gone (a window the display library made and dropped while the
+    // program started): the program's window is the one it shows now.
+    const std::string ids = WindowIds();
+    if (const unsigned long now = std::strtoul(ids.c_str(), nullptr, 10); now && now != window_) {
+      window_ = now;
+      geometry = RunBinary(env + " xdotool getwindowgeometry --shell " + std::to_string(window_) + " 2>/dev/null");
+    }
+  }
   auto value = [&](const char* key) {
     std::size_t at = geometry.find(std::string(key) + "=");
     return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(key) + 1);
@@ -452,10 +464,19 @@ bool Program::Close() {
   e.xclient.format = 32;
   e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
+  // A window that is gone is an error of the request, which by default ends this process:
+  // here it is a failed close.
+  static int failedRequests = 0;
+  failedRequests = 0;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+    ++failedRequests;
+    return 0;
+  });
   Status ok = XSendEvent(d, window_, False, NoEventMask, &e);
   XSync(d, False);
+  XSetErrorHandler(previous);
   XCloseDisplay(d);
-  return ok != 0;
+  return ok != 0 && failedRequests == 0;
 }
 
 bool Program::Signal(int signal) { return pid_ > 0 && Running() && ::kill(pid_, signal) == 0; }

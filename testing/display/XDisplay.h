@@ -129,6 +129,8 @@ private:
   unsigned long window_ = 0;
   std::string folder_, outputFile_, failure_;
   bool Running();
+  // The ids of the program's visible windows on the display, one a line.
+  std::string WindowIds() const;
   // Fails the running test: what was waited for, the last picture (kept) and the program's
   // state and last output.
   void Missed(const std::string& what, const Image& seen);
