@@ -30,6 +30,7 @@
 #include <rtl/IniFiles.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
+#include <rtl/TextFile.h>
 #include <rtl/Streams.h>
 #include <sapi/Wave.h>
 #include <skarbell/CodeLibrary.h>
@@ -193,6 +194,16 @@ std::vector<TSaverCase> Savers(TSaverHosts hosts) {
          return rtl::detail::WriteFileAtomically(path, Content(v), &error) ? "" : "Cannot save " + path + ": " + error;
        },
        true},
+      // A new text file: the diagram's text export, the visual scanner's output.
+      {"TTextWriter",
+       [](const std::string& path, int v) {
+         return Raising([&] {
+           TTextWriter writer(path);
+           writer.Write(Content(v));
+           writer.Close();
+         });
+       },
+       false},  // the run-time library's I/O error ("Disk full"), without the file
       {"TIniFile.WriteString",
        [](const std::string& path, int v) {
          return Raising([&] {

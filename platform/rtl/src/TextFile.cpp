@@ -4,9 +4,11 @@
 
 #include <rtl/Exceptions.h>
 #include <rtl/Files.h>
+#include <rtl/SaveFile.h>
 #include <rtl/SysErrors.h>
 
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,20 +118,42 @@ void TTextReader::Close() {
 
 // ---- TTextWriter ---------------------------------------------------------------------------
 
-TTextWriter::TTextWriter(const std::string& fileName, bool append) {
+namespace {
+// A failure of the save path as the platform's I/O error code.
+[[noreturn]] void RaiseSaveError(const ESaveError& e) {
+  RaiseInOutError(e.ErrorCode == static_cast<int>(ERROR_DISK_FULL) ? ErrorDiskFull : e.ErrorCode);
+}
+}  // namespace
+
+TTextWriter::TTextWriter(const std::string& fileName, bool append) : exceptionsAtStart_(std::uncaught_exceptions()) {
   if (append) {
     handle_ = FileOpen(fileName, fmOpenWrite | fmShareDenyWrite);
     if (handle_ >= 0 && FileSeek(handle_, 0, soFromEnd) < 0) {
       FileClose(handle_);
       handle_ = -1;
     }
-  } else {
-    handle_ = FileCreate(fileName);
+    if (handle_ < 0) RaiseInOutError(LastIoError());
+    return;
   }
-  if (handle_ < 0) RaiseInOutError(LastIoError());
+  try {
+    save_ = std::make_unique<TSaveStream>(fileName);
+  } catch (const ESaveError& e) {
+    RaiseSaveError(e);
+  }
 }
 
 TTextWriter::~TTextWriter() {
+  if (save_) {
+    // Ended by an exception: the file of that name stays as it was.
+    if (std::uncaught_exceptions() > exceptionsAtStart_) return;
+    try {
+      Flush();
+      save_->Commit();
+    } catch (...) {
+      // A destructor cannot report; Close reports the same failure to callers that ask.
+    }
+    return;
+  }
   if (handle_ < 0) return;
   try {
     Flush();
@@ -139,19 +163,28 @@ TTextWriter::~TTextWriter() {
   FileClose(handle_);
 }
 
+void TTextWriter::Put(const std::string& text) {
+  if (save_) {
+    try {
+      save_->WriteBuffer(text.data(), static_cast<LongInt>(text.size()));
+    } catch (const ESaveError& e) {
+      RaiseSaveError(e);
+    }
+    return;
+  }
+  LongInt n = FileWrite(handle_, text.data(), static_cast<LongInt>(text.size()));
+  if (n != static_cast<LongInt>(text.size())) RaiseInOutError(n < 0 ? LastIoError() : ErrorDiskFull);
+}
+
 void TTextWriter::Flush() {
   if (buffer_.empty()) return;
-  LongInt n = FileWrite(handle_, buffer_.data(), static_cast<LongInt>(buffer_.size()));
-  if (n != static_cast<LongInt>(buffer_.size())) {
-    int code = n < 0 ? LastIoError() : ErrorDiskFull;
-    buffer_.clear();
-    RaiseInOutError(code);
-  }
-  buffer_.clear();
+  std::string pending;
+  pending.swap(buffer_);
+  Put(pending);
 }
 
 void TTextWriter::Write(const std::string& text) {
-  if (handle_ < 0) RaiseInOutError(ErrorFileNotOpen);
+  if (handle_ < 0 && !save_) RaiseInOutError(ErrorFileNotOpen);
   buffer_ += text;
   if (buffer_.size() >= BufferSize) Flush();
 }
@@ -162,6 +195,20 @@ void TTextWriter::WriteLn(const std::string& text) {
 }
 
 void TTextWriter::Close() {
+  if (save_) {
+    try {
+      Flush();
+      save_->Commit();
+    } catch (const ESaveError& e) {
+      save_.reset();  // the temporary goes; the file of that name stays as it was
+      RaiseSaveError(e);
+    } catch (...) {
+      save_.reset();
+      throw;
+    }
+    save_.reset();
+    return;
+  }
   if (handle_ < 0) RaiseInOutError(ErrorFileNotOpen);
   int handle = handle_;
   try {

@@ -3,6 +3,9 @@
 #include <rtl/Exceptions.h>
 #include <rtl/TextFile.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <vector>
 
@@ -103,6 +106,29 @@ TEST_F(TempFolderTest, TextWriterWritesCrLfAndAppends) {
               w.Close();
             }),
             101);
+}
+
+// A new text file replaces one of that name only when it is complete: a writer ended by an
+// exception or one whose disk fills leaves the old file as it was and no temporary.
+TEST_F(TempFolderTest, ATextWriterThatFailsLeavesTheFileThereAsItWas) {
+  const std::string target = Path("kept.txt");
+  WriteFile(target, "the old text\r\n");
+  try {
+    TTextWriter writer(target);
+    writer.WriteLn(std::string(200000, 'n'));
+    throw std::runtime_error("the export stops half-way");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(ReadFile(target), "the old text\r\n");
+  {
+    TTextWriter writer(target);
+    writer.WriteLn("the new text");
+  }  // ended without an exception: the new file is in place
+  EXPECT_EQ(ReadFile(target), "the new text\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "kept.txt"), 1);
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".saving") != std::string::npos; }), 0);
 }
 
 TEST_F(TempFolderTest, BlockTransfersAreChecked) {

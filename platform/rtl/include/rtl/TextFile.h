@@ -3,6 +3,7 @@
 // the way is missing), 4 "Too many open files", 5 "File access denied", 100 "Read beyond end
 // of file", 101 "Disk full", 103 "File not open".
 #pragma once
+#include <memory>
 #include <rtl/Types.h>
 
 #include <string>
@@ -32,6 +33,11 @@ private:
 };
 
 // Writes a text file (created or truncated, or appended to).
+// A new text file (append false) is made beside the target and put in its place at Close, or
+// when the writer ends without an exception under way: until then a file of that name stays as
+// it was, and a writer that fails or is killed leaves it so. Appending writes in place.
+class TSaveStream;
+
 class TTextWriter {
 public:
   explicit TTextWriter(const std::string& fileName, bool append = false);
@@ -47,7 +53,10 @@ public:
 
 private:
   void Flush();
-  int handle_ = -1;
+  void Put(const std::string& text);
+  int handle_ = -1;                    // appending
+  std::unique_ptr<TSaveStream> save_;  // a new file
+  int exceptionsAtStart_ = 0;
   std::string buffer_;
 };
 
