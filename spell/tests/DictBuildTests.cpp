@@ -3,6 +3,7 @@
 
 #include <spell/DCTFile.h>
 #include <spell/Dictionary.h>
+#include <testing/WaitUntil.h>
 
 #include <filesystem>
 
@@ -123,7 +124,7 @@ TEST(DictBuild, WritesThroughDevicesAndPipesAndTakesAnyName) {
   RunCommand("(cat '" + w + "/pipe' > '" + w + "/from-pipe' &)");
   out = RunCommand(spelltest::DictBuild() + " --quiet " + w + "/words.txt " + w + "/pipe 2>&1", &status);
   EXPECT_EQ(status, 0) << out;
-  for (int i = 0; i < 600 && testing_support::ReadFile(w + "/from-pipe") != plain; ++i) usleep(50000);
+  testing_support::WaitUntil([&] { return testing_support::ReadFile(w + "/from-pipe") == plain; });
   EXPECT_EQ(testing_support::ReadFile(w + "/from-pipe"), plain);
   EXPECT_EQ(RunCommand("stat -c %F '" + w + "/pipe'"), "fifo");
   // Nothing is left beside the outputs but the outputs.

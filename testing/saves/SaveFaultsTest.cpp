@@ -13,6 +13,7 @@
 
 #include <testing/FormTest.h>
 #include <testing/InChild.h>
+#include <testing/SmallDisk.h>
 #include <testing/TempRoot.h>
 
 #include <classes/Component.h>
@@ -42,12 +43,10 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -292,10 +291,8 @@ protected:
   void SetUp() override {
     FormTest::SetUp();
     work_ = root_->Work();
-    disk_ = root_->Root() + "/small-disk";
-    fs::create_directories(disk_);
     // A 3 MB disk where the test may mount one; otherwise a file size limit stands in.
-    mounted_ = ::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=3m") == 0;
+    disk_ = std::make_unique<testing_support::SmallDisk>(root_->Root() + "/small-disk", std::size_t(3) << 20);
     form_ = NewForm();
     // The edit window's class is registered when its library is loaded: a call keeps it linked.
     ASSERT_NE(QuilletVersion(), 0u);
@@ -307,7 +304,7 @@ protected:
   }
   void TearDown() override {
     DestroyWindow(window_);
-    if (mounted_) ::umount2(disk_.c_str(), MNT_DETACH);
+    disk_.reset();
     FormTest::TearDown();
   }
 
@@ -327,44 +324,25 @@ protected:
     return data;
   }
 
-  // Fills the disk so that only `room` bytes stay free; returns the filler's name.
-  std::string Fill(std::size_t room) {
-    const std::string filler = disk_ + "/filler";
-    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0);
-    const std::string block(65536, 'f');
-    off_t size = 0;
-    for (;;) {
-      const ssize_t n = ::write(fd, block.data(), block.size());
-      if (n <= 0) break;
-      size += n;
-    }
-    EXPECT_EQ(::ftruncate(fd, size > off_t(room) ? size - off_t(room) : 0), 0);
-    ::close(fd);
-    return filler;
-  }
-
   // The failure of a save with less room than the new file needs.
   std::string SaveOnFullDisk(const TSaverCase& saver, const std::string& target, std::size_t newSize) {
     const std::size_t room = (newSize / 2) & ~std::size_t(4095);
-    if (mounted_) {
-      const std::string filler = Fill(room);
+    if (disk_->Mounted()) {
+      disk_->Fill(room);
       std::string message = saver.save(target, 1);
-      EXPECT_EQ(Others(disk_, {fs::path(target).filename().string(), "filler"}), std::vector<std::string>{});
-      fs::remove(filler);
+      EXPECT_EQ(Others(disk_->Folder(), {fs::path(target).filename().string(), "filler"}), std::vector<std::string>{});
+      fs::remove(disk_->Folder() + "/filler");
       return message;
     }
     // A child with a file size limit: writes past it fail as on a full disk.
     return testing_support::TextFromChild([&] {
-      std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limit{rlim_t(room), rlim_t(room)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
+      disk_->LimitWriter(room);
       return saver.save(target, 1);
     });
   }
 
-  std::string work_, disk_;
-  bool mounted_ = false;
+  std::string work_;
+  std::unique_ptr<testing_support::SmallDisk> disk_;
   TForm* form_ = nullptr;
   HWND window_ = nullptr;
 };
@@ -375,7 +353,7 @@ TEST_F(SaveFaultsTest, AFullDiskKeepsTheOldFileAndSaysSo) {
     SCOPED_TRACE(saver.name);
     const std::string before = Reference(saver, 0), after = Reference(saver, 1);
     ASSERT_NE(before, after);
-    const std::string folder = mounted_ ? disk_ : work_ + "/limited";
+    const std::string folder = disk_->Mounted() ? disk_->Folder() : work_ + "/limited";
     fs::create_directories(folder);
     const std::string target = folder + "/" + saver.name + ".file";
     ASSERT_EQ(saver.save(target, 0), "");

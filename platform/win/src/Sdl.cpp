@@ -149,7 +149,7 @@ public:
     // takes. What still stands before held input (a message posted for a loop that is not
     // running now, a post from another thread after the loop looked) will not be taken before
     // more input comes, so the next key or click goes now instead of waiting for it for good.
-    if (RouteNextHeld()) return open_;
+    if (RouteHeld(TRouting::NextOne)) return open_;
     if (SDL_WaitEventTimeout(&e, int(timeoutMs))) {
       Take(e);
       while (SDL_PollEvent(&e)) Take(e);
@@ -158,7 +158,7 @@ public:
     return open_;
   }
 
-  void RouteHeldInput() override { RouteHeld(true); }
+  void RouteHeldInput() override { RouteHeld(TRouting::All); }
 
   void SetCursorShape(int idc) override {
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
@@ -284,30 +284,21 @@ private:
     else Handle(e);
   }
 
-  // Routes the held input in order until a key, click or close request finds earlier input
-  // not yet taken by the program (all of it: regardless). True when anything was routed.
-  bool RouteHeld(bool all = false) {
-    bool routed = false;
-    while (!held_.empty()) {
-      const SDL_Event e = held_.front();
-      if (!all && e.type != SDL_MOUSEMOTION && InputMustWait()) break;
-      held_.pop_front();
-      Handle(e);
-      routed = true;
-    }
-    return routed;
-  }
+  // How far RouteHeld goes: while nothing the program has not taken stands before the next key,
+  // click or close request; through all of it; or through the next one of them, whatever stands
+  // before it (the pointer moves in front go along).
+  enum class TRouting { WhileTaken, All, NextOne };
 
-  // Routes the pointer moves at the front of the held input and the key, click or close
-  // request after them, whatever the queue holds. True when anything was routed.
-  bool RouteNextHeld() {
+  // Routes the held input in order as far as `routing` says. True when anything was routed.
+  bool RouteHeld(TRouting routing = TRouting::WhileTaken) {
     bool routed = false;
     while (!held_.empty()) {
       const SDL_Event e = held_.front();
+      if (routing == TRouting::WhileTaken && e.type != SDL_MOUSEMOTION && InputMustWait()) break;
       held_.pop_front();
       Handle(e);
       routed = true;
-      if (e.type != SDL_MOUSEMOTION) break;
+      if (routing == TRouting::NextOne && e.type != SDL_MOUSEMOTION) break;
     }
     return routed;
   }
