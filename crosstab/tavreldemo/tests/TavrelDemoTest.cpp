@@ -11,6 +11,7 @@
 #include <vcl/Preview.h>
 #include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
+#include <testing/PrivateCupsd.h>
 
 #include <filesystem>
 
@@ -282,4 +283,31 @@ TEST_F(TavrelDemo, SavedHtmlAndACancelledSaveWritesNothing) {
   });
   ClickOn(Button(TCrossTabForm, "SaveHTML"));
   EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+// The cross-tab report printed to a printer of the machine's printing system (a private
+// cupsd whose queue writes to a file) arrives there as a PDF whose text pdftotext reads; no
+// file of the program's own is written, so no box names one.
+TEST_F(TavrelDemo, TheReportPrintedToThePrintingSystemArrivesAsAPdf) {
+  testing_support::PrivateCupsd cups;
+  ASSERT_EQ(cups.Error(), "");
+  ASSERT_EQ(cups.AddQueue("Report_Laser", testing_support::kOfficeLaserPpd, true), "");
+  MakeSample();
+  Create();
+  EXPECT_EQ(Printer()->GetPrinterName(), "Report_Laser");
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  const std::string before = Printer()->GetFileName();
+  win::MessageBoxLog().clear();
+  ClickOn(Button(TCrossTabForm, "printB"));
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Printer()->GetFileName(), before);
+  const std::string pdf = cups.WaitForJobFile("Report_Laser");
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-") << "no PDF arrived";
+  int status = 0;
+  const std::string text = testing_support::RunCommand("pdftotext '" + cups.OutputOf("Report_Laser") + "' -", &status);
+  ASSERT_EQ(status, 0);
+  // The sample's years head the columns and its companies the rows.
+  EXPECT_NE(text.find("1994"), std::string::npos) << text;
+  EXPECT_NE(text.find("1995"), std::string::npos) << text;
 }

@@ -14,6 +14,7 @@
 #include <win/Spooler.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -102,7 +103,10 @@ void TPrinter::ReadSettings() {
   if (!win::ReadPrinterSetup(GetPrinterName(), setup)) win::ReadPrinterSetup(win::PrinterNames().front(), setup);
   resolution_ = setup.resolution;
   paper_ = setup.paper;
-  if (!win::PaperSize(paper_, paperWidth_, paperHeight_)) {
+  paperName_ = win::PaperName(setup, paper_);
+  bin_ = setup.bin;
+  system_ = setup.system;
+  if (!win::PaperSize(setup, paper_, paperWidth_, paperHeight_)) {
     paperWidth_ = 2100;  // a paper without a known size prints on A4
     paperHeight_ = 2970;
   }
@@ -129,7 +133,7 @@ int TPrinter::GetResolution() {
 
 std::string TPrinter::GetPaperName() {
   if (!printing_) ReadSettings();
-  return win::PaperName(paper_);
+  return paperName_;
 }
 
 int TPrinter::GetPageWidth() {
@@ -276,6 +280,7 @@ void TPrinter::EndDoc() {
   const int w = GetPageWidth(), h = GetPageHeight();
   for (int copy = 0; copy < copies_; ++copy)
     for (TMetafile* page : pages_) pdf.AddPage(page, w, h, resolution_);
+  if (system_) return SendToPrintingSystem(pdf);
   const std::string file = JobFileName(GetOutputFolder(), title_);
   try {
     pdf.SaveToFile(file);
@@ -283,6 +288,26 @@ void TPrinter::EndDoc() {
     throw EPrinter(e.GetMessage());
   }
   fileName_ = file;
+}
+
+// The job's PDF goes to the printing system from a private file that is removed once handed
+// over (the printing system keeps its own copy until printed).
+void TPrinter::SendToPrintingSystem(TPdfWriter& pdf) {
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  std::string folder = (temp.empty() ? fs::path("/tmp") : temp).string() + "/collection-print-XXXXXX";
+  if (!mkdtemp(folder.data())) throw EPrinter("Cannot make a folder for the print job");
+  const std::string file = folder + "/job.pdf";
+  std::string error;
+  bool sent = false;
+  try {
+    pdf.SaveToFile(file);
+    sent = win::PrintPdf(GetPrinterName(), file, title_, paper_, bin_, &error);
+  } catch (const EPdfError& e) {
+    error = e.GetMessage();
+  }
+  fs::remove_all(folder, ec);
+  if (!sent) throw EPrinter("The job did not reach the printer: " + error);
 }
 
 // ---- The printer object ---------------------------------------------------------------------

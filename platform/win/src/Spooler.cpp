@@ -1,5 +1,7 @@
-// The print spooler over the emulated printers of printers.ini.
+// The print spooler over the printing system's printers and the emulated printers of printers.ini.
 #include <win/Spooler.h>
+
+#include "PrintingSystem.h"
 
 #include <rtl/IniFiles.h>
 #include <rtl/SettingsRoot.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <strings.h>
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr const char* kFile = "printers.ini";
+constexpr const char* kSystemFile = "printing.ini";  // defaults chosen for the printing system's printers
 constexpr const char* kLonePrinter = "PDF Printer";
 constexpr const char* kDefaultSection = "Default";
 constexpr int kBinNameSize = 24;
@@ -75,31 +79,21 @@ std::vector<std::string> SectionPrinters(const TIniFile& ini) {
   return out;
 }
 
-std::vector<std::string> Names(const TIniFile& ini) {
+std::vector<std::string> EmulatedNames(const TIniFile& ini) {
   auto names = SectionPrinters(ini);
   if (names.empty()) names.push_back(kLonePrinter);
   return names;
 }
 
-// The printer's name as the file spells it; "" when there is none of that name.
-std::string Canonical(const TIniFile& ini, const std::string& name) {
-  for (const std::string& n : Names(ini))
-    if (SameText(n, name)) return n;
-  return std::string();
-}
+std::string DefaultFolder() { return (std::filesystem::path(GetSettingsRoot()) / "printouts").string(); }
 
-std::string DefaultName(const TIniFile& ini) {
-  const std::string named = Canonical(ini, ini.ReadString(kDefaultSection, "Printer", ""));
-  return named.empty() ? Names(ini).front() : named;
-}
-
-void ReadSetup(const TIniFile& ini, const std::string& name, win::TPrinterSetup& s) {
+void ReadEmulated(const TIniFile& ini, const std::string& name, win::TPrinterSetup& s) {
   s = win::TPrinterSetup{};
   s.name = name;
   s.port = ini.ReadString(name, "Port", "PDF:");
   s.driver = ini.ReadString(name, "Driver", "PDF Writer");
   s.folder = ini.ReadString(name, "Folder", "");
-  if (s.folder.empty()) s.folder = (std::filesystem::path(GetSettingsRoot()) / "printouts").string();
+  if (s.folder.empty()) s.folder = DefaultFolder();
   s.resolution = std::clamp(static_cast<int>(ini.ReadInteger(name, "Resolution", 300)), 72, 1200);
   for (const std::string& entry : SplitList(ini.ReadString(name, "Papers", ""))) {
     short n = 0;
@@ -131,6 +125,72 @@ void ReadSetup(const TIniFile& ini, const std::string& name, win::TPrinterSetup&
   s.orientation = static_cast<short>(std::clamp(orientation, -1L, 32767L));
 }
 
+// The printers as one call sees them: the printing system's first, then the emulated ones
+// (an emulated printer of a name the printing system has is hidden).
+class TPrinters {
+public:
+  TPrinters() : ini_(kFile), system_(win::printing::Printers()) {}
+  TIniFile& Ini() { return ini_; }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& p : system_) names.push_back(p.setup.name);
+    for (const std::string& n : EmulatedNames(ini_))
+      if (!System(n)) names.push_back(n);
+    return names;
+  }
+
+  // The printer's name as listed; "" when there is none of that name.
+  std::string Canonical(const std::string& name) const {
+    for (const std::string& n : Names())
+      if (SameText(n, name)) return n;
+    return std::string();
+  }
+
+  // The one printers.ini names, else the printing system's default, else the first.
+  std::string DefaultName() const {
+    const std::string named = Canonical(ini_.ReadString(kDefaultSection, "Printer", ""));
+    if (!named.empty()) return named;
+    for (const auto& p : system_)
+      if (p.isDefault) return p.setup.name;
+    return Names().front();
+  }
+
+  const win::printing::TSystemPrinter* System(const std::string& name) const {
+    for (const auto& p : system_)
+      if (SameText(p.setup.name, name)) return &p;
+    return nullptr;
+  }
+
+  void ReadSetup(const std::string& name, win::TPrinterSetup& s) const {
+    const auto* p = System(name);
+    if (!p) return ReadEmulated(ini_, name, s);
+    s = p->setup;
+    s.folder = DefaultFolder();
+    // The defaults chosen here (SetPrinter), where the printer still offers them.
+    TIniFile saved(kSystemFile);
+    const long orientation = saved.ReadInteger(s.name, "Orientation", 0);
+    if (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE) s.orientation = short(orientation);
+    const long paper = saved.ReadInteger(s.name, "Paper", 0);
+    if (std::find(s.papers.begin(), s.papers.end(), paper) != s.papers.end()) s.paper = short(paper);
+    const long bin = saved.ReadInteger(s.name, "Bin", 0);
+    for (const auto& b : s.bins)
+      if (b.first == bin) s.bin = short(bin);
+  }
+
+  // Where SetPrinter keeps a printer's default orientation, paper and bin.
+  TIniFile& DefaultsFile(const std::string& name) {
+    if (!System(name)) return ini_;
+    if (!saved_) saved_ = std::make_unique<TIniFile>(kSystemFile);
+    return *saved_;
+  }
+
+private:
+  TIniFile ini_;
+  std::vector<win::printing::TSystemPrinter> system_;
+  std::unique_ptr<TIniFile> saved_;
+};
+
 void FillMode(const win::TPrinterSetup& s, DEVMODE& d) {
   std::memset(&d, 0, sizeof d);
   std::strncpy(d.dmDeviceName, s.name.c_str(), CCHDEVICENAME - 1);
@@ -141,7 +201,7 @@ void FillMode(const win::TPrinterSetup& s, DEVMODE& d) {
   d.dmOrientation = s.orientation;
   d.dmPaperSize = s.paper;
   int w = 0, h = 0;
-  if (win::PaperSize(s.paper, w, h)) {
+  if (win::PaperSize(s, s.paper, w, h)) {
     d.dmPaperWidth = static_cast<short>(w);
     d.dmPaperLength = static_cast<short>(h);
   }
@@ -165,12 +225,12 @@ bool Acceptable(const win::TPrinterSetup& s, const DEVMODE& in) {
   return true;
 }
 
-void Merge(const DEVMODE& in, DEVMODE& out) {
+void Merge(const win::TPrinterSetup& s, const DEVMODE& in, DEVMODE& out) {
   if (in.dmFields & DM_ORIENTATION) out.dmOrientation = in.dmOrientation;
   if (in.dmFields & DM_PAPERSIZE) {
     out.dmPaperSize = in.dmPaperSize;
     int w = 0, h = 0;
-    win::PaperSize(in.dmPaperSize, w, h);
+    win::PaperSize(s, in.dmPaperSize, w, h);
     out.dmPaperWidth = static_cast<short>(w);
     out.dmPaperLength = static_cast<short>(h);
   }
@@ -275,18 +335,18 @@ bool NameOf(HANDLE printer, std::string& name) {
 }
 
 // The setup of an open printer still in the file; false with the last error set.
-bool SetupOf(HANDLE printer, TIniFile& ini, win::TPrinterSetup& s) {
+bool SetupOf(HANDLE printer, const TPrinters& all, win::TPrinterSetup& s) {
   std::string name;
   if (!NameOf(printer, name)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
-  const std::string canonical = Canonical(ini, name);
+  const std::string canonical = all.Canonical(name);
   if (canonical.empty()) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return false;
   }
-  ReadSetup(ini, canonical, s);
+  all.ReadSetup(canonical, s);
   return true;
 }
 
@@ -298,13 +358,13 @@ BOOL EnumPrinters(DWORD flags, const char*, DWORD level, BYTE* buffer, DWORD siz
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  TIniFile ini(kFile);
-  const std::string defaultName = DefaultName(ini);
+  TPrinters all;
+  const std::string defaultName = all.DefaultName();
   std::vector<win::TPrinterSetup> printers;
-  for (const std::string& name : Names(ini)) {
+  for (const std::string& name : all.Names()) {
     if ((flags & PRINTER_ENUM_DEFAULT) && !(flags & PRINTER_ENUM_LOCAL) && name != defaultName) continue;
     printers.emplace_back();
-    ReadSetup(ini, name, printers.back());
+    all.ReadSetup(name, printers.back());
   }
   if (!Pack(level, printers, defaultName, buffer, size, needed)) return FALSE;
   if (returned) *returned = static_cast<DWORD>(printers.size());
@@ -316,8 +376,8 @@ BOOL GetDefaultPrinter(char* buffer, DWORD* size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  TIniFile ini(kFile);
-  const std::string name = DefaultName(ini);
+  TPrinters all;
+  const std::string name = all.DefaultName();
   const DWORD wanted = static_cast<DWORD>(name.size() + 1);
   if (!buffer || *size < wanted) {
     *size = wanted;
@@ -330,13 +390,13 @@ BOOL GetDefaultPrinter(char* buffer, DWORD* size) {
 }
 
 BOOL SetDefaultPrinter(const char* name) {
-  TIniFile ini(kFile);
-  const std::string canonical = name ? Canonical(ini, name) : std::string();
+  TPrinters all;
+  const std::string canonical = name ? all.Canonical(name) : std::string();
   if (canonical.empty()) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  ini.WriteString(kDefaultSection, "Printer", canonical);
+  all.Ini().WriteString(kDefaultSection, "Printer", canonical);
   return TRUE;
 }
 
@@ -346,8 +406,8 @@ BOOL OpenPrinter(const char* name, HANDLE* printer, void*) {
     return FALSE;
   }
   *printer = nullptr;
-  TIniFile ini(kFile);
-  const std::string canonical = name ? Canonical(ini, name) : std::string();
+  TPrinters all;
+  const std::string canonical = name ? all.Canonical(name) : std::string();
   if (canonical.empty()) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
@@ -375,10 +435,10 @@ BOOL GetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* ne
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  TIniFile ini(kFile);
+  TPrinters all;
   win::TPrinterSetup s;
-  if (!SetupOf(printer, ini, s)) return FALSE;
-  return Pack(level, {s}, DefaultName(ini), buffer, size, needed);
+  if (!SetupOf(printer, all, s)) return FALSE;
+  return Pack(level, {s}, all.DefaultName(), buffer, size, needed);
 }
 
 BOOL SetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD command) {
@@ -386,33 +446,33 @@ BOOL SetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD command) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
-  TIniFile ini(kFile);
+  TPrinters all;
   win::TPrinterSetup s;
-  if (!SetupOf(printer, ini, s)) return FALSE;
+  if (!SetupOf(printer, all, s)) return FALSE;
   const auto* info = reinterpret_cast<const PRINTER_INFO_2*>(buffer);
   if (!info || !info->pDevMode || command != 0 || !Acceptable(s, *info->pDevMode)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const DEVMODE& d = *info->pDevMode;
-  if (d.dmFields & DM_ORIENTATION) ini.WriteInteger(s.name, "Orientation", d.dmOrientation);
-  if (d.dmFields & DM_PAPERSIZE) ini.WriteInteger(s.name, "Paper", d.dmPaperSize);
-  if (d.dmFields & DM_DEFAULTSOURCE) ini.WriteInteger(s.name, "Bin", d.dmDefaultSource);
+  if (d.dmFields & DM_ORIENTATION) all.DefaultsFile(s.name).WriteInteger(s.name, "Orientation", d.dmOrientation);
+  if (d.dmFields & DM_PAPERSIZE) all.DefaultsFile(s.name).WriteInteger(s.name, "Paper", d.dmPaperSize);
+  if (d.dmFields & DM_DEFAULTSOURCE) all.DefaultsFile(s.name).WriteInteger(s.name, "Bin", d.dmDefaultSource);
   return TRUE;
 }
 
 LONG DocumentProperties(HWND, HANDLE printer, const char* device, DEVMODE* out, const DEVMODE* in, DWORD mode) {
-  TIniFile ini(kFile);
+  TPrinters all;
   win::TPrinterSetup s;
   if (printer) {
-    if (!SetupOf(printer, ini, s)) return -1;
+    if (!SetupOf(printer, all, s)) return -1;
   } else {
-    const std::string canonical = device ? Canonical(ini, device) : std::string();
+    const std::string canonical = device ? all.Canonical(device) : std::string();
     if (canonical.empty()) {
       SetLastError(ERROR_INVALID_PRINTER_NAME);
       return -1;
     }
-    ReadSetup(ini, canonical, s);
+    all.ReadSetup(canonical, s);
   }
   if (mode == 0) return static_cast<LONG>(sizeof(DEVMODE));
   DEVMODE d;
@@ -422,7 +482,7 @@ LONG DocumentProperties(HWND, HANDLE printer, const char* device, DEVMODE* out, 
       SetLastError(ERROR_INVALID_PARAMETER);
       return -1;
     }
-    Merge(*in, d);
+    Merge(s, *in, d);
   }
   if (mode & DM_OUT_BUFFER) {
     if (!out) {
@@ -435,14 +495,14 @@ LONG DocumentProperties(HWND, HANDLE printer, const char* device, DEVMODE* out, 
 }
 
 int DeviceCapabilities(const char* device, const char*, WORD capability, char* output, const DEVMODE*) {
-  TIniFile ini(kFile);
-  const std::string canonical = device ? Canonical(ini, device) : std::string();
+  TPrinters all;
+  const std::string canonical = device ? all.Canonical(device) : std::string();
   if (canonical.empty()) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return -1;
   }
   win::TPrinterSetup s;
-  ReadSetup(ini, canonical, s);
+  all.ReadSetup(canonical, s);
   auto names = [&](const std::vector<std::string>& list, int width) {
     if (output)
       for (std::size_t i = 0; i < list.size(); ++i) {
@@ -465,14 +525,14 @@ int DeviceCapabilities(const char* device, const char*, WORD capability, char* o
       return static_cast<int>(s.papers.size());
     case DC_PAPERNAMES: {
       std::vector<std::string> list;
-      for (short p : s.papers) list.push_back(win::PaperName(p));
+      for (short p : s.papers) list.push_back(win::PaperName(s, p));
       return names(list, kPaperNameSize);
     }
     case DC_PAPERSIZE:
       if (output)
         for (std::size_t i = 0; i < s.papers.size(); ++i) {
           int wh[2] = {0, 0};
-          win::PaperSize(s.papers[i], wh[0], wh[1]);
+          win::PaperSize(s, s.papers[i], wh[0], wh[1]);
           const std::int32_t point[2] = {wh[0], wh[1]};
           std::memcpy(output + i * sizeof point, point, sizeof point);
         }
@@ -498,15 +558,15 @@ int DeviceCapabilities(const char* device, const char*, WORD capability, char* o
 namespace win {
 
 std::vector<std::string> PrinterNames() {
-  TIniFile ini(kFile);
-  return Names(ini);
+  TPrinters all;
+  return all.Names();
 }
 
 bool ReadPrinterSetup(const std::string& name, TPrinterSetup& setup) {
-  TIniFile ini(kFile);
-  const std::string canonical = Canonical(ini, name);
+  TPrinters all;
+  const std::string canonical = all.Canonical(name);
   if (canonical.empty()) return false;
-  ReadSetup(ini, canonical, setup);
+  all.ReadSetup(canonical, setup);
   return true;
 }
 
@@ -521,6 +581,33 @@ bool PaperSize(short paper, int& width, int& height) {
   width = p->width;
   height = p->height;
   return true;
+}
+
+std::string PaperName(const TPrinterSetup& printer, short paper) {
+  for (const TPaperForm& f : printer.forms)
+    if (f.number == paper) return f.name;
+  return PaperName(paper);
+}
+
+bool PaperSize(const TPrinterSetup& printer, short paper, int& width, int& height) {
+  for (const TPaperForm& f : printer.forms)
+    if (f.number == paper) {
+      width = f.width;
+      height = f.height;
+      return true;
+    }
+  return PaperSize(paper, width, height);
+}
+
+bool PrintPdf(const std::string& printer, const std::string& file, const std::string& title, short paper, short bin,
+              std::string* error) {
+  TPrinters all;
+  const auto* p = all.System(printer);
+  if (!p) {
+    if (error) *error = "Printer selected is not valid";
+    return false;
+  }
+  return printing::SubmitPdf(*p, file, title, paper, bin, error) != 0;
 }
 
 std::string BinName(short bin) {

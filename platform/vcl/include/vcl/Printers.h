@@ -1,9 +1,11 @@
 // The printer: a canvas whose pages are recorded as metafiles and written, when the job ends,
-// as one PDF file into the selected printer's folder.
+// as one PDF: sent to the selected printer of the machine's printing system, or written as a
+// file into the selected emulated printer's folder.
 //
-// The printers are the spooler's emulated printers (win/Spooler.h): the sections of
-// "printers.ini" in the Windows folder below the settings root, or the one "PDF Printer" when
-// the file names none. The selected printer's settings give:
+// The printers are the spooler's (win/Spooler.h): the printing system's printers (their paper
+// and bin go with the job; no file is kept: GetFileName stays as it was), then the emulated
+// printers, the sections of "printers.ini" in the Windows folder below the settings root, or
+// the one "PDF Printer" when the file names none. An emulated printer's settings give:
 //   Folder=      where jobs are written (default: <settings root>/printouts)
 //   Paper=       the paper (a DMPAPER number, or "A4" / "Letter"; default the printer's first)
 //   Orientation= the orientation a newly selected printer starts with (1 portrait, 2 landscape)
@@ -24,6 +26,7 @@ class TCanvas;
 class TMetafile;
 class TStrings;
 class TPrinterCanvas;
+class TPdfWriter;
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 
@@ -93,6 +96,7 @@ private:
   void StartPage();
   void ClearPages();
   void ReadSettings();
+  void SendToPrintingSystem(TPdfWriter& pdf);
 
   TPrinterCanvas* canvas_ = nullptr;
   TStrings* fonts_ = nullptr;
@@ -104,6 +108,9 @@ private:
   int printerIndex_ = -1;
   int resolution_ = 300;
   short paper_ = 9;  // DMPAPER_A4
+  std::string paperName_ = "A4";
+  short bin_ = 0;
+  bool system_ = false;  // the printing system's printer: the job goes there
   int paperWidth_ = 2100, paperHeight_ = 2970;  // tenths of a millimetre, portrait
   std::string folder_;
   bool orientationRead_ = false;

@@ -1,5 +1,14 @@
-// The print spooler over emulated printers. Every printer writes its jobs as PDF files; the
-// printers are the sections of "printers.ini" (the Windows folder below the settings root):
+// The print spooler over the printers of the machine's printing system and emulated printers.
+//
+// The printing system's printers come first, each with its device URI as port, its make and
+// model as driver, and its papers and bins as it names them (papers and bins without a
+// platform number get numbers from 256 up); its default printer is the default unless
+// printers.ini names one. Their jobs go to the printing system as PDF. SetPrinter keeps their
+// default orientation, paper and bin in "printing.ini" beside printers.ini. Without a
+// printing system (none installed, its server not running) there are only the emulated ones.
+//
+// Every emulated printer writes its jobs as PDF files; the emulated printers are the
+// sections of "printers.ini" (the Windows folder below the settings root):
 //
 //   [Default]
 //   Printer=Office Laser          the default printer (else the first section)
@@ -122,8 +131,16 @@ int DeviceCapabilities(const char* device, const char* port, WORD capability, ch
 
 namespace win {
 // What the control library's printer reads beyond the spooler calls.
+// A paper as a printer names it; width and height in tenths of a millimetre, portrait.
+struct TPaperForm {
+  short number = 0;
+  std::string name;
+  int width = 0, height = 0;
+};
 struct TPrinterSetup {
   std::string name, port, driver, folder;
+  bool system = false;  // a printer of the printing system: jobs go there (PrintPdf)
+  std::vector<TPaperForm> forms;  // the printer's own names and sizes of its papers
   int resolution = 300;
   short orientation = DMORIENT_PORTRAIT;
   short paper = DMPAPER_A4;
@@ -139,6 +156,13 @@ bool ReadPrinterSetup(const std::string& name, TPrinterSetup& setup);
 // tenths of a millimetre, portrait (false for an unknown number).
 std::string PaperName(short paper);
 bool PaperSize(short paper, int& width, int& height);
+// A printer's own name and size of a paper, else the platform's.
+std::string PaperName(const TPrinterSetup& printer, short paper);
+bool PaperSize(const TPrinterSetup& printer, short paper, int& width, int& height);
+// Sends a PDF file to a printer of the printing system with its paper and bin; false with
+// *error saying why (no such printer, the printing system refused or does not answer).
+bool PrintPdf(const std::string& printer, const std::string& file, const std::string& title, short paper, short bin,
+              std::string* error);
 // The platform's name of a bin number ("Upper", "Manual", ..., "Bin 42" for others).
 std::string BinName(short bin);
 }  // namespace win

@@ -113,6 +113,11 @@ namespace win {
 // Shortcuts for text: the whole open/empty/set/close sequence.
 bool SetClipboardText(const std::string& text);
 std::string GetClipboardText();
+// The clipboard is the X display's (shared with the display's other programs) under the SDL
+// back end on X, and the program's own otherwise. A test names a display (":N") to share it
+// with that display whatever the back end, and "" to leave the choice to the back end again;
+// false when the display cannot be opened.
+bool ShareClipboardWithDisplay(const std::string& display);
 }  // namespace win
 
 // ---- Message boxes --------------------------------------------------------------------------
