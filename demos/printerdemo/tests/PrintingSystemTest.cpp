@@ -6,6 +6,7 @@
 #include <testing/FormTest.h>
 #include <testing/PrivateCupsd.h>
 #include <vcl/ListBox.h>
+#include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
 #include <win/System.h>
 
@@ -50,6 +51,47 @@ TEST_F(PrinterdemoOnPrintingSystem, ListsTheQueueAsTheDefaultPrinterWithItsPaper
   form->NamedBinsRadio->SetChecked(true);
   form->BinKindClick(form->NamedBinsRadio);
   EXPECT_EQ(ItemsOf(form->BinListBox), (std::vector<std::string>{"1 Upper Tray", "4 Manual Feed"}));
+}
+
+// The orientation and paper chosen for the queue are kept beside printers.ini (the queue does
+// not become an emulated printer), and a job printed to it is laid out on that paper.
+TEST_F(PrinterdemoOnPrintingSystem, ChosenOrientationAndPaperAreKeptAndUsedForTheJob) {
+  testing_support::PrivateCupsd cups;
+  ASSERT_EQ(cups.Error(), "");
+  ASSERT_EQ(cups.AddQueue("Office_Laser", testing_support::kOfficeLaserPpd, true), "");
+  Open();
+  form->LandscapeButton->Click();
+  EXPECT_EQ(form->OrientationLabel->GetCaption(), "Landscape");
+  form->GetSizesButton->Click();
+  form->SizeListBox->SetItemIndex(1);  // 1 US Letter
+  win::PushMessageBoxAnswer(IDOK);
+  form->SetSizeButton->Click();
+  ASSERT_FALSE(win::MessageBoxLog().empty());
+  EXPECT_EQ(win::MessageBoxLog().back().text, "Set Paper Size succeeded");
+  form->Free();
+  form = nullptr;
+
+  Open();
+  EXPECT_EQ(form->OrientationLabel->GetCaption(), "Landscape");
+  win::PushMessageBoxAnswer(IDOK);
+  form->GetSizeButton->Click();
+  EXPECT_EQ(win::MessageBoxLog().back().text, "Default Paper Size :1");
+  const std::string windows = std::string(std::getenv("COLLECTION_SETTINGS_ROOT")) + "/windows/";
+  EXPECT_EQ(testing_support::ReadFile(windows + "printers.ini").find("Office_Laser"), std::string::npos);
+  EXPECT_NE(testing_support::ReadFile(windows + "printing.ini").find("[Office_Laser]"), std::string::npos);
+
+  TPrinter* printer = Printer();
+  EXPECT_EQ(printer->GetPrinterName(), "Office_Laser");
+  EXPECT_EQ(printer->GetPaperName(), "US Letter");
+  printer->SetTitle("Letter job");
+  printer->BeginDoc();
+  printer->GetCanvas()->TextOut(300, 300, "Across a landscape letter");
+  printer->EndDoc();
+  ASSERT_EQ(cups.WaitForJobFile("Office_Laser").substr(0, 5), "%PDF-");
+  const std::string info = testing_support::RunCommand("pdfinfo '" + cups.OutputOf("Office_Laser") + "'");
+  EXPECT_NE(info.find("792 x 612 pts (letter)"), std::string::npos) << info;
+  EXPECT_NE(testing_support::RunCommand("pdftotext '" + cups.OutputOf("Office_Laser") + "' -").find("Across a landscape letter"),
+            std::string::npos);
 }
 
 // A machine without a printing system (none listening where the client looks): the emulated
