@@ -50,7 +50,7 @@ TEST_F(PrinterdemoOnPrintingSystem, ListsTheQueueAsTheDefaultPrinterWithItsPaper
   EXPECT_EQ(ItemsOf(form->SizeListBox), (std::vector<std::string>{"9 A4", "1 US Letter", "5 US Legal"}));
   form->NamedBinsRadio->SetChecked(true);
   form->BinKindClick(form->NamedBinsRadio);
-  EXPECT_EQ(ItemsOf(form->BinListBox), (std::vector<std::string>{"1 Upper Tray", "4 Manual Feed"}));
+  EXPECT_EQ(ItemsOf(form->BinListBox), (std::vector<std::string>{"1 Upper Tray", "4 Manual Feed", "256 Envelope Drawer"}));
 }
 
 // The orientation and paper chosen for the queue are kept beside printers.ini (the queue does

@@ -36,6 +36,15 @@ const TKnownPaper kKnownPapers[] = {
     {"na_number-10_4.125x9.5in", DMPAPER_ENV_10},   {"iso_dl_110x220mm", DMPAPER_ENV_DL},
 };
 
+// A bin's keyword or a description file's name of it, compared without case and punctuation
+// ("Tray1", "tray-1" and "TRAY_1" are one).
+std::string BinKey(const std::string& name) {
+  std::string key;
+  for (char ch : name)
+    if (std::isalnum(static_cast<unsigned char>(ch))) key += char(std::tolower(static_cast<unsigned char>(ch)));
+  return key;
+}
+
 // The platform's numbers of the standard bin keywords.
 struct TKnownBin {
   const char* source;
@@ -106,7 +115,7 @@ void ReadBins(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, TSystemPrinte
       if (keyword.empty()) continue;
       short number = 0;
       for (const TKnownBin& k : kKnownBins)
-        if (keyword == k.source) number = k.number;
+        if (BinKey(keyword) == BinKey(k.source)) number = k.number;
       if (number == 0 || std::find(used.begin(), used.end(), number) != used.end()) number = own = NextFree(used, own);
       used.push_back(number);
       const char* shown = cupsLocalizeDestValue(http, dest, info, "media-source", keyword.c_str());
@@ -162,11 +171,9 @@ bool ReadFromDescription(http_t* http, const char* name, TSystemPrinter& p) {
   if (ppd_option_t* slots = ppdFindOption(ppd, "InputSlot")) {
     for (int i = 0; i < slots->num_choices; ++i) {
       const ppd_choice_t& c = slots->choices[i];
-      std::string key(c.choice);
-      for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
       short number = 0;
       for (const TKnownBin& k : kKnownBins)
-        if (key == k.source) number = k.number;
+        if (BinKey(c.choice) == BinKey(k.source)) number = k.number;
       if (number == 0 || std::find(used.begin(), used.end(), number) != used.end())
         number = ownBin = NextFree(used, ownBin);
       used.push_back(number);

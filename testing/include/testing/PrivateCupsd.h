@@ -18,7 +18,8 @@
 
 namespace testing_support {
 
-// A PPD of a made-up office laser printer: three papers, two trays, PDF passed on as it is.
+// A PPD of a made-up office laser printer: three papers, three trays (one of a name the
+// platform has no number for), PDF passed on as it is.
 inline const char* kOfficeLaserPpd = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -63,9 +64,10 @@ inline const char* kOfficeLaserPpd = R"PPD(*PPD-Adobe: "4.3"
 *PaperDimension Legal/US Legal: "612 1008"
 *OpenUI *InputSlot/Paper Source: PickOne
 *OrderDependency: 20 AnySetup *InputSlot
-*DefaultInputSlot: Upper
-*InputSlot Upper/Upper Tray: "<</ManualFeed false>>setpagedevice"
+*DefaultInputSlot: Tray1
+*InputSlot Tray1/Upper Tray: "<</ManualFeed false>>setpagedevice"
 *InputSlot Manual/Manual Feed: "<</ManualFeed true>>setpagedevice"
+*InputSlot Drawer3/Envelope Drawer: "<</ManualFeed false>>setpagedevice"
 *CloseUI: *InputSlot
 *DefaultFont: Courier
 *Font Courier: Standard "(002.004S)" Standard ROM
