@@ -192,9 +192,61 @@ bool SavePng(const Image& image, const std::string& file) {
 
 // ---- The private X server -----------------------------------------------------------------
 
+namespace {
+std::string& ScreenOfServer() {
+  static std::string screen = "1024x768x24";
+  return screen;
+}
+
+// Whether a window manager manages the screen: it names its check window on the root.
+bool WindowManagerRuns(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                 &data) == Success &&
+              count == 1;
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return runs;
+}
+}  // namespace
+
+void XServer::UseScreen(const std::string& screen) { ScreenOfServer() = screen; }
+
 XServer& XServer::Get() {
   static XServer server;
   return server;
+}
+
+std::string XServer::StartWindowManager() {
+  if (display_.empty()) return error_;
+  if (windowManager_ > 0) return "";
+  if (RunBinary("command -v openbox").empty()) return "openbox is missing: install it (scripts/setup does)";
+  windowManager_ = ::fork();
+  if (windowManager_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (Deadline deadline; !WindowManagerRuns(display_); Deadline::NextLook()) {
+    int status = 0;
+    if (::waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
+      windowManager_ = -1;
+      return "openbox ended at once";
+    }
+    if (deadline.Passed()) return "openbox did not take the screen";
+  }
+  return "";
 }
 
 XServer::XServer() {
@@ -222,7 +274,7 @@ XServer::XServer() {
     ::dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
     // -displayfd: the server takes the first free display number and writes it to the pipe.
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", ScreenOfServer().c_str(), "-nolisten", "tcp",
              "-noreset", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -247,6 +299,11 @@ XServer::XServer() {
 }
 
 XServer::~XServer() {
+  if (windowManager_ > 0) {
+    ::kill(windowManager_, SIGTERM);
+    int status = 0;
+    ::waitpid(windowManager_, &status, 0);
+  }
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;
@@ -293,6 +350,8 @@ Program::Program(const std::string& commandLine, const std::string& folder, Prog
     ::unsetenv("COLLECTION_HEADLESS");
     ::unsetenv("COLLECTION_SCREENSHOT");
     ::unsetenv("COLLECTION_SCREEN");
+    // The desktop in one window, unless the command line asks for desktop windows.
+    ::setenv("COLLECTION_DESKTOP", "single", 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     ::execl("/bin/sh", "sh", "-c", ("exec " + commandLine).c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -395,11 +454,21 @@ bool Program::Running() {
 std::string Program::Output() const { return ReadAll(outputFile_); }
 
 std::string Program::WindowIds() const {
-  return RunBinary("DISPLAY=" + XServer::Get().Display() + " xdotool search --onlyvisible --pid " +
-                   std::to_string(pid_) + " --name '^Collection desktop$' 2>/dev/null");
+  // The title as a pattern of its own letters (xdotool takes a regular expression); --all:
+  // the pid and the title both (xdotool's default is either).
+  std::string pattern;
+  for (char c : title_) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') pattern += c;
+    else pattern += std::string("[") + c + "]";
+  }
+  return RunBinary("DISPLAY=" + XServer::Get().Display() + " xdotool search --all --onlyvisible --pid " +
+                   std::to_string(pid_) + " --name '^" + pattern + "$' 2>/dev/null");
 }
 
-bool Program::WaitForWindow() {
+bool Program::WaitForWindow() { return WaitForWindowTitled("Collection desktop"); }
+
+bool Program::WaitForWindowTitled(const std::string& title) {
+  title_ = title;
   for (Deadline deadline;; Deadline::NextLook()) {
     std::string ids = WindowIds();
     if (!ids.empty()) {
@@ -417,26 +486,45 @@ bool Program::WaitForWindow() {
   }
 }
 
+// Read with the X library: xdotool counts a window manager's frame offset twice.
+Geometry Program::WindowGeometry() const {
+  if (!window_) return Geometry();
+  Display* d = XOpenDisplay(XServer::Get().Display().c_str());
+  if (!d) return Geometry();
+  static int failedRequests = 0;
+  failedRequests = 0;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+    ++failedRequests;
+    return 0;
+  });
+  Geometry g;
+  XWindowAttributes a{};
+  ::Window child = 0;
+  int x = 0, y = 0;
+  if (XGetWindowAttributes(d, window_, &a) && XTranslateCoordinates(d, window_, a.root, 0, 0, &x, &y, &child))
+    g = Geometry{x, y, a.width, a.height};
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return failedRequests ? Geometry() : g;
+}
+
 // The screen read from the root window (it holds what the program's window shows, whatever
 // visual its renderer chose), cut to the window's rectangle.
 Image Program::Capture() {
   if (!window_) return Image();
   const std::string env = "DISPLAY=" + XServer::Get().Display();
-  std::string geometry = RunBinary(env + " xdotool getwindowgeometry --shell " + std::to_string(window_) + " 2>/dev/null");
-  if (geometry.empty()) {
+  Geometry g = WindowGeometry();
+  if (g.Empty()) {
     // The window found first is gone (a window the display library made and dropped while the
     // program started): the program's window is the one it shows now.
     const std::string ids = WindowIds();
     if (const unsigned long now = std::strtoul(ids.c_str(), nullptr, 10); now && now != window_) {
       window_ = now;
-      geometry = RunBinary(env + " xdotool getwindowgeometry --shell " + std::to_string(window_) + " 2>/dev/null");
+      g = WindowGeometry();
     }
   }
-  auto value = [&](const char* key) {
-    std::size_t at = geometry.find(std::string(key) + "=");
-    return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + std::strlen(key) + 1);
-  };
-  int x = value("X"), y = value("Y"), w = value("WIDTH"), h = value("HEIGHT");
+  int x = g.x, y = g.y, w = g.width, h = g.height;
   Image screen = ParsePpm(RunBinary(env + " xwd -silent -root 2>/dev/null | xwdtopnm 2>/dev/null"));
   if (screen.Empty() || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > screen.width || y + h > screen.height) return Image();
   Image image;

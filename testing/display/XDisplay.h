@@ -39,7 +39,13 @@ int CountColour(const Image& image, std::uint32_t rgb, int left, int top, int ri
 // The private X server of this test process: started on first use, ended at exit.
 class XServer {
 public:
+  // The screen of the server (WIDTHxHEIGHTxDEPTH, 1024x768x24 unless a test process asks for
+  // another before the server starts).
+  static void UseScreen(const std::string& screen);
   static XServer& Get();
+  // Starts a window manager on the server (once; it ends with the server) and waits until it
+  // manages the screen. Empty, or why it could not.
+  std::string StartWindowManager();
   // ":N", or empty when Xvfb could not start (error() says why).
   const std::string& Display() const { return display_; }
   const std::string& Error() const { return error_; }
@@ -48,7 +54,14 @@ public:
 private:
   XServer();
   int pid_ = -1;
+  int windowManager_ = -1;
   std::string display_, error_;
+};
+
+// A window's place on the screen (its inside, without the window manager's frame).
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
 };
 
 // How long any wait on the display may last: a state not reached within it is a fault, never
@@ -77,6 +90,11 @@ public:
   // Waits for the program's window on the display; false with the reason (its output when it
   // ended first) in Failure().
   bool WaitForWindow();
+  // Waits for a visible window of the program whose title is `title` (whole) and makes it the
+  // window the calls below read, send input to and close; false with the reason in Failure().
+  bool WaitForWindowTitled(const std::string& title);
+  // Where the window is now (empty when it is gone).
+  Geometry WindowGeometry() const;
   // The window read back (empty on failure).
   Image Capture();
   // Waits until the program sleeps waiting for input: its main thread asleep at several looks
@@ -102,6 +120,8 @@ public:
                       int top = 0, int right = 1 << 20, int bottom = 1 << 20);
   // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
   bool Close();
+  // The program's process id.
+  int Pid() const { return pid_; }
   // Sends the program a signal (SIGTERM, SIGHUP ...).
   bool Signal(int signal);
   // Waits for the program to end; its exit code, or -1 (still running at the deadline; it is
@@ -128,6 +148,7 @@ private:
   int status_ = 0;
   unsigned long window_ = 0;
   std::string folder_, outputFile_, failure_;
+  std::string title_ = "Collection desktop";  // of the window looked for
   bool Running();
   // The ids of the program's visible windows on the display, one a line.
   std::string WindowIds() const;

@@ -21,6 +21,8 @@ namespace win {
 namespace {
 
 constexpr int kTaskbarHeight = 28;
+// The display back end's way when COLLECTION_DESKTOP does not say.
+constexpr bool kDesktopWindowsByDefault = false;
 
 struct AppBar {
   HWND window = nullptr;
@@ -39,6 +41,10 @@ struct DesktopState {
   std::unique_ptr<Backend> backend;
   bool creatingTaskbar = false;
   bool fullScreen = false;  // a window covers the whole screen
+  // Each top-level window is a window of the user's desktop: the screen and its usable part
+  // are the display's, and the taskbar is only the tray, shown while it holds icons.
+  bool desktopWindows = false;
+  RECT displayUsable{};
   // The tip of the tray icon under the mouse: its key, shown or waiting for the hover time.
   HWND tipWindow = nullptr;
   HWND tipFor = nullptr;
@@ -82,7 +88,15 @@ bool WantHeadless() {
 
 // ---- Taskbar layout ----
 
+int TrayWidth();
+
 RECT TaskbarRectOnScreen() {
+  if (D().desktopWindows) {
+    // The tray alone, a small window at the bottom right of the display's usable part.
+    const RECT& u = D().displayUsable;
+    int width = std::max(TrayWidth(), 8) + 4;
+    return RECT{u.right - width, u.bottom - kTaskbarHeight, u.right, u.bottom};
+  }
   SIZE s = GetScreenSize();
   return RECT{0, s.cy - kTaskbarHeight, s.cx, s.cy};
 }
@@ -143,7 +157,8 @@ void PaintTaskbar(HWND h, HDC dc) {
   FillRect(dc, &top, GetSysColorBrush(COLOR_3DLIGHT));
   RECT top2{r.left, r.top + 1, r.right, r.top + 2};
   FillRect(dc, &top2, GetSysColorBrush(COLOR_3DHIGHLIGHT));
-  std::vector<HWND> buttons = TaskbarButtons();
+  // With desktop windows the user's own taskbar has the windows' buttons.
+  std::vector<HWND> buttons = D().desktopWindows ? std::vector<HWND>() : TaskbarButtons();
   std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
   Window* active = FromHandle(GetActiveWindow());
   HGDIOBJ oldFont = SelectObject(dc, MessageFont());
@@ -319,7 +334,7 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       HideTrayTip();
       // With CS_DBLCLKS a quick second press on a button arrives as a double click.
       if (m != WM_LBUTTONDOWN && m != WM_LBUTTONDBLCLK) return 0;
-      std::vector<HWND> buttons = TaskbarButtons();
+      std::vector<HWND> buttons = D().desktopWindows ? std::vector<HWND>() : TaskbarButtons();
       std::vector<RECT> rects = ButtonRects(int(buttons.size()), r.right);
       for (std::size_t i = 0; i < rects.size(); ++i)
         if (PtInRect(&rects[i], p)) {
@@ -358,18 +373,21 @@ void LayoutTaskbar() {
   Window* t = FromHandle(d.taskbar);
   if (!t) return;
   RECT r = TaskbarRectOnScreen();
+  // With desktop windows the tray shows while it holds icons and reserves nothing: the work
+  // area is already the display's usable part.
+  bool visible = d.desktopWindows ? !d.tray.empty() : d.taskbarVisible;
   SetWindowPos(d.taskbar, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOACTIVATE | (d.taskbarVisible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+               SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   for (AppBar& b : d.appBars)
     if (b.window == d.taskbar) {
       b.rect = r;
-      b.reserved = d.taskbarVisible;
+      b.reserved = visible && !d.desktopWindows;
     }
 }
 
 RECT WorkAreaWithout(HWND except) {
   SIZE s = GetScreenSize();
-  RECT work{0, 0, s.cx, s.cy};
+  RECT work = D().desktopWindows ? D().displayUsable : RECT{0, 0, s.cx, s.cy};
   for (const AppBar& b : D().appBars) {
     if (!b.reserved || b.window == except) continue;
     switch (b.edge) {
@@ -419,12 +437,22 @@ void QueryPos(APPBARDATA* data) {
   }
 }
 
+// An icon came or went: with desktop windows the tray window takes the icons' width (and
+// shows only while there are any); in the virtual desktop the taskbar redraws.
+void TrayCountChanged() {
+  if (D().desktopWindows) LayoutTaskbar();
+  TaskbarChanged();
+}
+
 }  // namespace
 
 Window* TaskbarObject() { return FromHandle(D().taskbar); }
 
 void EnsureDesktop() {
   DesktopState& d = D();
+  // Desktop windows take the display's size and work area: the back end starts before the
+  // first window is placed, not at the first wait for input.
+  if (!d.backend && DesktopWindowsWanted() && !WantHeadless()) CurrentBackend();
   if (!d.screen) ScreenSurface();
   if (d.taskbar || d.creatingTaskbar) return;
   d.creatingTaskbar = true;
@@ -437,8 +465,8 @@ void EnsureDesktop() {
   RECT r = TaskbarRectOnScreen();
   d.taskbar = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP | WS_CLIPCHILDREN,
                              r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
-  d.appBars.insert(d.appBars.begin(), AppBar{d.taskbar, 0, ABE_BOTTOM, r, true});
-  if (d.taskbarVisible) SetWindowPos(d.taskbar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  d.appBars.insert(d.appBars.begin(), AppBar{d.taskbar, 0, ABE_BOTTOM, r, !d.desktopWindows});
+  if (d.taskbarVisible && !d.desktopWindows) SetWindowPos(d.taskbar, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   d.creatingTaskbar = false;
 }
 
@@ -624,16 +652,43 @@ HBITMAP CaptureWindowBitmap(HWND window) {
 
 Backend::~Backend() = default;
 
+bool DesktopWindowsWanted() {
+  const char* mode = std::getenv("COLLECTION_DESKTOP");
+  if (mode && std::strcmp(mode, "windows") == 0) return true;
+  if (mode && std::strcmp(mode, "single") == 0) return false;
+  return kDesktopWindowsByDefault;
+}
+
+bool ShowsDesktopWindows() { return D().desktopWindows; }
+
+namespace {
+// The back end in use from now on. One showing desktop windows brings the display's screen
+// size and work area; the taskbar follows. A display opened late shows whatever was painted
+// before it, not only later changes.
+void Adopt(std::unique_ptr<Backend> backend) {
+  DesktopState& d = D();
+  d.backend = std::move(backend);
+  SIZE screen{};
+  RECT usable{};
+  bool desktopWindows = d.backend->ShowsDesktopWindows() && d.backend->DisplayArea(&screen, &usable);
+  if (desktopWindows != d.desktopWindows) {
+    d.desktopWindows = desktopWindows;
+    if (desktopWindows) {
+      d.displayUsable = usable;
+      SetScreenSize(int(screen.cx), int(screen.cy));
+    }
+    LayoutTaskbar();
+  }
+  ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
+}
+}  // namespace
+
 Backend& CurrentBackend() {
   DesktopState& d = D();
   if (!d.backend) {
-    if (!WantHeadless()) d.backend = CreateSdlBackend();
-    if (d.backend) {
-      // A display opened late shows whatever was painted before it, not only later changes.
-      ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
-    } else {
-      d.backend = std::make_unique<HeadlessBackend>();
-    }
+    std::unique_ptr<Backend> display = WantHeadless() ? nullptr : CreateSdlBackend();
+    if (display) Adopt(std::move(display));
+    else d.backend = std::make_unique<HeadlessBackend>();
   }
   return *d.backend;
 }
@@ -641,7 +696,7 @@ Backend& CurrentBackend() {
 bool SelectBackend(const std::string& name) {
   DesktopState& d = D();
   if (name == "headless") {
-    if (!d.backend || std::strcmp(d.backend->Name(), "headless") != 0) d.backend = std::make_unique<HeadlessBackend>();
+    if (!d.backend || std::strcmp(d.backend->Name(), "headless") != 0) Adopt(std::make_unique<HeadlessBackend>());
     return true;
   }
   if (name == "sdl") {
@@ -651,17 +706,14 @@ bool SelectBackend(const std::string& name) {
     if (WantHeadless() && !(driver && *driver)) return false;
     auto b = CreateSdlBackend();
     if (!b) return false;
-    d.backend = std::move(b);
-    ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
+    Adopt(std::move(b));
     return true;
   }
   return false;
 }
 
 void SetBackend(std::unique_ptr<Backend> backend) {
-  if (!backend) return;
-  D().backend = std::move(backend);
-  ScreenChanged(RECT{0, 0, ScreenSurface().Width(), ScreenSurface().Height()});
+  if (backend) Adopt(std::move(backend));
 }
 
 bool IsHeadless() { return std::strcmp(CurrentBackend().Name(), "headless") == 0; }
@@ -742,7 +794,7 @@ bool TrayAdd(const TrayIcon& icon) {
   TrayIcon entry = icon;
   entry.icon = icon.icon ? CopyIcon(icon.icon) : nullptr;
   D().tray.push_back(entry);
-  TaskbarChanged();
+  TrayCountChanged();
   return true;
 }
 
@@ -773,7 +825,7 @@ bool TrayDelete(HWND window, UINT id) {
   if (D().tipFor == window && D().tipId == id) HideTrayTip();
   if (it->icon) DestroyIcon(it->icon);
   tray.erase(it);
-  TaskbarChanged();
+  TrayCountChanged();
   return true;
 }
 

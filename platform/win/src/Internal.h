@@ -177,6 +177,10 @@ void DrawNonClient(Window* w, HDC dc);  // dc: a window context
 void RedrawFrame(Window* w);
 bool HasCaption(const Window* w);
 RECT ScrollBarRect(const Window* w, bool vertical);  // window coordinates (empty when none)
+// The part of a window inside its frame and caption (window coordinates; empty when
+// minimised): the menu bar, the scroll bars and the client area. A window of the user's
+// desktop shows this part; the desktop's window manager draws the frame and the caption.
+RECT InsideFrameAndCaption(const Window* w);
 // Starts a system move/size/button/scroll tracking from a non-client button down.
 void StartNcTracking(Window* w, int hit, POINT screen);
 bool TrackingActive();
@@ -204,6 +208,11 @@ void CheckFullScreen();
 void EnsureDesktop();
 RECT WorkArea();
 void ResetDesktop();
+// COLLECTION_DESKTOP: "windows" shows each top-level window as a window of the user's
+// desktop, "single" the whole virtual desktop in one window (the display back end only).
+bool DesktopWindowsWanted();
+// Whether the back end in use shows each top-level window as a window of the user's desktop.
+bool ShowsDesktopWindows();
 
 // ---- Logging (TestDriver.cpp) ----
 extern bool gLogAny;

@@ -301,6 +301,11 @@ RECT CalcClientRect(const Window* w, const RECT& windowRect) {
   return c;
 }
 
+RECT InsideFrameAndCaption(const Window* w) {
+  if (w->style & WS_MINIMIZE) return RECT{};
+  return Layout(w).edge;
+}
+
 RECT ScrollBarRect(const Window* w, bool vertical) {
   NcLayout l = Layout(w);
   return vertical ? l.vscroll : l.hscroll;

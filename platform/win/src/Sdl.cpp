@@ -1,11 +1,16 @@
-// The SDL2 back end: one real window that shows the whole virtual desktop, and its keyboard
-// and mouse turned into desktop input (scan codes to virtual keys, text input to WM_CHAR).
+// The SDL2 back end: the display's keyboard and mouse turned into desktop input (scan codes to
+// virtual keys, text input to WM_CHAR), and the screen shown through a view: one real window
+// holding the whole virtual desktop (here), or each top-level window as a window of the user's
+// desktop (SdlDesktopWindows.cpp).
 #include "Internal.h"
 
 #ifdef WIN_HAVE_SDL2
 #include <SDL.h>
 
+#include "SdlView.h"
+
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include <gdi/Surface.h>
@@ -92,14 +97,10 @@ bool IsAltGr(const SDL_Keysym& k) {
 
 bool KeyDown(int vk) { return GetAsyncKeyState(vk) < 0; }
 
-class SdlBackend : public Backend {
+// The whole virtual desktop in one window captioned "Collection desktop".
+class SingleWindowView : public SdlView {
 public:
-  bool Start() {
-    // TERM, HUP and INT keep their default action (the program ends at once, unsaved work
-    // is lost, as in any Unix program): SDL would turn them into a close request that a
-    // program may answer with a question nobody is there to see.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  bool Start() override {
     gdi::Surface& s = ScreenSurface();
     window_ = SDL_CreateWindow("Collection desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.Width(),
                                s.Height(), 0);
@@ -107,21 +108,15 @@ public:
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return false;
     if (!MakeTexture()) return false;
-    SDL_StartTextInput();
     PresentAll();
     return true;
   }
 
-  ~SdlBackend() override {
-    for (SDL_Cursor* c : cursors_)
-      if (c) SDL_FreeCursor(c);
+  ~SingleWindowView() override {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
-
-  const char* Name() const override { return "sdl"; }
 
   void Present(const RECT& dirty) override {
     gdi::Surface& s = ScreenSurface();
@@ -134,6 +129,78 @@ public:
     SDL_RenderPresent(renderer_);
   }
 
+  POINT ToScreen(Uint32, int x, int y) const override { return POINT{x, y}; }
+
+  void WindowEvent(const SDL_WindowEvent& e) override {
+    if (e.event == SDL_WINDOWEVENT_SHOWN || e.event == SDL_WINDOWEVENT_EXPOSED || e.event == SDL_WINDOWEVENT_RESTORED)
+      PresentAll();
+  }
+
+  void ScreenResized() override {
+    gdi::Surface& s = ScreenSurface();
+    SDL_SetWindowSize(window_, s.Width(), s.Height());
+    MakeTexture();
+    PresentAll();
+  }
+
+private:
+  bool MakeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    gdi::Surface& s = ScreenSurface();
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.Width(), s.Height());
+    return texture_ != nullptr;
+  }
+
+  // The whole screen as it is now: when the window first shows and whenever the display lost
+  // what it showed.
+  void PresentAll() {
+    gdi::Surface& s = ScreenSurface();
+    Present(RECT{0, 0, s.Width(), s.Height()});
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+};
+
+// Desktop windows need a display that shows windows (not SDL's dummy or off-screen drivers,
+// which tests of the input use).
+bool DisplayShowsWindows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+class SdlBackend : public Backend {
+public:
+  bool Start() {
+    // TERM, HUP and INT keep their default action (the program ends at once, unsaved work
+    // is lost, as in any Unix program): SDL would turn them into a close request that a
+    // program may answer with a question nobody is there to see.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    if (DesktopWindowsWanted() && DisplayShowsWindows()) view_ = MakeDesktopWindowsView();
+    else view_ = std::make_unique<SingleWindowView>();
+    if (!view_->Start()) return false;
+    SDL_StartTextInput();
+    return true;
+  }
+
+  ~SdlBackend() override {
+    for (SDL_Cursor* c : cursors_)
+      if (c) SDL_FreeCursor(c);
+    view_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  const char* Name() const override { return "sdl"; }
+  bool ShowsDesktopWindows() const override { return view_->ShowsDesktopWindows(); }
+  bool DisplayArea(SIZE* screen, RECT* usable) const override { return view_->DisplayArea(screen, usable); }
+
+  void Present(const RECT& dirty) override {
+    view_->Sync();
+    view_->Present(dirty);
+  }
+
   // The display's events are read at once; its input is held in order and turned into
   // messages one key or click at a time, each once the program took the input before it (as
   // the platform's system queue hands input out): a click that opens a menu or a dialog is
@@ -143,6 +210,7 @@ public:
   // is down sees it move).
   bool Pump(DWORD timeoutMs) override {
     SDL_Event e;
+    view_->Sync();
     while (SDL_PollEvent(&e)) Take(e);
     if (RouteHeld() || !timeoutMs) return open_;
     // A pump that may wait is the program waiting for input: its loop took every message it
@@ -180,28 +248,9 @@ public:
     if (cursors_[id]) SDL_SetCursor(cursors_[id]);
   }
 
-  void ScreenResized() override {
-    gdi::Surface& s = ScreenSurface();
-    SDL_SetWindowSize(window_, s.Width(), s.Height());
-    MakeTexture();
-    PresentAll();
-  }
+  void ScreenResized() override { view_->ScreenResized(); }
 
 private:
-  bool MakeTexture() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    gdi::Surface& s = ScreenSurface();
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.Width(), s.Height());
-    return texture_ != nullptr;
-  }
-
-  // The whole screen as it is now: when the window first shows and whenever the display lost
-  // what it showed.
-  void PresentAll() {
-    gdi::Surface& s = ScreenSurface();
-    Present(RECT{0, 0, s.Width(), s.Height()});
-  }
-
   // The user closed the display window: the program's main window (its first taskbar button)
   // is asked to close, as its close box would; with none, the program ends.
   void CloseRequested() {
@@ -278,8 +327,19 @@ private:
     }
   }
 
-  // Input waits its turn (RouteHeld); what the window itself reports is handled at once.
-  void Take(const SDL_Event& e) {
+  // Input waits its turn (RouteHeld); what the window itself reports is handled at once. The
+  // pointer's position is taken in screen coordinates at once, from the window it was
+  // reported in as that window is placed now.
+  void Take(SDL_Event e) {
+    if (e.type == SDL_MOUSEMOTION) {
+      POINT p = view_->ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
+      e.motion.x = p.x;
+      e.motion.y = p.y;
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      POINT p = view_->ToScreen(e.button.windowID, e.button.x, e.button.y);
+      e.button.x = p.x;
+      e.button.y = p.y;
+    }
     if (IsInput(e)) held_.push_back(e);
     else Handle(e);
   }
@@ -328,18 +388,12 @@ private:
         if (y) InjectMouseWheel(y * WHEEL_DELTA);
         break;
       }
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            e.window.event == SDL_WINDOWEVENT_RESTORED)
-          PresentAll();
-        break;
+      case SDL_WINDOWEVENT: view_->WindowEvent(e.window); break;
       default: break;
     }
   }
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<SdlView> view_;
   SDL_Cursor* cursors_[SDL_NUM_SYSTEM_CURSORS] = {};
   bool open_ = true;
   bool altGr_ = false;

@@ -4,8 +4,12 @@
 // an application-bar registry that reserves screen edges and shrinks the work area, screen
 // captures, and the back end that shows the desktop.
 //
-// Back ends: "headless" keeps the screen in memory only; "sdl" shows the whole desktop in one
-// real window and turns its keyboard and mouse into messages. The headless back end is used
+// Back ends: "headless" keeps the screen in memory only; "sdl" shows the desktop on a display
+// and turns its keyboard and mouse into messages, in one of two ways (COLLECTION_DESKTOP):
+// "single" shows the whole virtual desktop (background, taskbar, windows) in one real window;
+// "windows" shows each top-level window as a window of the user's desktop, the screen being
+// the display's size and work area and the taskbar's part left to the user's desktop. The
+// headless back end is used
 // under tests, when COLLECTION_HEADLESS=1, and when neither DISPLAY nor WAYLAND_DISPLAY is set.
 // COLLECTION_SCREENSHOT=file.png makes RunMessageLoop write a PNG of the screen: on the
 // headless desktop when the loop first goes idle (everything posted, painted and due handled),
@@ -58,6 +62,11 @@ public:
   virtual void RouteHeldInput() {}
   virtual void SetCursorShape(int /*idc*/) {}
   virtual void ScreenResized() {}
+  // Whether each top-level window shows as a window of the user's desktop (the screen is then
+  // the display's, see DisplayArea) rather than inside one window holding the whole desktop.
+  virtual bool ShowsDesktopWindows() const { return false; }
+  // The display's size and the part of it windows may use (false when not known).
+  virtual bool DisplayArea(SIZE* /*screen*/, RECT* /*usable*/) const { return false; }
 };
 // The back end in use; chosen on first use from the environment (see the top of this file).
 Backend& CurrentBackend();

@@ -1,0 +1,358 @@
+// Each top-level window as a window of the user's desktop: one SDL window per shown top-level
+// window, titled with its caption and placed where it is on the screen, which is the display's
+// size. The desktop's window manager draws the frame and the caption: a window with a caption
+// shows what lies inside its own frame and caption (menu bar, scroll bars, client area), a
+// window without one (a splash screen, a menu, a drop-down list, a hint) shows whole.
+//
+// The pixels come from the one screen surface every window paints into. A window shows there
+// whole unless a window of the same program lies above it; the program's stacking follows the
+// window manager's (a window the window manager activates comes to the top of the program's
+// z-order, a window the program activates is raised on the desktop), so what a window covers
+// on the screen surface is what covers it on the display too.
+//
+// What the window manager does comes back as the program's own calls: a move or a size as
+// SetWindowPos, the close button as SC_CLOSE (as the window's close box), minimise and
+// restore as SC_MINIMIZE and SC_RESTORE, a window it activates as SetForegroundWindow. Owned
+// windows are transient for their owner; menus, drop-down lists and hints are pop-up windows
+// the window manager leaves where they are put, above the others.
+#include "Internal.h"
+
+#ifdef WIN_HAVE_SDL2
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gdi/Surface.h>
+#include <rtl/CodePage.h>
+
+#include "SdlView.h"
+
+namespace win {
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// A window the window manager should leave alone: no caption, and it never takes the
+// activation (menus, drop-down lists, hints) or it is a topmost tool window (tips, the tray).
+bool IsPopUp(const Window* w) {
+  if (HasCaption(w)) return false;
+  if (w->exStyle & WS_EX_NOACTIVATE) return true;
+  return (w->exStyle & WS_EX_TOOLWINDOW) && (w->exStyle & WS_EX_TOPMOST);
+}
+
+// The screen rectangle the desktop window shows.
+RECT ShownRect(const Window* w) {
+  RECT r = WindowScreenRect(w);
+  if (!HasCaption(w)) return r;
+  RECT inside = InsideFrameAndCaption(w);
+  OffsetRect(&inside, r.left, r.top);
+  return inside;
+}
+
+// What the window's frame and caption add to the shown part, on each side.
+RECT FrameAround(const Window* w) {
+  RECT outer = WindowScreenRect(w), inner = ShownRect(w);
+  return RECT{inner.left - outer.left, inner.top - outer.top, outer.right - inner.right, outer.bottom - inner.bottom};
+}
+
+struct DesktopWindow {
+  HWND window = nullptr;
+  SDL_Window* sdl = nullptr;
+  Uint32 id = 0;
+  RECT placed{};        // the screen rectangle shown, as last set or reported
+  std::string title;
+  bool visible = false;
+  bool minimized = false;
+  bool popUp = false;
+  SDL_Window* transientFor = nullptr;
+};
+
+class DesktopWindowsView : public SdlView {
+public:
+  bool Start() override {
+    // Each window closes on its own: the last one closed is no request to end the program.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The windows' surfaces are plain frame buffers: an accelerated one makes SDL remake the
+    // window, which loses what the window manager was told (the window it is transient for).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Rect bounds{}, usable{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+    screen_ = SIZE{bounds.x + bounds.w, bounds.y + bounds.h};
+    usable_ = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return true;
+  }
+
+  ~DesktopWindowsView() override {
+    for (DesktopWindow& d : windows_)
+      if (d.sdl) SDL_DestroyWindow(d.sdl);
+  }
+
+  bool ShowsDesktopWindows() const override { return true; }
+
+  bool DisplayArea(SIZE* screen, RECT* usable) const override {
+    *screen = screen_;
+    *usable = usable_;
+    return true;
+  }
+
+  void Sync() override {
+    if (syncing_) return;
+    syncing_ = true;
+    std::vector<Window*> tops = TopLevelWindows();
+    std::vector<HWND> seen;
+    // Bottom first, so that each window is raised over the ones below it when it first shows.
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+      Window* w = *it;
+      if (!Wanted(w)) continue;
+      seen.push_back(w->handle);
+      Follow(w);
+    }
+    for (auto it = windows_.begin(); it != windows_.end();) {
+      bool gone = !FromHandle(it->window);
+      if (gone || std::find(seen.begin(), seen.end(), it->window) == seen.end()) {
+        if (gone) {
+          SDL_DestroyWindow(it->sdl);
+          it = windows_.erase(it);
+          continue;
+        }
+        if (it->visible) SDL_HideWindow(it->sdl);
+        it->visible = false;
+      }
+      ++it;
+    }
+    RaiseActive();
+    syncing_ = false;
+  }
+
+  void Present(const RECT& dirty) override {
+    for (DesktopWindow& d : windows_)
+      if (d.visible && !d.minimized) PresentPart(d, dirty);
+  }
+
+  POINT ToScreen(Uint32 windowId, int x, int y) const override {
+    for (const DesktopWindow& d : windows_)
+      if (d.id == windowId) return POINT{d.placed.left + x, d.placed.top + y};
+    return POINT{x, y};
+  }
+
+  void WindowEvent(const SDL_WindowEvent& e) override {
+    DesktopWindow* d = Find(e.windowID);
+    if (!d) return;
+    Window* w = FromHandle(d->window);
+    if (!w) return;
+    switch (e.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_EXPOSED:
+        PresentPart(*d, d->placed);
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        if (!d->minimized && (e.data1 != d->placed.left || e.data2 != d->placed.top)) {
+          OffsetRect(&d->placed, e.data1 - d->placed.left, e.data2 - d->placed.top);
+          RECT frame = FrameAround(w);
+          POINT origin = ScreenToParent(w, POINT{e.data1 - frame.left, e.data2 - frame.top});
+          SetWindowPos(d->window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (!d->minimized && (e.data1 != d->placed.right - d->placed.left || e.data2 != d->placed.bottom - d->placed.top)) {
+          d->placed.right = d->placed.left + e.data1;
+          d->placed.bottom = d->placed.top + e.data2;
+          RECT frame = FrameAround(w);
+          SetWindowPos(d->window, nullptr, 0, 0, e.data1 + frame.left + frame.right, e.data2 + frame.top + frame.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (Find(e.windowID)) PresentPart(*Find(e.windowID), Find(e.windowID)->placed);
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        d->minimized = true;
+        if (!(w->style & WS_MINIMIZE)) PostMessage(d->window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+        if (d->minimized) {
+          d->minimized = false;
+          if (w->style & WS_MINIMIZE) PostMessage(d->window, WM_SYSCOMMAND, SC_RESTORE, 0);
+        }
+        PresentPart(*d, d->placed);
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        // As the window's close box: not while a modal window keeps it disabled.
+        if (!(w->style & WS_DISABLED)) PostMessage(d->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        Window* active = ActiveWindowObject();
+        if (active == w) {
+          raised_ = d->window;
+          break;
+        }
+        if (!(w->style & WS_DISABLED) && CanActivate(w) && SetForegroundWindow(d->window)) {
+          raised_ = d->window;
+        } else {
+          raised_ = nullptr;  // the window the program keeps active comes back on top
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+
+private:
+  static POINT ScreenToParent(const Window* w, POINT p) {
+    POINT origin = w->parent ? ClientOrigin(w->parent) : POINT{0, 0};
+    return POINT{p.x - origin.x, p.y - origin.y};
+  }
+
+  static bool Wanted(const Window* w) {
+    if (!(w->style & WS_VISIBLE)) return false;
+    if (w->style & WS_MINIMIZE) return true;
+    RECT r = ShownRect(w);
+    return r.right > r.left && r.bottom > r.top;
+  }
+
+  DesktopWindow* Find(Uint32 id) {
+    for (DesktopWindow& d : windows_)
+      if (d.id == id) return &d;
+    return nullptr;
+  }
+
+  DesktopWindow* Find(HWND window) {
+    for (DesktopWindow& d : windows_)
+      if (d.window == window) return &d;
+    return nullptr;
+  }
+
+  // The desktop window a window stays above: its owner's (the nearest owner shown); for a
+  // window without one (a dialog owned by a program's hidden application window), the top
+  // window kept disabled while it is up, as a modal window does.
+  SDL_Window* TransientParent(const Window* w) {
+    if (IsPopUp(w)) return nullptr;
+    for (const Window* o = w->owner; o; o = o->owner)
+      if (DesktopWindow* d = Find(o->handle); d && d->visible) return d->sdl;
+    if (w->style & WS_DISABLED) return nullptr;
+    for (Window* t : TopLevelWindows())
+      if (t != w && (t->style & WS_DISABLED) && (t->style & WS_VISIBLE))
+        if (DesktopWindow* d = Find(t->handle); d && d->visible) return d->sdl;
+    return nullptr;
+  }
+
+  Uint32 CreationFlags(const Window* w) const {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (IsPopUp(w)) {
+      // Override-redirect on X: no frame, never moved by the window manager, above the rest.
+      return flags | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP |
+             ((w->exStyle & WS_EX_NOACTIVATE) ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_TOOLTIP);
+    }
+    if (!HasCaption(w)) flags |= SDL_WINDOW_BORDERLESS;
+    if (w->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+    if (w->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_UTILITY;
+    if (w->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    return flags;
+  }
+
+  // Makes the desktop window follow the program's window.
+  void Follow(Window* w) {
+    DesktopWindow* d = Find(w->handle);
+    bool minimized = w->style & WS_MINIMIZE;
+    if (!d) {
+      RECT r = minimized && w->hasRestoreRect ? w->restoreRect : ShownRect(w);
+      std::string title = AnsiToUtf8(w->text);
+      SDL_Window* sdl = SDL_CreateWindow(title.c_str(), int(r.left), int(r.top), std::max(1, int(r.right - r.left)),
+                                         std::max(1, int(r.bottom - r.top)), CreationFlags(w));
+      if (!sdl) return;
+      DesktopWindow made;
+      made.window = w->handle;
+      made.sdl = sdl;
+      made.id = SDL_GetWindowID(sdl);
+      made.placed = r;
+      made.title = w->text;
+      made.popUp = IsPopUp(w);
+      windows_.push_back(made);
+      d = &windows_.back();
+    }
+    if (d->title != w->text) {
+      d->title = w->text;
+      SDL_SetWindowTitle(d->sdl, AnsiToUtf8(w->text).c_str());
+    }
+    SDL_Window* parent = TransientParent(w);
+    if (parent != d->transientFor) {
+      d->transientFor = parent;
+      if (parent) SDL_SetWindowModalFor(d->sdl, parent);
+    }
+    if (minimized) {
+      if (!d->visible) Show(*d);
+      if (!d->minimized) {
+        d->minimized = true;
+        SDL_MinimizeWindow(d->sdl);
+      }
+      return;
+    }
+    RECT r = ShownRect(w);
+    if (!SameRect(r, d->placed)) {
+      int width = r.right - r.left, height = r.bottom - r.top;
+      if (width != d->placed.right - d->placed.left || height != d->placed.bottom - d->placed.top)
+        SDL_SetWindowSize(d->sdl, width, height);
+      if (r.left != d->placed.left || r.top != d->placed.top) SDL_SetWindowPosition(d->sdl, int(r.left), int(r.top));
+      d->placed = r;
+      if (d->visible) PresentPart(*d, r);
+    }
+    if (!d->visible) Show(*d);
+    if (d->minimized) {
+      d->minimized = false;
+      SDL_RestoreWindow(d->sdl);
+      PresentPart(*d, d->placed);
+    }
+  }
+
+  void Show(DesktopWindow& d) {
+    d.visible = true;
+    SDL_ShowWindow(d.sdl);
+    PresentPart(d, d.placed);
+  }
+
+  // The program's active window is raised on the desktop when the program activated it (a
+  // window the window manager activated is there already).
+  void RaiseActive() {
+    Window* active = ActiveWindowObject();
+    if (!active || active->handle == raised_) return;
+    DesktopWindow* d = Find(active->handle);
+    if (!d || !d->visible || d->minimized || d->popUp) return;
+    raised_ = active->handle;
+    SDL_RaiseWindow(d->sdl);
+  }
+
+  // Copies what the screen surface holds of `dirty` within the window to the display.
+  void PresentPart(DesktopWindow& d, const RECT& dirty) {
+    gdi::Surface& s = ScreenSurface();
+    RECT r{std::max({dirty.left, d.placed.left, LONG(0)}), std::max({dirty.top, d.placed.top, LONG(0)}),
+           std::min({dirty.right, d.placed.right, LONG(s.Width())}), std::min({dirty.bottom, d.placed.bottom, LONG(s.Height())})};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    SDL_Surface* target = SDL_GetWindowSurface(d.sdl);
+    if (!target) return;
+    SDL_Rect local{int(r.left - d.placed.left), int(r.top - d.placed.top), int(r.right - r.left), int(r.bottom - r.top)};
+    local.w = std::min(local.w, target->w - local.x);
+    local.h = std::min(local.h, target->h - local.y);
+    if (local.w <= 0 || local.h <= 0) return;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    auto* out = static_cast<Uint8*>(target->pixels) + local.y * target->pitch + local.x * target->format->BytesPerPixel;
+    SDL_ConvertPixels(local.w, local.h, SDL_PIXELFORMAT_ARGB8888, s.Row(int(r.top)) + r.left * 4, s.Stride(),
+                      target->format->format, out, target->pitch);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurfaceRects(d.sdl, &local, 1);
+  }
+
+  std::vector<DesktopWindow> windows_;
+  SIZE screen_{};
+  RECT usable_{};
+  HWND raised_ = nullptr;  // the window last raised on the desktop or activated there
+  bool syncing_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SdlView> MakeDesktopWindowsView() { return std::make_unique<DesktopWindowsView>(); }
+
+}  // namespace win
+
+#endif
