@@ -9,23 +9,37 @@
 
 namespace vcl::rowscroll {
 
+// Sets a bar's range to count units (rows or pixels), page of them visible, from pos.
+inline void SetBarRange(HWND window, int bar, int count, int page, int pos) {
+  SCROLLINFO si;
+  si.fMask = SIF_ALL;
+  si.nMin = 0;
+  si.nMax = std::max(0, count - 1);
+  si.nPage = UINT(std::max(1, page));
+  si.nPos = pos;
+  SetScrollInfo(window, bar, &si, TRUE);
+}
+
 // Sets the vertical bar to rows rows, page of them visible, top the first shown. The bar shows
 // only while there is more than fits (its showing resizes the client area, which comes back
 // here once).
 inline void SetVerticalBar(HWND window, int rows, int page, int top) {
-  SCROLLINFO si;
-  si.fMask = SIF_ALL;
-  si.nMin = 0;
-  si.nMax = std::max(0, rows - 1);
-  si.nPage = UINT(std::max(1, page));
-  si.nPos = top;
-  SetScrollInfo(window, SB_VERT, &si, TRUE);
+  SetBarRange(window, SB_VERT, rows, page, top);
   static thread_local bool showing = false;
   if (!showing) {
     showing = true;
-    ShowScrollBar(window, SB_VERT, si.nMax + 1 > int(si.nPage));
+    ShowScrollBar(window, SB_VERT, rows > std::max(1, page));
     showing = false;
   }
+}
+
+// Sets the horizontal bar to content pixels wide, page of them visible, from x. The bar shows
+// only while the content is wider than the page (it is shown or hidden only on a change, as
+// that resizes the client area).
+inline void SetHorizontalBar(HWND window, int content, int page, int x) {
+  SetBarRange(window, SB_HORZ, content, page, x);
+  const bool wanted = content > page;
+  if (bool(GetWindowLong(window, GWL_STYLE) & WS_HSCROLL) != wanted) ShowScrollBar(window, SB_HORZ, wanted);
 }
 
 // The first row a vertical scroll-bar message asks for, from top with page rows visible (past

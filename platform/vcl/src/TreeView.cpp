@@ -11,6 +11,8 @@
 #include <win/Input.h>
 #include <win/Window.h>
 
+#include "RowScroll.h"
+
 #include <algorithm>
 
 IMPLEMENT_CLASS(TTreeNodes) {}
@@ -71,6 +73,7 @@ TCustomTreeView* TTreeNode::GetTreeView() const { return owner_ ? owner_->GetOwn
 void TTreeNode::SetText(const std::string& value) {
   if (text_ == value) return;
   text_ = value;
+  textWidthEpoch_ = -1;  // measured again at the next paint
   TCustomTreeView* tree = GetTreeView();
   if (!tree) return;
   if (tree->sortType_ == stText || tree->sortType_ == stBoth) {
@@ -559,13 +562,64 @@ void TCustomTreeView::SetTopItem(TTreeNode* node) {
   if (row >= 0) ScrollToRow(row);
 }
 
-// Scrolled sideways the tree only repaints: its rows have no width of their own to bound the
-// range, so it stops at a fixed distance.
+// Sideways the tree scrolls as far as its widest row (as last measured in Paint) reaches past
+// the client area.
 void TCustomTreeView::ScrollToX(int x) {
-  x = std::clamp(x, 0, 4000);
+  x = std::clamp(x, 0, std::max(0, contentWidth_ - GetClientRect().right));
   if (x == scrollX_) return;
   scrollX_ = x;
+  if (HandleAllocated()) vcl::rowscroll::SetHorizontalBar(GetHandle(), contentWidth_, GetClientRect().right, scrollX_);
   Invalidate();
+}
+
+int TCustomTreeView::LabelWidth(const TTreeNode* node, TCanvas* canvas) const {
+  if (node->textWidthEpoch_ != fontEpoch_) {
+    node->textWidth_ = canvas->TextWidth(node->text_);
+    node->textWidthEpoch_ = fontEpoch_;
+  }
+  return node->textWidth_;
+}
+
+// The widest row decides the horizontal range: a row's text that reaches past the client area
+// is scrolled to, not cut off. Each node keeps its text's width for the font it was measured
+// in, so a paint walks the rows without measuring them again.
+void TCustomTreeView::UpdateContentWidth(TCanvas* canvas) {
+  TFont* font = GetFont();
+  const std::string fontKey = font->GetName() + "/" + std::to_string(font->GetHeight()) + "/" +
+                              std::to_string(font->GetStyle().Bits());
+  if (fontKey != fontKey_) {
+    // Epochs are unique across trees: a node moved to another tree is measured again there.
+    static int epochs = 0;
+    fontKey_ = fontKey;
+    fontEpoch_ = ++epochs;
+  }
+  int widest = 0, rows = 0;
+  for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible(), ++rows)
+    widest = std::max(widest, NodeIndentX(n) + scrollX_ + ImageWidth() + LabelWidth(n, canvas) + 4 + 2);
+  items_->walkSteps_ += rows;
+  contentWidth_ = widest;
+  const int page = GetClientRect().right;
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, contentWidth_ - page));
+  // Showing or hiding the bar resizes the client area, whose new part must be painted: that
+  // is done once this paint is over, not inside it.
+  const bool shown = GetWindowLong(GetHandle(), GWL_STYLE) & WS_HSCROLL;
+  if (shown != (contentWidth_ > page)) {
+    if (!barPosted_) barPosted_ = PostMessage(GetHandle(), kUpdateHorizontalBar, 0, 0);
+  } else {
+    vcl::rowscroll::SetHorizontalBar(GetHandle(), contentWidth_, page, scrollX_);
+  }
+}
+
+void TCustomTreeView::WndProc(TMessage& message) {
+  if (message.Msg == kUpdateHorizontalBar) {
+    barPosted_ = false;
+    const int page = GetClientRect().right;
+    scrollX_ = std::clamp(scrollX_, 0, std::max(0, contentWidth_ - page));
+    vcl::rowscroll::SetHorizontalBar(GetHandle(), contentWidth_, page, scrollX_);
+    Invalidate();
+    return;
+  }
+  TCustomItemView::WndProc(message);
 }
 
 TTreeNode* TCustomTreeView::GetNodeAt(int x, int y) {
@@ -841,6 +895,7 @@ void TCustomTreeView::DoEndDrag(TObject* target, int x, int y) {
 // ---- Painting -------------------------------------------------------------------------------
 void TCustomTreeView::Paint() {
   TCanvas* c = PaintBackground();
+  UpdateContentWidth(c);
   const TRect client = GetClientRect();
   const int h = GetItemHeight();
   // Only the rows from the top one down to the bottom edge are walked.

@@ -3,6 +3,7 @@
 
 #include <classes/Published.h>
 #include <win/Paint.h>
+#include <win/System.h>
 #include <win/Windows.h>
 
 #include <cstdlib>
@@ -37,8 +38,15 @@ void TScrollableTreeView::Compute_TreeMoves(int x, int y) {
   const int horizontal = hasRange(SB_HORZ) ? 16 : 0;
   const int vertical = hasRange(SB_VERT) ? 16 : 0;
   const int margin = std::abs(GetFont()->GetHeight() / 2);
+  // The zones are measured from the inside of the border (the client area with any scroll bar
+  // it shows): measured from the outer edge, the bottom and right zones of a framed tree with a
+  // small font lie under its border, where the mouse never reaches client coordinates.
+  RECT client{};
+  ::GetClientRect(h, &client);
+  const int insideHeight = client.bottom + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+  const int insideWidth = client.right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
   if (y < margin) SendMessage(h, WM_VSCROLL, SB_LINEUP, 0);
-  if (y > height_ - horizontal - margin) SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
+  if (y > insideHeight - horizontal - margin) SendMessage(h, WM_VSCROLL, SB_LINEDOWN, 0);
   if (x < margin) SendMessage(h, WM_HSCROLL, SB_PAGELEFT, 0);
-  if (x > width_ - vertical - margin) SendMessage(h, WM_HSCROLL, SB_PAGERIGHT, 0);
+  if (x > insideWidth - vertical - margin) SendMessage(h, WM_HSCROLL, SB_PAGERIGHT, 0);
 }

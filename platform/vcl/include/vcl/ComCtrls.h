@@ -424,6 +424,8 @@ private:
   mutable int index_ = -1;
   int RowsBelow() const;  // rows shown below an expanded node inside its branch
   std::string text_;
+  // The text's width in the tree's font of that epoch (-1: not measured).
+  mutable int textWidth_ = 0, textWidthEpoch_ = -1;
   void* data_ = nullptr;
   int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
   bool hasChildren_ = false;
@@ -544,6 +546,7 @@ public:
 
   void CreateParams(TCreateParams& params) override;
   void DoEndDrag(TObject* target, int x, int y) override;
+  void WndProc(TMessage& message) override;
 
 protected:
   friend class TTreeNode;
@@ -577,6 +580,9 @@ protected:
   int RowOf(const TTreeNode* node) const;
   int NodeIndentX(const TTreeNode* node) const;
   int ImageWidth() const;
+  int LabelWidth(const TTreeNode* node, TCanvas* canvas) const;
+  // Measures the widest row and sets the horizontal scroll bar for it.
+  void UpdateContentWidth(TCanvas* canvas);
   void NodesChanged();
   void SortSiblings(std::vector<TTreeNode*>& list, bool recurse, TTVCompareEvent compare, int data);
   void NodeDeleting(TTreeNode* node);
@@ -594,6 +600,12 @@ protected:
   TSortType sortType_ = stNone;
   TBorderStyle borderStyle_ = bsSingle;
   TTreeNode* dragNode_ = nullptr;
+  // Asks the tree, after a paint, to show or hide its horizontal bar.
+  static constexpr UINT kUpdateHorizontalBar = CM_BASE + 0x100;
+  bool barPosted_ = false;
+  int contentWidth_ = 0;  // the widest row in pixels, at the last paint
+  std::string fontKey_;   // the font the nodes' text widths were measured in
+  int fontEpoch_ = 0;     // counts font changes; a node's width of another epoch is stale
 };
 
 class TTreeView : public TCustomTreeView {
