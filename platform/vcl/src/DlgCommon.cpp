@@ -6,7 +6,9 @@
 #include <gdi/DeviceContext.h>
 #include <gdi/Text.h>
 #include <gdi/TextFlags.h>
+#include <gdi/Font.h>
 #include <win/CtlMessages.h>
+#include <win/System.h>
 #include <win/Window.h>
 
 IMPLEMENT_CLASS(TCommonDialog) {
@@ -115,6 +117,18 @@ TSize MeasureText(TForm* form, const std::string& s, int maxWidth) {
   SelectObject(dc, old);
   DeleteDC(dc);
   return TSize{r.right - r.left, r.bottom - r.top};
+}
+
+int CaptionClientWidth(const std::string& caption) {
+  if (caption.empty()) return 0;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, win::CaptionFont());
+  SIZE size{};
+  GetTextExtentPoint32(dc, caption.c_str(), int(caption.size()), &size);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  // The text's margins, an icon's place, the close box and its gap (the frame lies outside).
+  return int(size.cx) + 4 + GetSystemMetrics(SM_CXSMICON) + 2 + GetSystemMetrics(SM_CXSIZE) + 4;
 }
 
 // ---- TDlgListBox ----------------------------------------------------------------------------

@@ -78,5 +78,8 @@ TButton* AddButton(TForm* form, const char* name, const std::string& caption, in
                    bool isDefault, bool isCancel);
 // Text extent of s in the form's font (wrapped to maxWidth when > 0).
 TSize MeasureText(TForm* form, const std::string& s, int maxWidth);
+// The client width a dialog needs for its caption to show whole in the title bar, beside the
+// window's icon and its caption buttons.
+int CaptionClientWidth(const std::string& caption);
 
 }  // namespace vcl::dialogs

@@ -100,7 +100,7 @@ TForm* CreateMessageDialog(const std::string& msg, TMsgDlgType dlgType, TMsgDlgB
   if (list.empty()) list.push_back(mbOK);
   int buttonsWidth = int(list.size()) * buttonWidth + (int(list.size()) - 1) * gap;
   int textLeft = margin + (iconSize ? iconSize + margin * 2 : 0);
-  int clientWidth = std::max(textLeft + text.cx + margin, buttonsWidth + 2 * margin);
+  int clientWidth = std::max({textLeft + text.cx + margin, buttonsWidth + 2 * margin, CaptionClientWidth(caption)});
   int top = margin + std::max(iconSize, text.cy) + margin * 2;
   form->SetClientWidth(clientWidth);
   form->SetClientHeight(top + buttonHeight + margin);

@@ -3,11 +3,16 @@
 #include "StdTestSupport.h"
 #include <testing/TestOutput.h>
 
+#include <gdi/Gdi.h>
 #include <gdi/Surface.h>
+#include <gdi/Text.h>
 #include <rtl/Files.h>
 #include <rtl/Paths.h>
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
+#include <win/Paint.h>
+#include <win/System.h>
+#include <win/TestDriver.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +99,66 @@ TEST_F(DlgTest, MessageDlgCaptionsButtonsAndAnswers) {
   EXPECT_EQ(dialogs_, (std::vector<std::string>{"Confirm", "Confirm", "Confirm", "Error", "Tests"}));
   // Nobody answers: the headless desktop cancels the dialog.
   EXPECT_EQ(MessageDlg("Unanswered", mtWarning, mbOKCancel, 0), mrCancel);
+}
+
+// Pixels of a caption text in the title bar's text colour, counted in the title bar of a shown
+// window left of its close box, and the same count for the text drawn whole in the caption font.
+struct TCaptionPixels {
+  int Shown = 0, Whole = 0;
+};
+TCaptionPixels CaptionPixels(win::TestDriver& d, HWND window, const std::string& caption) {
+  TCaptionPixels result;
+  const COLORREF text = GetSysColor(COLOR_CAPTIONTEXT);
+  RECT wr{};
+  GetWindowRect(window, &wr);
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
+  const int frame = client.x - wr.left;
+  for (int y = wr.top + frame; y < client.y; ++y)
+    for (int x = wr.left + frame; x < wr.right - frame - GetSystemMetrics(SM_CXSIZE) - 2; ++x)
+      if (d.ScreenPixel(x, y) == text) ++result.Shown;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 40);  // in the screen's colours
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, win::CaptionFont());
+  RECT all{0, 0, 400, 40};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_ACTIVECAPTION));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, text);
+  TextOut(dc, 4, 4, caption.c_str(), int(caption.size()));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (GetPixel(dc, x, y) == text) ++result.Whole;
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return result;
+}
+
+// A message dialog with a short text and one button is still wide enough for its caption: the
+// title bar shows "Information" whole, not cut off with an ellipsis.
+TEST_F(DlgTest, MessageDlgShowsItsCaptionWhole) {
+  struct Case {
+    TMsgDlgType type;
+    const char* caption;
+  };
+  const Case cases[] = {{mtInformation, "Information"}, {mtWarning, "Warning"}, {mtConfirmation, "Confirm"},
+                        {mtError, "Error"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    TCaptionPixels pixels;
+    Answer([&](TCustomForm* f) {
+      D().RunUntilIdle();
+      pixels = CaptionPixels(D(), f->GetHandle(), c.caption);
+      D().Key(VK_ESCAPE);
+    });
+    MessageDlg("x", c.type, TMsgDlgButtons{mbOK}, 0);
+    EXPECT_GT(pixels.Whole, 20);
+    EXPECT_EQ(pixels.Shown, pixels.Whole);
+  }
 }
 
 TEST_F(DlgTest, MessageDlgHelpButtonAsksForTheHelpContext) {

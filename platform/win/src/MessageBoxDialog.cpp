@@ -329,6 +329,11 @@ int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& 
   DrawText(measure, text, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
   TEXTMETRIC tm;
   GetTextMetrics(measure, &tm);
+  // The caption shows whole in the title bar: its text beside the close box.
+  SelectObject(measure, win::CaptionFont());
+  SIZE captionSize{};
+  GetTextExtentPoint32(measure, caption.c_str(), int(caption.size()), &captionSize);
+  const int captionW = caption.empty() ? 0 : int(captionSize.cx) + 8 + GetSystemMetrics(SM_CXSIZE) + 4;
   SelectObject(measure, oldFont);
   int textW = textRect.right - textRect.left, textH = std::max<int>(textRect.bottom - textRect.top, tm.tmHeight);
 
@@ -337,7 +342,7 @@ int RunMessageBoxDialog(HWND owner, const std::string& text, const std::string& 
   int buttonsW = n * kButtonWidth + (n - 1) * kButtonGap;
   int contentLeft = kMargin + (hasIcon ? kIconSize + kIconTextGap : 0);
   int contentW = contentLeft + textW + kMargin;
-  int clientW = std::max(contentW, buttonsW + 2 * kMargin);
+  int clientW = std::max({contentW, buttonsW + 2 * kMargin, captionW});
   int topBlock = std::max(hasIcon ? kIconSize : 0, textH);
   int textTop = kMargin + (hasIcon && textH < kIconSize ? (kIconSize - textH) / 2 : 0);
   int buttonsTop = kMargin + topBlock + kMargin + 4;
