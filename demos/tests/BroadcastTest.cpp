@@ -162,20 +162,29 @@ TEST_F(Broadcast, StateMessages) {
   tx.Activate();
   EXPECT_TRUE(tx.GetSending());
 
-  // A second sender on the same local port: the bind failure is reported and it does not start.
+  // A second sender on the same local port: the bind failure is reported and it starts
+  // anyway, sending from a port the system picks.
   TBroadcastSender second(txConfig);
   std::vector<std::string> secondSaid;
   second.OnMessage = [&](const std::string& s) { secondSaid.push_back(s); };
-  EXPECT_FALSE(second.StartSending(kWnd));
+  EXPECT_TRUE(second.StartSending(kWnd));
   EXPECT_EQ(secondSaid, (std::vector<std::string>{"-1", "bind error = 10048"}));
-  EXPECT_FALSE(second.GetSending());
-  EXPECT_FALSE(second.GetTimerEnabled());
+  EXPECT_TRUE(second.GetSending());
+  EXPECT_TRUE(second.GetTimerEnabled());
 
   TBroadcastReceiver rx(rxConfig);
   rx.OnMessage = [&](const std::string& s) { rxSaid.push_back(s); };
   rx.StopReceiving();
   ASSERT_TRUE(rx.StartReceiving(kWnd));
   rx.StartReceiving(kWnd);
+  // What the second sender sends arrives.
+  Pump(&second, &rx);
+  EXPECT_TRUE(second.GetWritable());
+  ASSERT_TRUE(second.SendChat({"from the second"}));
+  Pump(&second, &rx);
+  EXPECT_EQ(rx.GetMemoText(), "from the second");
+  second.StopSending();
+  EXPECT_FALSE(second.GetSending());
   TBroadcastReceiver rx2(rxConfig);
   std::vector<std::string> rx2Said;
   rx2.OnMessage = [&](const std::string& s) { rx2Said.push_back(s); };

@@ -30,13 +30,13 @@ bool TBroadcastSender::StartSending(HWND wnd) {
     CloseQuietly();
     return false;
   }
+  // A bind or broadcast-option failure is reported and the start goes on: an unbound socket
+  // sends from a port the system picks (a second Broadcaster on this machine still sends).
   int rc = datagram::BindLocal(socket_, config_.LocalPort, INADDR_ANY);
   if (rc != 0) {
     int error = WSAGetLastError();
     Say(IntToStr(rc));
     Say("bind error = " + IntToStr(error));
-    CloseQuietly();
-    return false;
   }
   int on = 1;
   rc = setsockopt(socket_, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof on);
@@ -44,8 +44,6 @@ bool TBroadcastSender::StartSending(HWND wnd) {
     int error = WSAGetLastError();
     Say(IntToStr(rc));
     Say("setsocket error = " + IntToStr(error));
-    CloseQuietly();
-    return false;
   }
   if (WSAAsyncSelect(socket_, wnd, WM_BROADCAST_SOCKET, FD_WRITE) != 0) {
     Say("WSAAsyncSelect error = " + IntToStr(WSAGetLastError()));

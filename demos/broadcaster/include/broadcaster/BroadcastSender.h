@@ -7,8 +7,8 @@
 // socket's window message (WM_USER + 101) to HandleSocketMessage, and shows each text given to
 // OnMessage in an information box.
 //
-// A failure of bind or of the broadcast option stops the start (the socket is closed and WinSock shut down again), and failed sends are
-// reported (once until a send succeeds again, so a ticking timer does not flood the user).
+// A failure of bind or of the broadcast option is reported and the start goes on; failed sends
+// are reported (once until a send succeeds again, so a ticking timer does not flood the user).
 #pragma once
 #include <net/Socket.h>
 
