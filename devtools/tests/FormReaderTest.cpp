@@ -65,7 +65,7 @@ TEST(FormReader, ReadsAFreePascalForm) {
             "  TImage:Image1\n"
             "  TLabel:Label1\n");
   const TStructureNode* root = reader.GetRoot();
-  // Signed small integers, sets and 32-bit integers are read; the binary picture is skipped.
+  // Signed small integers and sets are read; the binary picture is skipped.
   EXPECT_EQ(Entries(*root->Data),
             (std::vector<std::string>{"Left=200/1", "Top=-8/1", "Width=400/1", "Height=300/1", "Caption=Form1/2",
                                       "Color=clBtnFace/2", "Font.Style=[fsBold,fsItalic]/1", "OnResize=FormResize/2",
@@ -84,7 +84,7 @@ TEST(FormReader, ReadsAFreePascalForm) {
   const TStructureNode* sections = Child(header, "Sections");
   EXPECT_EQ(sections->Data->GetClassName(), "HeaderSections");
   ASSERT_EQ(sections->Children.size(), 2u);  // the item without properties has no node
-  EXPECT_EQ(Entries(*sections->Children[1]->Data), (std::vector<std::string>{"Text=Size/2", "Width=70000/1"}));
+  EXPECT_EQ(Entries(*sections->Children[1]->Data), (std::vector<std::string>{"Text=Size/2", "Width=7000/1"}));
   EXPECT_EQ(header->Data->ValuePart(header->Data->IndexOfName("Sections")), "Sections");
 
   // The picture of more than 64 KiB is stepped over whole: the next component reads right.
@@ -106,10 +106,35 @@ TEST(FormReader, UnknownValueStopsTheComponent) {
   EXPECT_EQ(Entries(*edit->Data), (std::vector<std::string>{"Left=4/1"}));
 }
 
+// A 32-bit integer is a value the reader does not take: like the other unknown types it stops
+// the component with the "Unknown code" message, keeping the properties read before it.
+TEST(FormReader, AThirtyTwoBitIntegerStopsTheComponent) {
+  TClassPropertyTable table(kForms + "class.cls");
+  TFormFileReader reader(&table);
+  reader.ReadFormFile(kForms + "int32.dfm");
+  ASSERT_EQ(reader.Messages, (std::vector<std::string>{"~~~4~~~ Unknown code"}));
+  EXPECT_EQ(reader.GetFormName(), "Form3");
+  const TStructureNode* edit = Child(reader.GetRoot(), "TEdit:Edit1");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(Entries(*edit->Data), (std::vector<std::string>{"Left=4/1"}));
+}
+
 TEST(FormReader, FormFileNamesAndSignatureSearch) {
-  EXPECT_EQ(TFormFileReader::FormFileName("/src/v1.2/Unit1.pas"), "/src/v1.2/Unit1.dfm");
-  EXPECT_EQ(TFormFileReader::FormFileName("/src/v1.2/Unit1"), "/src/v1.2/Unit1.dfm");
-  EXPECT_EQ(TFormFileReader::FormFileName("C:\\APP.X\\MAIN.DFM"), "C:\\APP.X\\MAIN.dfm");
+  // The file name is cut before its first "."; the folders' dots stay.
+  struct Case {
+    const char* path;
+    const char* form;
+  };
+  const Case cases[] = {
+      {"/src/v1.2/Unit1.pas", "/src/v1.2/Unit1.dfm"},
+      {"/src/v1.2/Unit1", "/src/v1.2/Unit1.dfm"},
+      {"/src/Main.old.pas", "/src/Main.dfm"},
+      {"/src/Main.pas.bak", "/src/Main.dfm"},
+      {"Main.form.dfm", "Main.dfm"},
+      {"C:\\APP.X\\MAIN.DFM", "C:\\APP.X\\MAIN.dfm"},
+      {"C:\\APP.X\\MAIN.V2.PAS", "C:\\APP.X\\MAIN.dfm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TFormFileReader::FormFileName(c.path), c.form) << c.path;
 
   TempRoot root("formnames");
   std::filesystem::create_directories(root.Path("v1.2"));

@@ -191,7 +191,6 @@ private:
         const std::string b = Bytes(2);
         return {std::to_string(int(std::int16_t(Byte(b[0]) | Byte(b[1]) << 8))), vkPlain};
       }
-      case vaInt32: return {std::to_string(std::int32_t(U32())), vkPlain};
       case vaString: return {ShortString(), vkText};
       case vaIdent: return {ShortString(), vkText};
       case vaFalse: return {"False", vkPlain};
@@ -209,6 +208,8 @@ private:
         return {text + "]", vkPlain};
       }
       case vaCollection: return ReadCollection(node, propName);
+      // Any other type, a 32-bit integer (4) among them like a floating value, a long string
+      // or nil, is a value this reader does not take: the component stops with the message.
       default: return Unknown(type);
     }
   }
@@ -261,7 +262,13 @@ private:
 
 }  // namespace
 
-std::string TFormFileReader::FormFileName(const std::string& path) { return ChangeFileExt(path, ".dfm"); }
+std::string TFormFileReader::FormFileName(const std::string& path) {
+  // The name is cut at its first "." (a unit "Main.old.pas" belongs to the form "Main.dfm");
+  // dots of the folders stay, so a form in a folder like "v1.2" is still found.
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::size_t dot = path.find('.', separator == std::string::npos ? 0 : separator + 1);
+  return path.substr(0, dot) + ".dfm";
+}
 
 void TFormFileReader::ReadFormFile(const std::string& path) {
   const std::string fileName = FormFileName(path);

@@ -102,8 +102,8 @@ class TFormFileReader {
 public:
   explicit TFormFileReader(TClassPropertyTable* table) : table_(table) {}
 
-  // The form file that belongs to a form unit or form file: the path with its extension
-  // replaced by ".dfm".
+  // The form file that belongs to a form unit or form file: the path with its file name cut
+  // before the name's first "." and ".dfm" appended.
   static std::string FormFileName(const std::string& path);
 
   // Reads the form file that belongs to path and rebuilds the tree. A missing or unreadable

@@ -7,7 +7,7 @@ ObjectTextToBinary turns each into the binary form file (*.dfm) that the tests r
 check the reader against an independent writer of the format:
 
     fpc -FE/tmp/fpcforms mkforms.pas
-    /tmp/fpcforms/mkforms panel.txt unknown.txt
+    /tmp/fpcforms/mkforms panel.txt unknown.txt int32.txt
 
 Neither the build nor the tests need Free Pascal: the .dfm files are committed.
 """
@@ -33,7 +33,7 @@ def main():
         f.write(text)
     work = tempfile.mkdtemp(prefix="fpcforms-")
     subprocess.run(["fpc", "-FE" + work, os.path.join(HERE, "mkforms.pas")], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run([os.path.join(work, "mkforms"), "panel.txt", "unknown.txt"], cwd=HERE, check=True)
+    subprocess.run([os.path.join(work, "mkforms"), "panel.txt", "unknown.txt", "int32.txt"], cwd=HERE, check=True)
     os.remove(os.path.join(HERE, "panel.txt"))
     for f in os.listdir(work):
         os.remove(os.path.join(work, f))

@@ -62,7 +62,7 @@ HeaderControl1.Sections.Add;
   HeaderControl1.Sections[0].Width := 100;
 HeaderControl1.Sections.Add;
   HeaderControl1.Sections[1].Text := 'Size';
-  HeaderControl1.Sections[1].Width := 70000;
+  HeaderControl1.Sections[1].Width := 7000;
   FormResize(Self);
 end;
 
