@@ -185,7 +185,14 @@ TProgressWindow::TProgressWindow(TComponent* owner) : TForm(owner) {
   Bar = Find<TProgressBar>(this, "Bar");
   BitBtn3 = Find<TBitBtn>(this, "BitBtn3");
 }
-void TProgressWindow::FormShow(TObject*) { CancelRequest = false; }
+void TProgressWindow::FormShow(TObject*) {
+  CancelRequest = false;
+  // A new run starts from nothing: no figures of the last run stay on show.
+  for (TLabel* value : {FileAtWork, DoneTime, DoneBytes, CompressionRatio, Speed, RemBytes, RemTime})
+    value->SetCaption("");
+  Bar->SetPosition(0);
+  Percent->SetCaption("0% done");
+}
 void TProgressWindow::BitBtn3Click(TObject*) { CancelRequest = true; }
 IMPLEMENT_CLASS(TProgressWindow) {
   PublishedMethod("FormShow", &TProgressWindow::FormShow);
@@ -253,6 +260,8 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   // The step buttons sit on the notebook's pages: the resource lists them on the form.
   for (TBitBtn* b : {BitBtn1, SecondStepB, ThirdStepB}) b->SetParent(TabbedNotebook1->GetPage(0));
   for (TBitBtn* b : {BitBtn2, SecondStepR, ThirdStepR}) b->SetParent(TabbedNotebook1->GetPage(1));
+  // The form opens on the page its resource selects: Go names that page's run from the start.
+  if (TabbedNotebook1->GetPageIndex() == 1) TheGoButton->SetCaption("&Go for Restore");
 }
 
 std::string TForm1::StatusText() const { return Status->GetSimpleText(); }
@@ -335,6 +344,7 @@ void TForm1::TheGoButtonClick(TObject*) {
 
 void TForm1::BeginRun() {
   running_ = true;
+  SetStatus("");  // nothing of the last run ("Done") stays in the status bar
   TBitBtn* buttons[] = {TheGoButton, BitBtn1, SecondStepB, ThirdStepB, BitBtn2, SecondStepR, ThirdStepR};
   for (int i = 0; i < 7; i++) {
     enabledBefore_[i] = buttons[i]->GetEnabled();

@@ -20,7 +20,9 @@
 #include <vcl/StdCtrls.h>
 #include <win/CtlMessageBox.h>
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -183,6 +185,8 @@ protected:
 TEST_F(Morlisk, StartsOnTheRestorePageWithGoAndTheLaterStepsDisabled) {
   EXPECT_EQ(Form1->GetCaption(), "Zorbecks Morlisk");
   EXPECT_EQ(Form1->TabbedNotebook1->GetPageIndex(), 1);
+  // Go names the run of the page on show, the restore, from the start.
+  EXPECT_EQ(Form1->TheGoButton->GetCaption(), "&Go for Restore");
   EXPECT_FALSE(Form1->TheGoButton->GetEnabled());
   for (TBitBtn* b : {Form1->SecondStepB, Form1->ThirdStepB, Form1->SecondStepR, Form1->ThirdStepR})
     EXPECT_FALSE(b->GetEnabled());
@@ -761,6 +765,154 @@ TEST_F(Morlisk, GoIsRefusedWithoutItsStepsOrWithABadPhrase) {
   // The mask *.* names no file: the second step stays disabled.
   RestoreSteps(dir + "/disks/disk1", "*.*", "", false, "");
   EXPECT_FALSE(Form1->SecondStepR->GetEnabled());
+}
+
+// A second run, a restore on the page the program opened on: Go reads "&Go for Restore" and
+// runs the restore; the progress window opens at 0% with none of the backup's figures, and
+// the status bar no longer shows the backup's "Done".
+TEST_F(Morlisk, ARestoreAfterABackupStartsFromNothing) {
+  fs::create_directories(dir + "/c/ONE");
+  WriteFile(dir + "/c/ONE/a.txt", std::string(300000, 'a'));
+  InsertFirstDisk(64 * 1024 * 1024);
+  // The backup through the component alone, so the main form stays on its first page.
+  TStringList files;
+  files.Add("C:\\ONE\\*.*");
+  Form1->Zorbeck1->SetFilesToBackup(&files);
+  Form1->Zorbeck1->SetBackupOn("A:\\");
+  ProgressWindow->Show();
+  Form1->IsBackup = true;
+  ASSERT_EQ(Form1->Zorbeck1->RunBackup(), 0);
+  ProgressWindow->Close();
+  EXPECT_EQ(Form1->StatusText(), "Done");
+  EXPECT_EQ(ProgressWindow->Percent->GetCaption(), "100% done");
+  EXPECT_EQ(ProgressWindow->Bar->GetPosition(), 100);
+
+  fs::create_directories(dir + "/c/OUT");
+  ASSERT_EQ(Form1->TabbedNotebook1->GetPageIndex(), 1);
+  RestoreSteps("A:\\", "ZORBK.001", "C:\\OUT", false, "");
+  ASSERT_TRUE(Form1->TheGoButton->GetEnabled());
+  EXPECT_EQ(Form1->TheGoButton->GetCaption(), "&Go for Restore");
+  struct Probe : TObject {
+    int updates = 0;
+    std::string percent, status, doneBytes, ratio;
+    int bar = -1;
+    void Update(TObject* sender) {
+      if (updates++ == 0) {
+        percent = ProgressWindow->Percent->GetCaption();
+        bar = ProgressWindow->Bar->GetPosition();
+        doneBytes = ProgressWindow->DoneBytes->GetCaption();
+        ratio = ProgressWindow->CompressionRatio->GetCaption();
+        status = Form1->StatusText();
+      }
+      Form1->Zorbeck1Progress(sender);
+    }
+  } probe;
+  Form1->Zorbeck1->OnPercent = TNotifyEvent(&probe, &Probe::Update);
+  Form1->Zorbeck1->OnNextFile = TNotifyEvent(&probe, &Probe::Update);
+  ClickOn(Form1->TheGoButton);
+  EXPECT_EQ(Form1->LastResult, 0);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  ASSERT_GT(probe.updates, 0);
+  EXPECT_EQ(probe.percent, "0% done");
+  EXPECT_EQ(probe.bar, 0);
+  EXPECT_EQ(probe.doneBytes, "");
+  EXPECT_EQ(probe.ratio, "");
+  EXPECT_EQ(probe.status, "");
+  EXPECT_EQ(ReadFile(FolderHolding(dir + "/c/OUT", "a.txt") + "/a.txt"), std::string(300000, 'a'));
+}
+
+// Escape closes each dialog of the wizard, as its Close (or Cancel) button does.
+TEST_F(Morlisk, EscapeClosesEveryDialog) {
+  struct Case {
+    int page;
+    TBitBtn* TForm1::*step;
+    TForm* dialog;
+  };
+  const Case cases[] = {
+      {0, &TForm1::BitBtn1, ChooseFilesToBackup}, {0, &TForm1::SecondStepB, ChooseBackupDest},
+      {0, &TForm1::ThirdStepB, SetOptions4Backup}, {1, &TForm1::BitBtn2, ChooseArchive},
+      {1, &TForm1::SecondStepR, ChooseDestRestore}, {1, &TForm1::ThirdStepR, SetRestoreOptions},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog->GetCaption());
+    TabTo(c.page);
+    TBitBtn* step = Form1->*c.step;
+    step->SetEnabled(true);
+    bool shown = false, stillOpen = false;
+    WhenIdle([&, this] {
+      shown = c.dialog->GetVisible();
+      D().Key(VK_ESCAPE);
+      WhenIdle([&, this] {
+        // Escape did not close it: the Close button does, so the test goes on.
+        stillOpen = c.dialog->GetVisible();
+        if (stillOpen) ClickOn(dynamic_cast<TControl*>(c.dialog->FindComponent("BitBtn3")));
+      });
+    });
+    ClickOn(step);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_FALSE(c.dialog->GetVisible());
+  }
+  // The question about subfolders: Escape answers Cancel.
+  bool stillOpen = false;
+  WhenIdle([&, this] {
+    D().Key(VK_ESCAPE);
+    WhenIdle([&, this] {
+      stillOpen = AskUserForSubdirs->GetVisible();
+      if (stillOpen) ClickOn(dynamic_cast<TControl*>(AskUserForSubdirs->FindComponent("CancelButton")));
+    });
+  });
+  EXPECT_EQ(AskUserForSubdirs->Ask(), TSubdirAnswer::Cancel);
+  EXPECT_FALSE(stillOpen);
+  // The progress window: Escape asks for the run to be cancelled, as its Cancel button does.
+  ProgressWindow->Show();
+  D().RunUntilIdle();
+  EXPECT_FALSE(ProgressWindow->CancelRequest);
+  D().Key(VK_ESCAPE);
+  D().RunUntilIdle();
+  EXPECT_TRUE(ProgressWindow->CancelRequest);
+  ProgressWindow->Close();
+}
+
+// Within each dialog (and each page of the main form) no two controls share an accelerator:
+// Alt+C in "Set Options for Backup" is its Close button, which closes it and leaves the
+// compression box as it was.
+TEST_F(Morlisk, AcceleratorsAreUniqueWithinEachDialog) {
+  // The place a control's accelerator works in: its notebook page, else its form.
+  auto placeOf = [](TControl* c) -> TWinControl* {
+    for (TWinControl* p = c->GetParent(); p; p = p->GetParent())
+      if (p->GetParent() == Form1->TabbedNotebook1 || !p->GetParent()) return p;
+    return nullptr;
+  };
+  for (TForm* form : std::initializer_list<TForm*>{Form1, AskUserForSubdirs, ChooseBackupDest, EnterDirName,
+                                                   SetOptions4Backup, ChooseFilesToBackup, ProgressWindow,
+                                                   ChooseArchive, ChooseDestRestore, SetRestoreOptions}) {
+    std::map<std::pair<TWinControl*, char>, std::string> seen;
+    for (int i = 0; i < form->GetComponentCount(); ++i) {
+      auto* c = dynamic_cast<TControl*>(form->GetComponents(i));
+      if (!c) continue;
+      const std::string text = c->GetText();
+      const std::size_t amp = text.find('&');
+      if (amp == std::string::npos || amp + 1 >= text.size() || text[amp + 1] == '&') continue;
+      const auto key = std::make_pair(placeOf(c), char(std::tolower(static_cast<unsigned char>(text[amp + 1]))));
+      auto [it, fresh] = seen.emplace(key, text);
+      EXPECT_TRUE(fresh) << form->GetName() << ": \"" << text << "\" and \"" << it->second << "\"";
+    }
+  }
+
+  TabTo(0);
+  Form1->ThirdStepB->SetEnabled(true);
+  bool stillOpen = false;
+  WhenIdle([&, this] {
+    D().Key('C', win::ksAlt);
+    WhenIdle([&, this] {
+      stillOpen = SetOptions4Backup->GetVisible();
+      if (stillOpen) ClickOn(dynamic_cast<TControl*>(SetOptions4Backup->FindComponent("BitBtn3")));
+    });
+  });
+  ClickOn(Form1->ThirdStepB);
+  EXPECT_FALSE(stillOpen) << "Alt+C closes the dialog";
+  EXPECT_TRUE(SetOptions4Backup->Compression->GetChecked());
 }
 
 TEST_F(Morlisk, ClosingTheMainFormDuringARunCancelsItAndClosesAfterwards) {

@@ -190,4 +190,9 @@ void TCustomMemo::WMGetDlgCode(TMessage& message) {
   if (wantTabs_) message.Result |= DLGC_WANTTAB;
   else message.Result &= ~LRESULT(DLGC_WANTTAB);
   if (!wantReturns_) message.Result &= ~LRESULT(DLGC_WANTALLKEYS);
+  // Asked about Enter, a memo that wants returns takes it (the edit window leaves Enter to the
+  // dialog unless it has the want-return style, which the memo does not set).
+  const auto* key = reinterpret_cast<const MSG*>(message.LParam);
+  if (wantReturns_ && key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+    message.Result |= DLGC_WANTALLKEYS;
 }

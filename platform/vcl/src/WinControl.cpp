@@ -993,8 +993,15 @@ void TWinControl::CNKeyDown(TWMKey& message) {
       case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
       default: break;
     }
+    // The control is told which key it is asked about, as a dialog asks: a multi-line edit
+    // wants every key but Escape (and Enter without ES_WANTRETURN), which go to the dialog.
+    MSG key{};
+    key.hwnd = HandleAllocated() ? GetHandle() : nullptr;
+    key.message = WM_KEYDOWN;
+    key.wParam = message.WParam;
+    key.lParam = message.LParam;
     if (mask != 0 && Perform(CM_WANTSPECIALKEY, message.WParam, 0) == 0 &&
-        (Perform(WM_GETDLGCODE, 0, 0) & mask) == 0) {
+        (Perform(WM_GETDLGCODE, 0, LPARAM(&key)) & mask) == 0) {
       if (TCustomForm* form = GetParentForm(this))
         if (form->Perform(CM_DIALOGKEY, message.WParam, message.LParam) != 0) return;
     }

@@ -41,6 +41,7 @@ object AskUserForSubdirs: TAskUserForSubdirs
     Width = 96
     Height = 29
     Caption = 'Cancel'
+    Cancel = True
     TabOrder = 2
     OnClick = CancelButtonClick
   end

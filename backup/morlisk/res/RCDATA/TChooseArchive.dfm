@@ -55,6 +55,7 @@ object ChooseArchive: TChooseArchive
     Width = 96
     Height = 29
     Caption = '&Close'
+    Cancel = True
     TabOrder = 4
     OnClick = BitBtn3Click
   end

@@ -54,6 +54,7 @@ object ChooseBackupDest: TChooseBackupDest
     Width = 96
     Height = 29
     Caption = '&Close'
+    Cancel = True
     TabOrder = 3
     OnClick = BitBtn3Click
   end

@@ -51,6 +51,7 @@ object ChooseDestRestore: TChooseDestRestore
     Width = 96
     Height = 29
     Caption = '&Close'
+    Cancel = True
     TabOrder = 4
     OnClick = BitBtn3Click
   end

@@ -87,6 +87,7 @@ object ChooseFilesToBackup: TChooseFilesToBackup
     Width = 72
     Height = 29
     Caption = '&Close'
+    Cancel = True
     TabOrder = 9
     OnClick = BitBtn3Click
   end

@@ -137,6 +137,7 @@ object ProgressWindow: TProgressWindow
     Width = 96
     Height = 29
     Caption = 'Cancel'
+    Cancel = True
     TabOrder = 1
     OnClick = BitBtn3Click
   end

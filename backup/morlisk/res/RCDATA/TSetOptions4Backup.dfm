@@ -36,7 +36,7 @@ object SetOptions4Backup: TSetOptions4Backup
     Top = 100
     Width = 316
     Height = 17
-    Caption = 'Use &compression on backup archive'
+    Caption = 'Use co&mpression on backup archive'
     Checked = True
     State = cbChecked
     TabOrder = 1
@@ -63,6 +63,7 @@ object SetOptions4Backup: TSetOptions4Backup
     Width = 96
     Height = 29
     Caption = '&Close'
+    Cancel = True
     TabOrder = 4
     OnClick = BitBtn3Click
   end

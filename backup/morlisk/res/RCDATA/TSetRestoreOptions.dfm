@@ -46,6 +46,7 @@ object SetRestoreOptions: TSetRestoreOptions
     Width = 96
     Height = 29
     Caption = '&Close'
+    Cancel = True
     TabOrder = 4
     OnClick = BitBtn3Click
   end
