@@ -21,7 +21,14 @@ TTerminalForm::TTerminalForm(TComponent* owner) : TForm(owner) {
   for (const char* item : {"Local Computer", "Domain or Computer", "Primary Domain"})
     ReceiverGroup->GetItems()->Add(item);
   ReceiverGroup->SetItemIndex(0);
-  Terminal = new TMailslotTerminal(this, TerminalMailslot);
+  try {
+    Terminal = new TMailslotTerminal(this, TerminalMailslot);
+  } catch (const EMailslotServerError& e) {
+    // The system's text alone ("Cannot create a file when that file already exists.") does not
+    // say which file: the user learns the mailslot's name, which another copy may hold.
+    throw EMailslotServerError(std::string("The mailslot \"") + TerminalMailslot +
+                               "\" cannot be created: " + e.GetMessage());
+  }
   Terminal->SetName("Terminal");
   Terminal->SetInterval(250);
   Terminal->SetReceiver(rcLocalComputer);

@@ -112,7 +112,8 @@ TEST_F(Tuckrell, SecondCopyCannotCreateTheMailslot) {
     Application->CreateForm(&second);
     FAIL() << "the second copy created its mailslot";
   } catch (const EMailslotServerError& e) {
-    EXPECT_EQ(e.GetMessage(), systemText);
+    // The error names the mailslot in use, then gives the system's text.
+    EXPECT_EQ(e.GetMessage(), "The mailslot \"Testing\\Terminal\" cannot be created: " + systemText);
   }
 }
 
