@@ -158,7 +158,8 @@ TEST_F(FerrantTest, SavingIntoAMissingFolderRaisesOnceNamingTheFile) {
     ferrant_->SaveToINI();
     ADD_FAILURE() << "no exception";
   } catch (const EIniFileException& e) {
-    EXPECT_NE(std::string(e.what()).find(ferrant_->GetFileName()), std::string::npos) << e.what();
+    // The file as the system has it: the test's folder as it is on disk, then the name.
+    EXPECT_NE(std::string(e.what()).find(Root() + "/NO SUCH FOLDER/APP.INI"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(FileExists(ferrant_->GetFileName()));
   // A good file with one item whose key cannot be written: the others are saved, no error.
@@ -166,6 +167,38 @@ TEST_F(FerrantTest, SavingIntoAMissingFolderRaisesOnceNamingTheFile) {
   ferrant_->GetItems()->Add("Edit1;Text;;Main;;1;0");  // no key name
   EXPECT_NO_THROW(ferrant_->SaveToINI());
   EXPECT_NE(PythonRead(ferrant_->GetFileName()).find("Main.Edit=hello = world"), std::string::npos);
+}
+
+// FileName is kept in upper case, but the file system is not case-blind: a write error names
+// the file as the system has it, its existing folders spelt as they are on disk, for the whole
+// save and for a single value alike.
+TEST_F(FerrantTest, AWriteErrorNamesTheFileWhereItIs) {
+  ASSERT_TRUE(ForceDirectories(Root() + "/data"));
+  ferrant_->SetFileName(Root() + "/data/missing/app.cfg");
+  EXPECT_EQ(ExtractFileName(ferrant_->GetFileName()), "APP.INI");
+  SetValues();
+  std::vector<std::string> messages;
+  try {
+    ferrant_->SaveToINI();
+  } catch (const EIniFileException& e) {
+    messages.push_back(e.what());
+  }
+  try {
+    ferrant_->WriteIntegerIni("Main", "Probe", 1);
+  } catch (const EIniFileException& e) {
+    messages.push_back(e.what());
+  }
+  ASSERT_EQ(messages.size(), 2u);
+  for (const std::string& m : messages) {
+    EXPECT_NE(m.find(Root() + "/data/"), std::string::npos) << m;
+    EXPECT_EQ(m.find("/DATA/"), std::string::npos) << m;
+  }
+  // A file that exists in lower case is the one read and named.
+  utiltest::WriteFile(Root() + "/data/conf.ini", "[Main]\nEdit=from disk\n");
+  ferrant_->SetFileName(Root() + "/DATA/CONF.CFG");
+  ferrant_->LoadFromINI();
+  EXPECT_EQ(edit_->GetText(), "from disk");
+  EXPECT_EQ(ferrant_->ReadStringIni("Main", "Edit", ""), "from disk");
 }
 
 // A caption of two lines is saved escaped on one ini line and comes back as two lines; texts

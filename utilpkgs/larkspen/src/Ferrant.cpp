@@ -7,6 +7,7 @@
 #include <rtl/Exceptions.h>
 #include <rtl/IniFiles.h>
 #include <rtl/Paths.h>
+#include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 #include <vcl/Forms.h>
@@ -231,6 +232,15 @@ bool TFerrant::Resolve(TComponent* form, const std::string& item, bool caseSensi
   return prop != nullptr;
 }
 
+std::string TFerrant::IniPath() const {
+  // FileName is kept in upper case; the file system is not case-blind. The name is mapped as
+  // the ini functions map it (a bare name lies in the Windows folder, the folders on its way
+  // are found whatever their case), so messages name the file where it really is.
+  const std::string full =
+      ExtractFilePath(fileName_).empty() ? IncludeTrailingBackslash(GetWindowsDirectory()) + fileName_ : fileName_;
+  return FromSystemPath(ToSystemPath(full));
+}
+
 bool TFerrant::CheckFileName() {
   if (!fileName_.empty()) return true;
   Application->MessageBox("No INI Filename Specified.", "Ferrant Property Manager", MB_OK | MB_ICONSTOP);
@@ -240,7 +250,7 @@ bool TFerrant::CheckFileName() {
 void TFerrant::LoadFromINI() {
   if (!CheckFileName()) return;
   TComponent* form = OwnerForm();
-  TIniFile ini(fileName_);
+  TIniFile ini(IniPath());
   for (int i = 0; i < items_->GetCount(); ++i) {
     const std::string item = items_->Get(i);
     if (!ItemUsable(item)) continue;
@@ -258,7 +268,7 @@ void TFerrant::LoadFromINI() {
 void TFerrant::SaveToINI() {
   if (!CheckFileName()) return;
   TComponent* form = OwnerForm();
-  TIniFile ini(fileName_);
+  TIniFile ini(IniPath());
   // An item that cannot be written is skipped; a file that takes none of them (a missing
   // folder, no rights) is told once, naming the file, rather than passing for saved.
   bool written = false, writeFailed = false;
@@ -279,7 +289,7 @@ void TFerrant::SaveToINI() {
     }
   }
   ini.UpdateFile();
-  if (writeFailed && !written) throw EIniFileException("Unable to write to " + fileName_);
+  if (writeFailed && !written) throw EIniFileException("Unable to write to " + IniPath());
 }
 
 HKEY TFerrant::RootKey() const {
@@ -344,22 +354,22 @@ void UpdateIni(const std::string& fileName, Write write) {
 }  // namespace
 
 std::string TFerrant::ReadStringIni(const std::string& s, const std::string& i, const std::string& def) {
-  return TIniFile(fileName_).ReadString(s, i, def);
+  return TIniFile(IniPath()).ReadString(s, i, def);
 }
 void TFerrant::WriteStringIni(const std::string& s, const std::string& i, const std::string& v) {
-  UpdateIni(fileName_, [&](TIniFile& ini) { ini.WriteString(s, i, v); });
+  UpdateIni(IniPath(), [&](TIniFile& ini) { ini.WriteString(s, i, v); });
 }
 Integer TFerrant::ReadIntegerIni(const std::string& s, const std::string& i, Integer def) {
-  return TIniFile(fileName_).ReadInteger(s, i, def);
+  return TIniFile(IniPath()).ReadInteger(s, i, def);
 }
 void TFerrant::WriteIntegerIni(const std::string& s, const std::string& i, Integer v) {
-  UpdateIni(fileName_, [&](TIniFile& ini) { ini.WriteInteger(s, i, v); });
+  UpdateIni(IniPath(), [&](TIniFile& ini) { ini.WriteInteger(s, i, v); });
 }
 bool TFerrant::ReadBoolIni(const std::string& s, const std::string& i, bool def) {
-  return TIniFile(fileName_).ReadBool(s, i, def);
+  return TIniFile(IniPath()).ReadBool(s, i, def);
 }
 void TFerrant::WriteBoolIni(const std::string& s, const std::string& i, bool v) {
-  UpdateIni(fileName_, [&](TIniFile& ini) { ini.WriteBool(s, i, v); });
+  UpdateIni(IniPath(), [&](TIniFile& ini) { ini.WriteBool(s, i, v); });
 }
 
 bool TFerrant::SetupKey(TRegistry& registry, const std::string& key) {

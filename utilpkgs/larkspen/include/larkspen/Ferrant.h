@@ -93,6 +93,8 @@ private:
                PPropInfo& prop) const;
   HKEY RootKey() const;
   bool CheckFileName();
+  // The ini file as the file system has it (see IniPath in the source).
+  std::string IniPath() const;
 
   std::string fileName_;
   TStrings* items_;
