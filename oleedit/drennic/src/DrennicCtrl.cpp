@@ -467,7 +467,7 @@ HRESULT CDrennicCtrl::GetProp(DISPID id, VARIANT* r) {
   return S_OK;
 }
 
-HRESULT CDrennicCtrl::PutProp(DISPID id, const VARIANT& v) {
+HRESULT CDrennicCtrl::PutProp(DISPID id, const VARIANT& v, EXCEPINFO* e) {
   if (id == DISPID_Font) {
     const VARIANT& x = v.vt == (VT_VARIANT | VT_BYREF) && v.pvarVal ? *v.pvarVal : v;
     if (x.vt != VT_DISPATCH || !x.pdispVal) return DISP_E_TYPEMISMATCH;
@@ -480,7 +480,12 @@ HRESULT CDrennicCtrl::PutProp(DISPID id, const VARIANT& v) {
                 id == DISPID_SearchFindString || id == DISPID_SearchReplaceString;
   if (isText ? FAILED(ole::ReadString(v, text)) : FAILED(ole::ReadI4(v, n))) return DISP_E_TYPEMISMATCH;
   bool isSaved = id == DISPID_Syntax || id == DISPID_FileMask || id == DISPID_FileName;
-  if (isSaved && text.size() > kMaxStateText) return E_INVALIDARG;
+  // The saved state holds at most 4,096 characters of each: a longer text could not be loaded
+  // back, so it is refused with the limit named.
+  if (isSaved && text.size() > kMaxStateText)
+    return Raise(e, CTL_E_INVALIDPROPERTYVALUE,
+                 "Invalid property value: the text is " + std::to_string(text.size()) +
+                     " characters long; at most 4,096 are allowed");
   bool on = n != 0;
   auto store = [&](auto& field, auto value) {
     field = value;
@@ -794,7 +799,7 @@ HRESULT CDrennicCtrl::Invoke(DISPID id, const IID&, LCID, Word flags, DISPPARAMS
     if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
     if (ReadOnly(id)) return Raise(e, CTL_E_SETNOTSUPPORTED, "Set not supported");
     if (DesignOnly(id) && user) return Raise(e, CTL_E_SETNOTSUPPORTED, "Set not supported at run time");
-    return PutProp(id, params->rgvarg[0]);
+    return PutProp(id, params->rgvarg[0], e);
   }
   if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
   if ((RunOnlyRead(id) && !user) || (id == DISPID_InitializeType && user)) {

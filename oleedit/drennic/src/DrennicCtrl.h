@@ -126,7 +126,7 @@ private:
   void SetModified() { modified_ = true; }
   void Repaint();
   HRESULT GetProp(DISPID id, VARIANT* result);
-  HRESULT PutProp(DISPID id, const VARIANT& value);
+  HRESULT PutProp(DISPID id, const VARIANT& value, EXCEPINFO* e);
   HRESULT CallMethod(DISPID id, DISPPARAMS* params, VARIANT* result);
   void SetOption(bool on, DWORD flag);
   void SetFormatBits(DWORD mask, DWORD bits);

@@ -1,5 +1,6 @@
 #include "DrennicTestSupport.h"
 
+#include <ole/AutomationClient.h>
 #include <rtl/Registry.h>
 #include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
@@ -462,6 +463,22 @@ TEST_F(DrennicTest, TextsTooLongToLoadBackAreRefusedWhenSet) {
     EXPECT_TRUE(FAILED(Put(d.Get(), name, ole::MakeBstr(std::string(5000, 'a')))));
     EXPECT_EQ(GetStr(d.Get(), name), "0");
     EXPECT_EQ(Put(d.Get(), name, ole::MakeBstr(std::string(4096, 'b'))), S_OK);
+  }
+  // A container calling by name learns the limit: the error names the 4,096 characters.
+  OleVariant control(d.Get());
+  for (const char* name : {"Syntax", "FileMask", "FileName"}) {
+    SCOPED_TRACE(name);
+    SCODE code = 0;
+    EXPECT_EQ(Put(d.Get(), name, ole::MakeBstr(std::string(4097, 'c')), &code), DISP_E_EXCEPTION);
+    EXPECT_EQ(code, static_cast<SCODE>(0x800A017C));  // invalid property value
+    try {
+      control.Set(name, OleVariant(std::string(5000, 'c')));
+      ADD_FAILURE() << "a text of 5,000 characters was taken";
+    } catch (const EOleException& e) {
+      EXPECT_NE(e.GetMessage().find("4,096"), std::string::npos) << e.GetMessage();
+      EXPECT_NE(e.GetMessage().find("5000"), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_EQ(GetStr(d.Get(), name), std::string(4096, 'b'));
   }
   auto persist = QueryAs<IPersistStreamInit>(d.Get(), IID_IPersistStreamInit);
   auto* out = new ole::TMemoryStream();

@@ -73,6 +73,7 @@ constexpr HRESULT DV_E_DVASPECT = static_cast<HRESULT>(0x8004006B);
 constexpr unsigned OCM__BASE = 0x2000;
 
 // The control library's automation errors (0x800A0000 + number).
+constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = static_cast<HRESULT>(0x800A017C);  // 380
 constexpr HRESULT CTL_E_SETNOTSUPPORTED = static_cast<HRESULT>(0x800A017F);        // 383
 constexpr HRESULT CTL_E_SETNOTSUPPORTEDATRUNTIME = static_cast<HRESULT>(0x800A017E);  // 382
 constexpr HRESULT CTL_E_GETNOTSUPPORTED = static_cast<HRESULT>(0x800A018A);        // 394
