@@ -51,10 +51,11 @@ TEST(ResourceExport, DumpWritesEveryResourceByType) {
   TExeImage image(nullptr, kPe + "res32.dll");
   const std::string folder = root.Path("res32_dll");
   const int files = DumpAllResources(&image, folder, TExportOptions{1, 1});
+  // A group cursor's image is a cursor image (type 1): the dump writes nothing for it.
   const std::set<std::string> expected = {
       "CUSTOMTYPE/300.CUS", "BMPS/3.bmp", "BMPS/4.bmp", "BMPS/5.bmp", "BMPS/6.bmp", "BMPS/7.bmp",
       "MENUS/1.txt", "STRINGS/1.txt", "STRINGS/3.txt", "RCData/CONFIG.RCD", "RCData/101.RCD",
-      "1/32 X 32 1 Bit(s).1", "ICONS/21.ico", "ICONS/23.ico", "ICONS/24.ico", "ICONS/25.ico",
+      "ICONS/21.ico", "ICONS/23.ico", "ICONS/24.ico", "ICONS/25.ico",
       "Version/1.Ver", "257/7.257", "259/8.259"};
   EXPECT_EQ(FilesBelow(folder), expected);
   EXPECT_EQ(files, int(expected.size()));

@@ -194,8 +194,12 @@ TResourceList* TIconResource::MakeList() {
   return new TIconResourceList(this, false);
 }
 
+// The images of a group are icon or cursor images (types 3 and 1), whatever the group's own
+// type: they show as pictures and carry the image symbols, as the same images do when they
+// are listed under their own type.
 TIconResourceList::TIconResourceList(TIconResource* group, bool cursors)
-    : TResourceList(group, group->GetImage(), 0, group->GetResType(), group->GetList()->GetDepth() + 1),
+    : TResourceList(group, group->GetImage(), 0, cursors ? rtCursorEntry : rtIconEntry,
+                    group->GetList()->GetDepth() + 1),
       group_(group),
       cursors_(cursors) {}
 
