@@ -70,7 +70,7 @@ std::vector<THelpRequest>& HelpRequests() {
   return list;
 }
 
-BOOL WinHelp(HWND, const char* helpFile, UINT command, std::uintptr_t data) {
+BOOL WinHelp(HWND window, const char* helpFile, UINT command, std::uintptr_t data) {
   THelpRequest r;
   r.File = helpFile ? helpFile : "";
   r.Command = command;
@@ -78,11 +78,19 @@ BOOL WinHelp(HWND, const char* helpFile, UINT command, std::uintptr_t data) {
   if ((command == HELP_KEY || command == HELP_PARTIALKEY || command == HELP_COMMAND) && data)
     r.Text = reinterpret_cast<const char*>(data);
   HelpRequests().push_back(r);
-  // On a display the topic asked for by context is shown in the viewer.
-  if ((command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) && !win::IsHeadless()) {
-    THelpTopic topic;
-    if (ReadHelpTopic(r.File, int(data), topic)) vcl::detail::ShowHelpTopic(topic);
+  switch (command) {
+    case HELP_CONTEXT: case HELP_CONTEXTPOPUP: case HELP_CONTENTS: case HELP_HELPONHELP:
+    case HELP_FINDER: case HELP_KEY: case HELP_PARTIALKEY: break;
+    default: return TRUE;  // quitting, window placement and the like show nothing
   }
+  // The topic asked for is shown in the viewer on a display; where there is no help, the user
+  // is told so rather than left with a command that does nothing.
+  const THelpAnswer answer = AnswerHelp(r.File, command, data);
+  if (!answer.Found) {
+    MessageBox(window, answer.Message.c_str(), "Help", MB_OK | MB_ICONINFORMATION);
+    return TRUE;  // the request was answered
+  }
+  if (!win::IsHeadless()) vcl::detail::ShowHelpTopic(answer.Topic);
   return TRUE;
 }
 
