@@ -12,6 +12,7 @@
 #include <rtl/FindFile.h>
 #include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
+#include <rtl/ProgramData.h>
 #include <rtl/StringList.h>
 #include <rtl/Strings.h>
 #include <rtl/SysErrors.h>
@@ -102,7 +103,9 @@ TZorbeck::TZorbeck(TComponent* owner)
       bufferB_(ReadBufferSize),
       bufferA_(PackOutputMax + 16),
       packer_(std::make_unique<TBlockPacker>()) {
-  logFileName_ = ProgramFolder() + "ZORBECK.LOG";
+  // Beside the program, or where its folder is read-only in its folder under the settings root.
+  logFileName_ = ProgramDataFolder(ProgramFolder(), ChangeFileExt(ExtractFileName(GetProgramFileName()), "")) +
+                 "ZORBECK.LOG";
 }
 
 TZorbeck::~TZorbeck() { WipeString(encryptionKey_); }

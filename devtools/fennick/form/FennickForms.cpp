@@ -7,6 +7,7 @@
 #include <gdi/Graphics.h>
 #include <rtl/IniFiles.h>
 #include <rtl/Paths.h>
+#include <rtl/ProgramData.h>
 #include <rtl/StringList.h>
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
@@ -154,6 +155,12 @@ std::string TfmMain::GetPath() const {
   std::string folder = ProgramFolder();
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += "\\";
   return folder;
+}
+
+std::string TfmMain::FavouritesFile() {
+  std::string folder = ProgramFolder();
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += "\\";
+  return ProgramDataFile(folder, "Fennick", "Fennick.ini");
 }
 
 void TfmMain::SetHelpPath() { Application->SetHelpFile(GetPath() + "Fennick.hlp"); }
@@ -305,7 +312,7 @@ void TfmMain::InsertFavourite(const std::string& path) {
   item->SetGroupIndex(2);
   item->OnClick = {this, &TfmMain::FavouriteSelect};
   miFavourites->Add(item);
-  TIniFile ini(GetPath() + "Fennick.ini");
+  TIniFile ini(FavouritesFile());
   ini.WriteString(kFavList, "Fav" + std::to_string(number), path);
 }
 
@@ -330,7 +337,7 @@ void TfmMain::AddFavouriteClick(TObject*) {
 }
 
 void TfmMain::RefreshFav() {
-  TIniFile ini(GetPath() + "Fennick.ini");
+  TIniFile ini(FavouritesFile());
   TStringList lines;
   ini.ReadSectionValues(kFavList, &lines);
   ClearFavourite();
@@ -376,7 +383,7 @@ TfmFConfig::TfmFConfig(TComponent* owner) : TForm(owner) {
   lbFavourites->OnMouseDown = {this, &TfmFConfig::ListMouseDown};
   lbFavourites->OnDragOver = {this, &TfmFConfig::ListDragOver};
   lbFavourites->OnDragDrop = {this, &TfmFConfig::ListDragDrop};
-  TIniFile ini(fmMain ? fmMain->GetPath() + "Fennick.ini" : TfmMain::ProgramFolder() + "Fennick.ini");
+  TIniFile ini(TfmMain::FavouritesFile());
   TStrings* items = lbFavourites->GetItems();
   ini.ReadSectionValues(kFavList, items);
   for (int i = 0; i < items->GetCount(); ++i)
@@ -407,7 +414,7 @@ void TfmFConfig::RemoveClick(TObject*) {
     lbFavourites->GetItems()->Delete(i);
 }
 void TfmFConfig::OKClick(TObject*) {
-  TIniFile ini(fmMain ? fmMain->GetPath() + "Fennick.ini" : TfmMain::ProgramFolder() + "Fennick.ini");
+  TIniFile ini(TfmMain::FavouritesFile());
   ini.EraseSection(kFavList);
   TStrings* items = lbFavourites->GetItems();
   for (int i = 0; i < items->GetCount(); ++i)
@@ -445,5 +452,23 @@ TfmAbout::TfmAbout(TComponent* owner) : TForm(owner) {
   lblOrganisation->SetCaption(info->GetOrganisation());
   lblOperatingSystem->SetCaption(info->GetOperatingSystem() + " ( Build " + info->GetBuild() + " )");
   lblMemory->SetCaption(info->GetTotalMemory());
+  // The values stand apart from the widest caption in the font shown ("Operating system:"
+  // ran into its value at a fixed column), and the box widens to hold the longest value.
+  int column = 0;
+  for (const char* name : {"Label2", "Label3", "Label4", "Label5"}) {
+    auto* caption = Find<TLabel>(this, name);
+    GetCanvas()->GetFont()->Assign(caption->GetFont());
+    column = std::max(column, caption->GetLeft() + GetCanvas()->TextWidth(caption->GetCaption()));
+  }
+  column += 12;
+  int right = 0;
+  for (TLabel* value : {lblOwner, lblOrganisation, lblOperatingSystem, lblMemory}) {
+    GetCanvas()->GetFont()->Assign(value->GetFont());
+    value->SetAutoSize(false);
+    value->SetBounds(column, value->GetTop(), GetCanvas()->TextWidth(value->GetCaption()) + 4, value->GetHeight());
+    right = std::max(right, value->GetLeft() + value->GetWidth());
+  }
+  SetClientWidth(std::max(GetClientWidth(), right + 12));
+  if (auto* ok = Find<TButton>(this, "btnOK")) ok->SetLeft((GetClientWidth() - ok->GetWidth()) / 2);
 }
 IMPLEMENT_CLASS(TfmAbout) {}

@@ -3,16 +3,46 @@
 #include <fennick/SysInfo.h>
 
 #include <classes/Published.h>
+#include <rtl/CodePage.h>
 #include <rtl/Files.h>
 #include <rtl/SystemInfo.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// The user's name as the system knows it: the full name of the account, else its login name.
+std::string AccountOwnerName() {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found) {
+    std::string full = found->pw_gecos ? found->pw_gecos : "";
+    full = full.substr(0, full.find(','));
+    if (!full.empty()) return Utf8ToAnsi(full);
+    if (found->pw_name) return Utf8ToAnsi(found->pw_name);
+  }
+  const char* user = std::getenv("USER");
+  return user ? Utf8ToAnsi(user) : std::string();
+}
+
+}  // namespace
 
 TSysInfo::TSysInfo(TComponent* owner) : TComponent(owner) {
+  // A store that cannot be read gives "Failure". One that simply holds no registration (a
+  // settings root made fresh, where no setup has registered the machine) gives what the
+  // system knows instead: the account's name as owner and no organisation.
+  static const char* const kMissing = "\x01";
   try {
     TRootRegIniFile reg(HKEY_LOCAL_MACHINE, kKey);
-    organisation_ = reg.ReadString("CurrentVersion", "RegisteredOrganization", "Failure");
-    owner_ = reg.ReadString("CurrentVersion", "RegisteredOwner", "Failure");
+    organisation_ = reg.ReadString("CurrentVersion", "RegisteredOrganization", kMissing);
+    owner_ = reg.ReadString("CurrentVersion", "RegisteredOwner", kMissing);
+    if (organisation_ == kMissing) organisation_.clear();
+    if (owner_ == kMissing) owner_ = AccountOwnerName();
   } catch (...) {
     organisation_ = owner_ = "Failure";
   }

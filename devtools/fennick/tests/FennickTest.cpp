@@ -13,6 +13,7 @@
 #include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
 #include <vcl/Dialogs.h>
+#include <vcl/HelpFile.h>
 #include <vcl/FileCtrl.h>
 #include <vcl/ListBox.h>
 #include <vcl/Menus.h>
@@ -21,6 +22,7 @@
 
 #include <gdi/Graphics.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -296,11 +298,14 @@ TEST_F(Fennick, HelpMenuCommandsAndAboutBoxFacts) {
   EXPECT_EQ(HelpRequests()[2].Command, 4u);
   EXPECT_EQ(HelpRequests()[0].File, Root() + "/prog/Fennick.hlp");
 
-  // Without registry values the owner and organisation read "Failure".
+  // A registry store without the machine's registration (a fresh settings root): the owner is
+  // the account's name as the system has it and the organisation is empty, not "Failure".
   {
     TSysInfo info(nullptr);
-    EXPECT_EQ(info.GetOwnerName(), "Failure");
-    EXPECT_EQ(info.GetOrganisation(), "Failure");
+    const std::string account = RunCommand("getent passwd $(id -u) | cut -d: -f5 | cut -d, -f1");
+    EXPECT_EQ(info.GetOwnerName(), account.empty() ? RunCommand("id -un") : account);
+    EXPECT_NE(info.GetOwnerName(), "");
+    EXPECT_EQ(info.GetOrganisation(), "");
     EXPECT_EQ(info.GetCPU(), "Intel Pentium");
     EXPECT_EQ(info.GetOperatingSystem(), "Windows NT");
     std::string release = RunCommand("uname -r");
@@ -311,7 +316,7 @@ TEST_F(Fennick, HelpMenuCommandsAndAboutBoxFacts) {
     EXPECT_NEAR(std::stod(info.GetDriveC()), std::stod(mb), 1.0) << info.GetDriveC();
     // The properties keep what was collected.
     info.SetOwnerName("someone else");
-    EXPECT_EQ(info.GetOwnerName(), "Failure");
+    EXPECT_NE(info.GetOwnerName(), "someone else");
   }
   {
     TRegIniFile reg(HKEY_LOCAL_MACHINE, TSysInfo::kKey);
@@ -326,9 +331,59 @@ TEST_F(Fennick, HelpMenuCommandsAndAboutBoxFacts) {
     TSysInfo info(nullptr);
     EXPECT_EQ(about->lblOperatingSystem->GetCaption(), "Windows NT ( Build " + info.GetBuild() + " )");
     EXPECT_EQ(about->lblMemory->GetCaption(), info.GetTotalMemory());
+    // Each caption ends before its value starts, and each value fits in the box.
+    const std::pair<const char*, TLabel*> rows[] = {{"Label2", about->lblOwner},
+                                                    {"Label3", about->lblOrganisation},
+                                                    {"Label4", about->lblOperatingSystem},
+                                                    {"Label5", about->lblMemory}};
+    for (const auto& [captionName, value] : rows) {
+      auto* caption = dynamic_cast<TLabel*>(about->FindComponent(captionName));
+      ASSERT_NE(caption, nullptr);
+      about->GetCanvas()->GetFont()->Assign(caption->GetFont());
+      const int captionRight = caption->GetLeft() + about->GetCanvas()->TextWidth(caption->GetCaption());
+      EXPECT_GE(value->GetLeft(), captionRight + 6) << caption->GetCaption();
+      about->GetCanvas()->GetFont()->Assign(value->GetFont());
+      EXPECT_GE(value->GetWidth(), about->GetCanvas()->TextWidth(value->GetCaption())) << value->GetCaption();
+      EXPECT_LE(value->GetLeft() + value->GetWidth(), about->GetClientWidth()) << value->GetCaption();
+    }
     ClickOn(dynamic_cast<TControl*>(about->FindComponent("btnOK")));
   });
   form->AboutClick(nullptr);
+}
+
+// Help's Contents opens the help file when there is one and says there is none otherwise.
+TEST_F(Fennick, HelpContentsOpensTheHelpOrSaysThereIsNone) {
+  Start();
+  win::MessageBoxLog().clear();
+  form->ContentsClick(nullptr);
+  ASSERT_EQ(win::MessageBoxLog().size(), 1u);
+  EXPECT_NE(win::MessageBoxLog()[0].text.find("Fennick.hlp"), std::string::npos) << win::MessageBoxLog()[0].text;
+  EXPECT_NE(win::MessageBoxLog()[0].text.find("No help"), std::string::npos) << win::MessageBoxLog()[0].text;
+  // With the help file beside the program: its first topic, no message.
+  testing_support::WriteFile(Root() + "/prog/Fennick.hlp", "[1] Fennick\nBrowsing glyphs.\n[2] Favourites\nKept.\n");
+  win::MessageBoxLog().clear();
+  form->ContentsClick(nullptr);
+  EXPECT_TRUE(win::MessageBoxLog().empty());
+  const THelpAnswer answer = AnswerHelp(Application->GetHelpFile(), HELP_CONTENTS, 0);
+  EXPECT_TRUE(answer.Found);
+  EXPECT_EQ(answer.Topic.Title, "Fennick");
+}
+
+// Where the program's folder cannot be written (an installed program), the favourites go to
+// the program's folder under the settings root, and are read from there at the next start.
+TEST_F(Fennick, FavouritesOfAProgramInAReadOnlyFolderGoToTheSettingsRoot) {
+  TfmMain::ProgramFolder() = "/proc/self/";  // a folder in which nobody can make a file
+  Start();
+  form->OpenFolder(Folder("g84"));
+  form->AddFavouriteClick(nullptr);
+  ASSERT_EQ(form->FavouriteCount(), 1);
+  const std::string kept = std::string(std::getenv("COLLECTION_SETTINGS_ROOT")) + "/programs/Fennick/Fennick.ini";
+  ASSERT_TRUE(fs::exists(kept));
+  EXPECT_EQ(TIniFile(kept).ReadString("FavList", "Fav1", ""), Folder("g84"));
+  // The menu read anew comes from there.
+  form->RefreshFav();
+  ASSERT_EQ(form->FavouriteCount(), 1);
+  EXPECT_EQ(form->Favourite(0)->GetCaption(), "&1 " + Folder("g84"));
 }
 
 TEST_F(Fennick, ADamagedBitmapRaisesTheGraphicsErrorAndRestoresTheCursor) {

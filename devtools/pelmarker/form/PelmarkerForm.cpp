@@ -14,6 +14,7 @@
 #include <rtl/Files.h>
 #include <rtl/IniFiles.h>
 #include <rtl/Paths.h>
+#include <rtl/ProgramData.h>
 #include <rtl/Resources.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/Dialogs.h>
@@ -255,7 +256,8 @@ void TPelmarkerForm::OpenFile(const std::string& fileName) {
   image->GetResources();
   EmptyViews();
   image_ = std::move(image);
-  exportFolder_ = ExportFolderName(ProgramFolder(), ExtractFileName(fileName));
+  // Exports go beside the program, or where its folder is read-only under the settings root.
+  exportFolder_ = ExportFolderName(ProgramDataFolder(ProgramFolder(), "Pelmarker"), ExtractFileName(fileName));
   BuildTree();
 }
 

@@ -7,6 +7,7 @@
 #include <hexdump/HexDump.h>
 #include <hexdump/SplitControl.h>
 
+#include <gdi/Graphic.h>
 #include <gifwriter/GifMaker.h>
 #include <resimage/ExeImage.h>
 #include <rtl/IniFiles.h>
@@ -22,6 +23,7 @@
 #include <win/Input.h>
 #include <win/Paint.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -146,6 +148,38 @@ TEST_F(Pelmarker, TreeAndListEqualLlvmReadobj) {
   }
 }
 
+// The images of a group icon or cursor are icon and cursor images: the list shows them with
+// the image symbol (not the one of other resources), and selecting one shows it as a picture,
+// not as a hex dump.
+TEST_F(Pelmarker, ImagesOfGroupIconsAndCursorsShowAsPictures) {
+  form->OpenFile(kPe + "res32.dll");
+  struct Case {
+    std::vector<std::string> group;
+    int symbol;
+    const char* typeName;
+    int width;
+  };
+  const Case cases[] = {{{"Icon", "1"}, 3, "IconEntry", 32}, {{"Icon", "MAINICON"}, 3, "IconEntry", 16},
+                        {{"Cursor"}, 4, "CursorEntry", 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group.back());
+    TTreeNode* group = Node(c.group);
+    ASSERT_NE(group, nullptr);
+    if (c.group.size() == 1) group = group->GetFirstChild();  // the first group cursor
+    form->TreeView->SetSelected(group);
+    ASSERT_EQ(form->Notebook->GetPageIndex(), 0);
+    ASSERT_GT(form->ListView->GetItems()->GetCount(), 0);
+    for (int i = 0; i < form->ListView->GetItems()->GetCount(); ++i)
+      EXPECT_EQ(form->ListView->GetItems()->GetItem(i)->GetImageIndex(), c.symbol) << i;
+    TTreeNode* image = group->GetFirstChild();
+    form->TreeView->SetSelected(image);
+    EXPECT_EQ(form->Notebook->GetPageIndex(), 1);
+    EXPECT_NE(dynamic_cast<TIcon*>(form->PictureView->GetPicture()->GetGraphic()), nullptr);
+    EXPECT_EQ(form->PictureView->GetPicture()->GetWidth(), c.width);
+    EXPECT_EQ(form->CaptionPanel->GetCaption(), std::string(" ") + c.typeName + ": " + image->GetText());
+  }
+}
+
 TEST_F(Pelmarker, DataItemsShowAsPictureTextOrHexLinesEqualToOd) {
   form->OpenFile(kPe + "res32.dll");
   Select({"Bitmap"});
@@ -230,6 +264,20 @@ TEST_F(Pelmarker, SaveResourceWritesSaveDataAndRefusesWithoutAnItem) {
   int status = -1;
   RunCommand("bmptopnm '" + out + "' >/dev/null 2>&1", &status);
   EXPECT_EQ(status, 0);
+}
+
+// A program installed in a folder nobody can write to still dumps: the export folder is the
+// program's folder under the settings root.
+TEST_F(Pelmarker, DumpAllOfAProgramInAReadOnlyFolderGoesToTheSettingsRoot) {
+  TPelmarkerForm::ProgramFolder() = "/proc/self/";  // a folder in which nobody can make a file
+  form->OpenFile(kPe + "res32.dll");
+  const std::string folder = std::string(std::getenv("COLLECTION_SETTINGS_ROOT")) + "/programs/Pelmarker/res32_dll/";
+  EXPECT_EQ(form->GetExportFolder(), folder);
+  ExportOptionsDlg->SetOptions(TExportOptions{1, 1});
+  form->DumpAllClick(nullptr);
+  EXPECT_EQ(form->CaptionPanel->GetCaption(), "SUCCESS! Resources Exported to " + folder);
+  EXPECT_EQ(ReadFile(folder + "RCData/101.RCD"), ReadFile(kPe + "raw.bin"));
+  EXPECT_EQ(ReadFile(folder + "BMPS/3.bmp"), ReadFile(kPe + "used.bmp"));
 }
 
 TEST_F(Pelmarker, DumpAllUnderEveryOptionPair) {

@@ -6,6 +6,7 @@
 #include <rtl/Files.h>
 #include <rtl/MessagePump.h>
 #include <rtl/Paths.h>
+#include <rtl/ProgramData.h>
 #include <rtl/Strings.h>
 #include <rtl/TextFile.h>
 #include <tessaly/KestoLike.h>
@@ -310,13 +311,15 @@ void TVisScandro::ScanFile(bool patternMode) {
   }
   KestoScandro::TScanReader reader(filename_);  // a file that cannot be opened raises EInOutError
 
-  // The output file: a name without a folder goes into the program's folder. Whether it
-  // exists is asked of that name, the one that will be written.
+  // The output file: a name without a folder goes into the program's folder (or, where that
+  // cannot be written, the program's folder under the settings root). Whether it exists is
+  // asked of that name, the one that will be written.
   std::unique_ptr<TTextWriter> output;
   std::string outputName;
   if (!outputFile_.empty()) {
     std::string target = outputFile_;
-    if (ExtractFilePath(target).empty()) target = ExtractFilePath(ParamStr(0)) + target;
+    if (ExtractFilePath(target).empty())
+      target = ProgramDataFolder(ExtractFilePath(ParamStr(0)), ChangeFileExt(ExtractFileName(ParamStr(0)), "")) + target;
     if (!FileExists(target) || outputOverwrite_) {
       outputFile_ = target;
       output = std::make_unique<TTextWriter>(target);  // raises EInOutError when it cannot

@@ -27,6 +27,9 @@ public:
   // The folder that holds the program (with a final separator); Fennick.ini lives there.
   // Tests point it at a folder of their own.
   static std::string& ProgramFolder();
+  // The favourites file: Fennick.ini beside the program, or, where the program's folder is
+  // read-only, in the program's folder under the settings root (rtl/ProgramData.h).
+  static std::string FavouritesFile();
 
   TSpeedButton* Buttons[kButtons] = {};
   TButton* btnNext = nullptr;
