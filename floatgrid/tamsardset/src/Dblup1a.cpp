@@ -106,6 +106,9 @@ END_MESSAGE_MAP
 
 // ---- Construction ------------------------------------------------------------------------------
 TTamsard::TTamsard(TComponent* owner) : TCustomEdit(owner) {
+  // The text is not stored in form files: a control dropped on a form under design does not
+  // show its name as text, which would be gone after a save and open.
+  controlStyle_.Exclude(csSetCaption);
   SetAutoSize(false);
   CreateButton();
   list_ = new TPopupGrid(this);

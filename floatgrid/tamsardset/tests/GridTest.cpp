@@ -3,6 +3,8 @@
 // display text with and without lookup mode, and the column count in form files.
 #include "TamsardFixture.h"
 
+#include <tamsardset/Dblup1b.h>
+
 #include <classes/Streaming.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
@@ -179,6 +181,19 @@ TEST_F(GridTest, ValueAndDisplayTextLocateRows) {
   EXPECT_EQ(g->GetRow(), 0);
   EXPECT_EQ(g->GetValue(), "");
   EXPECT_EQ(g->GetDisplayValue(), "");
+}
+
+// Named while designing (dropped on a form), the control keeps its empty text: its text is not
+// stored, so a name shown there would be lost by a save and open.
+TEST_F(GridTest, ADroppedControlDoesNotShowItsNameAsText) {
+  auto* form = NewForm();
+  for (TTamsard* c : {new TTamsard(form), static_cast<TTamsard*>(new TDBTamsard(form))}) {
+    SCOPED_TRACE(c->ClassName());
+    c->SetDesigning(true, true);
+    c->SetParent(form);
+    c->SetName(c->ClassName().substr(1) + "1");
+    EXPECT_EQ(c->GetText(), "");
+  }
 }
 
 TEST_F(GridTest, ColumnCountReadsBackAsWrittenInFormFiles) {

@@ -772,7 +772,16 @@ void TReader::ReadPropValue(TObject* instance, PPropInfo p) {
         ReadValue();
         SetMethodProp(instance, p, TMethod{});
       } else {
-        SetMethodProp(instance, p, FindMethod(root_, ReadIdent()));
+        methodType_ = t;
+        TMethod method;
+        try {
+          method = FindMethod(root_, ReadIdent());
+        } catch (...) {
+          methodType_ = nullptr;
+          throw;
+        }
+        methodType_ = nullptr;
+        SetMethodProp(instance, p, method);
       }
       break;
     case tkClass: {

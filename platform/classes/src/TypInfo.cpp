@@ -228,16 +228,20 @@ PTypeInfo MakeSetTypeInfo(PTypeInfo elementType) {
   return record;
 }
 
-PTypeInfo MakeMethodTypeInfo(const std::type_info& signature) {
+PTypeInfo MakeMethodTypeInfo(const std::type_info& signature, void (*nullCode)()) {
   TypeRecords& r = Records();
   std::lock_guard lock(r.mutex);
   TypeRecords::MethodRecord& record = r.methods[&signature];
   if (record.info.Kind != tkMethod || record.signature != signature.name()) {
+    record.info.NullCode = nullptr;
     record.signature = signature.name();
     record.info.Kind = tkMethod;
     record.info.Name = signature == typeid(void(TObject*)) ? "TNotifyEvent" : "TMethod";
     record.info.MethodSignature = &signature;
   }
+  // Kept from the first library that asks (the type's statics are shared across libraries, so
+  // that is the earliest loaded one that knows the signature).
+  if (!record.info.NullCode) record.info.NullCode = nullCode;
   return &record.info;
 }
 

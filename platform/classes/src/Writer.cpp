@@ -245,6 +245,12 @@ void TWriter::WriteProperty(TPersistent* instance, PPropInfo propInfo) { WriteOb
 
 void TWriter::WritePropName(const std::string& name) { WriteStr(propPath_ + name); }
 
+std::string TWriter::MethodNameOf(const TMethod& method) {
+  std::string name = MethodName(method.Data ? method.Data->ClassType() : lookupRoot_->ClassType(), method);
+  if (name.empty() && OnFindMethodName) OnFindMethodName(this, method, name);
+  return name;
+}
+
 void TWriter::DefineProperty(const std::string& name, TReaderProc, TWriterProc writeData, bool hasData) {
   if (hasData && writeData) {
     WritePropName(name);
@@ -295,7 +301,7 @@ bool TWriter::SameAsAncestor(TObject* instance, PPropInfo p) {
       return GetStrProp(instance, p) == GetStrProp(a, p);
     case tkMethod: {
       TMethod m = GetMethodProp(instance, p), am = GetMethodProp(a, p);
-      auto name = [](const TMethod& x) { return x.Data && x.Code ? MethodName(x.Data->ClassType(), x) : std::string(); };
+      auto name = [this](const TMethod& x) { return x.Data && x.Code ? MethodNameOf(x) : std::string(); };
       return name(m) == name(am);
     }
     case tkClass: {
@@ -387,8 +393,8 @@ void TWriter::WriteObjectProperty(TObject* instance, PPropInfo p) {
         }
         return;
       }
-      std::string name = MethodName(m.Data ? m.Data->ClassType() : lookupRoot_->ClassType(), m);
-      if (name.empty()) return;  // not published: it could not be bound again
+      std::string name = MethodNameOf(m);
+      if (name.empty()) return;  // not published nor named by the hook: it could not be bound again
       WritePropName(p->Name);
       WriteIdent(name);
       return;

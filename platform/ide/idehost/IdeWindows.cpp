@@ -210,6 +210,18 @@ void IdeWindows::Select(TComponent* component) {
 
 std::vector<std::string> IdeWindows::InspectorLines() const { return inspector_->Lines(); }
 
+void IdeWindows::InspectorType(const std::string& path, const std::string& text) {
+  inspector_->TypeIntoRow(path, text);
+  inspector_->Poll();
+}
+
+void IdeWindows::InspectorDialog(const std::string& path) {
+  inspector_->ClickEllipsis(path);
+  inspector_->Poll();
+}
+
+std::string IdeWindows::InspectorRowText(const std::string& path) const { return inspector_->RowText(path); }
+
 // ---- Palette --------------------------------------------------------------------------------
 
 void IdeWindows::RebuildPalette() {

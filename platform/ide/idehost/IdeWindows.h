@@ -36,6 +36,11 @@ public:
   void Select(TComponent* component);
   // What the inspector shows: one line per row, "name = value" (sub-properties indented).
   std::vector<std::string> InspectorLines() const;
+  // The inspector driven as a user drives it, on the selected component: a value typed into
+  // a row and the row left; a row's ellipsis clicked; the text a row shows.
+  void InspectorType(const std::string& path, const std::string& text);
+  void InspectorDialog(const std::string& path);
+  std::string InspectorRowText(const std::string& path) const;
 
   // ---- Menu commands
   void FileNewForm(TIdeMenuItem* sender);

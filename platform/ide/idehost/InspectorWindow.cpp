@@ -11,6 +11,7 @@
 #include <vcl/StdExtCtrls.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace idehost {
 
@@ -45,6 +46,7 @@ InspectorWindow::InspectorWindow(Workspace& workspace) : workspace_(workspace) {
   rowsBox_->SetName("Rows");
   rowsBox_->SetParent(tabs_);
   rowsBox_->SetAlign(alClient);
+  form_->OnDeactivate = TNotifyEvent(this, &InspectorWindow::FormDeactivate);
 }
 
 InspectorWindow::~InspectorWindow() { delete form_; }
@@ -88,102 +90,168 @@ void InspectorWindow::FillComponentList() {
   components_->SetItemIndex(index);
 }
 
-void InspectorWindow::Rebuild() {
-  dirty_ = false;
-  // The rows box lays out and updates its scroll bars once, after all rows came and went.
-  rowsBox_->DisableAlign();
-  struct Realign {
-    TWinControl* box;
-    ~Realign() { box->EnableAlign(); }
-  } realign{rowsBox_};
-  rows_.clear();
-  for (auto it = rowControls_.rbegin(); it != rowControls_.rend(); ++it) delete *it;
-  rowControls_.clear();
+std::vector<InspectorWindow::Row> InspectorWindow::WantedRows() {
+  std::vector<Row> wanted;
   TFormDesigner* designer = workspace_.CurrentDesigner();
-  if (!designer || selection_.empty()) return;
+  if (!designer || selection_.empty()) return wanted;
   const bool events = tabs_->GetTabIndex() == 1;
   TObjectInspector inspector(designer);
   inspector.Select(Persistents());
   std::vector<TInspectorRow> all = inspector.Rows(true);
-  int top = 0;
-  std::string parent;
-  bool parentShown = false, parentExpanded = false;
+  // The path of the row at each level above, and whether rows below it show.
+  std::vector<std::string> paths;
+  std::vector<bool> open;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const TInspectorRow& r = all[i];
-    if (r.Level == 0) {
-      parent = r.Name;
-      parentShown = r.Event == events;
-      parentExpanded = expandAll_ || expanded_.count(r.Name) > 0;
-      if (!parentShown) continue;
-      const bool expandable = i + 1 < all.size() && all[i + 1].Level > 0;
-      AddRow(r, r.Name, expandable, top);
-      top += kRowHeight;
-    } else if (parentShown && parentExpanded) {
-      AddRow(r, parent + "." + r.Name, false, top);
-      top += kRowHeight;
+    const std::size_t level = std::size_t(std::max(r.Level, 0));
+    if (level > paths.size()) continue;  // below a row that was left out
+    paths.resize(level);
+    open.resize(level);
+    const bool shown = level == 0 ? r.Event == events : open[level - 1];
+    const std::string path = level == 0 ? r.Name : paths[level - 1] + "." + r.Name;
+    paths.push_back(path);
+    open.push_back(shown && (expandAll_ || expanded_.count(path) > 0));
+    if (!shown) continue;
+    Row row;
+    row.path = path;
+    row.name = r.Name;
+    row.value = r.Value;
+    row.level = r.Level;
+    row.event = r.Event;
+    row.expandable = i + 1 < all.size() && all[i + 1].Level > r.Level;
+    row.attributes = r.Attributes;
+    row.values = r.Values;
+    wanted.push_back(std::move(row));
+  }
+  return wanted;
+}
+
+bool InspectorWindow::SameLayout(const std::vector<Row>& wanted) const {
+  if (wanted.size() != rows_.size()) return false;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const Row &a = wanted[i], &b = rows_[i];
+    if (a.path != b.path || a.expandable != b.expandable || !(a.attributes == b.attributes) || a.values != b.values)
+      return false;
+  }
+  return true;
+}
+
+void InspectorWindow::ShowValue(Row& row, const std::string& value) {
+  row.value = value;
+  if (auto* combo = dynamic_cast<TComboBox*>(row.editor)) {
+    const auto at = std::find(row.values.begin(), row.values.end(), value);
+    if (at != row.values.end()) combo->SetItemIndex(int(at - row.values.begin()));
+    else {
+      combo->SetItemIndex(-1);
+      combo->SetText(value);
     }
+  } else if (row.editor) {
+    row.editor->SetText(value);
   }
 }
 
-void InspectorWindow::AddRow(const TInspectorRow& r, const std::string& path, bool expandable, int top) {
+void InspectorWindow::Rebuild() {
+  dirty_ = false;
+  std::vector<Row> wanted = WantedRows();
+  if (SameLayout(wanted)) {
+    // Only values changed: the rows, their place in the list and the focus stay; a row whose
+    // value did not change keeps what is being typed into it.
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+      if (wanted[i].value != rows_[i].value) ShowValue(rows_[i], wanted[i].value);
+    return;
+  }
+  // The focused row and the scroll position are taken over by the new rows.
+  std::string focused;
+  for (const Row& r : rows_)
+    if (r.editor && r.editor->Focused()) focused = r.path;
+  const int scroll = rowsBox_->GetVertScrollBar()->GetPosition();
+  rowsBox_->GetVertScrollBar()->SetPosition(0);
+  {
+    // The rows box lays out and updates its scroll bars once, after all rows came and went.
+    rowsBox_->DisableAlign();
+    struct Realign {
+      TWinControl* box;
+      ~Realign() { box->EnableAlign(); }
+    } realign{rowsBox_};
+    selectOnMouseUp_ = nullptr;
+    rows_.clear();
+    for (auto it = rowControls_.rbegin(); it != rowControls_.rend(); ++it) delete *it;
+    rowControls_.clear();
+    int top = 0;
+    for (Row& row : wanted) {
+      AddRow(std::move(row), top);
+      top += kRowHeight;
+    }
+  }
+  rowsBox_->GetVertScrollBar()->SetPosition(scroll);
+  for (Row& r : rows_)
+    if (!focused.empty() && r.path == focused && form_->GetVisible() && r.editor->CanFocus()) {
+      r.editor->SetFocus();
+      EditorEnter(r.editor);
+    }
+}
+
+void InspectorWindow::AddRow(Row row, int top) {
   // The vertical scroll bar's room is kept free, so a long list needs no horizontal one.
   const int width = rowsBox_->GetClientWidth() - (rowsBox_->GetVertScrollBar()->IsScrollBarVisible() ? 0 : 16);
-  Row row;
-  row.path = path;
-  row.name = r.Name;
-  row.level = r.Level;
-  row.event = r.Event;
-  const int indent = 12 + r.Level * 10;
-  if (expandable) {
+  const int indent = 12 + row.level * 10;
+  if (row.expandable) {
     auto* expand = new TButton(nullptr);
     expand->SetParent(rowsBox_);
-    expand->SetBounds(1, top + 3, 14, 14);
-    expand->SetCaption(expandAll_ || expanded_.count(r.Name) ? "-" : "+");
+    expand->SetBounds(1 + row.level * 10, top + 3, 14, 14);
+    expand->SetCaption(expandAll_ || expanded_.count(row.path) ? "-" : "+");
     expand->SetTabStop(false);
-    expand->SetHint(path);
+    expand->SetHint(row.path);
     expand->OnClick = TNotifyEvent(this, &InspectorWindow::ExpandClick);
     rowControls_.push_back(expand);
   }
   auto* label = new TLabel(nullptr);
   label->SetParent(rowsBox_);
   label->SetBounds(indent + 4, top + 3, kNameWidth - indent - 4, kRowHeight - 4);
-  label->SetCaption(r.Name);
+  label->SetCaption(row.name);
   rowControls_.push_back(label);
   row.label = label;
-  const bool dialog = r.Attributes.Contains(paDialog);
+  const bool dialog = row.attributes.Contains(paDialog);
   const int valueWidth = width - kNameWidth - (dialog ? kEllipsisWidth : 0);
-  if (r.Attributes.Contains(paValueList)) {
+  if (row.attributes.Contains(paValueList)) {
     auto* combo = new TComboBox(nullptr);
     combo->SetParent(rowsBox_);
     combo->SetBounds(kNameWidth, top, valueWidth, kRowHeight);
-    for (const std::string& v : r.Values) combo->GetItems()->Add(v);
-    const auto at = std::find(r.Values.begin(), r.Values.end(), r.Value);
-    if (at != r.Values.end()) combo->SetItemIndex(int(at - r.Values.begin()));
-    else combo->SetText(r.Value);
-    combo->OnKeyDown = TKeyEvent(this, &InspectorWindow::EditorKeyDown);
+    for (const std::string& v : row.values) combo->GetItems()->Add(v);
     combo->OnChange = TNotifyEvent(this, &InspectorWindow::ValueListChange);
     row.editor = combo;
   } else {
     auto* edit = new TEdit(nullptr);
     edit->SetParent(rowsBox_);
     edit->SetBounds(kNameWidth, top, valueWidth, kRowHeight);
-    edit->SetText(r.Value);
-    edit->SetReadOnly(r.Attributes.Contains(paReadOnly));
-    edit->OnKeyDown = TKeyEvent(this, &InspectorWindow::EditorKeyDown);
+    edit->SetReadOnly(row.attributes.Contains(paReadOnly));
+    edit->OnMouseUp = TMouseEvent(this, &InspectorWindow::EditorMouseUp);
     row.editor = edit;
   }
   rowControls_.push_back(row.editor);
+  rows_.push_back(std::move(row));
+  Row& added = rows_.back();
+  ShowValue(added, added.value);
+  // Events after the value is shown: showing it is no edit.
+  if (auto* combo = dynamic_cast<TComboBox*>(added.editor)) {
+    combo->OnKeyDown = TKeyEvent(this, &InspectorWindow::EditorKeyDown);
+    combo->OnEnter = TNotifyEvent(this, &InspectorWindow::EditorEnter);
+    combo->OnExit = TNotifyEvent(this, &InspectorWindow::EditorExit);
+  } else if (auto* edit = dynamic_cast<TEdit*>(added.editor)) {
+    edit->OnKeyDown = TKeyEvent(this, &InspectorWindow::EditorKeyDown);
+    edit->OnEnter = TNotifyEvent(this, &InspectorWindow::EditorEnter);
+    edit->OnExit = TNotifyEvent(this, &InspectorWindow::EditorExit);
+  }
   if (dialog) {
     auto* ellipsis = new TButton(nullptr);
     ellipsis->SetParent(rowsBox_);
     ellipsis->SetBounds(kNameWidth + valueWidth, top, kEllipsisWidth, kRowHeight);
     ellipsis->SetCaption("...");
     ellipsis->SetTabStop(false);
-    ellipsis->SetHint(path);
+    ellipsis->SetHint(added.path);
     ellipsis->OnClick = TNotifyEvent(this, &InspectorWindow::EllipsisClick);
     rowControls_.push_back(ellipsis);
   }
-  rows_.push_back(row);
 }
 
 InspectorWindow::Row* InspectorWindow::RowOf(TObject* control) {
@@ -237,6 +305,9 @@ void InspectorWindow::SetValue(const std::string& path, const std::string& value
     inspector.Select(Persistents());
     inspector.SetValue(path, value);
   } catch (Exception& e) {
+    dirty_ = true;
+    listDirty_ = true;
+    if (raiseErrors_) throw;
     MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
   }
   // The rows show the values as they are now (the old one after an error).
@@ -245,33 +316,125 @@ void InspectorWindow::SetValue(const std::string& path, const std::string& value
   if (OnValueChanged) OnValueChanged();
 }
 
+InspectorWindow::Row& InspectorWindow::ShowRow(const std::string& path) {
+  expandAll_ = true;
+  for (int page = 0; page < 2; ++page) {
+    tabs_->SetTabIndex(page);
+    Rebuild();
+    for (Row& r : rows_)
+      if (SameText(r.path, path)) return r;
+  }
+  throw EDesignError("No row " + path + " in the inspector");
+}
+
+namespace {
+// Runs its action when the scope ends, however it ends.
+struct AtScopeEnd {
+  std::function<void()> action;
+  ~AtScopeEnd() { action(); }
+};
+}  // namespace
+
+void InspectorWindow::EndScriptedEdit() {
+  raiseErrors_ = false;
+  expandAll_ = false;
+  dirty_ = true;
+}
+
+void InspectorWindow::TypeIntoRow(const std::string& path, const std::string& text) {
+  AtScopeEnd end{[this] { EndScriptedEdit(); }};
+  Row& row = ShowRow(path);
+  if (row.attributes.Contains(paReadOnly)) throw EDesignError("Property " + path + " is read-only");
+  row.editor->SetText(text);
+  raiseErrors_ = true;
+  EditorExit(row.editor);
+}
+
+std::string InspectorWindow::RowText(const std::string& path) {
+  AtScopeEnd end{[this] { EndScriptedEdit(); }};
+  return ShowRow(path).editor->GetText();
+}
+
+void InspectorWindow::ClickEllipsis(const std::string& path) {
+  AtScopeEnd end{[this] { EndScriptedEdit(); }};
+  Row& row = ShowRow(path);
+  if (!row.attributes.Contains(paDialog)) throw EDesignError("Property " + path + " has no dialog");
+  raiseErrors_ = true;
+  RunDialog(row.path);
+}
+
+void InspectorWindow::Commit(Row& row) {
+  if (!row.editor || row.attributes.Contains(paReadOnly)) return;
+  const std::string text = row.editor->GetText();
+  if (text == row.value) return;
+  // Taken as shown first: the error box of a refused value takes the focus and would leave
+  // the row a second time.
+  row.value = text;
+  SetValue(row.path, text);
+}
+
 void InspectorWindow::EditorKeyDown(TObject* sender, Word& key, TShiftState) {
-  if (key != VK_RETURN) return;
   Row* row = RowOf(sender);
   if (!row) return;
-  key = 0;
-  SetValue(row->path, row->editor->GetText());
+  if (key == VK_RETURN) {
+    key = 0;
+    Commit(*row);
+  } else if (key == VK_ESCAPE) {
+    key = 0;
+    ShowValue(*row, row->value);
+    EditorEnter(sender);
+  }
+}
+
+void InspectorWindow::EditorEnter(TObject* sender) {
+  if (auto* edit = dynamic_cast<TEdit*>(sender)) edit->SelectAll();
+  else if (auto* combo = dynamic_cast<TComboBox*>(sender)) combo->SelectAll();
+  // A click that entered the value places the caret when the button comes up: select again then.
+  selectOnMouseUp_ = sender;
+}
+
+void InspectorWindow::EditorMouseUp(TObject* sender, TMouseButton, TShiftState, int, int) {
+  if (sender != selectOnMouseUp_) return;
+  selectOnMouseUp_ = nullptr;
+  if (auto* edit = dynamic_cast<TEdit*>(sender)) edit->SelectAll();
+}
+
+void InspectorWindow::EditorExit(TObject* sender) {
+  if (selectOnMouseUp_ == sender) selectOnMouseUp_ = nullptr;
+  if (Row* row = RowOf(sender)) Commit(*row);
+}
+
+void InspectorWindow::FormDeactivate(TObject*) {
+  // Leaving the window (a click on the designer or the palette) leaves the row too.
+  for (Row& r : rows_)
+    if (r.editor && r.editor->Focused()) Commit(r);
 }
 
 void InspectorWindow::ValueListChange(TObject* sender) {
   auto* combo = dynamic_cast<TComboBox*>(sender);
   Row* row = RowOf(sender);
   if (!combo || !row) return;
-  // A value chosen from the list is set at once; typed text waits for Enter.
+  // A value chosen from the list is set at once; typed text waits until the row is left.
   const int index = combo->GetItemIndex();
   if (index < 0 || combo->GetItems()->GetStrings(index) != combo->GetText()) return;
-  SetValue(row->path, combo->GetText());
+  Commit(*row);
 }
 
 void InspectorWindow::EllipsisClick(TObject* sender) {
-  auto* button = dynamic_cast<TButton*>(sender);
+  if (auto* button = dynamic_cast<TButton*>(sender)) RunDialog(button->GetHint());
+}
+
+void InspectorWindow::RunDialog(const std::string& path) {
   TFormDesigner* designer = workspace_.CurrentDesigner();
-  if (!button || !designer) return;
+  if (!designer) return;
   try {
     TObjectInspector inspector(designer);
     inspector.Select(Persistents());
-    inspector.Edit(button->GetHint());
+    inspector.Edit(path);
   } catch (Exception& e) {
+    dirty_ = true;
+    listDirty_ = true;
+    if (raiseErrors_) throw;
     MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
   }
   dirty_ = true;

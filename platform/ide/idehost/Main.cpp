@@ -28,10 +28,14 @@
 //   set <component> <prop> <v>   set a property through its editor
 //   dialog <component> <prop>    run the property editor's dialog
 //   inspector <component>        select it and print what the inspector window shows
+//   inspectorset <component> <path> <value>  select it, type the value into the inspector
+//                                window's row of path ("Font.Style.fsBold") and leave the row
+//   inspectordialog <component> <path>  select it and click the ellipsis of that row
 //   verbs <component>            list its component editor's verbs
 //   verb <component> <index>     run a verb
 //   dblclick <component>         the component editor's Edit
 //   saveform <file>              write the form as a text form file
+//   openform <file>              design the form of a form file (text or binary)
 //   project <file.dpr>           open a project
 //   units                        list the project's units
 //   open <file> / close <file>   open or close an editor buffer
@@ -52,7 +56,8 @@
 //                                `times` times, once by default): the user of the forms a
 //                                called entry runs; prints "pressed <button> on <caption>"
 //   onformset <caption> <control> <value>  once, when such a form shows: check (1) or clear
-//                                (0) its check box, or set its edit's text
+//                                (0) its check box, or set its edit's text (a memo's with \n
+//                                between lines)
 //   onformshow <caption> <control>  once, when such a form shows: print the control's state
 //                                (check box, list items, edit text, or its place and size;
 //                                "." is the form itself)
@@ -219,6 +224,8 @@ public:
         } else if (a.kind == kSet) {
           --a.times;
           if (auto* check = dynamic_cast<TCheckBox*>(control)) check->SetChecked(a.value == "1");
+          else if (auto* memo = dynamic_cast<TCustomMemo*>(control))
+            memo->SetText(StringReplace(a.value, "\\n", "\r\n", rfReplaceAll));  // "\n" breaks lines
           else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetText(a.value);
           std::cout << "set " << a.control << " on " << a.caption << " to " << a.value << "\n";
         } else {
@@ -389,6 +396,16 @@ public:
       need(1);
       windows_->Select(Component(a[1]));
       for (const std::string& line : windows_->InspectorLines()) std::cout << line << "\n";
+    } else if (cmd == "inspectorset") {
+      need(3);
+      windows_->Select(Component(a[1]));
+      windows_->InspectorType(a[2], a[3]);
+      std::cout << a[1] << "." << a[2] << " = " << windows_->InspectorRowText(a[2]) << "\n";
+    } else if (cmd == "inspectordialog") {
+      need(2);
+      windows_->Select(Component(a[1]));
+      windows_->InspectorDialog(a[2]);
+      std::cout << a[1] << "." << a[2] << " = " << windows_->InspectorRowText(a[2]) << "\n";
     } else if (cmd == "verbs") {
       need(1);
       auto editor = GetComponentEditor(Component(a[1]), Designer());
@@ -410,6 +427,12 @@ public:
       need(1);
       Designer()->SaveForm(a[1]);
       std::cout << "saved " << a[1] << "\n";
+    } else if (cmd == "openform") {
+      need(1);
+      std::unique_ptr<TFormDesigner> opened = TFormDesigner::OpenForm(a[1]);
+      ws_.CloseForm();
+      ws_.SetDesigner(std::move(opened), a[1]);
+      std::cout << "designing " << ws_.Designer()->GetRoot()->GetName() << "\n";
     } else if (cmd == "project") {
       need(1);
       if (!host_.LoadProject(a[1])) throw Exception("Project not opened");

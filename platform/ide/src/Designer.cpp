@@ -2,6 +2,7 @@
 #include <ide/Designer.h>
 
 #include <classes/Component.h>
+#include <classes/Filer.h>
 #include <classes/Streaming.h>
 #include <rtl/Resources.h>
 #include <rtl/SaveFile.h>
@@ -56,7 +57,8 @@ int FreeComponentsOfModule(const void* module) {
 }
 }  // namespace ide::detail
 
-// Hears when a component with a form-saved hook goes away.
+// Hears when a component with a form-saved hook goes away, and names the form's named
+// handlers to the form file's writer and reader.
 class TFormDesigner::Watcher : public TComponent {
 public:
   explicit Watcher(TFormDesigner* owner) : TComponent(nullptr), designer_(owner) {}
@@ -64,6 +66,18 @@ public:
     TComponent::Notification(component, operation);
     if (operation == opRemove)
       std::erase_if(designer_->savedHooks_, [&](const auto& h) { return h.first == component; });
+  }
+  void FindMethodName(TWriter*, const TMethod& method, std::string& name) {
+    if (const NamedHandler* h = designer_->NamedHandlerOf(method)) name = h->Name;
+  }
+  void FindMethod(TReader* reader, const std::string& name, TMethod& method, bool& error) {
+    if (!error || !reader->MethodType()) return;  // the form publishes it
+    try {
+      method = designer_->CreateMethod(name, reader->MethodType());
+      error = false;
+    } catch (const EPropertyError&) {
+      // Not a name a handler can have: the reader reports the property.
+    }
   }
 
 private:
@@ -151,16 +165,28 @@ void TFormDesigner::GetComponentNames(TClass cls, const TGetStrProc& proc) const
   }
 }
 
+namespace {
+bool SameSignature(PTypeInfo a, PTypeInfo b) {
+  return a && b && a->MethodSignature && b->MethodSignature && *a->MethodSignature == *b->MethodSignature;
+}
+}  // namespace
+
 void TFormDesigner::GetMethods(PTypeInfo eventType, const TGetStrProc& proc) const {
   if (!eventType || !eventType->MethodSignature) return;
   for (TClass c = form_->ClassType(); c; c = c->ClassParent())
     for (const TPublishedMethod& m : GetPublishedMethods(c))
       if (m.Code.Signature && *m.Code.Signature == *eventType->MethodSignature) proc(m.Name);
+  for (const NamedHandler& h : handlers_)
+    if (SameSignature(h.Type, eventType)) proc(h.Name);
 }
 
 TMethod TFormDesigner::GetMethod(const std::string& name) const {
   const TPublishedMethod* m = MethodAddress(form_->ClassType(), name);
-  if (!m) return {};
+  if (!m) {
+    for (std::size_t i = 0; i < handlers_.size(); ++i)
+      if (SameText(handlers_[i].Name, name)) return NamedHandlerMethod(i);
+    return {};
+  }
   TMethod method = m->Code;
   method.Data = form_;
   return method;
@@ -168,7 +194,46 @@ TMethod TFormDesigner::GetMethod(const std::string& name) const {
 
 std::string TFormDesigner::GetMethodName(const TMethod& method) const {
   if (!method) return {};
+  if (const NamedHandler* h = NamedHandlerOf(method)) return h->Name;
   return MethodName(form_->ClassType(), method);
+}
+
+TMethod TFormDesigner::NamedHandlerMethod(std::size_t index) const {
+  TMethod method;
+  method.Data = form_;
+  method.Code = handlers_[index].Type->NullCode;
+  method.Member[0] = index + 1;
+  method.Signature = handlers_[index].Type->MethodSignature;
+  return method;
+}
+
+const TFormDesigner::NamedHandler* TFormDesigner::NamedHandlerOf(const TMethod& method) const {
+  if (method.Data != form_ || method.Member[1] != 0 || method.Member[0] == 0 || method.Member[0] > handlers_.size())
+    return nullptr;
+  const NamedHandler& h = handlers_[method.Member[0] - 1];
+  return method.Code == h.Type->NullCode ? &h : nullptr;
+}
+
+TMethod TFormDesigner::CreateMethod(const std::string& name, PTypeInfo eventType) {
+  if (!eventType || eventType->Kind != tkMethod || !eventType->MethodSignature)
+    throw EPropertyError("Invalid property value");
+  if (!IsValidIdent(name)) throw EPropertyError("'" + name + "' is not a valid identifier");
+  const TMethod published = GetMethod(name);
+  if (published && NamedHandlerOf(published) == nullptr) {
+    if (!published.Signature || *published.Signature != *eventType->MethodSignature)
+      throw EPropertyError("Method '" + name + "' has an incompatible parameter list");
+    return published;
+  }
+  for (std::size_t i = 0; i < handlers_.size(); ++i) {
+    if (!SameText(handlers_[i].Name, name)) continue;
+    if (!SameSignature(handlers_[i].Type, eventType))
+      throw EPropertyError("Method '" + handlers_[i].Name + "' has an incompatible parameter list");
+    return NamedHandlerMethod(i);
+  }
+  // A type made without the null code of its signature could not be fired safely.
+  if (!eventType->NullCode) throw EPropertyError("Invalid property value");
+  handlers_.push_back({name, eventType});
+  return NamedHandlerMethod(handlers_.size() - 1);
 }
 
 void TFormDesigner::ShowMethod(TComponent* component, const std::string& eventName) {
@@ -230,19 +295,34 @@ std::unique_ptr<TFormDesigner> TFormDesigner::OpenForm(const std::string& fileNa
   // Designing while it reads: nothing the form's components do at run time starts. A
   // designing root keeps its name when read, so it is named from the file first.
   form->SetDesigning(true, true);
-  form->SetName(RootNameOf(bytes));
-  TStringStream stream(std::move(bytes));
-  ReadComponentAny(&stream, form.get());
-  auto designer = std::make_unique<TFormDesigner>(form.get(), form->GetName());
+  const std::string rootName = RootNameOf(bytes);
+  form->SetName(rootName);
+  auto designer = std::make_unique<TFormDesigner>(form.get(), rootName);
   designer->ownsForm_ = true;
-  form.release();
+  TForm* root = form.release();
+  // The binary stream of the file (a text form is converted; a resource header is skipped).
+  const bool text = bytes.empty() || (static_cast<unsigned char>(bytes[0]) != 0xFF && bytes.compare(0, 4, "TPF0") != 0);
+  TStringStream stream(text ? ObjectTextToBinary(TextFormToAnsi(bytes)) : std::move(bytes));
+  if (!text && stream.GetSize() > 0 && static_cast<unsigned char>(stream.GetDataString()[0]) == 0xFF)
+    ReadResHeader(&stream);
+  // Handlers the form's class does not publish are the ones named on the form.
+  TReader reader(&stream, 4096);
+  reader.OnFindMethod = {designer->watcher_, &Watcher::FindMethod};
+  reader.ReadRootComponent(root);
   return designer;
 }
 
 void TFormDesigner::SaveForm(const std::string& fileName, TFormFileFormat format) {
   TStringStream binary;
-  if (format == TFormFileFormat::Binary) WriteComponentRes(&binary, form_->ClassName(), form_);
-  else WriteComponent(&binary, form_);
+  Int64 fixup = 0;
+  if (format == TFormFileFormat::Binary) WriteResourceHeader(&binary, form_->ClassName(), fixup);
+  {
+    TWriter writer(&binary, 4096);
+    writer.OnFindMethodName = {watcher_, &Watcher::FindMethodName};
+    writer.WriteDescendent(form_, nullptr);
+    writer.FlushBuffer();
+  }
+  if (format == TFormFileFormat::Binary) FixupResourceHeader(&binary, fixup);
   std::string text = format == TFormFileFormat::Binary ? binary.GetDataString() : ObjectBinaryToText(binary.GetDataString());
   SaveFileWhole(fileName, text, TSaveName::System);
   modified_ = false;
@@ -290,37 +370,55 @@ TInspectorRow RowOf(TPropertyEditor* e, int level) {
 
 }  // namespace
 
+namespace {
+
+// Sub-properties nest (Font.Style.fsBold); a cycle of objects would not end, so they stop here.
+constexpr int kMaxLevel = 8;
+
+void AddRows(std::vector<TInspectorRow>& rows, TPropertyEditor* e, int level, bool withSubProperties) {
+  rows.push_back(RowOf(e, level));
+  if (!withSubProperties || level >= kMaxLevel || !rows.back().Attributes.Contains(paSubProperties)) return;
+  e->GetProperties([&](TPropertyEditor* sub) {
+    std::unique_ptr<TPropertyEditor> owned(sub);
+    AddRows(rows, sub, level + 1, true);
+  });
+}
+
+}  // namespace
+
 std::vector<TInspectorRow> TObjectInspector::Rows(bool withSubProperties) {
   std::vector<TInspectorRow> rows;
-  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown})) {
-    rows.push_back(RowOf(e.get(), 0));
-    if (withSubProperties && rows.back().Attributes.Contains(paSubProperties))
-      e->GetProperties([&](TPropertyEditor* sub) {
-        std::unique_ptr<TPropertyEditor> owned(sub);
-        rows.push_back(RowOf(sub, 1));
-      });
-  }
+  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown}))
+    AddRows(rows, e.get(), 0, withSubProperties);
   return rows;
 }
 
 std::unique_ptr<TPropertyEditor> TObjectInspector::Find(const std::string& propName) {
-  const std::size_t dot = propName.find('.');
-  const std::string top = propName.substr(0, dot);
-  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown})) {
-    if (!SameText(e->GetName(), top)) continue;
-    if (dot == std::string::npos) return std::move(e);
-    // A sub-property: the editor the parent's editor makes for it.
-    const std::string sub = propName.substr(dot + 1);
-    std::unique_ptr<TPropertyEditor> found;
-    if (e->GetAttributes().Contains(paSubProperties))
-      e->GetProperties([&](TPropertyEditor* editor) {
-        std::unique_ptr<TPropertyEditor> owned(editor);
-        if (!found && SameText(owned->GetName(), sub)) found = std::move(owned);
-      });
-    if (found) return found;
-    break;
+  // The path's names one by one: a property, then the sub-properties its editor makes.
+  std::vector<std::string> names;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = propName.find('.', start);
+    names.push_back(propName.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
   }
-  throw EDesignError("No property " + propName + " to edit");
+  std::unique_ptr<TPropertyEditor> found;
+  for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown}))
+    if (SameText(e->GetName(), names[0])) {
+      found = std::move(e);
+      break;
+    }
+  for (std::size_t i = 1; found && i < names.size(); ++i) {
+    std::unique_ptr<TPropertyEditor> sub;
+    if (found->GetAttributes().Contains(paSubProperties))
+      found->GetProperties([&](TPropertyEditor* editor) {
+        std::unique_ptr<TPropertyEditor> owned(editor);
+        if (!sub && SameText(owned->GetName(), names[i])) sub = std::move(owned);
+      });
+    found = std::move(sub);
+  }
+  if (!found) throw EDesignError("No property " + propName + " to edit");
+  return found;
 }
 
 void TObjectInspector::SetValue(const std::string& propName, const std::string& value) {

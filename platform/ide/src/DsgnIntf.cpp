@@ -6,6 +6,7 @@
 #include <classes/Component.h>
 #include <classes/Idents.h>
 #include <classes/Persistent.h>
+#include <gdi/Graphics.h>
 #include <rtl/Resources.h>
 #include <rtl/Strings.h>
 
@@ -250,6 +251,10 @@ TPropertyEditorClass GetEditorClass(PPropInfo propInfo, TClass componentClass) {
     case tkClass:
       if (type->ClassType && type->ClassType->InheritsFrom(TComponent::StaticClass()))
         return &NewPropertyEditor<TComponentProperty>;
+      if (type->ClassType && type->ClassType->InheritsFrom(StringsClass()))
+        return &NewPropertyEditor<TStringListProperty>;
+      if (type->ClassType && type->ClassType->InheritsFrom(TFont::StaticClass()))
+        return &NewPropertyEditor<TFontProperty>;
       return &NewPropertyEditor<TClassProperty>;
     case tkMethod: return &NewPropertyEditor<TMethodProperty>;
     default: return &NewPropertyEditor<TPropertyEditor>;

@@ -1,11 +1,14 @@
 // The property editor bases and the component editor bases.
 #include <ide/Designer.h>
 #include <ide/DsgnIntf.h>
+#include <ide/StringListDialog.h>
 
 #include <classes/Component.h>
 #include <classes/Idents.h>
 #include <classes/Persistent.h>
+#include <rtl/StringList.h>
 #include <rtl/Strings.h>
+#include <vcl/Dialogs.h>
 
 #include <algorithm>
 
@@ -300,6 +303,32 @@ std::string TClassProperty::GetValue() {
   return "(" + (t && t->ClassType ? t->ClassType->ClassName() : std::string("TObject")) + ")";
 }
 
+TPropertyAttributes TStringListProperty::GetAttributes() { return {paMultiSelect, paDialog, paReadOnly}; }
+
+void TStringListProperty::Edit() {
+  auto* strings = dynamic_cast<TStrings*>(GetObjectValueAt(0));
+  if (!strings) return;
+  TStringList lines;
+  lines.Assign(strings);
+  if (!EditStringList(&lines)) return;
+  for (int i = 0; i < GetPropCount(); ++i)
+    if (auto* target = dynamic_cast<TStrings*>(GetObjectValueAt(i))) target->Assign(&lines);
+  Modified();
+}
+
+TPropertyAttributes TFontProperty::GetAttributes() { return {paMultiSelect, paSubProperties, paDialog, paReadOnly}; }
+
+void TFontProperty::Edit() {
+  auto* font = dynamic_cast<TFont*>(GetObjectValueAt(0));
+  if (!font) return;
+  TFontDialog dialog(nullptr);
+  dialog.SetFont(font);
+  if (!dialog.Execute()) return;
+  for (int i = 0; i < GetPropCount(); ++i)
+    if (auto* target = dynamic_cast<TFont*>(GetObjectValueAt(i))) target->Assign(dialog.GetFont());
+  Modified();
+}
+
 TPropertyAttributes TComponentProperty::GetAttributes() { return {paMultiSelect, paValueList, paSortList, paRevertable}; }
 int TComponentProperty::GetEditLimit() { return 127; }
 
@@ -343,11 +372,10 @@ void TMethodProperty::GetValues(const TGetStrProc& proc) {
 
 void TMethodProperty::SetValue(const std::string& value) {
   TMethod m;
-  if (!value.empty()) {
+  const std::string name = Trim(value);
+  if (!name.empty()) {
     if (!GetDesigner()) InvalidValue();
-    m = GetDesigner()->GetMethod(value);
-    if (!m || !m.Signature || !GetPropType()->MethodSignature || *m.Signature != *GetPropType()->MethodSignature)
-      InvalidValue();
+    m = GetDesigner()->CreateMethod(name, GetPropType());
   }
   SetMethodValue(m);
 }

@@ -6,9 +6,14 @@
 #include <ide/Designer.h>
 #include <ide/DsgnIntf.h>
 #include <ide/Packages.h>
+#include <ide/StringListDialog.h>
+#include <rtl/StringList.h>
 #include <rtl/Strings.h>
+#include <testing/FormTest.h>
 #include <testing/TempRoot.h>
+#include <vcl/ComboBox.h>
 #include <vcl/Forms.h>
+#include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
 #include <win/TestDriver.h>
@@ -385,7 +390,8 @@ TEST_F(DesignHostTest, ControlsDroppedOnTheFormAreChildrenAndTheirPropertiesAllS
   std::map<std::string, TInspectorRow> rows;
   for (TInspectorRow& r : inspector.Rows(true)) rows[r.Name] = r;  // sub-properties too
   EXPECT_EQ(rows["Caption"].EditorClass, "TStringProperty");
-  EXPECT_EQ(rows["Font"].EditorClass, "TClassProperty");
+  EXPECT_EQ(rows["Font"].EditorClass, "TFontProperty");  // its sub-properties and the font dialog
+  EXPECT_TRUE(rows["Font"].Attributes.Contains(paDialog));
   EXPECT_EQ(rows["Font"].Value, "(TFont)");
   EXPECT_TRUE(rows.count("Size"));  // the font's own properties below it
   EXPECT_EQ(rows["OnClick"].EditorClass, "TMethodProperty");
@@ -531,6 +537,215 @@ TEST_F(DesignHostTest, SubPropertiesAreSetByTheirPathAndEventsAreMarked) {
   auto rows = Rows({gauge});
   EXPECT_TRUE(rows["OnChange"].Event);
   EXPECT_FALSE(rows["Max"].Event);
+}
+
+// Sub-properties nest to any depth: a set inside a class property (Font.Style) shows its
+// elements as True/False rows two levels down, and setting one sets the set.
+TEST_F(DesignHostTest, SetsInsideClassPropertiesEditByTheirElementRows) {
+  TComponent* label = Designer().CreateComponent(TLabel::StaticClass());
+  TObjectInspector inspector(&Designer());
+  inspector.Select({label});
+  std::map<std::string, TInspectorRow> rows;
+  std::vector<std::string> path;
+  for (const TInspectorRow& r : inspector.Rows(true)) {
+    path.resize(std::size_t(r.Level));
+    path.push_back(r.Name);
+    std::string name;
+    for (const std::string& p : path) name += (name.empty() ? "" : ".") + p;
+    rows[name] = r;
+  }
+  ASSERT_TRUE(rows.count("Font.Style.fsBold")) << "no element rows under Font.Style";
+  EXPECT_EQ(rows["Font.Style"].Level, 1);
+  EXPECT_TRUE(rows["Font.Style"].Attributes.Contains(paSubProperties));
+  EXPECT_EQ(rows["Font.Style.fsBold"].Level, 2);
+  EXPECT_EQ(rows["Font.Style.fsBold"].Value, "False");
+  EXPECT_EQ(rows["Font.Style.fsBold"].Values, (std::vector<std::string>{"False", "True"}));
+  auto* font = static_cast<TLabel*>(label)->GetFont();
+  struct Case {
+    const char* path;
+    const char* value;
+    TFontStyles style;
+  };
+  const Case cases[] = {
+      {"Font.Style.fsBold", "True", TFontStyles{fsBold}},
+      {"font.style.FSITALIC", "true", TFontStyles{fsBold, fsItalic}},
+      {"Font.Style.fsBold", "False", TFontStyles{fsItalic}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    inspector.SetValue(c.path, c.value);
+    EXPECT_EQ(font->GetStyle(), c.style);
+  }
+  EXPECT_THROW(inspector.SetValue("Font.Style.fsBold", "maybe"), EPropertyError);
+  EXPECT_THROW(inspector.SetValue("Font.Style.fsNoSuch", "True"), EDesignError);
+  EXPECT_THROW(inspector.SetValue("Font.Style", "[fsBold]"), EDesignError);  // the set row itself is read-only
+  EXPECT_EQ(font->GetStyle(), TFontStyles{fsItalic});
+}
+
+// Every string list of the standard controls shows "(TStrings)" with the string-list editor
+// behind its ellipsis; OK in the dialog sets the lines, Cancel leaves them, and a save and
+// open gives them back.
+TEST_F(DesignHostTest, StringListsEditInTheirDialogAndComeBackFromTheFormFile) {
+  RegisterClasses({TMemo::StaticClass(), TListBox::StaticClass(), TComboBox::StaticClass(), TRadioGroup::StaticClass()});
+  testing_support::TIdleScripts idle;
+  Application->OnIdle = TIdleEvent(&idle, &testing_support::TIdleScripts::Idle);
+  // Acts on the string-list editor once it shows: types the lines and presses a button.
+  std::string lineCount;
+  auto answer = [&](const std::string& text, const char* button) {
+    idle.scripts.push_back([&, text, button] {
+      TCustomForm* dialog = nullptr;
+      for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
+        if (Screen->GetCustomForms(i)->GetCaption() == kStringListEditorCaption) dialog = Screen->GetCustomForms(i);
+      ASSERT_NE(dialog, nullptr) << "the string-list editor did not show";
+      // Typed over the lines shown, as a user does ("\n" is the Return key).
+      auto* memo = static_cast<TMemo*>(dialog->FindComponent("Memo"));
+      memo->SetFocus();
+      memo->SelectAll();
+      driver_->Type(text);
+      lineCount = static_cast<TLabel*>(dialog->FindComponent("LineCount"))->GetCaption();
+      static_cast<TButton*>(dialog->FindComponent(button))->Click();
+    });
+  };
+  struct Case {
+    TClass cls;
+    const char* property;
+  };
+  const Case cases[] = {
+      {TMemo::StaticClass(), "Lines"},
+      {TListBox::StaticClass(), "Items"},
+      {TComboBox::StaticClass(), "Items"},
+      {TRadioGroup::StaticClass(), "Items"},
+  };
+  std::vector<TComponent*> dropped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls->ClassName()) + "." + c.property);
+    TComponent* component = Designer().CreateComponent(c.cls);
+    dropped.push_back(component);
+    auto rows = Rows({component});
+    ASSERT_TRUE(rows.count(c.property)) << "not published";
+    EXPECT_EQ(rows[c.property].EditorClass, "TStringListProperty");
+    EXPECT_EQ(rows[c.property].Value, "(TStrings)");
+    EXPECT_TRUE(rows[c.property].Attributes.Contains(paDialog));
+    TObjectInspector inspector(&Designer());
+    inspector.Select({component});
+    auto* strings = static_cast<TStrings*>(GetObjectProp(component, c.property));
+    const std::string before = strings->GetText();
+    answer("never\nkept", "CancelButton");
+    inspector.Edit(c.property);
+    EXPECT_EQ(strings->GetText(), before);
+    const int modified = Designer().ModifiedCount();
+    answer(std::string("first\nsecond ") + c.property + "\nM\xE4rz", "OKButton");
+    inspector.Edit(c.property);
+    EXPECT_EQ(lineCount, "3 lines");
+    ASSERT_EQ(strings->GetCount(), 3);
+    EXPECT_EQ(strings->Get(1), std::string("second ") + c.property);
+    EXPECT_EQ(strings->Get(2), "M\xE4rz");
+    EXPECT_GT(Designer().ModifiedCount(), modified);
+  }
+  EXPECT_EQ(LineCountText(1), "1 line");
+  EXPECT_EQ(LineCountText(0), "0 lines");
+  Application->OnIdle = nullptr;
+  const std::string file = root_->Work() + "/Lists.dfm";
+  Designer().SaveForm(file, TFormFileFormat::Binary);
+  auto opened = TFormDesigner::OpenForm(file);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(dropped[i]->GetName());
+    TComponent* read = opened->GetComponent(dropped[i]->GetName());
+    ASSERT_NE(read, nullptr);
+    auto* strings = static_cast<TStrings*>(GetObjectProp(read, cases[i].property));
+    EXPECT_EQ(strings->GetText(), static_cast<TStrings*>(GetObjectProp(dropped[i], cases[i].property))->GetText());
+  }
+  // The form file written again from what was read is the same file.
+  const std::string again = root_->Work() + "/Again.dfm";
+  opened->SaveForm(again, TFormFileFormat::Binary);
+  EXPECT_EQ(ReadFile(again), ReadFile(file));
+}
+
+// A dropped memo shows its name as its text; that text is in the form file and comes back.
+TEST_F(DesignHostTest, AMemosTextComesBackFromTheFormFile) {
+  RegisterClass(TMemo::StaticClass());
+  TComponent* memo = Designer().CreateComponent(TMemo::StaticClass());
+  EXPECT_EQ(static_cast<TMemo*>(memo)->GetLines()->GetCount(), 1);
+  EXPECT_EQ(static_cast<TMemo*>(memo)->GetLines()->Get(0), "Memo1");
+  const std::string file = root_->Work() + "/Memo.dfm";
+  Designer().SaveForm(file);
+  EXPECT_NE(ReadFile(file).find("Lines.Strings = (\r\n      'Memo1')"), std::string::npos) << ReadFile(file);
+  auto opened = TFormDesigner::OpenForm(file);
+  auto* read = dynamic_cast<TMemo*>(opened->GetComponent("Memo1"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetLines()->GetCount(), 1);
+  EXPECT_EQ(read->GetLines()->Get(0), "Memo1");
+}
+
+// The Events page takes any identifier as a handler name and lists the names the form has for
+// events of the same type; the form file stores the names and opening it binds them again.
+TEST_F(DesignHostTest, HandlerNamesAreTakenListedStoredAndReadBack) {
+  RegisterClasses({TButton::StaticClass(), TEdit::StaticClass()});
+  TComponent* button1 = Designer().CreateComponent(TButton::StaticClass());
+  TComponent* button2 = Designer().CreateComponent(TButton::StaticClass());
+  TComponent* edit = Designer().CreateComponent(TEdit::StaticClass());
+  TObjectInspector inspector(&Designer());
+  inspector.Select({button1});
+  inspector.SetValue("OnClick", "Button1Click");
+  EXPECT_EQ(Rows({button1})["OnClick"].Value, "Button1Click");
+  inspector.Select({edit});
+  inspector.SetValue("OnChange", "EditChanged");
+  inspector.SetValue("OnKeyDown", " EditKeyDown ");
+  struct Case {
+    TComponent* component;
+    const char* event;
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {button2, "OnClick", {"Button1Click", "EditChanged"}},  // both are TNotifyEvent handlers
+      {edit, "OnKeyDown", {"EditKeyDown"}},
+      {edit, "OnKeyPress", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.component->GetName()) + "." + c.event);
+    EXPECT_EQ(Rows({c.component})[c.event].Values, c.values);
+  }
+  // The same handler for a second button; a name that is no identifier or names a handler of
+  // another type is refused and changes nothing.
+  inspector.Select({button2});
+  inspector.SetValue("onclick", "button1click");
+  EXPECT_EQ(Rows({button2})["OnClick"].Value, "Button1Click");
+  for (const char* bad : {"1Click", "Button Click", "Edit-Changed", "EditKeyDown"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(inspector.SetValue("OnClick", bad), EPropertyError);
+    EXPECT_EQ(Rows({button2})["OnClick"].Value, "Button1Click");
+  }
+  // A named handler has no body: firing it does nothing.
+  static_cast<TButton*>(button1)->Click();
+  // Cleared by an empty name.
+  inspector.Select({edit});
+  inspector.SetValue("OnChange", "");
+  EXPECT_EQ(Rows({edit})["OnChange"].Value, "");
+
+  const std::string text = root_->Work() + "/Handlers.txt", binary = root_->Work() + "/Handlers.dfm";
+  Designer().SaveForm(text);
+  Designer().SaveForm(binary, TFormFileFormat::Binary);
+  const std::string form = ReadFile(text);
+  EXPECT_NE(form.find("OnClick = Button1Click"), std::string::npos) << form;
+  EXPECT_NE(form.find("OnKeyDown = EditKeyDown"), std::string::npos) << form;
+  EXPECT_EQ(form.find("OnChange"), std::string::npos) << form;
+  for (const std::string& file : {text, binary}) {
+    SCOPED_TRACE(file);
+    auto opened = TFormDesigner::OpenForm(file);
+    TObjectInspector read(opened.get());
+    read.Select({opened->GetComponent("Button2")});
+    std::map<std::string, TInspectorRow> rows;
+    for (TInspectorRow& r : read.Rows()) rows[r.Name] = r;
+    EXPECT_EQ(rows["OnClick"].Value, "Button1Click");
+    EXPECT_EQ(rows["OnClick"].Values, (std::vector<std::string>{"Button1Click"}));
+    const std::string again = root_->Work() + "/again";
+    opened->SaveForm(again, file == binary ? TFormFileFormat::Binary : TFormFileFormat::Text);
+    EXPECT_EQ(ReadFile(again), ReadFile(file));
+  }
+  // A handler name in a form file that is no identifier is a clear error.
+  testing_support::WriteFile(root_->Work() + "/bad.txt",
+                             "object Form1: TForm\r\n  object B: TButton\r\n    OnClick = 'no name'\r\n  end\r\nend\r\n");
+  EXPECT_THROW(TFormDesigner::OpenForm(root_->Work() + "/bad.txt"), Exception);
 }
 
 }  // namespace

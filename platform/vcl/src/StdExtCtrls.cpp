@@ -59,6 +59,7 @@ IMPLEMENT_CLASS(TRadioGroup) {
   Published<&TRadioGroup::GetColumns, &TRadioGroup::SetColumns>("Columns", 1);
   Published<&TRadioGroup::GetFont, &TRadioGroup::SetFont>("Font");
   Published<&TRadioGroup::GetItemIndex, &TRadioGroup::SetItemIndex>("ItemIndex", -1);
+  Published<&TRadioGroup::GetItems, &TRadioGroup::SetItems>("Items");
   Published<&TRadioGroup::GetTabOrder, &TRadioGroup::SetTabOrder>("TabOrder");
   Published<&TRadioGroup::OnClick>("OnClick");
 }

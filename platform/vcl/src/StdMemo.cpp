@@ -16,6 +16,7 @@ IMPLEMENT_CLASS(TMemo) {
   Published<&TMemo::GetCtl3D, &TMemo::SetCtl3D>("Ctl3D", true);
   Published<&TMemo::GetFont, &TMemo::SetFont>("Font");
   Published<&TMemo::GetHideSelection, &TMemo::SetHideSelection>("HideSelection", true);
+  Published<&TMemo::GetLines, &TMemo::SetLines>("Lines");
   Published<&TMemo::GetMaxLength, &TMemo::SetMaxLength>("MaxLength", 0);
   Published<&TMemo::GetParentColor, &TMemo::SetParentColor>("ParentColor", false);
   Published<&TMemo::GetParentFont, &TMemo::SetParentFont>("ParentFont", true);

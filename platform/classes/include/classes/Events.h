@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -67,8 +68,17 @@ public:
   const TMethod& GetMethod() const { return m_; }
   TObject* GetData() const { return m_.Data; }
 
+  // An invoker of this signature that does nothing and returns a default value: the code of
+  // a handler that has a name but no body yet (a handler named on a form under design), so
+  // that firing it is safe.
+  static void (*NullCode())() { return reinterpret_cast<void (*)()>(&NullInvoke); }
+
 private:
   using Invoker = R (*)(TObject*, const std::uintptr_t*, Args...);
+
+  static R NullInvoke(TObject*, const std::uintptr_t*, Args...) {
+    if constexpr (!std::is_void_v<R>) return R();
+  }
 
   template <class B, class M>
   static R Invoke(TObject* data, const std::uintptr_t* member, Args... args) {

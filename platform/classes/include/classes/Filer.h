@@ -141,9 +141,12 @@ public:
   void SetOwner(TComponent* value) { owner_ = value; }
   TComponent* GetParent() const { return parent_; }
   void SetParent(TComponent* value) { parent_ = value; }
+  // The type of the event whose handler is being bound (null outside that).
+  PTypeInfo MethodType() const { return methodType_; }
 
   // ---- Hooks
-  // An event name the root class does not publish: set method and clear error to bind it.
+  // An event name the root class does not publish: set method and clear error to bind it
+  // (MethodType tells the event's type meanwhile).
   TEvent<void(TReader* reader, const std::string& methodName, TMethod& method, bool& error)> OnFindMethod;
   // A property that cannot be read: set handled to skip it and read on.
   TEvent<void(TReader* reader, const std::string& message, bool& handled)> OnError;
@@ -183,6 +186,7 @@ private:
 
   TComponent* owner_ = nullptr;
   TComponent* parent_ = nullptr;
+  PTypeInfo methodType_ = nullptr;
   std::string propName_;
   bool canHandleExceptions_ = false;
   std::vector<Fixup>* fixups_ = nullptr;
@@ -246,7 +250,12 @@ public:
 
   void SetRoot(TComponent* value) override;
 
+  // A handler the root's class does not publish (a handler named on a form under design):
+  // set name to write it under that name; left empty, the event is not written.
+  TEvent<void(TWriter* writer, const TMethod& method, std::string& name)> OnFindMethodName;
+
 private:
+  std::string MethodNameOf(const TMethod& method);
   void WritePropName(const std::string& name);
   void WriteStrings(TStrings* strings, bool descendant, TStrings* ancestor);
   void WriteObjectProperties(TObject* instance);

@@ -40,6 +40,7 @@ struct TTypeInfo {
   TFloatType FloatType = ftDouble;        // tkFloat
   TClass ClassType = nullptr;             // tkClass
   const std::type_info* MethodSignature = nullptr;  // tkMethod: the handler signature
+  void (*NullCode)() = nullptr;  // tkMethod: an invoker of the signature that does nothing
 };
 using PTypeInfo = const TTypeInfo*;
 // The class library keeps the type data apart from the type; here they are one record.
@@ -174,7 +175,7 @@ namespace classes::detail {
 std::size_t ClassTablesInUse();
 PTypeInfo MakeEnumTypeInfo(const char* typeName, const char* identifiers);
 PTypeInfo MakeSetTypeInfo(PTypeInfo elementType);
-PTypeInfo MakeMethodTypeInfo(const std::type_info& signature);
+PTypeInfo MakeMethodTypeInfo(const std::type_info& signature, void (*nullCode)() = nullptr);
 template <class E>
 constexpr bool EnumeratorsInOrder(std::initializer_list<E> values) {
   int i = 0;
@@ -264,7 +265,7 @@ struct TypeInfoOf<SetOf<E>> {
 template <class Sig>
 struct TypeInfoOf<TEvent<Sig>> {
   static PTypeInfo Get() {
-    static const PTypeInfo info = MakeMethodTypeInfo(typeid(Sig));
+    static const PTypeInfo info = MakeMethodTypeInfo(typeid(Sig), TEvent<Sig>::NullCode());
     return info;
   }
 };

@@ -48,10 +48,19 @@ public:
   void GetComponentNames(TClass cls, const TGetStrProc& proc) const;
 
   // ---- Events
-  // The form's published methods whose signature is that of the event type.
+  // The form's published methods whose signature is that of the event type, then the
+  // handlers named on the form for events of that type.
   void GetMethods(PTypeInfo eventType, const TGetStrProc& proc) const;
+  // The form's published method of that name, else the handler named so on the form; an
+  // empty method when there is neither.
   TMethod GetMethod(const std::string& name) const;
   std::string GetMethodName(const TMethod& method) const;
+  // The handler of that name for an event of eventType: the form's published method when its
+  // signature fits, else a handler named on the form (made at the first use of the name). A
+  // named handler has no body (firing it does nothing); the form file stores its name and
+  // opening the file names it again. Raises EPropertyError for a name that is no identifier
+  // or that already names a handler of another type.
+  TMethod CreateMethod(const std::string& name, PTypeInfo eventType);
   // Asks to show the handler of component's event (a default editor's double click); the
   // stand-in records "Component.Event" in ShownMethods.
   void ShowMethod(TComponent* component, const std::string& eventName);
@@ -72,6 +81,16 @@ public:
 
 private:
   class Watcher;
+  // A handler named on the form: the method is the event type's null code on the form with
+  // the handler's number (from 1) as its member.
+  struct NamedHandler {
+    std::string Name;
+    PTypeInfo Type = nullptr;
+  };
+  TMethod NamedHandlerMethod(std::size_t index) const;
+  // The named handler a method is; null when it is none.
+  const NamedHandler* NamedHandlerOf(const TMethod& method) const;
+  std::vector<NamedHandler> handlers_;
   TCustomForm* form_;
   bool ownsForm_;
   Watcher* watcher_;

@@ -195,6 +195,24 @@ public:
   std::string GetValue() override;
 };
 
+// A string list (TStrings and descendants): shows "(TStrings)"; its dialog is the string-list
+// editor (ide/StringListDialog.h), whose lines go to every selected instance.
+class TStringListProperty : public TClassProperty {
+public:
+  using TClassProperty::TClassProperty;
+  TPropertyAttributes GetAttributes() override;
+  void Edit() override;
+};
+
+// A font: its published properties as sub-properties and the font dialog, whose choice goes
+// to every selected instance.
+class TFontProperty : public TClassProperty {
+public:
+  using TClassProperty::TClassProperty;
+  TPropertyAttributes GetAttributes() override;
+  void Edit() override;
+};
+
 // A reference to another component, chosen by name among the components of the form under
 // design that are of the property's class.
 class TComponentProperty : public TPropertyEditor {
@@ -208,7 +226,9 @@ public:
   void SetValue(const std::string& value) override;
 };
 
-// An event: the name of the designed form's published method bound to it.
+// An event: the name of its handler, the designed form's published method or a handler named
+// on the form (any identifier; TFormDesigner::CreateMethod). The value list holds the names
+// the form has for events of the same type.
 class TMethodProperty : public TPropertyEditor {
 public:
   using TPropertyEditor::TPropertyEditor;
