@@ -375,6 +375,58 @@ TEST_F(Streaming, HooksBindUnknownMethodsAndSkipUnknownProperties) {
   EXPECT_TRUE(p->OnChange == TNotifyEvent(static_cast<TTestModule*>(m.get()), &TTestModule::PartChanged));
 }
 
+// A handler the root's class does not publish (named on a form under design) is written under
+// the name the writer's hook gives and bound again through the reader's hook, which is told
+// the event's type; its code is the type's null code, so firing it does nothing.
+TEST_F(Streaming, HooksNameHandlersTheRootDoesNotPublish) {
+  std::unique_ptr<TTestModule> m(Read(ObjectTextToBinary("object M: TTestModule\n object P: TTestPart\n end\nend\n")));
+  TTestPart* p = Part(m.get(), "P");
+  const PTypeInfo type = TypeInfo<TNotifyEvent>();
+  ASSERT_NE(type->NullCode, nullptr);
+  TMethod named;
+  named.Data = m.get();
+  named.Code = type->NullCode;
+  named.Member[0] = 7;
+  named.Signature = type->MethodSignature;
+  SetMethodProp(p, "OnChange", named);
+  p->OnChange(p);  // does nothing
+  struct Hooks : TObject {
+    TMethod named;
+    PTypeInfo type = nullptr;
+    void Name(TWriter*, const TMethod& method, std::string& name) {
+      if (method == named) name = "PartNamedOnly";
+    }
+    void Find(TReader* reader, const std::string& name, TMethod& method, bool& error) {
+      type = reader->MethodType();
+      if (name != "PartNamedOnly") return;
+      method = named;
+      error = false;
+    }
+  } hooks;
+  hooks.named = named;
+  TStringStream out;
+  {
+    TWriter plain(&out);
+    plain.WriteRootComponent(m.get());
+  }
+  EXPECT_EQ(ObjectBinaryToText(out.GetDataString()).find("OnChange"), std::string::npos)
+      << "without the hook the handler cannot be named";
+  TStringStream withNames;
+  {
+    TWriter writer(&withNames);
+    writer.OnFindMethodName = {&hooks, &Hooks::Name};
+    writer.WriteRootComponent(m.get());
+  }
+  EXPECT_NE(ObjectBinaryToText(withNames.GetDataString()).find("OnChange = PartNamedOnly"), std::string::npos);
+  TStringStream in(withNames.GetDataString());
+  TReader reader(&in);
+  reader.OnFindMethod = {&hooks, &Hooks::Find};
+  std::unique_ptr<TComponent> read(reader.ReadRootComponent(nullptr));
+  EXPECT_EQ(hooks.type, type);
+  EXPECT_EQ(reader.MethodType(), nullptr) << "only while a handler is bound";
+  EXPECT_TRUE(GetMethodProp(Part(read.get(), "P"), "OnChange") == named);
+}
+
 // ---- Bad input ----------------------------------------------------------------------------
 
 TEST_F(Streaming, DamagedStreamsRaiseReadErrorsNamingTheFault) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace idehost {
 
@@ -19,6 +20,11 @@ namespace {
 
 constexpr int kLeft = 0, kTop = 114, kWidth = 244, kHeight = 620;
 constexpr int kRowHeight = 21, kNameWidth = 104, kEllipsisWidth = 18;
+
+void SelectAllOf(TObject* editor) {
+  if (auto* edit = dynamic_cast<TEdit*>(editor)) edit->SelectAll();
+  else if (auto* combo = dynamic_cast<TComboBox*>(editor)) combo->SelectAll();
+}
 
 }  // namespace
 
@@ -65,6 +71,11 @@ void InspectorWindow::SetSelection(const std::vector<TComponent*>& selection) {
 void InspectorWindow::Poll() {
   if (listDirty_) FillComponentList();
   if (dirty_) Rebuild();
+  if (TObject* pending = std::exchange(selectPending_, nullptr)) {
+    // (A combo box's edit part has the focus: the form's active control is the combo box.)
+    Row* row = RowOf(pending);
+    if (row && form_->GetActiveControl() == row->editor) SelectAllOf(pending);
+  }
 }
 
 std::vector<TPersistent*> InspectorWindow::Persistents() const {
@@ -160,10 +171,12 @@ void InspectorWindow::Rebuild() {
       if (wanted[i].value != rows_[i].value) ShowValue(rows_[i], wanted[i].value);
     return;
   }
-  // The focused row and the scroll position are taken over by the new rows.
+  // The focused row (also when the focus is on its "+" or ellipsis button) and the scroll
+  // position are taken over by the new rows.
   std::string focused;
-  for (const Row& r : rows_)
-    if (r.editor && r.editor->Focused()) focused = r.path;
+  TWinControl* active = form_->GetActiveControl();
+  if (active && std::find(rowControls_.begin(), rowControls_.end(), active) != rowControls_.end())
+    focused = focusedPath_;
   const int scroll = rowsBox_->GetVertScrollBar()->GetPosition();
   rowsBox_->GetVertScrollBar()->SetPosition(0);
   {
@@ -173,7 +186,7 @@ void InspectorWindow::Rebuild() {
       TWinControl* box;
       ~Realign() { box->EnableAlign(); }
     } realign{rowsBox_};
-    selectOnMouseUp_ = nullptr;
+    selectPending_ = nullptr;
     rows_.clear();
     for (auto it = rowControls_.rbegin(); it != rowControls_.rend(); ++it) delete *it;
     rowControls_.clear();
@@ -225,7 +238,6 @@ void InspectorWindow::AddRow(Row row, int top) {
     edit->SetParent(rowsBox_);
     edit->SetBounds(kNameWidth, top, valueWidth, kRowHeight);
     edit->SetReadOnly(row.attributes.Contains(paReadOnly));
-    edit->OnMouseUp = TMouseEvent(this, &InspectorWindow::EditorMouseUp);
     row.editor = edit;
   }
   rowControls_.push_back(row.editor);
@@ -292,6 +304,7 @@ void InspectorWindow::ExpandClick(TObject* sender) {
   auto* button = dynamic_cast<TButton*>(sender);
   if (!button) return;
   const std::string path = button->GetHint();
+  focusedPath_ = path;  // the row whose "+" was clicked keeps the focus
   if (expanded_.count(path)) expanded_.erase(path);
   else expanded_.insert(path);
   dirty_ = true;
@@ -376,6 +389,9 @@ void InspectorWindow::Commit(Row& row) {
 void InspectorWindow::EditorKeyDown(TObject* sender, Word& key, TShiftState) {
   Row* row = RowOf(sender);
   if (!row) return;
+  // An open drop-down takes Enter and Escape itself (choosing or closing); the choice is set
+  // when the list reports it.
+  if (auto* combo = dynamic_cast<TComboBox*>(sender); combo && combo->GetDroppedDown()) return;
   if (key == VK_RETURN) {
     key = 0;
     Commit(*row);
@@ -387,27 +403,22 @@ void InspectorWindow::EditorKeyDown(TObject* sender, Word& key, TShiftState) {
 }
 
 void InspectorWindow::EditorEnter(TObject* sender) {
-  if (auto* edit = dynamic_cast<TEdit*>(sender)) edit->SelectAll();
-  else if (auto* combo = dynamic_cast<TComboBox*>(sender)) combo->SelectAll();
-  // A click that entered the value places the caret when the button comes up: select again then.
-  selectOnMouseUp_ = sender;
-}
-
-void InspectorWindow::EditorMouseUp(TObject* sender, TMouseButton, TShiftState, int, int) {
-  if (sender != selectOnMouseUp_) return;
-  selectOnMouseUp_ = nullptr;
-  if (auto* edit = dynamic_cast<TEdit*>(sender)) edit->SelectAll();
+  if (Row* row = RowOf(sender)) focusedPath_ = row->path;
+  SelectAllOf(sender);
+  // A click that entered the value places the caret after this: selected again once the
+  // click's message is handled (at the next Poll).
+  selectPending_ = sender;
 }
 
 void InspectorWindow::EditorExit(TObject* sender) {
-  if (selectOnMouseUp_ == sender) selectOnMouseUp_ = nullptr;
+  if (selectPending_ == sender) selectPending_ = nullptr;
   if (Row* row = RowOf(sender)) Commit(*row);
 }
 
 void InspectorWindow::FormDeactivate(TObject*) {
   // Leaving the window (a click on the designer or the palette) leaves the row too.
   for (Row& r : rows_)
-    if (r.editor && r.editor->Focused()) Commit(r);
+    if (r.editor && r.editor == form_->GetActiveControl()) Commit(r);
 }
 
 void InspectorWindow::ValueListChange(TObject* sender) {
@@ -421,7 +432,10 @@ void InspectorWindow::ValueListChange(TObject* sender) {
 }
 
 void InspectorWindow::EllipsisClick(TObject* sender) {
-  if (auto* button = dynamic_cast<TButton*>(sender)) RunDialog(button->GetHint());
+  auto* button = dynamic_cast<TButton*>(sender);
+  if (!button) return;
+  focusedPath_ = button->GetHint();
+  RunDialog(button->GetHint());
 }
 
 void InspectorWindow::RunDialog(const std::string& path) {

@@ -84,7 +84,6 @@ private:
   void EditorKeyDown(TObject* sender, Word& key, TShiftState shift);
   void EditorEnter(TObject* sender);
   void EditorExit(TObject* sender);
-  void EditorMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   void FormDeactivate(TObject* sender);
   void ValueListChange(TObject* sender);
   void EllipsisClick(TObject* sender);
@@ -111,7 +110,8 @@ private:
   std::set<std::string> expanded_;
   bool expandAll_ = false;
   bool raiseErrors_ = false;  // a scripted edit: errors go to the caller
-  TObject* selectOnMouseUp_ = nullptr;  // the editor a click just entered
+  TObject* selectPending_ = nullptr;  // the editor just entered: its text is selected again
+  std::string focusedPath_;             // the row entered last
   bool dirty_ = true;
   bool listDirty_ = true;
 };
