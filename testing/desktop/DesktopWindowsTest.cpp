@@ -119,11 +119,14 @@ protected:
     EXPECT_FALSE(image.Empty()) << out;
     return image;
   }
-  // The program as a window of the desktop, found by its form's caption.
-  std::unique_ptr<Program> Start(const std::string& program, const std::string& caption) {
+  // The program as a window of the desktop, found by its form's caption: asked for, or by
+  // default (no COLLECTION_DESKTOP).
+  enum class Mode { Asked, Default };
+  std::unique_ptr<Program> Start(const std::string& program, const std::string& caption, Mode mode = Mode::Asked) {
     std::string folder = root_.Path(program);
     testing_support::RunCommand("mkdir -p " + folder);
-    auto p = std::make_unique<Program>("env COLLECTION_DESKTOP=windows " TEST_BINARY_DIR "/" + program, folder);
+    const std::string env = mode == Mode::Asked ? "env COLLECTION_DESKTOP=windows " : "env -u COLLECTION_DESKTOP ";
+    auto p = std::make_unique<Program>(env + TEST_BINARY_DIR "/" + program, folder);
     EXPECT_TRUE(p->WaitForWindowTitled(caption)) << p->Failure();
     return p;
   }
@@ -225,10 +228,11 @@ TEST_F(DesktopWindows, DialogStaysAboveItsForm) {
 }
 
 // The window manager minimises the form and restores it: the window stays minimised while the
-// program runs on, and shows its whole form again when restored.
+// program runs on, and shows its whole form again when restored. Desktop windows are what a
+// display shows when COLLECTION_DESKTOP does not say.
 TEST_F(DesktopWindows, MinimisedAndRestoredByTheWindowManager) {
   const Image headless = Headless("Broadcaster");
-  auto broadcaster = Start("Broadcaster", "BROADCASTER");
+  auto broadcaster = Start("Broadcaster", "BROADCASTER", Mode::Default);
   ASSERT_FALSE(HasFailure());
   const unsigned long form = broadcaster->Window();
   ASSERT_GE(ShowsWholeForm(*broadcaster, headless, "before-minimise").first, 0);

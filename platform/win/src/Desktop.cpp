@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kTaskbarHeight = 28;
 // The display back end's way when COLLECTION_DESKTOP does not say.
-constexpr bool kDesktopWindowsByDefault = false;
+constexpr bool kDesktopWindowsByDefault = true;
 
 struct AppBar {
   HWND window = nullptr;

@@ -6,9 +6,10 @@
 //
 // Back ends: "headless" keeps the screen in memory only; "sdl" shows the desktop on a display
 // and turns its keyboard and mouse into messages, in one of two ways (COLLECTION_DESKTOP):
-// "single" shows the whole virtual desktop (background, taskbar, windows) in one real window;
-// "windows" shows each top-level window as a window of the user's desktop, the screen being
-// the display's size and work area and the taskbar's part left to the user's desktop. The
+// "windows" (the default) shows each top-level window as a window of the user's desktop, the
+// screen being the display's size and work area and the taskbar's part left to the user's
+// desktop; "single" shows the whole virtual desktop (background, taskbar, windows) in one real
+// window. The
 // headless back end is used
 // under tests, when COLLECTION_HEADLESS=1, and when neither DISPLAY nor WAYLAND_DISPLAY is set.
 // COLLECTION_SCREENSHOT=file.png makes RunMessageLoop write a PNG of the screen: on the
