@@ -4,8 +4,10 @@
 
 #include <classes/TypInfo.h>
 #include <rtl/Registry.h>
+#include <testing/PublishedList.h>
 #include <skarbell/PropDefaults.h>
 #include <vcl/ListBox.h>
+#include <vcl/StdExtCtrls.h>
 #include <vcl/StdCtrls.h>
 #include <win/Messages.h>
 #include <win/System.h>
@@ -73,6 +75,31 @@ protected:
   std::string file_;
   TForm* form_ = nullptr;
 };
+
+// The splitter pane of the snippet window and its rubber band publish what their
+// documentation lists, names and types (the classes live in the add-in: found on the window).
+TEST_F(SnippetWindowTest, PaneAndRubberBandPublishTheirLists) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  TComponent* pane = nullptr;
+  for (int i = 0; i < form_->GetComponentCount() && !pane; ++i)
+    if (form_->GetComponents(i)->ClassName() == "TMoveablePane") pane = form_->GetComponents(i);
+  ASSERT_NE(pane, nullptr);
+  TComponent* band = nullptr;
+  for (int i = 0; i < pane->GetComponentCount() && !band; ++i)
+    if (pane->GetComponents(i)->ClassName() == "TRBandComponent") band = pane->GetComponents(i);
+  ASSERT_NE(band, nullptr);
+  EXPECT_TRUE(testing_support::PublishesExactly(pane->ClassType(), TCustomPanel::StaticClass(),
+                                                {{"AlignSide", "TAlignSide"}, {"Control", "TControl"}}));
+  EXPECT_TRUE(testing_support::PublishesExactly(band->ClassType(), TComponent::StaticClass(),
+                                                {{"Control", "TControl"},
+                                                 {"Constraint", "TRBConstraint"},
+                                                 {"Thickness", "Integer"},
+                                                 {"CoordSpace", "TCoordSpace"},
+                                                 {"FormOnly", "Boolean"},
+                                                 {"BeforeDrag", "TRBandEvent"},
+                                                 {"AfterDrag", "TRBandEvent"},
+                                                 {"BeforeMove", "TBeforeMove"}}));
+}
 
 TEST_F(SnippetWindowTest, AddSaveCancelDeleteAndRefreshByClicks) {
   ASSERT_NE(OpenWindow(), nullptr);

@@ -272,14 +272,14 @@ void THexDump::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
 IMPLEMENT_CLASS(THexDump) {
   Published<&THexDump::GetAlign, &THexDump::SetAlign>("Align", alNone);
   Published<&THexDump::GetBorder, &THexDump::SetBorder>("Border", bsSingle);
-  Published<&THexDump::GetColor, &THexDump::SetColor>("Color", clWhite);
+  Published<&THexDump::GetColor, &THexDump::SetColor>("Color", clWhite).Type(TypeInfo_TColor());
   Published<&THexDump::GetCtl3D, &THexDump::SetCtl3D>("Ctl3D");
   Published<&THexDump::GetFont, &THexDump::SetFont>("Font");
   Published<&THexDump::GetTabOrder, &THexDump::SetTabOrder>("TabOrder");
   Published<&THexDump::GetTabStop, &THexDump::SetTabStop>("TabStop");
   Published<&THexDump::GetShowAddress, &THexDump::SetShowAddress>("ShowAddress", true);
   Published<&THexDump::GetShowCharacters, &THexDump::SetShowCharacters>("ShowCharacters", true);
-  Published<&THexDump::GetAddressColor, &THexDump::SetAddressColor>("AddressColor", clBlack);
-  Published<&THexDump::GetHexDataColor, &THexDump::SetHexDataColor>("HexDataColor", clBlack);
-  Published<&THexDump::GetAnsiCharColor, &THexDump::SetAnsiCharColor>("AnsiCharColor", clBlack);
+  Published<&THexDump::GetAddressColor, &THexDump::SetAddressColor>("AddressColor", clBlack).Type(TypeInfo_TColor());
+  Published<&THexDump::GetHexDataColor, &THexDump::SetHexDataColor>("HexDataColor", clBlack).Type(TypeInfo_TColor());
+  Published<&THexDump::GetAnsiCharColor, &THexDump::SetAnsiCharColor>("AnsiCharColor", clBlack).Type(TypeInfo_TColor());
 }
