@@ -423,6 +423,7 @@ void TSR::GrammarLoad(SRGRMFMT format, SDATA data, void* sink, const IID& sinkIi
 IMPLEMENT_CLASS(TSR) {
   Published<&TSR::GetAudioDeviceID, &TSR::SetAudioDeviceID>("AudioDeviceID", -1);
   Published<&TSR::GetModeName, &TSR::SetModeName>("ModeName");
+  Published<&TSR::GetInterfaces, &TSR::SetInterfaces>("Interfaces", TSRKind::DefaultInterfaces());
   Published<&TSR::GetAutoGainEnable, &TSR::SetAutoGainEnable>("AutoGainEnable");
   Published<&TSR::GetEnergyFloor, &TSR::SetEnergyFloor>("EnergyFloor");
   Published<&TSR::GetRealTime, &TSR::SetRealTime>("RealTime");

@@ -314,5 +314,8 @@ IMPLEMENT_CLASS(TTTS) {
   Published<&TTTS::GetSpeed, &TTTS::SetSpeed>("Speed");
   Published<&TTTS::GetVolumeL, &TTTS::SetVolumeL>("VolumeL");
   Published<&TTTS::GetVolumeR, &TTTS::SetVolumeR>("VolumeR");
+  Published<&TTTS::GetCharacterSet, &TTTS::SetCharacterSet>("CharacterSet", csText);
+  Published<&TTTS::GetControlTags, &TTTS::SetControlTags>("ControlTags", ctNone);
   Published<&TTTS::GetEngineReleasesAudio, &TTTS::SetEngineReleasesAudio>("EngineReleasesAudio", false);
+  Published<&TTTS::GetInterfaces, &TTTS::SetInterfaces>("Interfaces", TTTSKind::DefaultInterfaces());
 }

@@ -16,7 +16,9 @@
 #include <algorithm>
 
 IMPLEMENT_CLASS(TDBTavrel) {
-  Published<&TDBTavrel::GetTavrelOptions, &TDBTavrel::SetTavrelOptions>("TavrelOptions");
+  Published<&TDBTavrel::GetTavrelOptions, &TDBTavrel::SetTavrelOptions>(
+      "TavrelOptions", TTavrelOptions{goTavrelHeadings, goTavrelHorzLine, goTavrelShrinkExpand,
+                                      goTavrelRunTimeDragging, goTavrelVertLine});
   Published<&TDBTavrel::GetAggrRowColumn, &TDBTavrel::SetAggrRowColumn>("AggrRowColumn", true);
   Published<&TDBTavrel::GetAggrCaption, &TDBTavrel::SetAggrCaption>("AggrCaption");
   Published<&TDBTavrel::GetAggrSubCaption, &TDBTavrel::SetAggrSubCaption>("AggrSubCaption");
@@ -30,8 +32,8 @@ IMPLEMENT_CLASS(TDBTavrel) {
   Published<&TDBTavrel::GetAlign, &TDBTavrel::SetAlign>("Align");
   Published<&TDBTavrel::GetCtl3D, &TDBTavrel::SetCtl3D>("Ctl3D");
   Published<&TDBTavrel::GetFont, &TDBTavrel::SetFont>("Font");
-  Published<&TDBTavrel::GetColor, &TDBTavrel::SetColor>("Color");
-  Published<&TDBTavrel::GetFixedColor, &TDBTavrel::SetFixedColor>("FixedColor");
+  Published<&TDBTavrel::GetColor, &TDBTavrel::SetColor>("Color").Type(TypeInfo_TColor());
+  Published<&TDBTavrel::GetFixedColor, &TDBTavrel::SetFixedColor>("FixedColor").Type(TypeInfo_TColor());
   Published<&TDBTavrel::GetDefaultRowHeight, &TDBTavrel::SetDefaultRowHeight>("DefaultRowHeight", 24);
   Published<&TDBTavrel::GetDefaultColWidth, &TDBTavrel::SetDefaultColWidth>("DefaultColWidth", 64);
   Published<&TDBTavrel::OnSelectXCell>("OnSelectXCell");

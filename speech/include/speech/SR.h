@@ -7,12 +7,14 @@
 
 #include <classes/Events.h>
 #include <classes/SetOf.h>
+#include <classes/TypInfo.h>
 #include <rtl/Streams.h>
 #include <sapi/Wave.h>
 
 class TStringList;
 
 enum TSRInterfaceListOption { isAttributes, isDialogs, isNotifySink, isLexPronounce, isSpeaker };
+ENUM_TYPE_INFO(TSRInterfaceListOption, isAttributes, isDialogs, isNotifySink, isLexPronounce, isSpeaker)
 using TSRInterfaceList = SetOf<TSRInterfaceListOption>;
 
 using TSRAttribChangedEvent = TEvent<void(TObject* Sender, Integer dwAttribute)>;

@@ -6,12 +6,16 @@
 
 #include <classes/Events.h>
 #include <classes/SetOf.h>
+#include <classes/TypInfo.h>
 #include <sapi/Wave.h>
 
 enum TInterfaceListOption { itAttributes, itBuffNotify, itDialogs, itNotifySink, itLexPronounce };
+ENUM_TYPE_INFO(TInterfaceListOption, itAttributes, itBuffNotify, itDialogs, itNotifySink, itLexPronounce)
 using TInterfaceList = SetOf<TInterfaceListOption>;
 enum TChrSet : DWORD { csText = 0, csIPAPhonetic = 1, csEnginePhonetic = 2 };
+ENUM_TYPE_INFO(TChrSet, csText, csIPAPhonetic, csEnginePhonetic)
 enum TCtrlTags : DWORD { ctNone = 0, ctTagged = 1 };
+ENUM_TYPE_INFO(TCtrlTags, ctNone, ctTagged)
 
 using TTextDataDoneEvent = TEvent<void(TObject* Sender, Comp SpeechTimeStamp, Integer dwFlags)>;
 using TTextDataStartedEvent = TEvent<void(TObject* Sender, Comp SpeechTimeStamp)>;

@@ -12,6 +12,7 @@
 // event of another signature reads as "TMethod", so a table entry with another event type name
 // is checked for being an event only.
 #pragma once
+#include <classes/Component.h>
 #include <classes/TypInfo.h>
 
 #include <gtest/gtest.h>
@@ -70,3 +71,85 @@ inline ::testing::AssertionResult PublishesExactly(TClass cls, TClass base, cons
 }
 
 }  // namespace testing_support
+
+// ---- Exact types and order -----------------------------------------------------------------
+// The same check with a type given as its type record (one per type, so Word and Integer, or two
+// event types of different signatures, differ) or by name, and optionally the order:
+//
+//   EXPECT_EQ(PublishedListDifferences(TTTS::StaticClass(), {
+//     {"AudioDeviceID", TypeInfo<Integer>()},
+//     {"OnVisualEvent", TypeInfo<TVisualEvent>()},
+//   }), "");
+//
+// Only what the class publishes beyond an ancestor is compared: by default beyond what the
+// control layer publishes for every control (position, size, visibility, hints, tab order),
+// else beyond TComponent's Name and Tag. One line per difference; empty when they agree.
+// A property by name and type: the type's record, or the type's name where the record is not
+// at hand ("TQZSaveOptions", "TColor"; an event other than TNotifyEvent is named "TMethod").
+struct TPublishedProp {
+  TPublishedProp(std::string name, PTypeInfo type) : Name(std::move(name)), Type(type) {}
+  TPublishedProp(std::string name, const char* typeName) : Name(std::move(name)), TypeName(typeName) {}
+  std::string Name;
+  PTypeInfo Type = nullptr;
+  std::string TypeName;
+  bool Matches(PTypeInfo actual) const { return Type ? actual == Type : actual && actual->Name == TypeName; }
+  std::string Listed() const;
+};
+
+enum class TPublishedOrder { Any, AsListed };
+
+// The class whose published properties every descendant shares: TWinControl for a windowed
+// control, TControl for another control, else TComponent.
+inline TClass ControlLayerBase(TClass cls) {
+  for (TClass c = cls; c; c = c->ClassParent())
+    if (std::string(c->Name()) == "TWinControl" || std::string(c->Name()) == "TControl") return c;
+  return TComponent::StaticClass();
+}
+
+// The properties cls publishes that `since` does not, in the class's order.
+inline std::vector<PPropInfo> PublishedBeyond(TClass cls, TClass since) {
+  std::vector<PPropInfo> result;
+  for (PPropInfo p : GetPropInfos(cls))
+    if (!since || !GetPropInfo(since, p->Name)) result.push_back(p);
+  return result;
+}
+
+namespace testing_detail {
+inline std::string TypeName(PTypeInfo t) {
+  if (!t) return "(none)";
+  if (t->Kind == tkMethod && t->MethodSignature) return t->Name + " <" + t->MethodSignature->name() + ">";
+  return t->Name;
+}
+}  // namespace testing_detail
+
+inline std::string TPublishedProp::Listed() const { return Type ? testing_detail::TypeName(Type) : TypeName; }
+
+// One line per difference ("missing X: T", "not listed X: T", "X is T, listed as U",
+// "order: ..."); empty when the class publishes exactly the list.
+inline std::string PublishedListDifferences(TClass cls, const std::vector<TPublishedProp>& expected,
+                                            TPublishedOrder order = TPublishedOrder::AsListed,
+                                            TClass since = nullptr) {
+  if (!since) since = ControlLayerBase(cls);
+  std::string out;
+  const std::vector<PPropInfo> actual = PublishedBeyond(cls, since);
+  for (const TPublishedProp& e : expected) {
+    PPropInfo p = GetPropInfo(cls, e.Name);
+    if (!p || p->Name != e.Name)
+      out += "missing " + e.Name + ": " + e.Listed() + "\n";
+    else if (!e.Matches(p->PropType))
+      out += e.Name + " is " + testing_detail::TypeName(p->PropType) + ", listed as " + e.Listed() + "\n";
+  }
+  for (PPropInfo p : actual) {
+    bool listed = false;
+    for (const TPublishedProp& e : expected) listed = listed || p->Name == e.Name;
+    if (!listed) out += "not listed " + p->Name + ": " + testing_detail::TypeName(p->PropType) + "\n";
+  }
+  if (out.empty() && order == TPublishedOrder::AsListed) {
+    std::string have, want;
+    for (PPropInfo p : actual) have += p->Name + " ";
+    for (const TPublishedProp& e : expected)
+      if (!GetPropInfo(since, e.Name)) want += e.Name + " ";
+    if (have != want) out += "order: " + have + "\n  listed: " + want + "\n";
+  }
+  return out;
+}
