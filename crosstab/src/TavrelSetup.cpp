@@ -80,18 +80,29 @@ bool LegalAggregation(const std::string& name) {
 
 }  // namespace
 
+std::string TTavrelCore::ReadSetupCounts(int (&counts)[3]) const {
+  for (int i = 0; i < 3; ++i)
+    if (i >= setup_->GetCount() || !TryStrToInt(Trim(setup_->Get(i)), counts[i]) || counts[i] < 0 ||
+        counts[i] > 1000)
+      return "CrossSetup line " + std::to_string(i + 1) + " is not a valid count";
+  return {};
+}
+
 void TTavrelCore::LoadSetup() {
   int lines = setup_->GetCount();
-  if (lines <= 2) return;
   setupProblem_.clear();
+  if (lines <= 2) {
+    // A setup of two lines or fewer is empty: no fields in any role.
+    ncols_ = nrows_ = nvals_ = 0;
+    fieldNames_->Clear();
+    captions_->Clear();
+    return;
+  }
   int counts[3];
-  for (int i = 0; i < 3; ++i) {
-    if (i >= lines || !TryStrToInt(Trim(setup_->Get(i)), counts[i]) || counts[i] < 0 ||
-        counts[i] > 1000) {
-      setupProblem_ = "CrossSetup line " + std::to_string(i + 1) + " is not a valid count";
-      ncols_ = nrows_ = nvals_ = 0;
-      return;
-    }
+  setupProblem_ = ReadSetupCounts(counts);
+  if (!setupProblem_.empty()) {
+    ncols_ = nrows_ = nvals_ = 0;
+    return;
   }
   ncols_ = counts[0];
   nrows_ = counts[1];
@@ -122,6 +133,7 @@ void TTavrelCore::BuildDefaultSetup(TDataSource* source) {
   }
   if (source == nullptr || source->GetDataSet() == nullptr) {
     setup_->Clear();
+    LoadSetup();
     return;
   }
   BuildDefaultSetup(source->GetDataSet());
@@ -134,6 +146,7 @@ void TTavrelCore::BuildDefaultSetup(TDataSet* dataSet) {
   }
   if (dataSet == nullptr) {
     setup_->Clear();
+    LoadSetup();
     return;
   }
   TFieldDefs* defs = dataSet->GetFieldDefs();
@@ -171,8 +184,13 @@ void TTavrelCore::SetCrossCounts(int ncols, int nrows, const std::vector<std::st
     return;
   }
   if (setup_->GetCount() <= 2) return;
-  int oldTotal = StrToInt(Trim(setup_->Get(0))) + StrToInt(Trim(setup_->Get(1))) +
-                 StrToInt(Trim(setup_->Get(2)));
+  // A count line that is no number cannot be re-split: say which, change nothing.
+  int old[3];
+  if (std::string problem = ReadSetupCounts(old); !problem.empty()) {
+    ShowError(problem);
+    return;
+  }
+  int oldTotal = old[0] + old[1] + old[2];
   if (ncols + nrows + nvals != oldTotal || ncols < 0 || nrows < 0 || nvals < 0) {
     ShowError("Total number of new fields is not equal to the total number of old fields");
     return;

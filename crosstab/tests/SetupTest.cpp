@@ -58,6 +58,34 @@ TEST_F(SetupTest, DefaultSetupRefusesTooFewFieldsAndClearsWithoutSource) {
   EXPECT_EQ(Lines(core.GetCrossSetup()), kDefault);
   core.BuildDefaultSetup(static_cast<TDataSource*>(nullptr));
   EXPECT_EQ(core.GetCrossSetup()->GetCount(), 0);
+  // The counts and field lists agree with the empty setup.
+  EXPECT_EQ(core.GetCrossCols(), 0);
+  EXPECT_EQ(core.GetCrossRows(), 0);
+  EXPECT_EQ(core.GetValueCount(), 0);
+  EXPECT_EQ(core.GetFieldNames()->GetCount(), 0);
+  EXPECT_EQ(core.GetCaptions()->GetCount(), 0);
+  SetSetup(core, host, kDefault);
+  core.LoadSetup();
+  core.BuildDefaultSetup(static_cast<TDataSet*>(nullptr));
+  EXPECT_EQ(core.GetCrossCols() + core.GetCrossRows() + core.GetValueCount(), 0);
+}
+
+TEST_F(SetupTest, SetCrossCountsOnACountLineThatIsNoNumberSaysWhichAndChangesNothing) {
+  struct Case {
+    int line;
+    const char* text;
+  } cases[] = {{0, "three"}, {1, ""}, {2, "1.5"}, {0, "-1"}, {2, "99999999999"}};
+  for (const auto& c : cases) {
+    auto bad = kDefault;
+    bad[static_cast<std::size_t>(c.line)] = c.text;
+    SetSetup(core, host, bad);
+    win::MessageBoxLog().clear();
+    EXPECT_NO_THROW(core.SetCrossCounts(2, 2, {}, 1)) << c.text;
+    ASSERT_EQ(win::MessageBoxLog().size(), 1u) << c.text;
+    EXPECT_EQ(win::MessageBoxLog()[0].text, "CrossSetup line " + std::to_string(c.line + 1) + " is not a valid count");
+    EXPECT_EQ(win::MessageBoxLog()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Lines(core.GetCrossSetup()), bad) << c.text;
+  }
 }
 
 TEST_F(SetupTest, SetCrossCountsResplitsTheSameFields) {

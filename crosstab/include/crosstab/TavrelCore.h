@@ -156,6 +156,8 @@ private:
   void Reset();
   void Inform(const std::string& text) const;
   void ShowError(const std::string& text) const;
+  // Reads the counts of lines 0 to 2; the text naming the first that is no count, or empty.
+  std::string ReadSetupCounts(int (&counts)[3]) const;
   bool Designing() const;
   TObject* Sender();
   std::int64_t CellIndex(int col, int row) const {
