@@ -461,7 +461,11 @@ TRect TTamsard::PlaceList(TPoint p, int comboWidth, int comboHeight, int w, int 
     a = TTamsardAlign::Left;
     if (screenW < p.x + w) a = TTamsardAlign::Right;
   }
-  const int x = a == TTamsardAlign::Right ? p.x + comboWidth - w : p.x;
+  int x = a == TTamsardAlign::Right ? p.x + comboWidth - w : p.x;
+  // Right alignment counts the width from the client origin, so the list reaches the edit's
+  // border width past its right edge: at the screen's right edge it is kept on the screen.
+  if (x + w > screenW) x = screenW - w;
+  if (x < 0) x = 0;
   return TRect{x, y, x + w, y + h};
 }
 

@@ -124,8 +124,10 @@ void TDBTamsard::UpdateData(TObject*) {
   TField* field = dataLink_->GetField();
   if (!field) return;
   if (!Editable()) {
-    // A raw value no row holds stays as it is unless a row was picked.
-    if (!list_->GetValue().empty() || GetText().empty()) field->SetAsString(list_->GetValue());
+    // The list's value; a raw field value that no row holds is shown as the edit text with an
+    // empty list value, and is written back as it is rather than erased.
+    const std::string& value = list_->GetValue();
+    field->SetAsString(value.empty() ? GetText() : value);
     return;
   }
   const std::string row = list_->GetCells(1, list_->GetRow());
@@ -134,18 +136,21 @@ void TDBTamsard::UpdateData(TObject*) {
     field->SetAsString(GetText());
     return;
   }
+  bool reloaded = false;
   if (row != GetText()) {
     bool cancelled = true;
     OnNewLookupRec(this, cancelled);
     if (cancelled) {
-      // Cancelled: the field is reloaded and nothing is written (the current row belongs to
-      // another value, or to none when the old value is in no row).
-      Reset();
-      return;
+      Reset();  // the field's value back in the control, its row located in the list
+      reloaded = true;
     }
   }
   if (!list_->GetLookupActive() &&
       (style_ == TTamsardStyle::csIncSrchEdit || style_ == TTamsardStyle::csDropDown))
+    field->SetAsString(GetText());
+  else if (reloaded && list_->GetValue().empty())
+    // The reloaded value is in no row: the current row is wherever the search last reached,
+    // so its code would replace the value with another; the value is written back unchanged.
     field->SetAsString(GetText());
   else
     field->SetAsString(list_->GetCells(0, list_->GetRow()));

@@ -98,7 +98,12 @@ TEST_F(TamsardTest, PlacementTable) {
       {"above", {100, 300}, 250, 120, A::Left, T::Above, {100, 181, 350, 301}},
       {"above past the top: below", {100, 50}, 250, 120, A::Left, T::Above, {100, 73, 350, 193}},
       {"left edge: left-aligned", {10, 100}, 250, 120, A::Right, T::Below, {10, 123, 260, 243}},
-      {"right edge: right-aligned", {900, 100}, 250, 120, A::Left, T::Below, {830, 123, 1080, 243}},
+      {"right edge: right-aligned, inside the screen", {900, 100}, 250, 120, A::Left, T::Below,
+       {774, 123, 1024, 243}},
+      {"flush with the right edge: ends on it, not 2 past", {846, 100}, 250, 120, A::Right, T::Below,
+       {774, 123, 1024, 243}},
+      {"wider than the screen: from its left edge", {100, 100}, 1100, 120, A::Left, T::Below,
+       {0, 123, 1100, 243}},
       {"tall list with no room either way stays below", {100, 400}, 250, 600, A::Left, T::Below,
        {100, 423, 350, 1023}},
   };

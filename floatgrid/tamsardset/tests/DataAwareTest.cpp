@@ -77,6 +77,14 @@ protected:
     return c;
   }
 
+  // Counts the values written to the COUNTRY field (each write is validated).
+  struct TWrites : TObject {
+    std::vector<std::string> values;
+    void Validate(TField* field) { values.push_back(field->GetAsString()); }
+  };
+  void CountWrites() { customers_->FieldByName("COUNTRY")->OnValidate = {&writes_, &TWrites::Validate}; }
+
+  TWrites writes_;
   std::string dir_, file_;
   std::unique_ptr<TComponent> owner_ = std::make_unique<TComponent>(nullptr);
   TTable* customers_ = nullptr;
@@ -116,10 +124,13 @@ TEST_F(DataAwareTest, ACodeNoRowHoldsShowsRawAndIsWrittenBackUnchanged) {
   customers_->Next();
   D().RunUntilIdle();
   EXPECT_EQ(c->GetText(), "XX");
+  CountWrites();
   customers_->Edit();
   c->GetDataLink()->Modified();
   other_->SetFocus();
   D().RunUntilIdle();
+  // The modified control writes its value: the raw code, as it was.
+  EXPECT_EQ(writes_.values, std::vector<std::string>{"XX"});
   customers_->Post();
   EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=2"), "XX");
   customers_->First();
@@ -138,11 +149,12 @@ TEST_F(DataAwareTest, AReadOnlyDatasetSwallowsKeys) {
   EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "SE");
 }
 
-// A new text whose OnNewLookupRec stays cancelled reloads the field and writes nothing (not
-// the code of whatever row the search last reached).
-TEST_F(DataAwareTest, ACancelledNewLookupRecWritesNothing) {
+// A new text whose OnNewLookupRec stays cancelled reloads the field, and the field receives
+// the code of the current row: the reloaded value's own row, so the value is kept.
+TEST_F(DataAwareTest, ACancelledNewLookupRecReloadsAndWritesTheReloadedRow) {
   TDBTamsard* c = NewDBCombo(TTamsardStyle::csIncSrchEdit);
   c->OnNewLookupRec = {&log_, &TTamsardLog::NewLookup};
+  CountWrites();
   Focus(form_, c);
   EXPECT_EQ(c->GetText(), "Sweden");
   c->SelectAll();
@@ -152,6 +164,7 @@ TEST_F(DataAwareTest, ACancelledNewLookupRecWritesNothing) {
   D().RunUntilIdle();
   EXPECT_EQ(log_.newLookups, 1);
   EXPECT_EQ(c->GetText(), "Sweden");
+  EXPECT_EQ(writes_.values, std::vector<std::string>{"SE"});
   customers_->Post();
   EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "SE");
   // Accepted, in lookup mode: the current row's code is written.
@@ -165,6 +178,27 @@ TEST_F(DataAwareTest, ACancelledNewLookupRecWritesNothing) {
   D().RunUntilIdle();
   customers_->Post();
   EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=1"), "NO");
+}
+
+// Cancelled over a code that no row holds: the search left the list on another row, whose
+// code must not replace the value; the raw code is written back as it was.
+TEST_F(DataAwareTest, ACancelledNewLookupRecOverARawCodeKeepsIt) {
+  TDBTamsard* c = NewDBCombo(TTamsardStyle::csIncSrchEdit);
+  c->OnNewLookupRec = {&log_, &TTamsardLog::NewLookup};
+  Focus(form_, c);
+  customers_->Next();
+  D().RunUntilIdle();
+  ASSERT_EQ(c->GetText(), "XX");
+  CountWrites();
+  c->SelectAll();
+  D().Type("Swedx");
+  other_->SetFocus();
+  D().RunUntilIdle();
+  EXPECT_EQ(log_.newLookups, 1);
+  EXPECT_EQ(c->GetText(), "XX");
+  EXPECT_EQ(writes_.values, std::vector<std::string>{"XX"});
+  customers_->Post();
+  EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID=2"), "XX");
 }
 
 TEST_F(DataAwareTest, RemovingTheDataSourceClearsIt) {
