@@ -10,9 +10,7 @@
 #include <vcl/Menus.h>
 #include <win/Windows.h>
 
-namespace {
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-}  // namespace
+using brenwickset::AsciiUpper;
 
 // ---- Options ---------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TListBoxOptions) {

@@ -5,17 +5,12 @@
 #include <classes/Published.h>
 #include <classes/TypInfo.h>
 #include <gdi/Color.h>
-#include <rtl/CodePage.h>
 #include <vcl/Forms.h>
 #include <vcl/Grids.h>
 #include <win/Windows.h>
 
-namespace {
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
-}  // namespace
+using brenwickset::AsciiLower;
+using brenwickset::AsciiUpper;
 
 IMPLEMENT_CLASS(TCustomBrenwick) {}
 
@@ -54,10 +49,8 @@ bool TCustomBrenwick::CompareSearchText(const std::string& searchText, const std
   for (; i < n; ++i) {
     char a = searchText[i], b = foundText[i];
     if (!caseSensitive) {
-      // Windows-1252 folding, as the locate, scan and key searches compare ("\xE5land"
-      // matches "\xC5land Islands").
-      a = char(AnsiUpperChar(Byte(a)));
-      b = char(AnsiUpperChar(Byte(b)));
+      a = AsciiUpper(a);
+      b = AsciiUpper(b);
     }
     if (a != b) break;
   }

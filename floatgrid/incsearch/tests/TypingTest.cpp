@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CompareSearchText, CountsTheCommonPrefixIgnoringWindows1252Case) {
+TEST(CompareSearchText, CountsTheCommonPrefixIgnoringAsciiCase) {
   struct Case {
     const char* search;
     const char* found;
@@ -24,9 +24,13 @@ TEST(CompareSearchText, CountsTheCommonPrefixIgnoringWindows1252Case) {
       {"", "ABC", false, false, false, 0},
       {"abx", "ABC", false, false, false, 2},
       {"abcd", "abc", false, false, false, 3},
-      // Folded as the locate, scan and key searches fold: accented letters too, accents kept.
-      {"\xE4", "\xC4", false, false, true, 1},
-      {"\xE5land", "\xC5land Islands", false, false, true, 5},
+      // Only a to z fold: an accented letter matches itself alone, in either direction.
+      {"\xC4", "\xC4pfel", false, false, true, 1},
+      {"\xE4", "\xE4pfel", false, false, true, 1},
+      {"\xE4", "\xC4pfel", false, false, false, 0},
+      {"\xC4", "\xE4pfel", false, false, false, 0},
+      {"\xE5land", "\xC5land Islands", false, false, false, 0},
+      {"\xC5LAND", "\xC5land Islands", false, false, true, 5},
       {"al", "\xC5land Islands", false, false, false, 0},
       {"\xE4", "\xC4", true, false, false, 0},
   };

@@ -18,6 +18,13 @@
 class TCustomBrenwick;
 class TCustomGrid;
 
+namespace brenwickset {
+// The search texts fold case by the ASCII rule: only a to z and A to Z change, so accented
+// letters match only themselves.
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+}  // namespace brenwickset
+
 enum TComboStyle { csIncSearch, csIncSearchEdit };
 ENUM_TYPE_INFO(TComboStyle, csIncSearch, csIncSearchEdit)
 enum TShowComboButton { scNever, scAlways, scFocused };
