@@ -6,7 +6,9 @@
 #include <rtl/Files.h>
 #include <rtl/FindFile.h>
 #include <rtl/Paths.h>
+#include <rtl/SettingsRoot.h>
 #include <rtl/Strings.h>
+#include <vcl/FileCtrl.h>
 #include <win/System.h>
 
 #include <algorithm>
@@ -60,6 +62,41 @@ std::vector<TFilterItem> ParseFilter(const std::string& filter) {
     items.push_back(item);
   }
   return items;
+}
+
+// The folder the last file dialog was confirmed in, kept under the settings root so that the
+// next dialog of any program starts there rather than in the process's current folder.
+std::string LastFolderFile() { return GetSettingsRoot() + "/lastfolder"; }
+
+std::string LastFolder() {
+  std::string text, error;
+  try {
+    if (rtl::detail::ReadSettingsFile(LastFolderFile(), &text, &error) !=
+        rtl::detail::TSettingsFileRead::Read)
+      return {};
+  } catch (const Exception&) {
+    return {};  // no settings root to read: start elsewhere
+  }
+  if (text.size() > 4096) return {};
+  const std::size_t end = text.find_first_of("\r\n");
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+void RememberFolder(const std::string& folder) {
+  std::string error;
+  try {
+    rtl::detail::WriteFileAtomically(LastFolderFile(), folder + "\n", &error);
+  } catch (const Exception&) {
+    // Not kept: the next dialog starts in its usual folder.
+  }
+}
+
+// A drive's entry in the list: "[-c-]" for drive C:, after the folders.
+std::string DriveItem(char drive) { return std::string("[-") + char(drive - 'A' + 'a') + "-]"; }
+char DriveOfItem(const std::string& s) {
+  if (s.size() == 5 && s[0] == '[' && s[1] == '-' && s[3] == '-' && s[4] == ']' && s[2] >= 'a' && s[2] <= 'z')
+    return char(s[2] - 'a' + 'A');
+  return 0;
 }
 
 bool IsAbsolute(const std::string& name) {
@@ -145,6 +182,7 @@ public:
       FindClose(rec);
     }
     for (const std::string& f : folders) list->Add(f);
+    for (char d : AvailableDrives()) list->Add(DriveItem(d));
     for (const std::string& f : files) list->Add(f);
   }
 
@@ -181,7 +219,8 @@ public:
     int i = list->GetItemIndex();
     if (i < 0) return;
     std::string item = list->Item(i);
-    if (IsFolderItem(item)) EnterFolder(IncludeTrailingBackslash(dir) + item.substr(1, item.size() - 2));
+    if (char drive = DriveOfItem(item)) EnterFolder(std::string(1, drive) + ":\\");
+    else if (IsFolderItem(item)) EnterFolder(IncludeTrailingBackslash(dir) + item.substr(1, item.size() - 2));
     else Accept(nullptr);
   }
 
@@ -278,6 +317,7 @@ bool TOpenDialog::Execute() {
   logic.defaultExt = defaultExt_;
   std::string start = initialDir_;
   if (start.empty() && !ExtractFileDir(fileName_).empty()) start = ExtractFileDir(fileName_);
+  if (start.empty() || !DirectoryExists(start)) start = LastFolder();
   if (start.empty() || !DirectoryExists(start)) start = GetCurrentDir();
   logic.dir = ExcludeTrailingBackslash(ExpandFileName(start));
 
@@ -344,6 +384,7 @@ bool TOpenDialog::Execute() {
     for (const std::string& f : logic.chosen) files_->Add(f);
     fileName_ = logic.chosen.front();
     if (!logic.filters.empty()) filterIndex_ = logic.combo->GetItemIndex() + 1;
+    RememberFolder(ExtractFileDir(fileName_));
     // The platform's dialog makes the chosen folder the current one unless asked not to.
     if (!options_.Contains(ofNoChangeDir)) SetCurrentDir(ExtractFileDir(fileName_));
     ok = true;

@@ -118,7 +118,9 @@ TForm* CreateMessageDialog(const std::string& msg, TMsgDlgType dlgType, TMsgDlgB
   TMsgDlgBtn cancelButton = buttons.Contains(mbCancel) ? mbCancel : buttons.Contains(mbNo) ? mbNo : mbOK;
   int x = (clientWidth - buttonsWidth) / 2;
   for (TMsgDlgBtn b : list) {
-    TButton* button = AddButton(form, kButtonNames[b], kButtonCaptions[b], x, top, kResults[b], b == defaultButton,
+    // Abort and All would share Alt+A: All then takes Alt+L, so each key leads to one button.
+    const std::string text = b == mbAll && buttons.Contains(mbAbort) ? "A&ll" : kButtonCaptions[b];
+    TButton* button = AddButton(form, kButtonNames[b], text, x, top, kResults[b], b == defaultButton,
                                 b == cancelButton);
     if (b == mbHelp) {
       auto* help = new THelpClick;

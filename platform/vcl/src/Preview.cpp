@@ -82,10 +82,10 @@ TPrintPreview::TPrintPreview(TComponent* owner) : TForm(owner) {
   bar->SetHeight(37);
   bar->SetCaption("");
   first_ = NavButton(this, bar, "FirstButton", "&First", 6, {this, &TPrintPreview::FirstClick});
-  prior_ = NavButton(this, bar, "PriorButton", "&Prior", 70, {this, &TPrintPreview::PriorClick});
+  prior_ = NavButton(this, bar, "PriorButton", "P&rior", 70, {this, &TPrintPreview::PriorClick});
   next_ = NavButton(this, bar, "NextButton", "&Next", 134, {this, &TPrintPreview::NextClick});
   last_ = NavButton(this, bar, "LastButton", "&Last", 198, {this, &TPrintPreview::LastClick});
-  NavButton(this, bar, "PrintButton", "P&rint", 372, {this, &TPrintPreview::PrintClick});
+  NavButton(this, bar, "PrintButton", "&Print", 372, {this, &TPrintPreview::PrintClick});
   TButton* close = NavButton(this, bar, "CloseButton", "&Close", 436, {this, &TPrintPreview::CloseClick});
   close->SetCancel(true);
   pageLabel_ = new TLabel(this);

@@ -1,6 +1,8 @@
 // The print and printer-setup dialogs, built as forms in code.
 #include <vcl/PrintDialogs.h>
 
+#include "DlgInternal.h"
+
 #include <win/Spooler.h>
 
 #include <classes/Published.h>
@@ -69,8 +71,10 @@ bool TPrintDialog::Execute() {
   TForm* form = NewDialog("Print", 360, 200);
   auto* printer = Make<TLabel>(form, "PrinterLabel", 10, 10, 300, 16);
   printer->SetCaption("Printer: " + Printer()->GetPrinters()->GetStrings(Printer()->GetPrinterIndex()));
-  Make<TLabel>(form, "CopiesLabel", 10, 40, 120, 16)->SetCaption("Number of &copies:");
+  auto* copiesLabel = Make<TLabel>(form, "CopiesLabel", 10, 40, 120, 16);
+  copiesLabel->SetCaption("Number of &copies:");
   auto* copies = Make<TEdit>(form, "CopiesEdit", 140, 36, 60, 22);
+  copiesLabel->SetFocusControl(copies);
   copies->SetText(std::to_string(copies_));
   auto* collate = Make<TCheckBox>(form, "Collate", 220, 38, 100, 20);
   collate->SetCaption("C&ollate");
@@ -83,16 +87,20 @@ bool TPrintDialog::Execute() {
   auto* pages = Make<TRadioButton>(form, "PageNums", 10, 120, 70, 20);
   pages->SetCaption("&Pages");
   pages->SetEnabled(options_.Contains(poPageNums));
-  Make<TLabel>(form, "FromLabel", 85, 122, 35, 16)->SetCaption("&from:");
+  auto* fromLabel = Make<TLabel>(form, "FromLabel", 85, 122, 35, 16);
+  fromLabel->SetCaption("&from:");
   auto* from = Make<TEdit>(form, "FromEdit", 120, 118, 50, 22);
+  fromLabel->SetFocusControl(from);
   from->SetText(std::to_string(fromPage_));
-  Make<TLabel>(form, "ToLabel", 180, 122, 20, 16)->SetCaption("&to:");
+  auto* toLabel = Make<TLabel>(form, "ToLabel", 180, 122, 20, 16);
+  toLabel->SetCaption("&to:");
   auto* to = Make<TEdit>(form, "ToEdit", 205, 118, 50, 22);
+  toLabel->SetFocusControl(to);
   to->SetText(std::to_string(toPage_));
   (printRange_ == prSelection ? selection : printRange_ == prPageNums ? pages : all)->SetChecked(true);
   AddButtons(form, 165);
   DoShow();
-  const bool ok = form->ShowModal() == mrOk;
+  const bool ok = vcl::dialogs::RunModal(form) == mrOk;
   if (ok) {
     copies_ = std::max(1, NumberOf(copies, copies_));
     collate_ = collate->GetChecked();
@@ -124,8 +132,10 @@ bool TPrinterSetupDialog::Execute() {
   auto* landscape = Make<TRadioButton>(form, "Landscape", 10, 64, 100, 20);
   landscape->SetCaption("L&andscape");
   (Printer()->GetOrientation() == poPortrait ? portrait : landscape)->SetChecked(true);
-  Make<TLabel>(form, "PaperLabel", 140, 42, 50, 16)->SetCaption("Pa&per:");
+  auto* paperLabel = Make<TLabel>(form, "PaperLabel", 140, 42, 50, 16);
+  paperLabel->SetCaption("Pa&per:");
   auto* paper = Make<TComboBox>(form, "PaperCombo", 190, 38, 110, 22);
+  paperLabel->SetFocusControl(paper);
   paper->SetStyle(csDropDownList);
   // The papers the selected printer takes.
   win::TPrinterSetup setup;
@@ -135,7 +145,7 @@ bool TPrinterSetupDialog::Execute() {
   paper->SetItemIndex(paper->GetItems()->IndexOf(Printer()->GetPaperName()));
   AddButtons(form, 115);
   DoShow();
-  const bool ok = form->ShowModal() == mrOk;
+  const bool ok = vcl::dialogs::RunModal(form) == mrOk;
   if (ok) {
     if (!Printer()->GetPrinting()) Printer()->SetOrientation(landscape->GetChecked() ? poLandscape : poPortrait);
     // The chosen paper becomes the printer's default through the spooler.

@@ -8,7 +8,9 @@
 #include <gdi/Text.h>
 #include <rtl/Files.h>
 #include <rtl/Paths.h>
+#include <rtl/SettingsRoot.h>
 #include <vcl/Dialogs.h>
+#include <vcl/FileCtrl.h>
 #include <vcl/StdCtrls.h>
 #include <win/Paint.h>
 #include <win/System.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -259,6 +262,12 @@ protected:
     if (dbl) D().DoubleClick(list->GetHandle(), r.left + 5, (r.top + r.bottom) / 2);
     else D().Click(list->GetHandle(), r.left + 5, (r.top + r.bottom) / 2, VK_LBUTTON, shift);
   }
+  // A listing as the dialog shows it: the folders, then the mapped drives ("[-c-]"), then the files.
+  static std::vector<std::string> Listing(std::vector<std::string> folders, const std::vector<std::string>& files) {
+    for (char d : AvailableDrives()) folders.push_back(std::string("[-") + char(d - 'A' + 'a') + "-]");
+    folders.insert(folders.end(), files.begin(), files.end());
+    return folders;
+  }
   std::string dir_;
 };
 
@@ -270,7 +279,7 @@ TEST_F(FileDlgTest, OpenListsTheFolderThroughTheFilterAndReturnsTheChoice) {
   Answer([&](TCustomForm* f) {
     EXPECT_EQ(f->GetCaption(), "Open");
     EXPECT_EQ(Find<TLabel>(f, "FolderLabel")->GetCaption(), dir_);
-    EXPECT_EQ(Items(f), (std::vector<std::string>{"[..]", "[sub]", "a.txt", "b.txt"}));
+    EXPECT_EQ(Items(f), Listing({"[..]", "[sub]"}, {"a.txt", "b.txt"}));
     EXPECT_TRUE(Find<TEdit>(f, "FileNameEdit")->Focused());
     ClickItem(f, "b.txt");
     EXPECT_EQ(Find<TEdit>(f, "FileNameEdit")->GetText(), "b.txt");
@@ -288,10 +297,10 @@ TEST_F(FileDlgTest, OpenListsTheFolderThroughTheFilterAndReturnsTheChoice) {
     auto* combo = dynamic_cast<TWinControl*>(f->FindComponent("FilterCombo"));
     SendMessage(combo->GetHandle(), CB_SETCURSEL, 1, 0);
     SendMessage(f->GetHandle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(combo->GetHandle()));
-    EXPECT_EQ(Items(f), (std::vector<std::string>{"[..]", "[sub]", "a.txt", "b.txt", "notes.doc"}));
+    EXPECT_EQ(Items(f), Listing({"[..]", "[sub]"}, {"a.txt", "b.txt", "notes.doc"}));
     ClickItem(f, "[sub]", true);
     EXPECT_EQ(Find<TLabel>(f, "FolderLabel")->GetCaption(), dir_ + "/sub");
-    EXPECT_EQ(Items(f), (std::vector<std::string>{"[..]", "c.txt"}));
+    EXPECT_EQ(Items(f), Listing({"[..]"}, {"c.txt"}));
     Find<TEdit>(f, "FileNameEdit")->SetFocus();
     D().Type("c.txt\n");
   });
@@ -420,6 +429,72 @@ TEST_F(FileDlgTest, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
   Answer([&](TCustomForm*) { D().Key('Y', win::ksAlt); });
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.GetFileName(), dir_ + "/b.txt");
+}
+
+TEST_F(FileDlgTest, TheListOffersTheMappedDrivesAndADriveIsEnteredByDoubleClick) {
+  // Drive D: as the settings map it.
+  const std::string driveD = Root() + "/drive-d";
+  CreateDir(driveD);
+  testing_support::WriteFile(driveD + "/on-d.txt", "d");
+  testing_support::WriteFile(GetSettingsRoot() + "/drives", "D=" + driveD + "\n");
+  ResetDriveMap();
+  TOpenDialog dialog(nullptr);
+  dialog.SetInitialDir(dir_);
+  dialog.SetOptions(TOpenOptions{ofNoChangeDir});
+  std::vector<std::string> items;
+  Answer([&](TCustomForm* f) {
+    items = Items(f);
+    ClickItem(f, "[-d-]", true);
+    EXPECT_EQ(Find<TLabel>(f, "FolderLabel")->GetCaption(), "D:/");
+    EXPECT_NE(Items(f), items);
+    Find<TEdit>(f, "FileNameEdit")->SetFocus();
+    D().Type("on-d.txt\n");
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_NE(std::find(items.begin(), items.end(), "[-c-]"), items.end());
+  EXPECT_NE(std::find(items.begin(), items.end(), "[-d-]"), items.end());
+  EXPECT_EQ(ExtractFileName(dialog.GetFileName()), "on-d.txt");
+  EXPECT_EQ(ExtractFileDrive(dialog.GetFileName()), "D:");
+}
+
+// Without an initial folder or file name a dialog starts where a file dialog was last
+// confirmed (kept under the settings root, so another program starts there too), not in the
+// process's current folder; a cancelled dialog changes nothing, a folder that has gone is
+// passed over.
+TEST_F(FileDlgTest, TheNextDialogStartsInTheFolderLastConfirmed) {
+  const std::string cwd = GetCurrentDir();
+  ASSERT_NE(cwd, dir_ + "/sub");
+  std::vector<std::string> started;
+  auto note = [&](TCustomForm* f) { started.push_back(Find<TLabel>(f, "FolderLabel")->GetCaption()); };
+  {
+    TOpenDialog first(nullptr);
+    first.SetOptions(TOpenOptions{ofNoChangeDir});
+    Answer([&](TCustomForm* f) {
+      note(f);
+      D().Type(dir_ + "/sub/c.txt\n");
+    });
+    ASSERT_TRUE(first.Execute());
+  }
+  EXPECT_EQ(GetCurrentDir(), cwd);
+  TSaveDialog second(nullptr);
+  Answer([&](TCustomForm* f) {
+    note(f);
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_FALSE(second.Execute());
+  EXPECT_TRUE(FileExists(GetSettingsRoot() + "/lastfolder"));
+  Answer([&](TCustomForm* f) {
+    note(f);
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_FALSE(second.Execute());
+  std::filesystem::remove_all(dir_ + "/sub");
+  Answer([&](TCustomForm* f) {
+    note(f);
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_FALSE(second.Execute());
+  EXPECT_EQ(started, (std::vector<std::string>{cwd, dir_ + "/sub", dir_ + "/sub", cwd}));
 }
 
 TEST_F(FileDlgTest, MultiSelectReturnsEveryFile) {
