@@ -142,13 +142,16 @@ TIDESpeller::TIDESpeller(TComponent* owner, const TLodrinSettings& settings) : T
   status_ = new TStatusBar(this);
   status_->SetParent(this);
   status_->SetAlign(alBottom);
-  const char* texts[] = {"249:1", "Modified", "Overwrite"};
+  // The position and modified panels show the editor's state from the start (the design's
+  // sample texts "249:1" and "Modified" would describe an edit that never happened).
+  const char* texts[] = {"", "", "Overwrite"};
   const int widths[] = {80, 80, 50};
   for (int i = 0; i < 3; ++i) {
     TStatusPanel* p = status_->GetPanels()->Add();
     p->SetWidth(widths[i]);
     p->SetText(texts[i]);
   }
+  ShowCaretPosition();
   speller_ = new LodrinDlg(this);
   ApplySettings();
 }
@@ -256,10 +259,12 @@ void TIDESpeller::DrawLine(TObject*, TOvcDrawLineArgs& args) {
   }
 }
 
-void TIDESpeller::TopLineChanged(TObject*, int) {
+void TIDESpeller::TopLineChanged(TObject*, int) { ShowCaretPosition(); }
+
+void TIDESpeller::ShowCaretPosition() {
   int line = 0, col = 0;
   editor_->GetCaretPosition(line, col);
-  status_->GetPanels()->GetItem(0)->SetText(Format("%4d:%4d", {line, col}));
+  status_->GetPanels()->GetItem(0)->SetText(Format("%4d:%4d", {std::max(line, 1), std::max(col, 1)}));
 }
 
 // Converts every paragraph in place; the modified flag stays as it was (a conversion is no edit).

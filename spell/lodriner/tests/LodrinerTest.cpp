@@ -283,6 +283,22 @@ TEST_F(LodrinerTest, EditorTextToOemAndBack) {
   delete window;
 }
 
+// Before anything is edited the status bar shows the caret at line 1, column 1 and no
+// "Modified" (the design's sample texts are not the editor's state).
+TEST_F(LodrinerTest, TheStatusBarStartsAtOneOneAndUnmodified) {
+  TLodrinSettings settings;
+  auto* window = new TIDESpeller(nullptr, settings);
+  window->SetBounds(50, 50, 430, 300);
+  window->LoadSource("unit One;\r\ninterface\r\n");
+  window->Show();
+  D().RunUntilIdle();
+  TStatusPanels* panels = window->StatusBar()->GetPanels();
+  EXPECT_EQ(panels->GetItem(0)->GetText(), "   1:   1");
+  EXPECT_EQ(panels->GetItem(1)->GetText(), "");
+  EXPECT_FALSE(window->Editor()->GetModified());
+  delete window;
+}
+
 // The editor window's caret is a thin bar while inserting and a block over the whole
 // character cell in overwrite mode (the Insert key switches).
 TEST_F(LodrinerTest, BlockCaretInOverwriteMode) {

@@ -62,6 +62,7 @@ public:
   // the attributes are built), and the caret's line and column in the first status panel.
   void DrawLine(TObject* sender, TOvcDrawLineArgs& args);
   void TopLineChanged(TObject* sender, int line);
+  void ShowCaretPosition();
 
 protected:
   void CreateParams(TCreateParams& params) override;
