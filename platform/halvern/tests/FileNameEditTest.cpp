@@ -1,6 +1,7 @@
 // The file-name edit driven with the mouse and keys: its button opens the open dialog with the
 // edit's title, filter and options; a chosen file becomes the text, a cancelled dialog changes
 // nothing, and a disabled edit offers no dialog.
+#include <vcl/FileCtrl.h>
 #include <halvern/FileNameEdit.h>
 
 #include <testing/FormTest.h>
@@ -69,7 +70,11 @@ TEST_F(FileNameEditTest, TheButtonBrowsesWithTheEditsTitleAndFilter) {
   EXPECT_TRUE(edit_->GetDialogOptions().Contains(ofHideReadOnly)) << "the read-only box is hidden by default";
   answers_.push_back([&](TCustomForm* f) {
     EXPECT_EQ(Items(f, "FilterCombo"), (std::vector<std::string>{"Data Files (*.db, *.dbf)", "All Files "}));
-    EXPECT_EQ(Items(f, "FileList"), (std::vector<std::string>{"[..]", "orders.db", "stock.dbf"}));
+    // The folders, the mapped drives, the files.
+    std::vector<std::string> listing{"[..]"};
+    for (char d : AvailableDrives()) listing.push_back(std::string("[-") + char(d - 'A' + 'a') + "-]");
+    listing.insert(listing.end(), {"orders.db", "stock.dbf"});
+    EXPECT_EQ(Items(f, "FileList"), listing);
     D().Type("stock.dbf\n");
   });
   ClickOn(edit_->GetButton());
