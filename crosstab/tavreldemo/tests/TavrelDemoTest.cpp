@@ -13,7 +13,10 @@
 #include <vcl/StdCtrls.h>
 #include <testing/PrivateCupsd.h>
 
+#include <testing/DialogRules.h>
+
 #include <filesystem>
+#include <fstream>
 
 using namespace tavrel_test;
 
@@ -140,6 +143,73 @@ TEST_F(TavrelDemo, TheTableFormShowsTheSampleTableAndItsButtonsWork) {
     std::filesystem::copy_file(Printer()->GetFileName(), std::string(keep) + "/table.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// Every caption of the three forms and every heading of the table form's grid shows whole (the
+// salespeople's names, "Squarter" and "Disable dragging" were cut).
+TEST_F(TavrelDemo, CaptionsAndHeadingsShowWhole) {
+  MakeSample();
+  Create();
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  for (TForm* form : {static_cast<TForm*>(MainForm), static_cast<TForm*>(TCrossTabForm),
+                      static_cast<TForm*>(TCrossSQLForm)})
+    EXPECT_EQ(testing_support::CutCaptions(form), "") << form->GetName();
+  TDBTavrel* grid = TCrossTabForm->DBTavrel1;
+  ASSERT_TRUE(grid->GetActive());
+  TCanvas* canvas = grid->GetCanvas();
+  canvas->GetFont()->Assign(grid->GetFont());
+  std::string cut;
+  for (int c = 0; c < grid->GetFixedCols(); ++c)
+    for (int r = 0; r < grid->GetRowCount(); ++r) {
+      const std::string text = grid->ReportCellText(c, r);
+      if (canvas->TextWidth(text) + 4 > grid->GetColWidths(c))
+        cut += text + " in column " + std::to_string(c) + " (" + std::to_string(grid->GetColWidths(c)) + ")\n";
+    }
+  for (int c = grid->GetFixedCols(); c < grid->GetColCount(); ++c)
+    for (int r = 0; r < grid->GetFixedRows(); ++r) {
+      const std::string text = grid->ReportCellText(c, r);
+      if (canvas->TextWidth(text) + 4 > grid->GetColWidths(c))
+        cut += text + " in heading row " + std::to_string(r) + "\n";
+    }
+  EXPECT_EQ(cut, "");
+}
+
+// The printed table keeps a left margin of at least 5 mm (its left edge lay on the paper's).
+TEST_F(TavrelDemo, ThePrintedTableHasALeftMargin) {
+  MakeSample();
+  Create();
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  ClickOn(Button(TCrossTabForm, "printB"));
+  const std::string pdf = Printer()->GetFileName();
+  int status = 0;
+  const std::string out = testing_support::RunCommand(
+      "pdftoppm -r 72 -gray -f 1 -l 1 '" + pdf + "' '" + Root() + "/page' 2>&1", &status);
+  ASSERT_EQ(status, 0) << "pdftoppm (Debian package poppler-utils): " << out;
+  std::string pgm;
+  for (const auto& e : std::filesystem::directory_iterator(Root()))
+    if (e.path().extension() == ".pgm") pgm = e.path().string();
+  ASSERT_FALSE(pgm.empty());
+  // A binary grey map: "P5", width, height, maximum, then one byte per pixel.
+  std::ifstream in(pgm, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxValue = 0;
+  in >> magic >> width >> height >> maxValue;
+  in.get();
+  ASSERT_EQ(magic, "P5");
+  std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
+  in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+  int left = width, right = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "an empty page";
+  EXPECT_GE(left, 14) << "points from the paper's left edge";
+  EXPECT_LE(right, width - 7) << "points from the paper's right edge";
 }
 
 // PrinterSetup runs the printer-setup dialog (orientation and paper), not the print dialog;

@@ -258,15 +258,9 @@ TEST_F(Xbasedemo, PrintFitsALandscapePageAndF9SkipsTheConfirmation) {
 // hourglass shows; confirmed, the page is printed.
 TEST_F(Xbasedemo, WithoutAutoPrintACancelledPrintDialogPrintsNothing) {
   form->PrintScreen1->SetAutoPrint(false);
-  // The print dialog, answered by a key as its window shows.
-  auto answerPrintDialog = [&](int key) {
-    WhenIdle([this, key] {
-      TCustomForm* shown = Screen->GetActiveCustomForm();
-      dialogs.push_back(shown ? shown->GetCaption() : "(none)");
-      cursors.push_back(Screen->GetCursor());
-      D().Key(key);
-    });
-  };
+  // The print dialog, answered by a key as its window shows (the dialog hook notes its
+  // caption and the cursor).
+  auto answerPrintDialog = [&](int key) { Press(key); };
   answerPrintDialog(VK_ESCAPE);
   PostMessage(form->GetHandle(), WM_KEYDOWN, VK_F9, 0);
   D().RunUntilIdle();

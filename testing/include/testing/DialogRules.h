@@ -2,6 +2,7 @@
 // accelerator (the letter after '&' in a caption) leads to one visible control only, and a
 // dialog with a Close or Cancel button has one that Escape reaches.
 #pragma once
+#include <gdi/Graphic.h>
 #include <vcl/Controls.h>
 #include <vcl/StdCtrls.h>
 
@@ -53,6 +54,31 @@ inline std::string DuplicateAccelerators(TWinControl* form) {
     out += std::string("Alt+") + key + ":";
     for (const std::string& u : users) out += " " + u;
     out += "\n";
+  }
+  return out;
+}
+
+// One line per visible button, check box, radio button or fixed-size label whose caption (in
+// its own font, accelerator marks removed) is wider than the room the control gives it: the
+// width less the frame of a button or the box of a check box. Empty when every caption fits.
+inline std::string CutCaptions(TWinControl* parent) {
+  std::string out;
+  TBitmap measure;
+  for (int i = 0; i < parent->GetControlCount(); ++i) {
+    TControl* c = parent->GetControls(i);
+    if (!c->GetVisible()) continue;
+    int room = -1;
+    if (dynamic_cast<TButton*>(c)) room = c->GetWidth() - 8;
+    else if (dynamic_cast<TButtonControl*>(c)) room = c->GetWidth() - 18;
+    else if (auto* l = dynamic_cast<TCustomLabel*>(c); l && !l->GetAutoSize() && !l->GetWordWrap()) room = c->GetWidth();
+    if (room >= 0) {
+      measure.GetCanvas()->GetFont()->Assign(c->GetFont());
+      const std::string text = vcl::stdctl::StripAccel(c->GetCaption());
+      const int need = measure.GetCanvas()->TextWidth(text);
+      if (need > room)
+        out += c->GetName() + " '" + text + "' needs " + std::to_string(need) + ", has " + std::to_string(room) + "\n";
+    }
+    if (auto* w = dynamic_cast<TWinControl*>(c)) out += CutCaptions(w);
   }
   return out;
 }

@@ -181,6 +181,7 @@ object TCrossSQLForm: TTCrossSQLForm
     FPFormat = ffFixed
     FPPrecision = 10
     FPDigits = 0
+    DefaultColWidth = 80
     DataSource = DataSource1
   end
   object PrintDialog1: TPrintDialog
@@ -192,6 +193,7 @@ object TCrossSQLForm: TTCrossSQLForm
   end
   object TavrelReport1: TTavrelReport
     DBTavrel = DBTavrel1
+    LeftMargin = 20
     RightMargin = 10
     BottomMargin = 10
     HeaderHeight = 60

@@ -32,14 +32,14 @@ object TCrossTabForm: TTCrossTabForm
   object dragging: TButton
     Left = 116
     Top = 52
-    Width = 100
+    Width = 112
     Height = 25
     Caption = 'Disable dragging'
     TabOrder = 1
     OnClick = draggingClick
   end
   object exapandallB: TButton
-    Left = 224
+    Left = 236
     Top = 52
     Width = 84
     Height = 25
@@ -48,7 +48,7 @@ object TCrossTabForm: TTCrossTabForm
     OnClick = exapandallBClick
   end
   object previewB: TButton
-    Left = 316
+    Left = 328
     Top = 52
     Width = 64
     Height = 25
@@ -57,7 +57,7 @@ object TCrossTabForm: TTCrossTabForm
     OnClick = previewBClick
   end
   object printB: TButton
-    Left = 388
+    Left = 400
     Top = 52
     Width = 56
     Height = 25
@@ -66,7 +66,7 @@ object TCrossTabForm: TTCrossTabForm
     OnClick = printBClick
   end
   object PrinterSetup: TButton
-    Left = 452
+    Left = 464
     Top = 52
     Width = 84
     Height = 25
@@ -75,7 +75,7 @@ object TCrossTabForm: TTCrossTabForm
     OnClick = PrinterSetupClick
   end
   object SaveHTML: TButton
-    Left = 544
+    Left = 556
     Top = 52
     Width = 72
     Height = 25
@@ -111,6 +111,7 @@ object TCrossTabForm: TTCrossTabForm
     FPFormat = ffFixed
     FPPrecision = 10
     FPDigits = 0
+    DefaultColWidth = 80
     DataSource = DataSource1
     CrossSetup.Strings = (
       '3'
@@ -137,6 +138,7 @@ object TCrossTabForm: TTCrossTabForm
   end
   object TavrelReport1: TTavrelReport
     DBTavrel = DBTavrel1
+    LeftMargin = 20
     RightMargin = 10
     BottomMargin = 10
     HeaderHeight = 60
