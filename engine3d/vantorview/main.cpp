@@ -63,10 +63,19 @@ int RunWindow(int width, int height, std::vector<uint8_t>& frame, const uint8_t*
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
   int zoom = 2;
   bool running = true;
+  // The window takes the keyboard when it first shows: on a desktop whose window manager gives
+  // it no focus (or that has none, where keys go to whatever lies under the pointer) Escape
+  // and the arrows would otherwise never reach it.
+  bool focusAsked = false;
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) running = false;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && !focusAsked) {
+        focusAsked = true;
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+      }
       if (e.type == SDL_KEYDOWN) {
         switch (e.key.keysym.sym) {
           case SDLK_ESCAPE: running = false; break;

@@ -20,7 +20,9 @@
 #include <crosstab/Tavrel.h>
 #include <pennaby/PennabyForm.h>
 #include <tavreldemo/TavrelDemoForms.h>
+#include <rtl/Strings.h>
 #include <testing/FormTest.h>
+#include <testing/Required.h>
 #include <testing/TempRoot.h>
 #include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
@@ -155,6 +157,23 @@ TEST_F(OnDisplay, IdehostPaletteHasAButtonPerComponentWithTheClassNameAsHint) {
   EXPECT_TRUE(SameButCaret(pressed, shown, 11, 68, 37, 94, &why)) << "the other button changed: " << why;
 
   ASSERT_TRUE(program.Close());
+  EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+}
+
+// vantorview's window takes the keyboard when it shows, wherever the pointer is: Escape then
+// ends it.
+TEST_F(OnDisplay, VantorviewWindowTakesTheKeyboardAndEndsOnEscape) {
+  const std::string wad = PROJECT_SOURCE_DIR "/data/freedoom/freedoom2.wad";
+  ASSERT_TRUE(testing_support::DataInstalled(wad, "scripts/setup.d/freedoom.sh"));
+  Shell("DISPLAY=" + XServer::Get().Display() + " xdotool mousemove 0 0");
+  Program program(std::string(TEST_BINARY_DIR "/vantorview ") + wad + " MAP01 --window", root_.Work());
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  const std::string window = std::to_string(program.Window());
+  std::string focus;
+  for (Deadline deadline; focus != window && !deadline.Passed(); Deadline::NextLook())
+    focus = Trim(Shell("DISPLAY=" + XServer::Get().Display() + " xdotool getwindowfocus 2>/dev/null"));
+  ASSERT_EQ(focus, window) << "the window never took the keyboard";
+  ASSERT_TRUE(program.XDoTool("mousemove 0 0 key Escape"));
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
