@@ -73,6 +73,7 @@ IMPLEMENT_CLASS(TTamsard) {
   Published<&C::OnDblClick>("OnDblClick");
   Published<&C::OnDragDrop>("OnDragDrop");
   Published<&C::OnDragOver>("OnDragOver");
+  Published<&C::GetOnDrawCell, &C::SetOnDrawCell>("OnDrawCell");
   Published<&C::OnDropDown>("OnDropDown");
   Published<&C::OnEndDrag>("OnEndDrag");
   Published<&C::OnEnter>("OnEnter");

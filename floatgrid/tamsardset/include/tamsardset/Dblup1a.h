@@ -264,6 +264,9 @@ public:
   TNotifyEvent OnAfterSearch;
   TNotifyEvent OnBeforeSearch;
   TDrawCellEvent& OnDrawCell() { return list_->OnDrawCell; }
+  // The list's cell-drawing event, published under the combo's name.
+  TDrawCellEvent GetOnDrawCell() const { return list_->OnDrawCell; }
+  void SetOnDrawCell(TDrawCellEvent value) { list_->OnDrawCell = value; }
   TNotifyEvent OnDropDown;
   TLookupRecChangedEvent OnLookupRecChanged;
   TNewLookUpRecEvent OnNewLookupRec;
