@@ -160,6 +160,22 @@ TEST_F(EyesTest, ATickWithTheMouseStillDrawsNothingAMoveRedrawsOnlyThePupils) {
   EXPECT_EQ(eyes_->DrawnPupil(0).x, -1);  // forgotten by the repaint, and not drawn again
 }
 
+// On a form under design (every component there is designing) the pupils follow the mouse too.
+TEST_F(EyesTest, OnAFormUnderDesignThePupilsAreDrawn) {
+  form_ = NewForm(500, 400);
+  form_->Show();
+  form_->SetDesigning(true, true);
+  eyes_ = Add<TEyes>(form_, 20, 30, 200, 100);
+  eyes_->SetDesigning(true, true);
+  D().RunUntilIdle();
+  const TPoint o = eyes_->GetClientOrigin();
+  MouseAt(o.x + 250, o.y + 400);
+  const TPoint pupil = eyes_->DrawnPupil(0);
+  ASSERT_NE(pupil.x, -1) << "no pupils drawn at design time";
+  const TPoint c = form_->ScreenToClient(pupil);
+  EXPECT_EQ(D().ClientPixel(form_->GetHandle(), c.x, c.y), COLORREF(0));
+}
+
 TEST_F(EyesTest, SizeRules) {
   MakeEyes(120, 200);
   EXPECT_EQ(eyes_->GetWidth(), 120);

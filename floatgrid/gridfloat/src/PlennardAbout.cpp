@@ -27,6 +27,8 @@ void TPlennardAboutBox::ReadForm(HMODULE module, const char* iconBitmap) {
   find(ProductName, "ProductName");
   find(Version, "Version");
   find(Notes, "Notes");
+  // The box's one button also answers Escape, as a dialog's closing button does.
+  if (OkButton) OkButton->SetCancel(true);
   if (ProgramIcon && module && iconBitmap) {
     try {
       ProgramIcon->GetPicture()->GetBitmap()->LoadFromResourceName(module, iconBitmap);

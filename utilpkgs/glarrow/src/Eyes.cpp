@@ -29,7 +29,7 @@ IMPLEMENT_CLASS(TEyes) {
 }
 
 TCustomEyes::TCustomEyes(TComponent* owner) : TGraphicControl(owner) {
-  timer_ = new TTimer(this);
+  timer_ = std::make_unique<TTimer>(nullptr);
   timer_->SetInterval(100);
   timer_->OnTimer = TNotifyEvent(this, &TCustomEyes::TimerFired);
   timer_->SetEnabled(true);

@@ -110,6 +110,30 @@ TEST_F(PackageTest, TheAboutVerbShowsAModalBoxWithFittingLabels) {
   EXPECT_EQ(Screen->GetCustomFormCount(), forms);
 }
 
+TEST_F(PackageTest, EscapeClosesTheAboutBox) {
+  packages_.LoadPackage(kPackage);
+  designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+  auto editor = GetComponentEditor(designer_->CreateComponent(FindClass(kClass)), designer_.get());
+  ASSERT_NE(editor, nullptr);
+  std::string shown;
+  bool stillOpen = false;
+  WhenIdle([&] {
+    if (TCustomForm* box = Screen->GetActiveCustomForm()) shown = box->GetCaption();
+    D().Key(VK_ESCAPE);
+  });
+  // Runs only while the box still shows after Escape: closes it by its default button.
+  WhenIdle([&] {
+    stillOpen = true;
+    D().Key(VK_RETURN);
+  });
+  const int forms = Screen->GetCustomFormCount();
+  editor->ExecuteVerb(0);
+  idle_.scripts.clear();
+  EXPECT_EQ(shown, "About");
+  EXPECT_FALSE(stillOpen) << "Escape left the about box open";
+  EXPECT_EQ(Screen->GetCustomFormCount(), forms);
+}
+
 TEST_F(PackageTest, GridAndFieldOfferTheFormsGridsAndFields) {
   const std::string file = Root() + "/parts.sqlite";
   ASSERT_EQ(testing_support::RunCommand("sqlite3 '" + file + "' 'CREATE TABLE Part(Code VARCHAR(4), Photo GRAPHIC, Stocked BOOLEAN);' 2>&1"), "");

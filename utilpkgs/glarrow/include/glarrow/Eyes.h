@@ -2,6 +2,7 @@
 // screen. A timer reads the pointer every 100 ms; when it moved, the old pupils are erased in
 // the eye colour and the new ones drawn, without repainting the eyes.
 #pragma once
+#include <memory>
 #include <vcl/Controls.h>
 
 class TTimer;
@@ -35,7 +36,7 @@ public:
   int PupilMargin() const { return margin_; }
   // The last drawn pupil centres (screen coordinates; -1, -1 when none).
   TPoint DrawnPupil(int eye) const { return eye == 0 ? pupilL_ : pupilR_; }
-  TTimer* GetTimer() const { return timer_; }
+  TTimer* GetTimer() const { return timer_.get(); }
 
 protected:
   // One timer tick: redraws the pupils when the mouse moved since the last tick.
@@ -46,7 +47,10 @@ protected:
 
 private:
   void TimerFired(TObject* sender);
-  TTimer* timer_ = nullptr;
+  // The control's own timer, held by the control rather than owned as a component: an owned
+  // one would take the designer's state with the control and stay stopped on a form under
+  // design, where the pupils follow the mouse too.
+  std::unique_ptr<TTimer> timer_;
   TColor eyeColor_ = TColor(0xFFFFFF);
   TColor pupilColor_ = TColor(0);
   bool active_ = true;
