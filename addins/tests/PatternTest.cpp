@@ -205,7 +205,8 @@ TEST(PatternEngine, NamesOnlyStopsAtTheFirstHit) {
   }
 }
 
-TEST(PatternEngine, FileEntryIsUpperCasedButKeepsTheRealName) {
+// The file entry shows the name as spelt: an upper-cased path names no file on Linux.
+TEST(PatternEngine, FileEntryShowsAndKeepsTheRealName) {
   TSearchEngine engine;
   engine.SetPattern("x");
   engine.BuildCaseTable(true);
@@ -213,7 +214,7 @@ TEST(PatternEngine, FileEntryIsUpperCasedButKeepsTheRealName) {
   engine.SetBuffer(text.c_str(), text.size(), "/tmp/Mixed/Case.pas");
   ASSERT_TRUE(engine.ScanPlain());
   ASSERT_EQ(engine.Results().GetCount(), 3);
-  EXPECT_EQ(engine.Results().Get(0).Text, "/TMP/MIXED/CASE.PAS");
+  EXPECT_EQ(engine.Results().Get(0).Text, "/tmp/Mixed/Case.pas");
   EXPECT_EQ(engine.Results().Get(0).FileName, "/tmp/Mixed/Case.pas");
   EXPECT_EQ(engine.Results().Get(2).FileName, "/tmp/Mixed/Case.pas");
   EXPECT_EQ(engine.FileCount, 1);

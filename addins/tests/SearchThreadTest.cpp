@@ -145,7 +145,7 @@ protected:
 TEST_F(SearchThreadTest, FinalReportBuildsTheTree) {
   EXPECT_EQ(RunSearch(Info("needle", soExpandTree | soLineNumbers)), 1);
   ASSERT_EQ(view.nodes.size(), 2u);
-  EXPECT_EQ(view.nodes[0].text, AnsiUpperCase(dir + "/Alpha.pas"));
+  EXPECT_EQ(view.nodes[0].text, dir + "/Alpha.pas");  // as spelt, never upper-cased
   EXPECT_EQ(view.nodes[0].fileName, dir + "/Alpha.pas");
   EXPECT_EQ(view.nodes[0].lines, (std::vector<std::pair<std::string, int>>{{"2 needle one", 2}}));
   EXPECT_EQ(view.nodes[1].fileName, dir + "/gamma.pas");
@@ -252,7 +252,7 @@ TEST_F(SearchThreadTest, CaseSensitiveFileSystemKeepsRealNames) {
   runner.WaitFor();
   ASSERT_EQ(alpha.nodes.size(), 1u);
   EXPECT_EQ(alpha.nodes[0].fileName, dir + "/Mixed.pas");
-  EXPECT_EQ(alpha.nodes[0].text, AnsiUpperCase(dir + "/Mixed.pas"));
+  EXPECT_EQ(alpha.nodes[0].text, dir + "/Mixed.pas");
 }
 
 TEST_F(SearchThreadTest, Errors) {

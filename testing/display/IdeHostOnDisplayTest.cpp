@@ -9,6 +9,7 @@
 #include <testing/TempRoot.h>
 #include <win/System.h>
 
+#include "IdeHostDisplay.h"
 #include "XDisplay.h"
 
 using namespace display_test;
@@ -16,25 +17,10 @@ using namespace display_test;
 namespace {
 
 constexpr int kTaskbarButtonX = 80, kTaskbarButtonY = 755;
-constexpr const char* kPrompt = "idehost> ";  // printed after each command on a terminal
+constexpr const char* kPrompt = kIdePrompt;
 
-std::uint32_t Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
-// Pixels of the active caption colour along the IDE window's title bar (the window is at 0, 0).
-int ActiveCaptionPixels(const Image& screen) {
-  return CountColour(screen, Rgb(GetSysColor(COLOR_ACTIVECAPTION)), 4, 4, 560, 20);
-}
-
-class IdeHostOnDisplay : public ::testing::Test {
+class IdeHostOnDisplay : public IdeHostDisplayTest {
 protected:
-  void SetUp() override { ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error(); }
-  // The screen of a step once the program took what came before and holds still, kept in the
-  // test-output folder under the test's and the step's name.
-  static Image Step(Program& program, const std::string& name) {
-    Image screen = program.CaptureSteady(name);
-    KeepPicture(screen, name);
-    return screen;
-  }
   testing_support::TempRoot root_{"idehostdisplay"};
 };
 
@@ -99,7 +85,6 @@ TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4
 constexpr int kFormX = 254, kFormY = 136;
 constexpr int kFirstRowY = 192, kRowHeight = 21, kEllipsisX = 210, kDropArrowX = 209, kValueX = 150;
 int RowY(int row) { return kFirstRowY + row * kRowHeight; }
-std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 
 // A user builds a form by mouse and keys: installs Brenwickset (and the speech package)
 // through the Install Package dialog, drops a TDBBrenwick, a TTable and a TTTS, sets the
@@ -129,14 +114,17 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
     ASSERT_TRUE(program.XDoTool("key alt+n"));
     ASSERT_TRUE(program.XDoTool("type --delay 5 '" + bin + "/" + library + "'"));
     ASSERT_TRUE(program.XDoTool("key Return"));
+    // The confirmation of what was installed, closed with Enter.
     program.CaptureSteady(std::string("installed ") + library);
+    ASSERT_TRUE(program.XDoTool("key Return"));
+    program.CaptureSteady(std::string("confirmed ") + library);
   }
   ASSERT_TRUE(program.Command("packages\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("\nBrenwickset \"")) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("\nSonabel \"")) << program.Output();
 
-  // The palette pages: Standard, Data Access, Plennard, Samples.
-  ASSERT_TRUE(program.XDoTool(At(180, 53) + " click 1"));  // Plennard
+  // The palette pages: Standard, Data Access, Data Controls, Plennard, Samples.
+  ASSERT_TRUE(program.XDoTool(At(270, 53) + " click 1"));  // Plennard
   program.CaptureSteady("Plennard page");
   ASSERT_TRUE(program.XDoTool(At(52, 80) + " click 1"));   // TDBBrenwick
   program.CaptureSteady("TDBBrenwick pressed");
@@ -171,7 +159,7 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
       << program.Output();
 
   // A TTTS; its AudioDeviceID (row 2) dialog opens by the ellipsis and Escape closes it.
-  ASSERT_TRUE(program.XDoTool(At(242, 53) + " click 1"));  // Samples
+  ASSERT_TRUE(program.XDoTool(At(330, 53) + " click 1"));  // Samples
   program.CaptureSteady("Samples page");
   ASSERT_TRUE(program.XDoTool(At(23, 80) + " click 1"));   // TTTS
   program.CaptureSteady("TTTS pressed");

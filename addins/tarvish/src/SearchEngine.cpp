@@ -273,7 +273,7 @@ bool TSearchEngine::RecordHit(std::size_t lineStart, std::size_t pos, bool fileH
   std::size_t shownEnd = lf ? static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - buf_) : limit;
 
   if (!fileHasHit) {
-    results_.Add(TSearchResultEntry{AnsiUpperCase(fileName_), 0, fileName_});
+    results_.Add(TSearchResultEntry{fileName_, 0, fileName_});
     ++FileCount;
   }
   if (options_ & soFilesOnly) return true;

@@ -27,6 +27,9 @@ constexpr int kScreenWidth = 1024;
 constexpr int kMainHeight = 112;
 constexpr int kButtonSize = 28;
 constexpr const char* kFormFilter = "Form files (*.dfm)|*.dfm|All files (*.*)|*";
+// The kinds of file dialog whose last folder is kept.
+constexpr const char* kFormsDialog = "Forms";
+constexpr const char* kPackagesDialog = "Packages";
 
 std::string ProgramFolder() {
   std::string self = GetModuleFileName(GetMainInstance());
@@ -76,8 +79,14 @@ private:
   void Remove(TObject*) {
     int index = list_->GetItemIndex();
     if (index < 0) return;
+    const std::string name = list_->GetItems()->GetStrings(index);
     try {
-      workspace_.packages.UnloadPackage(list_->GetItems()->GetStrings(index));
+      std::string file;
+      for (const TLoadedPackage& p : workspace_.packages.Packages())
+        if (p.Name == name) file = p.FileName;
+      workspace_.packages.UnloadPackage(name);
+      // Not loaded at the next start either.
+      workspace_.settings.RemoveKnownPackage(file);
     } catch (Exception& e) {
       MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
     }
@@ -131,6 +140,7 @@ IdeWindows::~IdeWindows() {
   Application->OnMinimize = nullptr;
   Application->OnRestore = nullptr;
   workspace_.BeforeFormChange = nullptr;
+  workspace_.host.OnEditWindowMade = nullptr;
   surface_.reset();
   inspector_.reset();
   workspace_.host.BindMainMenu(nullptr);
@@ -298,7 +308,9 @@ bool IdeWindows::SaveFormAs() {
   dialog.SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofNoChangeDir});
   dialog.SetFileName(workspace_.formFile.empty() ? workspace_.Designer()->GetRoot()->GetName() + ".dfm"
                                                  : workspace_.formFile);
+  dialog.SetInitialDir(LastFolder(kFormsDialog, ""));
   if (!dialog.Execute()) return false;
+  KeepFolder(kFormsDialog, dialog.GetFileName());
   return SaveFormTo(dialog.GetFileName());
 }
 
@@ -326,7 +338,9 @@ void IdeWindows::FileOpen(TIdeMenuItem*) {
   dialog.SetTitle("Open Form");
   dialog.SetFilter(kFormFilter);
   dialog.SetOptions(TOpenOptions{ofHideReadOnly, ofFileMustExist, ofNoChangeDir});
+  dialog.SetInitialDir(LastFolder(kFormsDialog, ""));
   if (!dialog.Execute()) return;
+  KeepFolder(kFormsDialog, dialog.GetFileName());
   std::unique_ptr<TFormDesigner> opened;
   try {
     opened = TFormDesigner::OpenForm(dialog.GetFileName());
@@ -357,15 +371,104 @@ void IdeWindows::ComponentInstallPackage(TIdeMenuItem*) {
   TOpenDialog dialog(nullptr);
   dialog.SetTitle("Install Package");
   dialog.SetFilter("Packages (lib*.so)|lib*.so|All files (*.*)|*");
-  dialog.SetInitialDir(ProgramFolder());
+  dialog.SetInitialDir(LastFolder(kPackagesDialog, ProgramFolder()));
   dialog.SetOptions(TOpenOptions{ofHideReadOnly, ofFileMustExist, ofNoChangeDir});
   if (!dialog.Execute()) return;
+  KeepFolder(kPackagesDialog, dialog.GetFileName());
+  TInstalledPackage installed;
   try {
-    workspace_.packages.LoadPackage(dialog.GetFileName());
+    installed = workspace_.packages.InstallPackage(dialog.GetFileName());
+  } catch (Exception& e) {
+    Refresh();
+    ShowError(e.GetMessage());
+    return;
+  }
+  Refresh();
+  std::string kept;
+  try {
+    // Loaded again at the next start.
+    workspace_.settings.AddKnownPackage(installed.FileName, installed.Description);
+  } catch (Exception& e) {
+    kept = "\n\n" + e.GetMessage();
+  }
+  MessageDlg(InstalledMessage(installed) + kept, mtInformation, {mbOK}, 0);
+}
+
+// "Installed package P (description), with Q.", then the components it added, by page.
+std::string IdeWindows::InstalledMessage(const TInstalledPackage& installed) {
+  std::string text = "Installed package " + installed.Name;
+  if (!installed.Description.empty()) text += " (" + installed.Description + ")";
+  if (!installed.AlsoLoaded.empty()) {
+    text += ", with ";
+    for (std::size_t i = 0; i < installed.AlsoLoaded.size(); ++i) text += (i ? ", " : "") + installed.AlsoLoaded[i];
+  }
+  text += ".\n\nComponents added:";
+  std::string page;
+  for (const std::string& entry : installed.Components) {
+    const std::size_t colon = entry.find(": ");
+    const std::string entryPage = entry.substr(0, colon), cls = entry.substr(colon + 2);
+    if (entryPage != page) {
+      page = entryPage;
+      text += "\n" + page + ": " + cls;
+    } else {
+      text += ", " + cls;
+    }
+  }
+  return text;
+}
+
+// ---- Kept folders and places ----------------------------------------------------------------
+
+std::string IdeWindows::LastFolder(const char* dialog, const std::string& otherwise) {
+  try {
+    const std::string folder = workspace_.settings.LastFolder(dialog);
+    if (!folder.empty()) return folder;
+  } catch (Exception&) {
+    // Settings that cannot be read: the dialog starts where it would without them.
+  }
+  return otherwise;
+}
+
+void IdeWindows::KeepFolder(const char* dialog, const std::string& fileName) {
+  try {
+    workspace_.settings.SetLastFolder(dialog, std::filesystem::path(fileName).parent_path().string());
   } catch (Exception& e) {
     ShowError(e.GetMessage());
   }
-  Refresh();
+}
+
+std::vector<std::pair<std::string, TForm*>> IdeWindows::PlacedWindows() const {
+  std::vector<std::pair<std::string, TForm*>> windows{
+      {"Main", main_}, {"Inspector", inspector_->Form()}, {"Designer", surface_->Frame()}};
+  if (auto* editor = dynamic_cast<TForm*>(workspace_.host.EditWindow())) windows.emplace_back("Editor", editor);
+  return windows;
+}
+
+void IdeWindows::RestorePlace(const std::string& name, TForm* form) {
+  try {
+    if (auto place = workspace_.settings.WindowPlace(name, Screen->GetWidth(), Screen->GetHeight()))
+      form->SetBounds(place->left, place->top, place->right - place->left, place->bottom - place->top);
+  } catch (Exception&) {
+    // Settings that cannot be read: the window keeps its default place.
+  }
+}
+
+void IdeWindows::RestorePlaces() {
+  for (const auto& [name, form] : PlacedWindows()) RestorePlace(name, form);
+  workspace_.host.OnEditWindowMade = [this](TCustomForm* editor) {
+    if (auto* form = dynamic_cast<TForm*>(editor)) RestorePlace("Editor", form);
+  };
+}
+
+void IdeWindows::KeepPlaces() {
+  for (const auto& [name, form] : PlacedWindows()) {
+    if (form->GetWindowState() != wsNormal) continue;  // a minimised or maximised window keeps its last normal place
+    try {
+      workspace_.settings.SetWindowPlace(name, form->GetBoundsRect());
+    } catch (Exception&) {
+      // Nothing to do about it while the IDE ends; the next start uses the places kept before.
+    }
+  }
 }
 
 void IdeWindows::ComponentPackages(TIdeMenuItem*) {

@@ -13,6 +13,7 @@
 
 class TForm;
 class TIdeMenuItem;
+struct TInstalledPackage;
 class TPageControl;
 class TSpeedButton;
 
@@ -41,6 +42,10 @@ public:
   void InspectorType(const std::string& path, const std::string& text);
   void InspectorDialog(const std::string& path);
   std::string InspectorRowText(const std::string& path) const;
+  // The windows' places kept by the last session (the main window, the inspector, the
+  // designer and the editor window when it is made), and keeping them for the next.
+  void RestorePlaces();
+  void KeepPlaces();
 
   // ---- Menu commands
   void FileNewForm(TIdeMenuItem* sender);
@@ -66,6 +71,13 @@ private:
   bool SaveFormAs();
   bool SaveFormTo(const std::string& fileName);
   void ShowError(const std::string& message);
+  static std::string InstalledMessage(const TInstalledPackage& installed);
+  // The last folder of a kind of file dialog (otherwise when none is kept), and keeping the
+  // folder of the file chosen.
+  std::string LastFolder(const char* dialog, const std::string& otherwise);
+  void KeepFolder(const char* dialog, const std::string& fileName);
+  std::vector<std::pair<std::string, TForm*>> PlacedWindows() const;
+  void RestorePlace(const std::string& name, TForm* form);
   // The class the pressed palette button drops (empty when none is pressed).
   std::string PaletteClass() const;
   void PaletteDropped();

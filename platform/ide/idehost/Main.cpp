@@ -15,8 +15,11 @@
 // commands come (standard input is read by a thread of its own; a terminal gets the prompt
 // "idehost> "); the end of the script leaves the window open until it is closed, and "quit"
 // ends the commands only. Without a display the commands run as they are read. With --desktop
-// the IDE's own components (the package StdComponents: standard controls, data access) are
-// loaded first.
+// the IDE starts as a user's IDE: its own components (the package StdComponents: standard
+// controls, data access, data controls) are loaded first, then what it kept from its last
+// session (IdeSettings.h): the packages installed through Component > Install Package, the
+// add-ins of its Experts key (those that come with it are registered at its first start), the
+// Tools items of single-entry libraries, its windows' places and its file dialogs' folders.
 //
 //   package <path|name>          load a package (and the packages it requires)
 //   unload <name>                unload a package
@@ -43,9 +46,13 @@
 //   buffers                      list open buffers (active one marked with '*')
 //   show [file]                  print a buffer (the active one by default)
 //   saveall                      write modified buffers
-//   editwindow                   open and show the editor window (the active buffer)
+//   editwindow                   show the editor window in front (the active buffer) and print
+//                                where its caret is
+//   editorshows                  print whether the editor window shows, its caption and where
+//                                its caret is (changing nothing)
 //   screenshot <file.png>        show the IDE window and write the screen as PNG
-//   experts                      load the add-ins named under the IDE's Experts key
+//   experts                      load the add-ins named under the IDE's Experts key (those not
+//                                loaded yet: with --desktop they load at the start)
 //   addin <file>                 load one add-in library
 //   addins                       list loaded add-ins and their experts
 //   call <library> <entry>       load a single-entry library and call the entry with the
@@ -59,8 +66,8 @@
 //                                (0) its check box, or set its edit's text (a memo's with \n
 //                                between lines)
 //   onformshow <caption> <control>  once, when such a form shows: print the control's state
-//                                (check box, list items, edit text, or its place and size;
-//                                "." is the form itself)
+//                                (check box, list items, edit text, label text, tree nodes,
+//                                or its place and size; "." is the form itself)
 //   onformshot <caption> <file.png>  once, when such a form shows: write the screen as PNG
 //                                (the actions of one form run in script order)
 //   menu [item]                  print the menu (or the named item's children)
@@ -77,12 +84,14 @@
 #include <ide/DsgnIntf.h>
 #include <ide/ExpertHost.h>
 #include <ide/Packages.h>
+#include <rtl/CodePage.h>
 #include <rtl/Library.h>
 #include <rtl/Registry.h>
 #include <rtl/Resources.h>
 #include <rtl/SaveFile.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/Strings.h>
+#include <vcl/ComCtrls.h>
 #include <vcl/Forms.h>
 #include <vcl/ListBox.h>
 #include <vcl/Menus.h>
@@ -141,6 +150,9 @@ std::string Attributes(TPropertyAttributes a) {
     if (a.Contains(static_cast<TPropertyAttribute>(i))) out.push_back(names[i]);
   return "[" + Join(out, ",") + "]";
 }
+
+// A component's text (held in the Windows-1252 code page) as the terminal shows it: UTF-8.
+std::string Shown(const std::string& text) { return AnsiToUtf8(text); }
 
 // Buffers print with "\r\n" shown as line breaks and the active file marked.
 std::string Printable(const std::string& text) {
@@ -211,6 +223,7 @@ public:
           std::cout << (win::SaveScreenPng(a.value) ? "screenshot " : "error: cannot write ") << a.value << " with "
                     << a.caption << "\n";
           done = false;
+          std::cout.flush();
           return;
         }
         auto* control = a.control == "." ? form : dynamic_cast<TControl*>(form->FindComponent(a.control));
@@ -233,6 +246,7 @@ public:
           std::cout << a.control << " on " << a.caption << ": " << State(control) << "\n";
         }
         done = false;
+        std::cout.flush();  // seen at once: a modal form's loop runs no command that would flush
         return;
       }
     }
@@ -248,6 +262,13 @@ private:
       return std::to_string(texts.size()) + " item(s) {" + Join(texts, "|") + "}";
     }
     if (auto* edit = dynamic_cast<TCustomEdit*>(control)) return "\"" + edit->GetText() + "\"";
+    if (auto* label = dynamic_cast<TCustomLabel*>(control)) return "\"" + label->GetCaption() + "\"";
+    if (auto* tree = dynamic_cast<TCustomTreeView*>(control)) {
+      TTreeNodes* nodes = tree->GetItems();
+      std::vector<std::string> texts;
+      for (int i = 0; i < nodes->GetCount(); ++i) texts.push_back(nodes->GetItem(i)->GetText());
+      return std::to_string(texts.size()) + " node(s) {" + Join(texts, "|") + "}";
+    }
     const TRect r = control->GetBoundsRect();
     return "at " + std::to_string(r.left) + "," + std::to_string(r.top) + " size " +
            std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
@@ -261,7 +282,8 @@ public:
     Application->OnIdle = TIdleEvent(&formScript_, &TFormScript::Idle);
     host_.OnError = [](const std::string& m) { std::cout << "reported: " << m << "\n"; };
     std::string self = GetModuleFileName(GetMainInstance());
-    if (!self.empty()) packages_.AddSearchPath(std::filesystem::path(self).parent_path().string());
+    if (!self.empty()) programFolder_ = std::filesystem::path(self).parent_path().string();
+    if (!programFolder_.empty()) packages_.AddSearchPath(programFolder_);
     // The IDE's windows: the main window with the host's menu and the palette, the designer
     // and the inspector (shown on the desktop).
     windows_ = std::make_unique<idehost::IdeWindows>(ws_);
@@ -284,6 +306,47 @@ public:
     }
   }
   idehost::IdeWindows& Windows() { return *windows_; }
+
+  // What the IDE kept from its last session comes back at its start: the add-ins that come
+  // with it (registered at its first start), the packages installed through Install Package,
+  // the add-ins named under its Experts key with their menu items, the Tools items of
+  // single-entry libraries, and its windows' places. Whatever fails is reported and skipped.
+  void RestoreSession() {
+    auto report = [this](const std::string& message) { host_.ReportError(message); };
+    try {
+      if (!programFolder_.empty()) ws_.settings.RegisterBundledAddIns(programFolder_);
+      for (const idehost::KnownPackage& known : ws_.settings.KnownPackages()) {
+        try {
+          packages_.LoadPackage(known.FileName);
+        } catch (Exception& e) {
+          std::error_code ec;
+          if (std::filesystem::exists(known.FileName, ec)) {
+            report(e.GetMessage());
+          } else {
+            // Gone from the disk: no longer loaded at start.
+            ws_.settings.RemoveKnownPackage(known.FileName);
+            report(e.GetMessage() + "; it is no longer loaded at start");
+          }
+        }
+      }
+    } catch (Exception& e) {
+      report(e.GetMessage());
+    }
+    host_.LoadExperts();
+    try {
+      for (const idehost::ToolEntry& tool : ws_.settings.Tools()) {
+        try {
+          AddTool(tool.Caption, tool.Library, tool.Entry);
+        } catch (Exception& e) {
+          report(e.GetMessage());
+        }
+      }
+    } catch (Exception& e) {
+      report(e.GetMessage());
+    }
+    windows_->RestorePlaces();
+    windows_->Refresh();
+  }
 
   // Loads a single-entry library (it stays loaded: its entry may keep the services object)
   // and calls the entry with the host's tool-services object.
@@ -375,9 +438,9 @@ public:
       TObjectInspector inspector(Designer());
       inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
       for (const TInspectorRow& r : inspector.Rows(true)) {
-        std::cout << std::string(static_cast<std::size_t>(r.Level) * 2, ' ') << r.Name << " = " << r.Value << " ["
-                  << r.EditorClass << "] " << Attributes(r.Attributes);
-        if (!r.Values.empty()) std::cout << " {" << Join(r.Values, "|") << "}";
+        std::cout << std::string(static_cast<std::size_t>(r.Level) * 2, ' ') << r.Name << " = " << Shown(r.Value)
+                  << " [" << r.EditorClass << "] " << Attributes(r.Attributes);
+        if (!r.Values.empty()) std::cout << " {" << Shown(Join(r.Values, "|")) << "}";
         std::cout << "\n";
       }
     } else if (cmd == "set") {
@@ -385,27 +448,27 @@ public:
       TObjectInspector inspector(Designer());
       inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
       inspector.SetValue(a[2], a[3]);
-      std::cout << a[1] << "." << a[2] << " = " << GetValue(a[1], a[2]) << "\n";
+      std::cout << a[1] << "." << a[2] << " = " << Shown(GetValue(a[1], a[2])) << "\n";
     } else if (cmd == "dialog") {
       need(2);
       TObjectInspector inspector(Designer());
       inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
       inspector.Edit(a[2]);
-      std::cout << a[1] << "." << a[2] << " = " << GetValue(a[1], a[2]) << "\n";
+      std::cout << a[1] << "." << a[2] << " = " << Shown(GetValue(a[1], a[2])) << "\n";
     } else if (cmd == "inspector") {
       need(1);
       windows_->Select(Component(a[1]));
-      for (const std::string& line : windows_->InspectorLines()) std::cout << line << "\n";
+      for (const std::string& line : windows_->InspectorLines()) std::cout << Shown(line) << "\n";
     } else if (cmd == "inspectorset") {
       need(3);
       windows_->Select(Component(a[1]));
       windows_->InspectorType(a[2], a[3]);
-      std::cout << a[1] << "." << a[2] << " = " << windows_->InspectorRowText(a[2]) << "\n";
+      std::cout << a[1] << "." << a[2] << " = " << Shown(windows_->InspectorRowText(a[2])) << "\n";
     } else if (cmd == "inspectordialog") {
       need(2);
       windows_->Select(Component(a[1]));
       windows_->InspectorDialog(a[2]);
-      std::cout << a[1] << "." << a[2] << " = " << windows_->InspectorRowText(a[2]) << "\n";
+      std::cout << a[1] << "." << a[2] << " = " << Shown(windows_->InspectorRowText(a[2])) << "\n";
     } else if (cmd == "verbs") {
       need(1);
       auto editor = GetComponentEditor(Component(a[1]), Designer());
@@ -463,10 +526,18 @@ public:
       std::cout << "--- " << file << " caret " << caret.Line << ":" << caret.Col << "\n"
                 << Printable(host_.BufferText(file)) << "\n---\n";
     } else if (cmd == "editwindow") {
-      host_.OpenEditWindow();
-      host_.EditWindow()->Show();
+      host_.ShowEditWindow();
       Application->ProcessMessages();
-      std::cout << "editor window shows " << (host_.ActiveFile().empty() ? "nothing" : host_.ActiveFile()) << "\n";
+      const TIdeEditPos caret = host_.EditWindowCaret();
+      std::cout << "editor window shows " << (host_.ActiveFile().empty() ? "nothing" : host_.ActiveFile()) << " caret "
+                << caret.Line << ":" << caret.Col << "\n";
+    } else if (cmd == "editorshows") {
+      // What the editor window shows now, changing nothing.
+      TCustomForm* window = host_.EditWindow();
+      const TIdeEditPos caret = host_.EditWindowCaret();
+      std::cout << "editor window " << (window && window->GetVisible() ? "shown" : "hidden") << " "
+                << (window ? window->GetCaption() : std::string("(none)")) << " caret " << caret.Line << ":"
+                << caret.Col << "\n";
     } else if (cmd == "screenshot") {
       need(1);
       windows_->ShowAll();
@@ -564,6 +635,7 @@ private:
   std::unique_ptr<idehost::IdeWindows> windows_;
   std::vector<std::unique_ptr<TToolCall>> tools_;
   TFormScript formScript_;
+  std::string programFolder_;
 };
 
 }  // namespace
@@ -666,9 +738,13 @@ int main(int argc, char** argv) {
   int failed = 0;
   {
     Session session(ideVersion);
-    if (desktop) session.LoadStandardComponents();
+    if (desktop) {
+      session.LoadStandardComponents();
+      session.RestoreSession();
+    }
     if (desktop && !win::IsHeadless()) {
       RunDesktop(session, script.empty() ? nullptr : &file, failed);
+      session.Windows().KeepPlaces();
     } else {
       std::istream& in = script.empty() ? std::cin : file;
       std::string line;

@@ -1,6 +1,8 @@
 // What the IDE's commands and its windows work on together: the packages, the expert host,
-// and the form under design with the file it came from.
+// the IDE's kept settings, and the form under design with the file it came from.
 #pragma once
+#include "IdeSettings.h"
+
 #include <ide/Designer.h>
 #include <ide/ExpertHost.h>
 #include <ide/Packages.h>
@@ -13,7 +15,7 @@ namespace idehost {
 
 class Workspace {
 public:
-  explicit Workspace(int ideVersion) : host(ideVersion) {}
+  explicit Workspace(int ideVersion) : host(ideVersion), settings(host.IdeKey()) {}
   // The form under design, a new "Form1" when there is none yet.
   TFormDesigner* Designer() {
     if (!designer_) SetDesigner(std::make_unique<TFormDesigner>(nullptr, "Form1"), "");
@@ -30,6 +32,7 @@ public:
 
   TPackageManager packages;
   TIdeHost host;
+  IdeSettings settings;
   std::string formFile;  // the file the form was opened from or saved to ("" for a new one)
   std::function<void()> BeforeFormChange;
 

@@ -101,8 +101,14 @@ int TIdeHost::LoadExperts() {
     return 0;
   }
   int loaded = 0;
-  for (const auto& [name, file] : values)
+  for (const auto& [name, file] : values) {
+    // A value whose library is loaded already (at the IDE's start) is not loaded twice.
+    const std::string normal = NormalizeFileName(file);
+    if (std::any_of(state_->AddIns.begin(), state_->AddIns.end(),
+                    [&](const AddInRecord& r) { return r.Info.ValueName == name && r.Info.FileName == normal; }))
+      continue;
     if (LoadExpert(file, name)) ++loaded;
+  }
   return loaded;
 }
 

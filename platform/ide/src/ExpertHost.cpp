@@ -10,6 +10,7 @@
 #include <rtl/Threads.h>
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
+#include <win/CtlMessages.h>
 #include <win/Window.h>
 
 #include <algorithm>
@@ -35,9 +36,31 @@ TEditWindow::TEditWindow(TComponent* owner) : TForm(owner), source_(new TMemo(th
   source_->SetWordWrap(false);
 }
 
-void TEditWindow::ShowBuffer(const std::string& fileName, const std::string& text) {
+void TEditWindow::FocusText() {
+  if (source_->CanFocus()) source_->SetFocus();
+}
+
+void TEditWindow::ShowBuffer(const std::string& fileName, const std::string& text, TIdeEditPos caret,
+                             TIdeEditPos topLeft) {
   SetCaption(fileName.empty() ? std::string("Editor") : "Editor - " + fs::path(fileName).filename().string());
-  source_->SetText(text);
+  if (source_->GetText() != text) source_->SetText(text);
+  // The caret at its line and column (both 1-based; beyond the text they stop at its end), the
+  // view scrolled so that its top line is the first one shown.
+  const HWND edit = source_->GetHandle();
+  const int lines = static_cast<int>(SendMessage(edit, EM_GETLINECOUNT, 0, 0));
+  const int line = std::clamp<int>(caret.Line, 1, std::max(1, lines)) - 1;
+  const int lineStart = static_cast<int>(SendMessage(edit, EM_LINEINDEX, WPARAM(line), 0));
+  const int lineLength = static_cast<int>(SendMessage(edit, EM_LINELENGTH, WPARAM(lineStart), 0));
+  const int at = lineStart + std::clamp<int>(caret.Col - 1, 0, lineLength);
+  SendMessage(edit, EM_SETSEL, WPARAM(at), LPARAM(at));
+  const int top = std::clamp<int>(topLeft.Line, 1, std::max(1, lines)) - 1;
+  const int first = static_cast<int>(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+  if (top != first) SendMessage(edit, EM_LINESCROLL, 0, LPARAM(top - first));
+}
+
+TIdeEditPos TEditWindow::ShownCaret() {
+  const TPoint caret = source_->GetCaretPos();
+  return TIdeEditPos{caret.x + 1, caret.y + 1};
 }
 
 // ---- State helpers --------------------------------------------------------------------------
@@ -229,13 +252,17 @@ public:
   }
   bool ViewSetPosition(int kind, const TIdeEditPos& pos) override {
     if (kind != vpCursor && kind != vpTopLeft) return false;
-    std::lock_guard<std::recursive_mutex> guard(state_->Lock);
-    TIdeHostState::Buffer* b = state_->FindBuffer(file_);
-    if (!b) return false;
-    TIdeEditPos p = pos;
-    p.Col = std::max<LongInt>(1, version_ >= 3 ? std::min<LongInt>(p.Col, 32767) : p.Col);
-    p.Line = std::max<LongInt>(1, p.Line);
-    (kind == vpTopLeft ? b->TopLeft : b->Caret) = p;
+    {
+      std::lock_guard<std::recursive_mutex> guard(state_->Lock);
+      TIdeHostState::Buffer* b = state_->FindBuffer(file_);
+      if (!b) return false;
+      TIdeEditPos p = pos;
+      p.Col = std::max<LongInt>(1, version_ >= 3 ? std::min<LongInt>(p.Col, 32767) : p.Col);
+      p.Line = std::max<LongInt>(1, p.Line);
+      (kind == vpTopLeft ? b->TopLeft : b->Caret) = p;
+    }
+    // The editor window follows the view (it does nothing off the main thread).
+    if (TIdeHost* host = state_->Host) host->RefreshEditWindow();
     return true;
   }
 
@@ -291,10 +318,15 @@ public:
     if (!state_->FindBuffer(file_)) return nullptr;
     return new TEditorObj(state_, version_, file_);
   }
+  // The module's buffer becomes the active one; on the main thread the editor window shows
+  // it in front of the IDE's other windows.
   bool ModuleBringUp() override {
-    std::lock_guard<std::recursive_mutex> guard(state_->Lock);
-    if (!state_->FindBuffer(file_)) return false;
-    state_->Active = file_;
+    {
+      std::lock_guard<std::recursive_mutex> guard(state_->Lock);
+      if (!state_->FindBuffer(file_)) return false;
+      state_->Active = file_;
+    }
+    if (TIdeHost* host = state_->Host) host->ShowEditWindow();
     return true;
   }
 
@@ -517,8 +549,12 @@ TIdeHost::~TIdeHost() {
   state_->Host = nullptr;
 }
 
+std::string TIdeHost::IdeKey() const {
+  return std::string("\\SOFTWARE\\Tevanne\\Lumbrel\\") + (ideVersion_ == 2 ? "2.0" : "3.0");
+}
+
 std::string TIdeHost::ExpertsKey() const {
-  return std::string("\\SOFTWARE\\Tevanne\\Lumbrel\\") + (ideVersion_ == 2 ? "2.0" : "3.0") + "\\Experts";
+  return IdeKey() + "\\Experts";
 }
 
 TIdeServices* TIdeHost::NewServices() { return new TServicesObj(state_, ideVersion_, 0); }
@@ -799,32 +835,56 @@ TIdeEditPos TIdeHost::GetPosition(const std::string& fileName, int kind) const {
 }
 
 bool TIdeHost::SetPosition(const std::string& fileName, int kind, TIdeEditPos pos) {
-  std::lock_guard<std::recursive_mutex> guard(state_->Lock);
-  TIdeHostState::Buffer* b = state_->FindBuffer(fileName);
-  if (!b || (kind != vpCursor && kind != vpTopLeft)) return false;
-  pos.Col = std::max<LongInt>(1, pos.Col);
-  pos.Line = std::max<LongInt>(1, pos.Line);
-  (kind == vpTopLeft ? b->TopLeft : b->Caret) = pos;
+  {
+    std::lock_guard<std::recursive_mutex> guard(state_->Lock);
+    TIdeHostState::Buffer* b = state_->FindBuffer(fileName);
+    if (!b || (kind != vpCursor && kind != vpTopLeft)) return false;
+    pos.Col = std::max<LongInt>(1, pos.Col);
+    pos.Line = std::max<LongInt>(1, pos.Line);
+    (kind == vpTopLeft ? b->TopLeft : b->Caret) = pos;
+  }
+  RefreshEditWindow();
   return true;
 }
 
 void TIdeHost::OpenEditWindow() {
   if (!state_->EditWindow) {
     state_->EditWindow = new TEditWindow(Application);
+    if (OnEditWindowMade) OnEditWindowMade(state_->EditWindow);
     state_->EditWindow->HandleNeeded();
   }
   RefreshEditWindow();
 }
 
+void TIdeHost::ShowEditWindow() {
+  if (GetCurrentThreadId() != MainThreadID) return;
+  OpenEditWindow();
+  TEditWindow* window = state_->EditWindow;
+  window->Show();
+  if (window->GetWindowState() == wsMinimized) window->SetWindowState(wsNormal);
+  window->BringToFront();
+  window->FocusText();  // the caret shows where a hit or a view put it
+  RefreshEditWindow();  // the caret is placed once the window shows
+}
+
 void TIdeHost::RefreshEditWindow() {
   if (!state_->EditWindow || GetCurrentThreadId() != MainThreadID) return;
   std::string file, text;
+  TIdeEditPos caret{1, 1}, topLeft{1, 1};
   {
     std::lock_guard<std::recursive_mutex> guard(state_->Lock);
     file = state_->Active;
-    if (TIdeHostState::Buffer* b = state_->FindBuffer(file)) text = b->Text;
+    if (TIdeHostState::Buffer* b = state_->FindBuffer(file)) {
+      text = b->Text;
+      caret = b->Caret;
+      topLeft = b->TopLeft;
+    }
   }
-  state_->EditWindow->ShowBuffer(file, text);
+  state_->EditWindow->ShowBuffer(file, text, caret, topLeft);
+}
+
+TIdeEditPos TIdeHost::EditWindowCaret() const {
+  return state_->EditWindow ? state_->EditWindow->ShownCaret() : TIdeEditPos{};
 }
 
 TCustomForm* TIdeHost::EditWindow() const { return state_->EditWindow; }

@@ -15,12 +15,16 @@
 class TMemo;
 
 // The editor window: while one exists, experts that need an editor are enabled. It shows the
-// active buffer.
+// active buffer with its caret, scrolled to the view's top line.
 class TEditWindow : public TForm {
   DECLARE_CLASS(TEditWindow, TForm)
 public:
   explicit TEditWindow(TComponent* owner);
-  void ShowBuffer(const std::string& fileName, const std::string& text);
+  void ShowBuffer(const std::string& fileName, const std::string& text, TIdeEditPos caret, TIdeEditPos topLeft);
+  // The caret's line and column, 1-based, as the window shows it.
+  TIdeEditPos ShownCaret();
+  // Gives the text the focus (once the window shows), so its caret is seen.
+  void FocusText();
 
 private:
   TMemo* source_;

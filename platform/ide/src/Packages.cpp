@@ -109,6 +109,28 @@ std::string TPackageManager::LoadPackage(const std::string& pathOrName) {
   return name;
 }
 
+TInstalledPackage TPackageManager::InstallPackage(const std::string& pathOrName) {
+  std::vector<Package*> before = packages_;
+  Package* existing = Find(PackageNameOf(pathOrName));
+  const bool wasExplicit = existing && existing->Explicit;
+  TInstalledPackage installed;
+  installed.Name = LoadPackage(pathOrName);
+  Package* p = Find(installed.Name);
+  for (const TPaletteEntry& e : PaletteEntries())
+    if (SameText(e.Package, p->Name)) installed.Components.push_back(e.Page + ": " + e.ComponentClass->ClassName());
+  if (installed.Components.empty()) {
+    // Back to what was loaded before: unloaded when it came now, else as it was held.
+    if (existing) existing->Explicit = wasExplicit;
+    else Unload(p);
+    throw EPackageError("Package " + installed.Name + " cannot be installed: it registers no components");
+  }
+  installed.FileName = p->FileName;
+  installed.Description = p->Description;
+  for (Package* q : packages_)
+    if (q != p && std::find(before.begin(), before.end(), q) == before.end()) installed.AlsoLoaded.push_back(q->Name);
+  return installed;
+}
+
 std::string TPackageManager::Load(const std::string& pathOrName, const std::string& fromFolder,
                                   std::vector<std::string>& chain) {
   std::string name = PackageNameOf(pathOrName);

@@ -1,9 +1,14 @@
 // The IDE's own components as a design package: the standard controls on the palette page
-// "Standard" and the data-access components on "Data Access", with the value lists of a
+// "Standard", the data-access components on "Data Access" and the data grid with the
+// data-aware controls on "Data Controls", with the value lists of a
 // dataset's DatabaseName (the session's database names) and a table's TableName (the tables
 // of its database). idehost loads it when it starts on the desktop.
 #include <db/DB.h>
 #include <db/DBTables.h>
+#include <dbctrls/DBCGrids.h>
+#include <dbctrls/DBCtrls.h>
+#include <dbctrls/DBGrids.h>
+#include <dbctrls/DBNavigator.h>
 #include <ide/DsgnIntf.h>
 #include <ide/Packages.h>
 #include <vcl/ComboBox.h>
@@ -53,12 +58,12 @@ public:
   }
 };
 
-const TPackageUnit kUnits[] = {{"StdReg", nullptr, nullptr}, {"DBReg", nullptr, nullptr}};
+const TPackageUnit kUnits[] = {{"StdReg", nullptr, nullptr}, {"DBReg", nullptr, nullptr}, {"DBCtrlReg", nullptr, nullptr}};
 
 }  // namespace
 
 extern "C" const TPackageInfo* PackageInfo() {
-  static const TPackageInfo info{"Standard and data access components", nullptr, kUnits,
+  static const TPackageInfo info{"Standard, data access and data control components", nullptr, kUnits,
                                  static_cast<int>(sizeof kUnits / sizeof kUnits[0])};
   return &info;
 }
@@ -70,6 +75,9 @@ extern "C" void Register() {
                                   TPanel::StaticClass()});
   RegisterComponents("Data Access", {TDataSource::StaticClass(), TTable::StaticClass(), TQuery::StaticClass(),
                                      TDatabase::StaticClass()});
+  RegisterComponents("Data Controls", {TDBGrid::StaticClass(), TDBNavigator::StaticClass(), TDBText::StaticClass(),
+                                       TDBEdit::StaticClass(), TDBMemo::StaticClass(), TDBImage::StaticClass(),
+                                       TDBCheckBox::StaticClass(), TDBCtrlGrid::StaticClass()});
   RegisterPropertyEditor<TDatabaseNameProperty>(TypeInfo<std::string>(), TDBDataSet::StaticClass(), "DatabaseName");
   RegisterPropertyEditor<TTableNameProperty>(TypeInfo<std::string>(), TTable::StaticClass(), "TableName");
 }

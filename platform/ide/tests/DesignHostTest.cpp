@@ -93,6 +93,50 @@ TEST_F(DesignHostTest, RequirementLoadedImplicitlyGoesWithItsPackage) {
   EXPECT_TRUE(packages_.Packages().empty());
 }
 
+// Install Package keeps only a library that puts components on the palette, and says what came.
+TEST_F(DesignHostTest, InstallingRefusesALibraryWithoutComponentsAndTellsWhatCame) {
+  const std::string bin = TEST_BINARY_DIR;
+  struct Case {
+    const char* library;
+    const char* preloaded;  // loaded by name before, or null
+    const char* refused;    // the refusal's package name, or null when it installs
+    std::vector<std::string> loadedAfter;
+  };
+  const Case cases[] = {
+      {"libIdeTestPkg.so", nullptr, nullptr, {"IdeTestBase", "IdeTestPkg"}},
+      {"libIdeTestBase.so", nullptr, "IdeTestBase", {}},                                // code only
+      {"libIdeTestAddIn.so", nullptr, "IdeTestAddIn", {}},                              // no package at all
+      {"libIdeTestBase.so", "IdeTestPkg", "IdeTestBase", {"IdeTestBase", "IdeTestPkg"}},  // held, not installed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.library) + (c.preloaded ? " after " + std::string(c.preloaded) : ""));
+    if (c.preloaded) packages_.LoadPackage(c.preloaded);
+    if (c.refused) {
+      try {
+        packages_.InstallPackage(bin + "/" + c.library);
+        ADD_FAILURE() << "installed";
+      } catch (const EPackageError& e) {
+        EXPECT_EQ(e.GetMessage(), "Package " + std::string(c.refused) + " cannot be installed: it registers no components");
+      }
+    } else {
+      TInstalledPackage installed = packages_.InstallPackage(bin + "/" + c.library);
+      EXPECT_EQ(installed.Name, "IdeTestPkg");
+      EXPECT_EQ(installed.FileName, bin + "/libIdeTestPkg.so");
+      EXPECT_EQ(installed.Description, "Ide test gauges");
+      EXPECT_EQ(installed.AlsoLoaded, std::vector<std::string>{"IdeTestBase"});
+      EXPECT_EQ(installed.Components, (std::vector<std::string>{"Ide Tests: TTestGauge", "Ide Tests: TTestLabel"}));
+    }
+    std::vector<std::string> loaded;
+    for (const TLoadedPackage& p : packages_.Packages()) loaded.push_back(p.Name + (p.Explicit ? "" : " (required)"));
+    std::sort(loaded.begin(), loaded.end());
+    std::vector<std::string> want;
+    for (const std::string& name : c.loadedAfter) want.push_back(name == "IdeTestBase" ? name + " (required)" : name);
+    EXPECT_EQ(loaded, want);
+    packages_.UnloadAll();
+    EXPECT_TRUE(packages_.Packages().empty());
+  }
+}
+
 TEST_F(DesignHostTest, PackageRequiringAMissingOneIsRefusedAndLeavesNothingLoaded) {
   try {
     packages_.LoadPackage(std::string(TEST_BINARY_DIR) + "/libIdeNeedsMissing.so");

@@ -126,3 +126,20 @@ TEST(IdeHostProgram, APackageThatCannotLoadIsNeverAnnouncedAsLoaded) {
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 1) << out;
 }
+
+// Component text in the Windows-1252 code page reaches the terminal as UTF-8: the copyright
+// sign of a project's default Copyright, as `inspect` and `inspector` show it.
+TEST(IdeHostProgram, ValuesPrintAsUtf8) {
+  testing_support::TempRoot root("idehostutf8");
+  const std::string w = root.Work();
+  WriteFile(w + "/script.txt", "package diagramcomponents\ndrop TProject\ninspect Project1\ninspector Project1\n");
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string row = "\nCopyright = Copyrights \xC2\xA9 Tevanne Software, ";
+  const std::size_t first = out.find(row);
+  ASSERT_NE(first, std::string::npos) << out;                         // inspect
+  EXPECT_NE(out.find(row, first + 1), std::string::npos) << out;      // the inspector window
+  EXPECT_EQ(out.find("\xA9 Tevanne"), first + 25) << "a raw code-page byte in the output\n" << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}

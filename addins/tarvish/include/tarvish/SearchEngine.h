@@ -44,7 +44,8 @@ public:
   void CompilePattern();
 
   // The text to scan: size bytes at start, with start[size] == 0. fileName is the file's real
-  // full name (the result list keeps it and shows it upper-cased).
+  // full name (the result list keeps and shows it as spelt: an upper-cased path names no file
+  // on a case-sensitive file system).
   void SetBuffer(const char* start, std::size_t size, const std::string& fileName);
   // Scan the whole buffer; true when the file had at least one hit.
   bool ScanPlain();

@@ -4,7 +4,7 @@
 #include <vector>
 
 struct TSearchResultEntry {
-  // What the result tree shows: for a file entry its full name in upper case, for a line
+  // What the result tree shows: for a file entry its full name as spelt on disk, for a line
   // entry the matching line (with its number in front when line numbers were asked for).
   std::string Text;
   // 0 for a file entry, else the line number (1-based) of the hit.

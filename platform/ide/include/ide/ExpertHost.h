@@ -59,6 +59,9 @@ public:
   TIdeHost& operator=(const TIdeHost&) = delete;
 
   int IdeVersion() const { return ideVersion_; }
+  // The IDE's registry key, "\SOFTWARE\Tevanne\Lumbrel\<3.0 or 2.0>" (its settings are kept
+  // under it, for the current user), and its Experts key below it.
+  std::string IdeKey() const;
   std::string ExpertsKey() const;
 
   // ---- Project
@@ -96,6 +99,14 @@ public:
   TCustomForm* EditWindow() const;
   // Shows the active buffer in the editor window again (main thread; elsewhere it does nothing).
   void RefreshEditWindow();
+  // Makes the editor window when needed, shows it in front of the IDE's other windows with the
+  // active buffer and its caret (main thread; elsewhere it does nothing). A module brought up
+  // by an add-in shows so.
+  void ShowEditWindow();
+  // Where the editor window shows the caret (line and column, 1-based; 0, 0 without a window).
+  TIdeEditPos EditWindowCaret() const;
+  // Called when the editor window was made (before it shows): the IDE puts it at its kept place.
+  std::function<void(TCustomForm*)> OnEditWindowMade;
 
   // ---- Main menu
   // The items in menu order, depth first.
@@ -119,8 +130,9 @@ public:
   void SyncMainMenu();
 
   // ---- Add-ins
-  // Loads every library named by a string value of the Experts key, in the key's order.
-  // Returns how many were loaded; failures are reported and skipped.
+  // Loads every library named by a string value of the Experts key, in the key's order, but
+  // those loaded already through the same value. Returns how many were loaded; failures are
+  // reported and skipped.
   int LoadExperts();
   // Loads one add-in library; false (reported) when it is missing, not a regular file, has no
   // entry, its entry refuses or raises.

@@ -50,6 +50,16 @@ struct TLoadedPackage {
   bool Explicit = false;   // loaded by request rather than as a requirement
 };
 
+// What an installation brought: the package, the packages loaded with it (those it required
+// that were not loaded yet), and the components it put on the palette ("Page: TClass").
+struct TInstalledPackage {
+  std::string Name;
+  std::string FileName;
+  std::string Description;
+  std::vector<std::string> AlsoLoaded;
+  std::vector<std::string> Components;
+};
+
 class TPackageManager {
 public:
   TPackageManager();
@@ -64,6 +74,11 @@ public:
   // Loads a package by path or name; returns its name. Loading one that is loaded already
   // marks it as explicitly loaded and does nothing else. Raises EPackageError.
   std::string LoadPackage(const std::string& pathOrName);
+  // Loads a package as the IDE's Install Package does: a library that puts no component on
+  // the palette (a library of code only, or no package at all) is refused with EPackageError
+  // "Package <p> cannot be installed: it registers no components" and leaves the loaded
+  // packages as they were.
+  TInstalledPackage InstallPackage(const std::string& pathOrName);
   // Unloads an explicitly loaded package; EPackageError while another loaded package
   // requires it or when it is not loaded.
   void UnloadPackage(const std::string& name);

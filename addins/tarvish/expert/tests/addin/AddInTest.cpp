@@ -88,11 +88,6 @@ protected:
   win::TestDriver& D() { return *driver_; }
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 TEST_P(AddInTest, TheMenuItemFollowsIncrementalSearchWithAltF3) {
   ASSERT_TRUE(host_->LoadExpert(Library(GetParam()))) << ::testing::PrintToString(host_->Errors());
   auto captions = host_->MenuCaptions("SearchMenu");
@@ -204,9 +199,9 @@ TEST_P(AddInTest, SearchesEqualGrep) {
       if (!c.namesOnly) {
         std::size_t colon = name.find(':');
         std::size_t colon2 = name.find(':', colon + 1);
-        name = Upper(tree + "/" + name.substr(0, colon)) + ":" + name.substr(colon + 1, colon2 - colon - 1);
+        name = tree + "/" + name.substr(0, colon) + ":" + name.substr(colon + 1, colon2 - colon - 1);
       } else {
-        name = Upper(tree + "/" + name);
+        name = tree + "/" + name;
       }
       want.insert(name);
       ++count;
@@ -238,7 +233,7 @@ TEST_P(AddInTest, AnUnsavedBufferIsSearchedAndOpeningALineMovesTheCaret) {
   TCustomForm* form = SearchForm();
   form->Show();
   RunSearch(form, "needle", dir);
-  EXPECT_EQ(TreeHits(form, false), (std::set<std::string>{Upper(dir + "/ALPHA.PAS") + ":4"}));
+  EXPECT_EQ(TreeHits(form, false), (std::set<std::string>{dir + "/Alpha.pas:4"}));
   auto* tree = Find<TTreeView>(form, "Results");
   TTreeNode* line = tree->GetItems()->GetFirstNode()->GetFirstChild();
   ASSERT_NE(line, nullptr);
@@ -249,6 +244,11 @@ TEST_P(AddInTest, AnUnsavedBufferIsSearchedAndOpeningALineMovesTheCaret) {
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Line, 4);
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpCursor).Col, 1);
   EXPECT_EQ(host_->GetPosition(dir + "/Alpha.pas", vpTopLeft).Line, 4);
+  // The editor window shows the hit: in view, the caret on its line.
+  ASSERT_NE(host_->EditWindow(), nullptr);
+  EXPECT_TRUE(host_->EditWindow()->GetVisible());
+  EXPECT_EQ(host_->EditWindowCaret().Line, 4);
+  EXPECT_EQ(host_->EditWindowCaret().Col, 1);
 }
 
 // Cancel stops at once (nothing more reaches the form); Escape stops after the current file.
@@ -510,8 +510,8 @@ TEST_P(AddInTest, CurrentProjectAndNamesOnlyNodes) {
   EXPECT_FALSE(Find<TComboBox>(form, "FileSpec")->GetEnabled());
   RunSearch(form, "needle", "*.pas");
   std::set<std::string> hits;
-  for (const std::string& h : TreeHits(form, false)) hits.insert(Upper(h));
-  EXPECT_EQ(hits, (std::set<std::string>{Upper(dir + "/Alpha.pas") + ":2", Upper(dir + "/sub/Beta.pas") + ":3"}));
+  for (const std::string& h : TreeHits(form, false)) hits.insert(h);
+  EXPECT_EQ(hits, (std::set<std::string>{dir + "/Alpha.pas:2", dir + "/sub/Beta.pas:3"}));
   EXPECT_FALSE(Find<TComboBox>(form, "FileSpec")->GetEnabled()) << "still the project after the search";
   project->SetChecked(false);
   project->OnClick(project);
