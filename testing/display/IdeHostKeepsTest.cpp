@@ -83,11 +83,16 @@ TEST_F(IdeHostKeeps, InstalledPackagesAndAnInstalledAddInLoadAtTheNextStart) {
   // and the refused library is not.
   std::unique_ptr<Program> ide = StartIde();
   Image started = Step(*ide, "04-restarted");
-  ASSERT_TRUE(ide->Command("packages\npalette\nmenu SearchMenu\n", kIdePrompt)) << ide->Output();
+  ASSERT_TRUE(ide->Command("packages\npalette\nmenu SearchMenu\nmenu ToolsMenu\n", kIdePrompt)) << ide->Output();
   ASSERT_TRUE(ide->WaitForOutput("&Wendrith (WendrithItem)")) << ide->Output();
+  ASSERT_TRUE(ide->WaitForOutput("Quick Code Expert (ToolsQuickCodeExpertItem)")) << ide->Output();
   const std::string out = ide->Output();
+  // The add-ins that come with the IDE are on its Tools menu from its first start on.
   for (const char* line : {"\nBrenwickset \"", "\nSonabel \"", "\npage Plennard\n", "\npage Samples\n",
-                           "\npage Data Controls\n  TDBGrid"}) {
+                           "\npage Data Controls\n  TDBGrid",
+                           "Lodrin Checking Expert (Tool0Item)\n&Environment Options... (ToolsOptionsItem)\n"
+                           "Property Expert (ToolsPropertyExpertItem) hint \"Displays the property expert\"\n"
+                           "Quick Code Expert (ToolsQuickCodeExpertItem)"}) {
     EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
   }
   EXPECT_EQ(out.find("tavrelgrid"), std::string::npos) << out;
