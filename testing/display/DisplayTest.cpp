@@ -167,7 +167,7 @@ TEST_F(OnDisplay, VantorviewWindowTakesTheKeyboardAndEndsOnEscape) {
   ASSERT_TRUE(testing_support::DataInstalled(wad, "scripts/setup.d/freedoom.sh"));
   Shell("DISPLAY=" + XServer::Get().Display() + " xdotool mousemove 0 0");
   Program program(std::string(TEST_BINARY_DIR "/vantorview ") + wad + " MAP01 --window", root_.Work());
-  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  ASSERT_TRUE(program.WaitForWindowTitled("vantorview")) << program.Failure();
   const std::string window = std::to_string(program.Window());
   std::string focus;
   for (Deadline deadline; focus != window && !deadline.Passed(); Deadline::NextLook())
