@@ -25,6 +25,9 @@ inline int ActiveCaptionPixels(const Image& screen, int left = 4, int top = 4, i
 
 inline std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 
+// The IDE window's menu bar titles: File, Edit, View, Component, Help.
+inline constexpr int kViewMenuX = 99, kComponentMenuX = 162;
+
 class IdeHostDisplayTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error(); }

@@ -29,9 +29,9 @@ protected:
   // picture and closed with Enter.
   static void Install(Program& program, const std::string& library, const char* answer, const std::string& step) {
     ASSERT_TRUE(program.Command(std::string("onformshow ") + answer + " Message\n", kIdePrompt)) << program.Output();
-    ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
+    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, 31) + " click 1"));
     program.CaptureSteady("component menu for " + library);
-    ASSERT_TRUE(program.XDoTool(At(150, 52) + " click 1"));
+    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX + 25, 52) + " click 1"));
     program.CaptureSteady("install dialog for " + library);
     ASSERT_TRUE(program.XDoTool("key alt+n"));
     ASSERT_TRUE(program.XDoTool("type --delay 5 '" + std::string(TEST_BINARY_DIR) + "/" + library + "'"));

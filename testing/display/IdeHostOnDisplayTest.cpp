@@ -107,9 +107,9 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
 
   // Component > Install Package..., the file name typed after Alt+N.
   for (const char* library : {"libBrenwickset.so", "libSonabel.so"}) {
-    ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
+    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, 31) + " click 1"));
     program.CaptureSteady(std::string("component menu for ") + library);
-    ASSERT_TRUE(program.XDoTool(At(150, 52) + " click 1"));
+    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX + 25, 52) + " click 1"));
     Step(program, std::string("02-install-") + library);
     ASSERT_TRUE(program.XDoTool("key alt+n"));
     ASSERT_TRUE(program.XDoTool("type --delay 5 '" + bin + "/" + library + "'"));
@@ -219,8 +219,8 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
   testing_support::WriteFile(script, "package StdComponents\npackage Brenwickset\npackage Sonabel\nform\n"
                                      "drop TDBBrenwick\nset DBBrenwick1 Left 86\nset DBBrenwick1 Top 64\n"
                                      "set DBBrenwick1 Width 151\nset DBBrenwick1 Height " + std::to_string(height) +
-                                     "\ndrop TTable\nset Table1 DatabaseName DEMO\nset Table1 TableName Customers\n"
-                                     "drop TTTS\nsaveform " + scripted + "\n");
+                                     "\ndrop TTable Table1 200 180\nset Table1 DatabaseName DEMO\n"
+                                     "set Table1 TableName Customers\ndrop TTTS TTS1 250 180\nsaveform " + scripted + "\n");
   std::string scriptOut = testing_support::RunCommand("cd " + root_.Work() + " && env -u DISPLAY COLLECTION_HEADLESS=1 " +
                                                       bin + "/idehost " + script + " 2>&1");
   EXPECT_EQ(shown, testing_support::ReadFile(scripted)) << scriptOut;
@@ -315,9 +315,9 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   ASSERT_TRUE(program.Command("package IdeTestPkg\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
   Image withPage = program.CaptureSteady("with the package's page");
-  ASSERT_TRUE(program.XDoTool(At(125, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, 31) + " click 1"));
   program.CaptureSteady("component menu");
-  ASSERT_TRUE(program.XDoTool(At(150, 72) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kComponentMenuX + 25, 72) + " click 1"));
   Step(program, "24-packages");
   ASSERT_TRUE(program.XDoTool("key Down alt+r"));
   program.CaptureSteady("package removed");
@@ -441,9 +441,9 @@ TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) 
   EXPECT_FALSE(inspectorShown(closed)) << "the inspector did not close";
   ASSERT_TRUE(program.XDoTool(At(600, 90) + " click 1"));  // the palette: the main window active
   program.CaptureSteady("main window active");
-  ASSERT_TRUE(program.XDoTool(At(62, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kViewMenuX, 31) + " click 1"));
   program.CaptureSteady("view menu");
-  ASSERT_TRUE(program.XDoTool(At(90, 52) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kViewMenuX + 28, 52) + " click 1"));
   Image back = program.CaptureUntil("the inspector shown again", inspectorShown);
   Step(program, "35-inspector-back");
   EXPECT_TRUE(inspectorShown(back)) << "View > Object Inspector did not show it";

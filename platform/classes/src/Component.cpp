@@ -9,6 +9,7 @@
 #include <rtl/Strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -292,6 +293,30 @@ void TComponent::SetDesigning(bool value, bool setChildren) {
   else state_.Exclude(csDesigning);
   if (setChildren)
     for (TComponent* c : components_) c->SetDesigning(value);
+}
+
+Integer DesignInfoLeft(LongInt info) { return static_cast<std::int16_t>(info & 0xFFFF); }
+Integer DesignInfoTop(LongInt info) {
+  return static_cast<std::int16_t>((static_cast<std::uint32_t>(info) >> 16) & 0xFFFF);
+}
+LongInt MakeDesignInfo(Integer left, Integer top) {
+  return static_cast<LongInt>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(top)) << 16) |
+                              static_cast<std::uint16_t>(left));
+}
+
+void TComponent::DefineProperties(TFiler* filer) {
+  TPersistent::DefineProperties(filer);
+  // Against an ancestor only what differs from the ancestor's place is written.
+  LongInt ancestorInfo = 0;
+  if (auto* ancestor = dynamic_cast<TComponent*>(filer->GetAncestor())) ancestorInfo = ancestor->designInfo_;
+  filer->DefineProperty(
+      "Left", [this](TReader* r) { designInfo_ = MakeDesignInfo(r->ReadInteger(), DesignInfoTop(designInfo_)); },
+      [this](TWriter* w) { w->WriteInteger(DesignInfoLeft(designInfo_)); },
+      DesignInfoLeft(designInfo_) != DesignInfoLeft(ancestorInfo));
+  filer->DefineProperty(
+      "Top", [this](TReader* r) { designInfo_ = MakeDesignInfo(DesignInfoLeft(designInfo_), r->ReadInteger()); },
+      [this](TWriter* w) { w->WriteInteger(DesignInfoTop(designInfo_)); },
+      DesignInfoTop(designInfo_) != DesignInfoTop(ancestorInfo));
 }
 
 void TComponent::SetAncestor(bool value) {

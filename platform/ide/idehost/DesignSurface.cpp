@@ -1,8 +1,11 @@
 // The form designer's window and what the mouse and keys do on the designed form.
 #include "DesignSurface.h"
 
+#include "DesignDialogs.h"
+
 #include <ide/DsgnIntf.h>
 #include <rtl/Strings.h>
+#include <vcl/Clipbrd.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Forms.h>
 #include <vcl/Menus.h>
@@ -11,6 +14,7 @@
 #include <win/Window.h>
 
 #include <algorithm>
+#include <set>
 
 namespace idehost {
 
@@ -22,6 +26,15 @@ constexpr int kIconSize = 28;
 constexpr int kDragThreshold = 2;
 
 bool Contains(const TRect& r, TPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// The design place of a component that is no control.
+TPoint DesignPlace(const TComponent* c) {
+  return TPoint{DesignInfoLeft(c->GetDesignInfo()), DesignInfoTop(c->GetDesignInfo())};
+}
+LongInt DesignInfoAt(TPoint p) { return MakeDesignInfo(p.x, p.y); }
+
+// The right-click menu's own commands (beside the component editor's verbs).
+enum Command { kAlign = 1000, kSize, kTabOrder, kBringToFront, kSendToBack };
 
 }  // namespace
 
@@ -53,8 +66,13 @@ void DesignSurface::Show() {
 
 void DesignSurface::Detach() {
   if (drag_ != Drag::None) ReleaseCapture();
+  if (dragRecording_)
+    if (TFormDesigner* designer = workspace_.CurrentDesigner()) designer->EndChange();
+  dragRecording_ = false;
   drag_ = Drag::None;
   ClearHandles();
+  for (TControl* handle : handlePool_) delete handle;
+  handlePool_.clear();
   for (auto& [component, icon] : icons_) delete icon;
   icons_.clear();
   selection_.clear();
@@ -82,12 +100,14 @@ void DesignSurface::Refresh() {
   frame_->SetClientWidth(attached_->GetLeft() + attached_->GetWidth());
   frame_->SetClientHeight(attached_->GetTop() + attached_->GetHeight());
   // Components freed since (a verb, Delete, a package unloaded) leave the selection.
-  std::erase_if(selection_, [&](TComponent* c) {
-    if (c == attached_) return false;
+  // (Pointers only: a freed one must not be read.)
+  if (!(selection_.size() == 1 && selection_.front() == attached_)) {
+    std::set<TComponent*> live{attached_};
+    const std::set<TComponent*> chosen(selection_.begin(), selection_.end());
     for (int i = 0; i < attached_->GetComponentCount(); ++i)
-      if (attached_->GetComponents(i) == c) return false;
-    return true;
-  });
+      if (chosen.count(attached_->GetComponents(i))) live.insert(attached_->GetComponents(i));
+    std::erase_if(selection_, [&](TComponent* c) { return !live.count(c); });
+  }
   if (selection_.empty()) selection_ = {attached_};
   SyncIcons();
   PlaceHandles();
@@ -109,11 +129,14 @@ void DesignSurface::Changed() {
 // ---- Icons and handles ----------------------------------------------------------------------
 
 void DesignSurface::SyncIcons() {
+  // The icons of components still on the form stay; they follow their design place.
+  std::set<TComponent*> live;
+  for (int i = 0; i < attached_->GetComponentCount(); ++i) live.insert(attached_->GetComponents(i));
   for (auto it = icons_.begin(); it != icons_.end();) {
-    bool live = false;
-    for (int i = 0; i < attached_->GetComponentCount(); ++i)
-      if (attached_->GetComponents(i) == it->first) live = true;
-    if (live) {
+    if (live.count(it->first)) {
+      const TPoint at = DesignPlace(it->first);
+      if (it->first->GetDesignInfo() != 0 && (it->second->GetLeft() != at.x || it->second->GetTop() != at.y))
+        it->second->SetBounds(at.x, at.y, kIconSize, kIconSize);
       ++it;
     } else {
       delete it->second;
@@ -124,10 +147,17 @@ void DesignSurface::SyncIcons() {
   for (int i = 0; i < attached_->GetComponentCount(); ++i) {
     TComponent* c = attached_->GetComponents(i);
     if (dynamic_cast<TControl*>(c) || icons_.count(c)) continue;
-    // An icon: a raised square with the palette bitmap of the component's class.
+    // An icon: a raised square with the palette bitmap of the component's class, at its
+    // design place (in a row at the top left for those that have none).
     auto* icon = new TPanel(nullptr);
     icon->SetParent(attached_);
-    icon->SetBounds(nextLeft, 8, kIconSize, kIconSize);
+    if (c->GetDesignInfo() != 0) {
+      const TPoint at = DesignPlace(c);
+      icon->SetBounds(at.x, at.y, kIconSize, kIconSize);
+    } else {
+      icon->SetBounds(nextLeft, 8, kIconSize, kIconSize);
+      nextLeft += kIconSize + 4;
+    }
     icon->SetCaption("");
     for (const TPaletteEntry& e : PaletteEntries())
       if (e.ComponentClass == c->ClassType() && e.HasBitmap) {
@@ -142,7 +172,6 @@ void DesignSurface::SyncIcons() {
       }
     if (icon->GetControlCount() == 0) icon->SetCaption(c->ClassName().substr(1, 3));  // no bitmap: the class
     icons_[c] = icon;
-    nextLeft += kIconSize + 4;
   }
 }
 
@@ -168,15 +197,21 @@ void DesignSurface::SetFormRect(TControl* control, const TRect& rect) {
                      std::max(1, int(rect.bottom - rect.top)));
 }
 
+// Handles are hidden and shown again rather than made anew at each refresh.
 void DesignSurface::ClearHandles() {
-  for (auto& [handle, grab] : handles_) delete handle;
+  for (auto& [handle, grab] : handles_) handle->SetVisible(false);
   handles_.clear();
+}
+
+bool DesignSurface::IsHandle(TControl* control) const {
+  return std::find(handlePool_.begin(), handlePool_.end(), control) != handlePool_.end();
 }
 
 void DesignSurface::PlaceHandles() {
   ClearHandles();
   if (!attached_) return;
   const bool single = selection_.size() == 1;
+  std::size_t used = 0;
   for (TComponent* c : selection_) {
     if (c == attached_) continue;
     TControl* shown = ShownBy(c);
@@ -188,11 +223,16 @@ void DesignSurface::PlaceHandles() {
     for (int edge = 0; edge < 8; ++edge) {
       // Handles of one selected control resize it; those of a multiple selection only show it.
       if (!single && edge % 2 == 1) continue;
-      auto* handle = new TPanel(nullptr);
-      handle->SetParent(attached_);
-      handle->SetBevelOuter(bvNone);
+      if (used == handlePool_.size()) {
+        auto* made = new TPanel(nullptr);
+        made->SetParent(attached_);
+        made->SetBevelOuter(bvNone);
+        handlePool_.push_back(made);
+      }
+      auto* handle = static_cast<TPanel*>(handlePool_[used++]);
       handle->SetColor(single ? clBlack : clGray);
       handle->SetBounds(at[edge].x - kHandleSize / 2, at[edge].y - kHandleSize / 2, kHandleSize, kHandleSize);
+      handle->SetVisible(true);
       handle->BringToFront();
       // Icons of components that are no controls keep their size.
       handles_[handle] = Grab{single && dynamic_cast<TControl*>(c) ? edge : -1};
@@ -205,7 +245,7 @@ void DesignSurface::PlaceHandles() {
 TControl* DesignSurface::ControlAt(TWinControl* parent, TPoint at) {
   for (int i = parent->GetControlCount() - 1; i >= 0; --i) {
     TControl* c = parent->GetControls(i);
-    if (handles_.count(c)) continue;
+    if (IsHandle(c)) continue;
     TRect r = c->GetBoundsRect();
     if (!Contains(r, at)) continue;
     bool isIcon = false;
@@ -239,9 +279,16 @@ void DesignSurface::AppMessage(TMsg& msg, bool& handled) {
   const bool onForm = msg.hwnd == form || IsChild(form, msg.hwnd);
   const bool inFrame = onForm || msg.hwnd == frame;
   if (msg.message == WM_KEYDOWN && inFrame) {
-    if (msg.wParam == VK_DELETE) {
-      DeleteSelection();
-      handled = true;
+    // Arrows move the selection by a pixel (with or without Ctrl), Shift+arrows size it.
+    const bool size = GetKeyState(VK_SHIFT) < 0;
+    handled = true;
+    switch (msg.wParam) {
+      case VK_DELETE: DeleteSelection(); break;
+      case VK_LEFT: Nudge(-1, 0, size); break;
+      case VK_RIGHT: Nudge(1, 0, size); break;
+      case VK_UP: Nudge(0, -1, size); break;
+      case VK_DOWN: Nudge(0, 1, size); break;
+      default: handled = false; break;
     }
     return;
   }
@@ -293,12 +340,14 @@ void DesignSurface::MouseDown(TPoint at, TShiftState shift, bool doubleClick) {
   TComponent* target = ComponentAt(at);
   if (doubleClick) {
     if (target == attached_ && selection_.size() > 1) return;
+    workspace_.Designer()->BeginChange({target});
     try {
       auto editor = GetComponentEditor(target, workspace_.Designer());
       editor->Edit();
     } catch (Exception& e) {
       MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
     }
+    workspace_.Designer()->EndChange();
     Refresh();
     if (OnSelectionChanged) OnSelectionChanged();
     return;
@@ -326,6 +375,11 @@ void DesignSurface::MouseMove(TPoint at) {
   if (drag_ == Drag::None) return;
   const int dx = at.x - dragStart_.x, dy = at.y - dragStart_.y;
   if (!dragMoved_ && std::abs(dx) < kDragThreshold && std::abs(dy) < kDragThreshold) return;
+  if (!dragMoved_) {
+    // The drag is one step of Undo from its first move to the button's release.
+    workspace_.Designer()->BeginChange(drag_ == Drag::Move ? SelectedComponents() : std::vector{selection_.front()});
+    dragRecording_ = true;
+  }
   dragMoved_ = true;
   ClearHandles();
   if (drag_ == Drag::Move) {
@@ -347,14 +401,18 @@ void DesignSurface::MouseUp() {
   if (drag_ == Drag::None) return;
   ReleaseCapture();
   drag_ = Drag::None;
-  // Icons of components that are no controls move on the form only: nothing to save.
-  bool controlMoved = false;
-  for (auto& [control, original] : dragOriginal_)
-    for (TComponent* c : selection_)
-      if (c == control) controlMoved = true;
   dragOriginal_.clear();
-  if (dragMoved_ && controlMoved) Changed();
-  else PlaceHandles();
+  if (!dragRecording_) {
+    PlaceHandles();
+    return;
+  }
+  // Icons moved give their components' design places.
+  for (TComponent* c : selection_)
+    if (auto icon = icons_.find(c); icon != icons_.end())
+      c->SetDesignInfo(DesignInfoAt(TPoint{icon->second->GetLeft(), icon->second->GetTop()}));
+  dragRecording_ = false;
+  workspace_.Designer()->EndChange();
+  Changed();
 }
 
 void DesignSurface::RightClick(TPoint at, TPoint screen) {
@@ -369,40 +427,287 @@ void DesignSurface::RightClick(TPoint at, TPoint screen) {
     item->OnClick = TNotifyEvent(this, &DesignSurface::VerbClick);
     verbs_->GetItems()->Add(item);
   }
-  if (verbs_->GetItems()->GetCount() > 0) verbs_->Popup(screen.x, screen.y);
+  if (verbs_->GetItems()->GetCount() > 0) {
+    auto* line = new TMenuItem(verbs_);
+    line->SetCaption("-");
+    verbs_->GetItems()->Add(line);
+  }
+  const std::vector<TComponent*> chosen = SelectedComponents();
+  AddMenuCommand("&Align...", kAlign, chosen.size() > 1);
+  AddMenuCommand("&Size...", kSize, !chosen.empty());
+  AddMenuCommand("&Tab Order...", kTabOrder, TabOrderParent() != nullptr);
+  AddMenuCommand("&Bring to Front", kBringToFront, !chosen.empty());
+  AddMenuCommand("Send to Bac&k", kSendToBack, !chosen.empty());
+  verbs_->Popup(screen.x, screen.y);
+}
+
+void DesignSurface::AddMenuCommand(const std::string& caption, int command, bool enabled) {
+  auto* item = new TMenuItem(verbs_);
+  item->SetCaption(caption);
+  item->SetTag(command);
+  item->SetEnabled(enabled);
+  item->OnClick = TNotifyEvent(this, &DesignSurface::MenuCommand);
+  verbs_->GetItems()->Add(item);
+}
+
+void DesignSurface::MenuCommand(TObject* sender) {
+  auto* item = dynamic_cast<TMenuItem*>(sender);
+  if (!item || !attached_) return;
+  switch (item->GetTag()) {
+    case kAlign: {
+      HorzAlign horz;
+      VertAlign vert;
+      if (AskAlignment(horz, vert)) AlignSelection(horz, vert);
+      break;
+    }
+    case kSize: {
+      SizeChoice choice;
+      if (AskSize(choice)) SizeSelection(choice);
+      break;
+    }
+    case kTabOrder: {
+      std::vector<std::string> names = TabOrder();
+      if (AskTabOrder(names)) SetTabOrder(names);
+      break;
+    }
+    case kBringToFront: BringSelectionToFront(); break;
+    case kSendToBack: SendSelectionToBack(); break;
+    default: break;
+  }
 }
 
 void DesignSurface::VerbClick(TObject* sender) {
   auto* item = dynamic_cast<TMenuItem*>(sender);
   if (!item || !verbEditor_) return;
+  // What a verb does to its component is one step of Undo.
+  TFormDesigner* designer = workspace_.Designer();
+  designer->BeginChange({verbEditor_->GetComponent()});
   try {
     verbEditor_->ExecuteVerb(item->GetTag());
   } catch (Exception& e) {
     MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
   }
+  designer->EndChange();
   Refresh();
   if (OnSelectionChanged) OnSelectionChanged();
 }
 
-void DesignSurface::DeleteSelection() {
-  std::vector<TComponent*> doomed;
+// ---- Commands -------------------------------------------------------------------------------
+
+bool DesignSurface::HasFocus() const {
+  if (!attached_ || !attached_->HandleAllocated()) return false;
+  HWND focus = GetFocus();
+  HWND frame = frame_->HandleAllocated() ? frame_->GetHandle() : nullptr;
+  return focus && (focus == frame || focus == attached_->GetHandle() || IsChild(attached_->GetHandle(), focus));
+}
+
+std::vector<TComponent*> DesignSurface::SelectedComponents() const {
+  std::vector<TComponent*> chosen;
   for (TComponent* c : selection_)
-    if (c != attached_) doomed.push_back(c);
+    if (c != attached_) chosen.push_back(c);
+  return chosen;
+}
+
+void DesignSurface::Record(const std::vector<TComponent*>& touched, const std::function<void()>& change) {
+  TFormDesigner* designer = workspace_.Designer();
+  designer->BeginChange(touched);
+  try {
+    change();
+  } catch (Exception& e) {
+    designer->EndChange();
+    Changed();
+    MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
+    return;
+  }
+  designer->EndChange();
+  Changed();
+}
+
+TRect DesignSurface::PlaceOf(TComponent* component) const {
+  TControl* shown = ShownBy(component);
+  return shown ? FormRect(shown) : TRect{};
+}
+
+void DesignSurface::SetPlace(TComponent* component, const TRect& rect) {
+  if (auto* control = dynamic_cast<TControl*>(component)) {
+    SetFormRect(control, rect);
+    return;
+  }
+  component->SetDesignInfo(DesignInfoAt(TPoint{rect.left, rect.top}));
+  if (auto icon = icons_.find(component); icon != icons_.end())
+    icon->second->SetBounds(rect.left, rect.top, kIconSize, kIconSize);
+}
+
+void DesignSurface::Undo() {
+  if (!attached_ || !workspace_.Designer()->CanUndo()) return;
+  std::vector<TComponent*> shown = workspace_.Designer()->Undo();
+  Refresh();
+  Select(shown);
+}
+
+void DesignSurface::Redo() {
+  if (!attached_ || !workspace_.Designer()->CanRedo()) return;
+  std::vector<TComponent*> shown = workspace_.Designer()->Redo();
+  Refresh();
+  Select(shown);
+}
+
+void DesignSurface::CopySelection() {
+  const std::vector<TComponent*> chosen = SelectedComponents();
+  if (!attached_ || chosen.empty()) return;
+  Clipboard()->SetAsText(workspace_.Designer()->ComponentsText(chosen));
+}
+
+void DesignSurface::CutSelection() {
+  if (SelectedComponents().empty()) return;
+  CopySelection();
+  DeleteSelection();
+}
+
+void DesignSurface::Paste() {
+  if (!attached_) return;
+  TWinControl* parent = attached_;
+  if (selection_.size() == 1)
+    if (auto* w = dynamic_cast<TWinControl*>(selection_.front());
+        w && w != attached_ && w->GetControlStyle().Contains(csAcceptsControls))
+      parent = w;
+  const std::string text = Clipboard()->GetAsText();
+  std::vector<TComponent*> pasted;
+  TFormDesigner* designer = workspace_.Designer();
+  designer->BeginChange({});
+  try {
+    pasted = designer->ReadComponentsText(text, parent);
+  } catch (Exception& e) {
+    designer->EndChange();
+    MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
+    return;
+  }
+  designer->EndChange(pasted);
+  Refresh();
+  Select(pasted);
+}
+
+void DesignSurface::SelectAll() {
+  if (!attached_) return;
+  std::vector<TComponent*> all;
+  for (int i = 0; i < attached_->GetComponentCount(); ++i) all.push_back(attached_->GetComponents(i));
+  Select(all);
+}
+
+void DesignSurface::Nudge(int dx, int dy, bool size) {
+  const std::vector<TComponent*> chosen = SelectedComponents();
+  if (chosen.empty()) return;
+  Record(chosen, [&] {
+    for (TComponent* c : chosen) {
+      TRect r = PlaceOf(c);
+      if (size) {
+        // Sizing keeps at least a pixel; icons keep their size.
+        if (!dynamic_cast<TControl*>(c)) continue;
+        r.right = std::max(r.left + 1, r.right + dx);
+        r.bottom = std::max(r.top + 1, r.bottom + dy);
+      } else {
+        r = TRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+      }
+      SetPlace(c, r);
+    }
+  });
+}
+
+void DesignSurface::AlignSelection(HorzAlign horz, VertAlign vert) {
+  const std::vector<TComponent*> chosen = SelectedComponents();
+  if (chosen.size() < 2) return;
+  std::vector<TRect> rects;
+  for (TComponent* c : chosen) rects.push_back(PlaceOf(c));
+  const std::vector<TRect> placed = AlignRects(rects, horz, vert);
+  Record(chosen, [&] {
+    for (std::size_t i = 0; i < chosen.size(); ++i) SetPlace(chosen[i], placed[i]);
+  });
+}
+
+void DesignSurface::SizeSelection(const SizeChoice& choice) {
+  std::vector<TComponent*> chosen;
+  for (TComponent* c : SelectedComponents())
+    if (dynamic_cast<TControl*>(c)) chosen.push_back(c);  // icons keep their size
+  if (chosen.empty()) return;
+  std::vector<TRect> rects;
+  for (TComponent* c : chosen) rects.push_back(PlaceOf(c));
+  const std::vector<TRect> sized = SizeRects(rects, choice);
+  Record(chosen, [&] {
+    for (std::size_t i = 0; i < chosen.size(); ++i) SetPlace(chosen[i], sized[i]);
+  });
+}
+
+void DesignSurface::BringSelectionToFront() {
+  const std::vector<TComponent*> chosen = SelectedComponents();
+  Record(chosen, [&] {
+    for (TComponent* c : chosen)
+      if (auto* control = dynamic_cast<TControl*>(c)) control->BringToFront();
+  });
+}
+
+void DesignSurface::SendSelectionToBack() {
+  const std::vector<TComponent*> chosen = SelectedComponents();
+  Record(chosen, [&] {
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+      if (auto* control = dynamic_cast<TControl*>(*it)) control->SendToBack();
+  });
+}
+
+TWinControl* DesignSurface::TabOrderParent() const {
+  if (!attached_ || selection_.empty()) return nullptr;
+  if (selection_.size() == 1)
+    if (auto* w = dynamic_cast<TWinControl*>(selection_.front());
+        w && (w == attached_ || w->GetControlStyle().Contains(csAcceptsControls)))
+      return w;
+  auto* control = dynamic_cast<TControl*>(selection_.front());
+  return control ? control->GetParent() : nullptr;
+}
+
+std::vector<std::string> DesignSurface::TabOrder() const {
+  std::vector<std::string> names;
+  TWinControl* parent = TabOrderParent();
+  if (!parent) return names;
+  std::vector<TWinControl*> ordered;
+  for (int i = 0; i < parent->GetControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(parent->GetControls(i)); w && w->GetOwnerComponent() == attached_)
+      ordered.push_back(w);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->GetTabOrder() < b->GetTabOrder(); });
+  for (TWinControl* w : ordered) names.push_back(w->GetName());
+  return names;
+}
+
+void DesignSurface::SetTabOrder(const std::vector<std::string>& names) {
+  TWinControl* parent = TabOrderParent();
+  if (!parent) return;
+  std::vector<TComponent*> controls;
+  for (const std::string& name : names)
+    if (auto* w = dynamic_cast<TWinControl*>(attached_->FindComponent(name)); w && w->GetParent() == parent)
+      controls.push_back(w);
+  Record(controls, [&] {
+    for (std::size_t i = 0; i < controls.size(); ++i) static_cast<TWinControl*>(controls[i])->SetTabOrder(int(i));
+  });
+}
+
+void DesignSurface::DeleteSelection() {
+  std::vector<TComponent*> doomed = SelectedComponents();
   if (doomed.empty()) return;
   ClearHandles();
   selection_ = {attached_};
+  TFormDesigner* designer = workspace_.Designer();
+  designer->BeginChange(doomed);
+  // The controls a doomed container holds go with it (the container's stream keeps them).
   for (TComponent* c : doomed) {
-    auto icon = icons_.find(c);
-    if (icon != icons_.end()) {
+    if (auto icon = icons_.find(c); icon != icons_.end()) {
       delete icon->second;
       icons_.erase(icon);
     }
     // A control freed with its parent (deleted before it) is gone already.
     bool live = false;
-    for (int i = 0; i < attached_->GetComponentCount(); ++i)
-      if (attached_->GetComponents(i) == c) live = true;
+    for (int i = 0; i < attached_->GetComponentCount() && !live; ++i) live = attached_->GetComponents(i) == c;
     if (live) delete c;
   }
+  designer->EndChange();
   Changed();
 }
 
@@ -419,9 +724,12 @@ void DesignSurface::DropComponent(const std::string& className, TPoint at) {
     }
   }
   TComponent* dropped = nullptr;
+  TFormDesigner* designer = workspace_.Designer();
+  designer->BeginChange({});
   try {
-    dropped = workspace_.Designer()->CreateComponent(cls, "", at.x, at.y);
+    dropped = designer->CreateComponent(cls, "", at.x, at.y);
   } catch (Exception& e) {
+    designer->EndChange();
     MessageDlg(e.GetMessage(), mtError, {mbOK}, 0);
     return;
   }
@@ -430,6 +738,9 @@ void DesignSurface::DropComponent(const std::string& className, TPoint at) {
     control->SetParent(container);
     control->SetBounds(inner.x, inner.y, control->GetWidth(), control->GetHeight());
   }
+  // A component that is no control keeps where it was dropped.
+  if (!dynamic_cast<TControl*>(dropped)) dropped->SetDesignInfo(DesignInfoAt(at));
+  designer->EndChange({dropped});
   if (OnDropped) OnDropped();
   SyncIcons();
   if (!dynamic_cast<TControl*>(dropped))

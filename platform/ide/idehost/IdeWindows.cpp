@@ -14,6 +14,7 @@
 #include <vcl/Forms.h>
 #include <vcl/ListBox.h>
 #include <vcl/Menus.h>
+#include <vcl/ComboBox.h>
 #include <vcl/StdCtrls.h>
 #include <win/Window.h>
 
@@ -174,6 +175,7 @@ void IdeWindows::AddMenuCommands() {
   host.AddMenuItem("ComponentMenu", -1, "ComponentPackagesItem", "&Packages...",
                    TIdeMenuClick(this, &IdeWindows::ComponentPackages));
   host.SetMenuItemClick("HelpAboutItem", TIdeMenuClick(this, &IdeWindows::HelpAbout));
+  AddEditCommands();
 }
 
 void IdeWindows::ShowAll() {
@@ -487,6 +489,78 @@ void IdeWindows::HelpAbout(TIdeMenuItem*) {
   MessageDlg("idehost\n\nThe design host and the expert host of the component collection: packages, "
              "their component and property editors, and add-ins.",
              mtInformation, {mbOK}, 0);
+}
+
+}  // namespace idehost
+
+// ---- Edit -----------------------------------------------------------------------------------
+
+namespace idehost {
+
+void IdeWindows::AddEditCommands() {
+  TIdeHost& host = workspace_.host;
+  host.SetMenuItemClick("EditUndoItem", TIdeMenuClick(this, &IdeWindows::EditUndo));
+  host.AddMenuItem("EditMenu", 1, "EditRedoItem", "&Redo", TIdeMenuClick(this, &IdeWindows::EditRedo));
+  host.SetMenuItemClick("EditCutItem", TIdeMenuClick(this, &IdeWindows::EditCut));
+  host.SetMenuItemClick("EditCopyItem", TIdeMenuClick(this, &IdeWindows::EditCopy));
+  host.SetMenuItemClick("EditPasteItem", TIdeMenuClick(this, &IdeWindows::EditPaste));
+  host.AddMenuItem("EditMenu", -1, "EditDeleteItem", "&Delete", TIdeMenuClick(this, &IdeWindows::EditDelete));
+  host.AddMenuItem("EditMenu", -1, "EditSelectAllItem", "Se&lect All", TIdeMenuClick(this, &IdeWindows::EditSelectAll));
+  // The keys a RAD developer knows; plain Delete stays the designer's own key (in a text box
+  // it deletes text).
+  const std::pair<const char*, TShortCut> keys[] = {
+      {"EditUndoItem", ShortCut('Z', TShiftState{ssCtrl})},  {"EditRedoItem", ShortCut('Z', TShiftState{ssCtrl, ssShift})},
+      {"EditCutItem", ShortCut('X', TShiftState{ssCtrl})},   {"EditCopyItem", ShortCut('C', TShiftState{ssCtrl})},
+      {"EditPasteItem", ShortCut('V', TShiftState{ssCtrl})}, {"EditDeleteItem", ShortCut(VK_DELETE, TShiftState{ssCtrl})},
+      {"EditSelectAllItem", ShortCut('A', TShiftState{ssCtrl})}};
+  TIdeServices* services = host.NewServices();
+  if (TIdeMainMenu* bar = services->IdeMenuBar()) {
+    for (const auto& [name, key] : keys)
+      if (TIdeMenuItem* item = bar->MenuItemNamed(name)) {
+        item->ItemSetKey(key);
+        item->DropRef();
+      }
+    bar->DropRef();
+  }
+  services->DropRef();
+  host.SyncMainMenu();
+}
+
+bool IdeWindows::SentToTextBox(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (surface_->HasFocus()) return false;
+  HWND focus = GetFocus();
+  TWinControl* control = focus ? FindControl(focus) : nullptr;
+  if (!dynamic_cast<TCustomEdit*>(control) && !dynamic_cast<TCustomComboBox*>(control)) return false;
+  if (message) SendMessage(focus, message, wParam, lParam);
+  return true;
+}
+
+void IdeWindows::EditUndo(TIdeMenuItem*) {
+  if (!SentToTextBox(WM_UNDO)) surface_->Undo();
+}
+
+void IdeWindows::EditRedo(TIdeMenuItem*) {
+  if (!SentToTextBox(0)) surface_->Redo();
+}
+
+void IdeWindows::EditCut(TIdeMenuItem*) {
+  if (!SentToTextBox(WM_CUT)) surface_->CutSelection();
+}
+
+void IdeWindows::EditCopy(TIdeMenuItem*) {
+  if (!SentToTextBox(WM_COPY)) surface_->CopySelection();
+}
+
+void IdeWindows::EditPaste(TIdeMenuItem*) {
+  if (!SentToTextBox(WM_PASTE)) surface_->Paste();
+}
+
+void IdeWindows::EditDelete(TIdeMenuItem*) {
+  if (!SentToTextBox(WM_CLEAR)) surface_->DeleteSelection();
+}
+
+void IdeWindows::EditSelectAll(TIdeMenuItem*) {
+  if (!SentToTextBox(EM_SETSEL, 0, LPARAM(-1))) surface_->SelectAll();
 }
 
 }  // namespace idehost

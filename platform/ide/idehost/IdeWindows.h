@@ -5,6 +5,7 @@
 #include "Workspace.h"
 
 #include <classes/Component.h>
+#include <win/Types.h>
 
 #include <map>
 #include <memory>
@@ -58,9 +59,20 @@ public:
   void ViewObjectInspector(TIdeMenuItem* sender);
   void ViewComponentPalette(TIdeMenuItem* sender);
   void HelpAbout(TIdeMenuItem* sender);
+  void EditUndo(TIdeMenuItem* sender);
+  void EditRedo(TIdeMenuItem* sender);
+  void EditCut(TIdeMenuItem* sender);
+  void EditCopy(TIdeMenuItem* sender);
+  void EditPaste(TIdeMenuItem* sender);
+  void EditDelete(TIdeMenuItem* sender);
+  void EditSelectAll(TIdeMenuItem* sender);
 
 private:
   void AddMenuCommands();
+  void AddEditCommands();
+  // True when the keyboard is in a text box outside the designed form (the inspector's
+  // value): the Edit command then goes to that box as the message (and its parameters).
+  bool SentToTextBox(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   void RebuildPalette();
   void MainCloseQuery(TObject* sender, bool& canClose);
   // Minimising the program hides the inspector and the designer with the main window.

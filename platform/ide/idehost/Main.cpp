@@ -26,7 +26,7 @@
 //   packages                     list loaded packages
 //   palette                      list palette pages and their components
 //   form [name]                  start designing a new form
-//   drop <class> [name]          drop a component on the form
+//   drop <class> [name [left top]]  drop a component on the form (at left, top)
 //   inspect <component>          list its properties: name, editor, value, value list
 //   set <component> <prop> <v>   set a property through its editor
 //   dialog <component> <prop>    run the property editor's dialog
@@ -431,7 +431,11 @@ public:
       std::cout << "designing " << ws_.Designer()->GetRoot()->GetName() << "\n";
     } else if (cmd == "drop") {
       need(1);
-      TComponent* c = Designer()->CreateComponent(FindClass(a[1]), a.size() > 2 ? a[2] : "");
+      // At a place when one is given (a component that is no control keeps it in the form file).
+      const bool placed = a.size() > 4;
+      const int left = placed ? StrToInt(a[3]) : 8, top = placed ? StrToInt(a[4]) : 8;
+      TComponent* c = Designer()->CreateComponent(FindClass(a[1]), a.size() > 2 ? a[2] : "", left, top);
+      if (placed && !dynamic_cast<TControl*>(c)) c->SetDesignInfo(MakeDesignInfo(left, top));
       std::cout << "dropped " << c->GetName() << ": " << c->ClassName() << "\n";
     } else if (cmd == "inspect") {
       need(1);

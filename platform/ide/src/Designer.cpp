@@ -1,6 +1,8 @@
 // The form designer stand-in and the object inspector stand-in.
 #include <ide/Designer.h>
 
+#include "DesignState.h"
+
 #include <classes/Component.h>
 #include <classes/Filer.h>
 #include <classes/Streaming.h>
@@ -57,32 +59,29 @@ int FreeComponentsOfModule(const void* module) {
 }
 }  // namespace ide::detail
 
-// Hears when a component with a form-saved hook goes away, and names the form's named
-// handlers to the form file's writer and reader.
-class TFormDesigner::Watcher : public TComponent {
-public:
-  explicit Watcher(TFormDesigner* owner) : TComponent(nullptr), designer_(owner) {}
-  void Notification(TComponent* component, TOperation operation) override {
-    TComponent::Notification(component, operation);
-    if (operation == opRemove)
-      std::erase_if(designer_->savedHooks_, [&](const auto& h) { return h.first == component; });
-  }
-  void FindMethodName(TWriter*, const TMethod& method, std::string& name) {
-    if (const NamedHandler* h = designer_->NamedHandlerOf(method)) name = h->Name;
-  }
-  void FindMethod(TReader* reader, const std::string& name, TMethod& method, bool& error) {
-    if (!error || !reader->MethodType()) return;  // the form publishes it
-    try {
-      method = designer_->CreateMethod(name, reader->MethodType());
-      error = false;
-    } catch (const EPropertyError&) {
-      // Not a name a handler can have: the reader reports the property.
-    }
-  }
+void TFormDesigner::Watcher::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation != opRemove) return;
+  std::erase_if(designer_->savedHooks_, [&](const auto& h) { return h.first == component; });
+  // A component freed by a change being recorded.
+  if (designer_->pending_)
+    for (auto& change : designer_->pending_->changes)
+      if (change.live == component) change.live = nullptr;
+}
 
-private:
-  TFormDesigner* designer_;
-};
+void TFormDesigner::Watcher::FindMethodName(TWriter*, const TMethod& method, std::string& name) {
+  if (const NamedHandler* h = designer_->NamedHandlerOf(method)) name = h->Name;
+}
+
+void TFormDesigner::Watcher::FindMethod(TReader* reader, const std::string& name, TMethod& method, bool& error) {
+  if (!error || !reader->MethodType()) return;  // the form publishes it
+  try {
+    method = designer_->CreateMethod(name, reader->MethodType());
+    error = false;
+  } catch (const EPropertyError&) {
+    // Not a name a handler can have: the reader reports the property.
+  }
+}
 
 TFormDesigner::TFormDesigner(TCustomForm* form, const std::string& formName)
     : form_(form), ownsForm_(form == nullptr), watcher_(new Watcher(this)) {
@@ -96,6 +95,10 @@ TFormDesigner::TFormDesigner(TCustomForm* form, const std::string& formName)
 
 TFormDesigner::~TFormDesigner() {
   std::erase(Designers(), this);
+  if (pending_)
+    for (auto& change : pending_->changes)
+      if (change.live && change.live != form_) change.live->RemoveFreeNotification(watcher_);
+  pending_.reset();
   for (auto& h : savedHooks_) h.first->RemoveFreeNotification(watcher_);
   savedHooks_.clear();
   delete watcher_;
@@ -425,7 +428,34 @@ void TObjectInspector::SetValue(const std::string& propName, const std::string& 
   auto e = Find(propName);
   if (e->GetAttributes().Contains(paReadOnly) || !e->GetPropInfo()->IsWritable())
     throw EDesignError("Property " + propName + " is read-only");
+  RecordedChange change(designer_, selection_);
   e->SetValue(value);
 }
 
-void TObjectInspector::Edit(const std::string& propName) { Find(propName)->Edit(); }
+void TObjectInspector::Edit(const std::string& propName) {
+  auto e = Find(propName);
+  RecordedChange change(designer_, selection_);
+  e->Edit();
+}
+
+// A value set through the inspector is one change of the designer's Undo: the selected
+// components of its form before and after.
+TObjectInspector::RecordedChange::RecordedChange(TFormDesigner* designer, const std::vector<TPersistent*>& selection) {
+  if (!designer) return;
+  TComponent* form = designer->GetRoot();
+  std::vector<TComponent*> touched;
+  for (TPersistent* p : selection)
+    if (auto* c = dynamic_cast<TComponent*>(p); c && (c == form || c->GetOwnerComponent() == form)) touched.push_back(c);
+  if (touched.empty()) return;
+  designer_ = designer;
+  designer_->BeginChange(touched);
+}
+
+TObjectInspector::RecordedChange::~RecordedChange() {
+  if (!designer_) return;
+  try {
+    designer_->EndChange();
+  } catch (const Exception&) {
+    // The value is set; only its undo step is lost.
+  }
+}

@@ -53,9 +53,10 @@ void TDataModule::GetChildren(TGetChildProc proc, TComponent* root) {
 }
 
 // The designer's place of the module window, kept in the stream as "Left", "Top",
-// "Width" and "Height" without being published.
+// "Width" and "Height" without being published. Its "Left" and "Top" are these, not the
+// design place the base class keeps for the components on a form.
 void TDataModule::DefineProperties(TFiler* filer) {
-  TComponent::DefineProperties(filer);
+  TPersistent::DefineProperties(filer);
   bool ancestor = filer->GetAncestor() != nullptr;
   filer->DefineProperty(
       "Left", [this](TReader* r) { designOffset_.x = r->ReadInteger(); },

@@ -23,6 +23,12 @@ enum TOperation { opInsert, opRemove };
 // GetChildren reports each child to this procedure.
 using TGetChildProc = TFunctionRef<void(TComponent* child)>;
 
+// A component's design place (see TComponent::GetDesignInfo) made of and taken apart into
+// its left and top (16-bit signed values each).
+LongInt MakeDesignInfo(Integer left, Integer top);
+Integer DesignInfoLeft(LongInt info);
+Integer DesignInfoTop(LongInt info);
+
 class TComponent : public TPersistent {
   DECLARE_CLASS(TComponent, TPersistent)
 public:
@@ -100,6 +106,11 @@ public:
 
   // ---- Design state
   void SetDesigning(bool value, bool setChildren = true);
+  // Where the form designer shows a component that is no control (its left in the low 16
+  // bits, its top in the high 16); kept in form files as "Left" and "Top" when not 0.
+  LongInt GetDesignInfo() const { return designInfo_; }
+  void SetDesignInfo(LongInt value) { designInfo_ = value; }
+  void DefineProperties(TFiler* filer) override;
   void SetAncestor(bool value);
   void SetInline(bool value);
 
@@ -140,6 +151,7 @@ private:
   TComponent* owner_ = nullptr;
   std::string name_;
   Integer tag_ = 0;
+  LongInt designInfo_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;

@@ -15,6 +15,7 @@
 
 class TCustomForm;
 class TForm;
+class TWinControl;
 
 // Form files: text (the default of SaveForm) or binary (a resource header before the binary
 // form stream, as the platform's form files are).
@@ -66,6 +67,30 @@ public:
   void ShowMethod(TComponent* component, const std::string& eventName);
   const std::vector<std::string>& ShownMethods() const { return shownMethods_; }
 
+  // ---- Undo and redo
+  // A change to the form's components is recorded between BeginChange (given the components
+  // it will change or delete; the form itself may be one) and EndChange (given the components
+  // it created). Undo puts those components back as they were before, Redo as they were
+  // after: properties, names, parents and places in their parent's order; deleted ones come
+  // back, created ones go. Only what the change touched is recorded, so a change costs what it
+  // touched however large the form. Changes nest: the outermost pair records.
+  void BeginChange(const std::vector<TComponent*>& touched);
+  void EndChange(const std::vector<TComponent*>& created = {});
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // Take back the last recorded change or make the last undone one again; the components
+  // the step touched that are on the form afterwards are returned (the new selection).
+  std::vector<TComponent*> Undo();
+  std::vector<TComponent*> Redo();
+
+  // ---- Components as form text (the clipboard's format)
+  // The components (with the controls they hold) as form text, one object after the other.
+  std::string ComponentsText(const std::vector<TComponent*>& components) const;
+  // Reads components from form text onto the form, owned by the form, controls inside parent
+  // (the form when null). A name taken on the form is replaced by a new unique one. Text that
+  // holds no components, or one that cannot be read, raises EDesignError and adds nothing.
+  std::vector<TComponent*> ReadComponentsText(const std::string& text, TWinControl* parent);
+
   // ---- Changes
   void Modified();
   bool IsModified() const { return modified_; }
@@ -108,6 +133,11 @@ private:
   mutable std::map<std::string, NameHint> nameHints_;
   bool naming_ = false;  // CreateComponent is naming its new component
   std::vector<std::pair<TComponent*, std::function<void()>>> savedHooks_;
+  struct UndoStep;
+  std::vector<std::unique_ptr<UndoStep>> undo_, redo_;
+  std::unique_ptr<UndoStep> pending_;  // between BeginChange and EndChange
+  int changeDepth_ = 0;
+  std::vector<TComponent*> ApplyStep(UndoStep& step, bool before);
 };
 
 // One line of the object inspector.
@@ -132,12 +162,23 @@ public:
   // paSubProperties follow them (one level) when asked for.
   std::vector<TInspectorRow> Rows(bool withSubProperties = false);
   // Sets the named property through its editor; EDesignError when there is no such row or
-  // it is read-only. "Font.Size" names a sub-property.
+  // it is read-only. "Font.Size" names a sub-property. The change (and Edit's) is recorded for
+  // the designer's Undo.
   void SetValue(const std::string& propName, const std::string& value);
   // Runs the named property's Edit (its dialog); "Parent.Sub" names a sub-property.
   void Edit(const std::string& propName);
 
 private:
+  class RecordedChange {
+  public:
+    RecordedChange(TFormDesigner* designer, const std::vector<TPersistent*>& selection);
+    ~RecordedChange();
+    RecordedChange(const RecordedChange&) = delete;
+    RecordedChange& operator=(const RecordedChange&) = delete;
+
+  private:
+    TFormDesigner* designer_ = nullptr;
+  };
   std::unique_ptr<TPropertyEditor> Find(const std::string& propName);
   TFormDesigner* designer_;
   std::vector<TPersistent*> selection_;
