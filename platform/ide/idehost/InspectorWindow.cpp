@@ -172,9 +172,11 @@ void InspectorWindow::Rebuild() {
     return;
   }
   // The focused row (also when the focus is on its "+" or ellipsis button) and the scroll
-  // position are taken over by the new rows.
+  // position are taken over by the new rows. Only while the inspector is the active window:
+  // rows rebuilt because the designer's selection changed must not take the keyboard back
+  // from the designer.
   std::string focused;
-  TWinControl* active = form_->GetActiveControl();
+  TWinControl* active = form_->GetActive() ? form_->GetActiveControl() : nullptr;
   if (active && std::find(rowControls_.begin(), rowControls_.end(), active) != rowControls_.end())
     focused = focusedPath_;
   const int scroll = rowsBox_->GetVertScrollBar()->GetPosition();
