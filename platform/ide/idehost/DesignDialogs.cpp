@@ -3,6 +3,7 @@
 #include "DesignDialogs.h"
 
 #include <rtl/Strings.h>
+#include <vcl/Dialogs.h>
 #include <vcl/Forms.h>
 #include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>

@@ -16,6 +16,7 @@
 #include <vcl/Menus.h>
 #include <vcl/ComboBox.h>
 #include <vcl/StdCtrls.h>
+#include <win/Input.h>
 #include <win/Window.h>
 
 #include <filesystem>
