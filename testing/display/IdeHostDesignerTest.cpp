@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include <gdi/Color.h>
 #include <testing/TempRoot.h>
 
 #include "XDisplay.h"
