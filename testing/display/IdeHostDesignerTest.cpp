@@ -7,26 +7,19 @@
 #include <cstdlib>
 #include <regex>
 
-#include <gdi/Color.h>
 #include <testing/TempRoot.h>
 
+#include "IdeHostDisplay.h"
 #include "XDisplay.h"
 
 using namespace display_test;
 
 namespace {
 
-constexpr const char* kPrompt = "idehost> ";
-// The designed form's client area on the screen, the palette's buttons, the menu bar.
-constexpr int kFormX = 254, kFormY = 136;
+constexpr const char* kPrompt = kIdePrompt;
+// The palette's buttons and tabs.
 constexpr int kPaletteY = 80, kButtonX = 110, kTableX = 52, kDataAccessTabX = 109, kTabY = 53;
-constexpr int kFileMenuX = 23, kEditMenuX = 59, kMenuY = 31;
-std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 
-std::uint32_t Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-int ActiveCaptionPixels(const Image& screen) {
-  return CountColour(screen, Rgb(GetSysColor(COLOR_ACTIVECAPTION)), 4, 4, 560, 20);
-}
 // Black text pixels (a button's caption, an icon's frame) within a box of the designed form.
 int DarkPixels(const Image& screen, int left, int top, int right, int bottom) {
   return CountColour(screen, 0x000000, kFormX + left, kFormY + top, kFormX + right, kFormY + bottom);

@@ -1,6 +1,7 @@
 // What the tests of the IDE host on the display share: their fixture (the display there, each
-// step's picture kept), the IDE's terminal prompt, pointer moves in screen coordinates, and the
-// probe of a window's title bar (the main window's at 0, 0 by default).
+// step's picture kept), the IDE's terminal prompt, pointer moves in screen coordinates, the
+// places of its windows, and the probe of a window's title bar (the main window's at 0, 0 by
+// default).
 #pragma once
 #include <win/System.h>
 
@@ -25,8 +26,14 @@ inline int ActiveCaptionPixels(const Image& screen, int left = 4, int top = 4, i
 
 inline std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 
-// The IDE window's menu bar titles: File, Edit, View, Component, Help.
-inline constexpr int kViewMenuX = 99, kComponentMenuX = 162;
+// The IDE window's menu bar titles: File, Edit, View, Component, Help, and their row.
+inline constexpr int kFileMenuX = 23, kEditMenuX = 59, kViewMenuX = 99, kComponentMenuX = 162, kMenuY = 31;
+// Screen places of the IDE's windows at a fresh start: the designer's form client area from
+// 254, 136; the inspector below the main window, its rows from y 192, 21 apart, with the value
+// column, a drop-down's arrow and an ellipsis button.
+inline constexpr int kFormX = 254, kFormY = 136;
+inline constexpr int kFirstRowY = 192, kRowHeight = 21, kValueX = 150, kDropArrowX = 209, kEllipsisX = 210;
+inline int RowY(int row) { return kFirstRowY + row * kRowHeight; }
 
 class IdeHostDisplayTest : public ::testing::Test {
 protected:

@@ -5,24 +5,20 @@
 // and come back when it is opened; after a value is set the rows stay where they were.
 #include <testing/TempRoot.h>
 
+#include "IdeHostDisplay.h"
 #include "XDisplay.h"
 
 using namespace display_test;
 
 namespace {
 
-constexpr const char* kPrompt = "idehost> ";
-// Screen places of the inspector (below the main window at 0, 0): the rows from y 192, 21
-// apart; the value column, a drop-down's arrow and an ellipsis button; the "+" of a row and of
-// a sub-row; the row scrolled into view at the bottom of the list by Tab.
-constexpr int kFirstRowY = 192, kRowHeight = 21, kValueX = 150, kDropArrowX = 209, kEllipsisX = 210;
+constexpr const char* kPrompt = kIdePrompt;
+// The inspector's "+" of a row and of a sub-row; the row scrolled into view at the bottom of
+// the list by Tab.
 constexpr int kExpandX = 16, kSubExpandX = 26, kBottomRowY = 713;
-// The designed form's client area and where a dropped label's caption shows.
-constexpr int kFormX = 254, kFormY = 136;
+// Where a dropped label's caption shows on the designed form.
 constexpr int kLabelLeft = kFormX + 4, kLabelTop = kFormY + 4, kLabelRight = kFormX + 66, kLabelBottom = kFormY + 26;
 
-int RowY(int row) { return kFirstRowY + row * kRowHeight; }
-std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 
 // The value of a row in the output of the last `inspect` of a component ("" when missing);
 // sub-rows are found by their indented line ("    fsBold").

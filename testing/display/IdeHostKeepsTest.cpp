@@ -29,7 +29,7 @@ protected:
   // picture and closed with Enter.
   static void Install(Program& program, const std::string& library, const char* answer, const std::string& step) {
     ASSERT_TRUE(program.Command(std::string("onformshow ") + answer + " Message\n", kIdePrompt)) << program.Output();
-    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, 31) + " click 1"));
+    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, kMenuY) + " click 1"));
     program.CaptureSteady("component menu for " + library);
     ASSERT_TRUE(program.XDoTool(At(kComponentMenuX + 25, 52) + " click 1"));
     program.CaptureSteady("install dialog for " + library);

@@ -80,11 +80,6 @@ TEST_F(IdeHostOnDisplay, StartsLiveTakesTypedCommandsMinimisesAndClosesWithAltF4
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
-// Screen places of the IDE's windows (the main window at 0, 0; the inspector below it; the
-// designer's window at 250, 114 with the form's client area from 254, 136).
-constexpr int kFormX = 254, kFormY = 136;
-constexpr int kFirstRowY = 192, kRowHeight = 21, kEllipsisX = 210, kDropArrowX = 209, kValueX = 150;
-int RowY(int row) { return kFirstRowY + row * kRowHeight; }
 
 // A user builds a form by mouse and keys: installs Brenwickset (and the speech package)
 // through the Install Package dialog, drops a TDBBrenwick, a TTable and a TTTS, sets the
@@ -107,7 +102,7 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
 
   // Component > Install Package..., the file name typed after Alt+N.
   for (const char* library : {"libBrenwickset.so", "libSonabel.so"}) {
-    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, 31) + " click 1"));
+    ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, kMenuY) + " click 1"));
     program.CaptureSteady(std::string("component menu for ") + library);
     ASSERT_TRUE(program.XDoTool(At(kComponentMenuX + 25, 52) + " click 1"));
     Step(program, std::string("02-install-") + library);
@@ -203,7 +198,7 @@ TEST_F(IdeHostOnDisplay, BuildsAFormByMouseAndKeysAsTheScriptDoes) {
 
   // File > Save As..., the name typed after Alt+N.
   const std::string saved = root_.Work() + "/Shown.dfm";
-  ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kFileMenuX, kMenuY) + " click 1"));
   program.CaptureSteady("file menu");
   ASSERT_TRUE(program.XDoTool(At(60, 112) + " click 1"));
   Step(program, "10-save-as");
@@ -315,7 +310,7 @@ TEST_F(IdeHostOnDisplay, DesignsNestedControlsEditsSeveralAndRemovesAPackage) {
   ASSERT_TRUE(program.Command("package IdeTestPkg\n", kPrompt)) << program.Output();
   ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
   Image withPage = program.CaptureSteady("with the package's page");
-  ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kComponentMenuX, kMenuY) + " click 1"));
   program.CaptureSteady("component menu");
   ASSERT_TRUE(program.XDoTool(At(kComponentMenuX + 25, 72) + " click 1"));
   Step(program, "24-packages");
@@ -401,7 +396,7 @@ TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) 
   ASSERT_TRUE(program.WaitForOutput("loaded IdeTestPkg")) << program.Output();
 
   // File > Open... (the second item), the name typed after Alt+N.
-  ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kFileMenuX, kMenuY) + " click 1"));
   program.CaptureSteady("file menu");
   ASSERT_TRUE(program.XDoTool(At(60, 72) + " click 1"));
   Step(program, "31-open");
@@ -441,7 +436,7 @@ TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) 
   EXPECT_FALSE(inspectorShown(closed)) << "the inspector did not close";
   ASSERT_TRUE(program.XDoTool(At(600, 90) + " click 1"));  // the palette: the main window active
   program.CaptureSteady("main window active");
-  ASSERT_TRUE(program.XDoTool(At(kViewMenuX, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kViewMenuX, kMenuY) + " click 1"));
   program.CaptureSteady("view menu");
   ASSERT_TRUE(program.XDoTool(At(kViewMenuX + 28, 52) + " click 1"));
   Image back = program.CaptureUntil("the inspector shown again", inspectorShown);
@@ -449,7 +444,7 @@ TEST_F(IdeHostOnDisplay, OpensAFormAndWorksThroughTheComponentListAndTheEditor) 
   EXPECT_TRUE(inspectorShown(back)) << "View > Object Inspector did not show it";
 
   // File > Exit (the fifth item): the changed form asks; No ends the program.
-  ASSERT_TRUE(program.XDoTool(At(23, 31) + " click 1"));
+  ASSERT_TRUE(program.XDoTool(At(kFileMenuX, kMenuY) + " click 1"));
   program.CaptureSteady("file menu");
   ASSERT_TRUE(program.XDoTool(At(60, 132) + " click 1"));
   Step(program, "36-exit-question");
