@@ -70,20 +70,56 @@ constexpr CaseTables MakeCaseTables() {
 
 constexpr CaseTables kCase = MakeCaseTables();
 
+}  // namespace
+
 void AppendUtf8(std::string& out, unsigned cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
 
-}  // namespace
+unsigned NextUtf8(const std::string& s, std::size_t& at) {
+  const std::size_t n = s.size();
+  const unsigned char c = static_cast<unsigned char>(s[at]);
+  if (c < 0x80) {
+    ++at;
+    return c;
+  }
+  int extra;
+  unsigned cp, min;
+  if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1; cp = c & 0x1F; min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2; cp = c & 0x0F; min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3; cp = c & 0x07; min = 0x10000;
+  } else {
+    ++at;  // stray continuation byte or invalid lead byte
+    return kUtf8Invalid;
+  }
+  std::size_t j = at + 1;
+  for (int k = 0; k < extra; ++k, ++j) {
+    if (j >= n || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
+      at = j;  // broken at j: the byte there starts the next sequence
+      return kUtf8Invalid;
+    }
+    cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
+  }
+  at = j;
+  return cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? kUtf8Invalid : cp;
+}
 
 unsigned AnsiCharToUnicode(unsigned char c) {
   return c >= 0x80 && c < 0xA0 ? kAnsiHighUnicode[c - 0x80] : c;
@@ -111,46 +147,11 @@ std::string AnsiToUtf8(const std::string& s) {
 std::string Utf8ToAnsi(const std::string& s) {
   std::string out;
   out.reserve(s.size());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra;
-    unsigned cp, min;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1; cp = c & 0x1F; min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2; cp = c & 0x0F; min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3; cp = c & 0x07; min = 0x10000;
-    } else {
-      out += '?';  // stray continuation byte or invalid lead byte
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= n || (static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3F);
-    }
-    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      // A malformed sequence stands for one '?' up to the byte where it broke.
-      out += '?';
-      i = ok ? j : (j > i + 1 ? j : i + 1);
-      continue;
-    }
-    int a = UnicodeToAnsiChar(cp);
+  for (std::size_t i = 0; i < s.size();) {
+    // A malformed sequence stands for one '?' up to the byte where it broke.
+    const unsigned cp = NextUtf8(s, i);
+    const int a = cp == kUtf8Invalid ? -1 : UnicodeToAnsiChar(cp);
     out += a < 0 ? '?' : static_cast<char>(a);
-    i = j;
   }
   return out;
 }

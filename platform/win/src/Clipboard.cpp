@@ -126,24 +126,6 @@ std::string AnsiFromUtf16Block(HANDLE h) {
 
 // ---- Text between the program's UTF-16 and the display's UTF-8 ----
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD. Line ends become "\n".
@@ -179,23 +161,8 @@ std::vector<std::uint16_t> UnitsFromUtf8(const std::string& text) {
     }
   };
   while (i < n) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    std::uint32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool good = extra >= 0 && i + std::size_t(extra) < n;
-    for (int k = 1; good && k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + std::size_t(k)]);
-      if ((c & 0xC0) != 0x80) good = false;
-      else cp = (cp << 6) | (c & 0x3F);
-    }
-    static const std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (good && (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))) good = false;
-    if (!good) {
-      push(kReplacement);
-      ++i;  // resynchronise at the next byte
-      continue;
-    }
-    i += std::size_t(extra) + 1;
+    std::uint32_t cp = NextUtf8(text, i);
+    if (cp == kUtf8Invalid) cp = kReplacement;
     if (cp == '\n' && (units.empty() || units.back() != '\r')) units.push_back('\r');
     push(cp);
   }

@@ -10,6 +10,13 @@
 std::string AnsiToUtf8(const std::string& s);
 // UTF-8 to Windows-1252. Characters 1252 cannot hold and malformed sequences become '?'.
 std::string Utf8ToAnsi(const std::string& s);
+// One code point as UTF-8 (one to four bytes).
+void AppendUtf8(std::string& out, unsigned codePoint);
+// The code point of the UTF-8 sequence that starts at `at`, which moves past it. A malformed,
+// overlong or surrogate sequence gives kUtf8Invalid and moves past the bytes up to where it
+// broke (at least one), so each broken sequence stands for one replacement.
+inline constexpr unsigned kUtf8Invalid = 0xFFFFFFFFu;
+unsigned NextUtf8(const std::string& s, std::size_t& at);
 // The Unicode code point of one 1252 byte.
 unsigned AnsiCharToUnicode(unsigned char c);
 // The 1252 byte of a code point, or -1 when 1252 has none.
