@@ -13,7 +13,6 @@
 #include <testing/TempRoot.h>
 
 // After the test framework: X11's macros (None, Bool) would change its names.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -66,36 +65,14 @@ public:
   }
   // The managed windows, bottom first.
   std::vector<unsigned long> Stacking() {
-    std::vector<unsigned long> out;
-    if (!d_) return out;
-    Atom list = XInternAtom(d_, "_NET_CLIENT_LIST_STACKING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d_, DefaultRootWindow(d_), list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-      auto* ids = reinterpret_cast<unsigned long*>(data);
-      out.assign(ids, ids + count);
-      XFree(data);
-    }
-    return out;
+    return d_ ? WindowPropertyItems(d_, DefaultRootWindow(d_), "_NET_CLIENT_LIST_STACKING", "WINDOW", 4096)
+              : std::vector<unsigned long>();
   }
   // Whether the window is minimised (the window manager's iconic state).
   bool Iconic(unsigned long window) {
     if (!d_) return false;
-    Atom state = XInternAtom(d_, "WM_STATE", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool iconic = false;
-    if (XGetWindowProperty(d_, window, state, 0, 2, False, state, &type, &format, &count, &after, &data) == Success &&
-        data && count >= 1)
-      iconic = reinterpret_cast<unsigned long*>(data)[0] == IconicState;
-    if (data) XFree(data);
-    return iconic;
+    const std::vector<unsigned long> state = WindowPropertyItems(d_, window, "WM_STATE", "WM_STATE", 2);
+    return !state.empty() && state[0] == IconicState;
   }
 
 private:

@@ -1,6 +1,5 @@
 #include "XDisplay.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -202,19 +201,29 @@ std::string& ScreenOfServer() {
 bool WindowManagerRuns(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
-  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                                 &data) == Success &&
-              count == 1;
-  if (data) XFree(data);
+  const bool runs =
+      WindowPropertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", "WINDOW", 1).size() == 1;
   XCloseDisplay(d);
   return runs;
 }
 }  // namespace
+
+std::vector<unsigned long> WindowPropertyItems(Display* d, unsigned long window, const char* property,
+                                               const char* type, long most) {
+  std::vector<unsigned long> items;
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, most, False, XInternAtom(d, type, False),
+                         &actualType, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
 
 void XServer::UseScreen(const std::string& screen) { ScreenOfServer() = screen; }
 

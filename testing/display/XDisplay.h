@@ -13,6 +13,7 @@
 namespace gdi {
 class Surface;
 }
+struct _XDisplay;  // the X library's Display
 
 namespace display_test {
 
@@ -35,6 +36,12 @@ bool SameButCaret(const Image& a, const Image& b, int left, int top, int right, 
 bool SavePng(const Image& image, const std::string& file);
 // Pixels of one colour (0xRRGGBB) within a rectangle.
 int CountColour(const Image& image, std::uint32_t rgb, int left, int top, int right, int bottom);
+
+// The 32-bit items of a window's property, at most `most` of them, read on an open display;
+// `type` names the property's type ("WINDOW", or the property's own name as WM_STATE has
+// it). Empty when the window has no such property.
+std::vector<unsigned long> WindowPropertyItems(_XDisplay* display, unsigned long window, const char* property,
+                                               const char* type, long most);
 
 // The private X server of this test process: started on first use, ended at exit.
 class XServer {
