@@ -6,6 +6,7 @@
 #include <win/Windows.h>
 
 #include <algorithm>
+#include <vector>
 
 IMPLEMENT_CLASS(TDropDownGrid) {}
 
@@ -72,19 +73,61 @@ void TDropDownGrid::WMSize(TWMSize& message) {
   SetColumnAttributes();
 }
 
-// The columns fill the grid exactly: the last one takes what is left (or gives it back).
+// Each column is at least as wide as the widest value it shows among the rows the list holds,
+// so that short fields of wide letters (two-letter codes) are not cut at their display width;
+// then the columns fill the grid exactly: the last one takes what is left (or gives it back).
+// The grid follows every column with its line, drawn or not, so the columns take one line width
+// each; the 4 is the list's border. The list is never wider than the screen.
 void TDropDownGrid::SetColumnAttributes() {
+  // Widening a column can show the horizontal scroll bar for a moment, and the size change that
+  // brings lands here again: the outer call finishes the layout.
+  if (sizingColumns_) return;
+  sizingColumns_ = true;
+  try {
+    SizeColumns();
+  } catch (...) {
+    sizingColumns_ = false;
+    throw;
+  }
+  sizingColumns_ = false;
+}
+
+void TDropDownGrid::SizeColumns() {
   TCustomDBGrid::SetColumnAttributes();
   const int cols = GetColCount();
   if (!combo_ || GetFieldCount() == 0 || cols == 0) return;
+  FitColumnsToValues();
   TDBDropDownOptions* options = combo_->ListOptions();
-  const int c = options->GetColLines() ? 1 : 0;
   int w = 0;
-  for (int i = 0; i < cols; ++i) w += GetColWidths(i);
-  w += c * (cols - 1) + GetSystemMetrics(SM_CXVSCROLL) + 4;
-  if (options->GetWidth() == 0) SetWidth(std::max(w, combo_->ListCombo()->CalculateListWidth()));
+  for (int i = 0; i < cols; ++i) w += GetColWidths(i) + GetGridLineWidth();
+  w += GetSystemMetrics(SM_CXVSCROLL) + 4;
+  if (options->GetWidth() == 0)
+    SetWidth(std::min(std::max(w, combo_->ListCombo()->CalculateListWidth()), GetSystemMetrics(SM_CXSCREEN)));
   const int last = cols - 1;
   SetColWidths(last, std::max(0, GetColWidths(last) + (GetWidth() - w)));
+}
+
+void TDropDownGrid::FitColumnsToValues() {
+  TGridDataLink* link = GetDataLink();
+  if (!link->GetActive() || !HandleAllocated()) return;
+  TCanvas* canvas = GetCanvas();
+  canvas->GetFont()->Assign(GetFont());
+  std::vector<int> widths(std::size_t(GetFieldCount()), 0);
+  const int saved = link->GetActiveRecord();
+  try {
+    for (int record = 0; record < link->GetRecordCount(); ++record) {
+      link->SetActiveRecord(record);
+      for (int i = 0; i < GetFieldCount(); ++i)
+        widths[std::size_t(i)] = std::max(widths[std::size_t(i)], canvas->TextWidth(GetFields(i)->GetDisplayText()));
+    }
+  } catch (...) {
+    link->SetActiveRecord(saved);
+    throw;
+  }
+  link->SetActiveRecord(saved);
+  // The cell's text starts 2 pixels in; as much again keeps it off the next column.
+  for (int i = 0; i < GetFieldCount(); ++i)
+    if (GetColWidths(i) < widths[std::size_t(i)] + 4) SetColWidths(i, widths[std::size_t(i)] + 4);
 }
 
 void TDropDownGrid::WMLButtonUp(TWMMouse& message) {

@@ -230,7 +230,9 @@ void TCustomDBIncCombo::DoDropDown(TDropDownState state) {
   options_->InitDropDownList();
   const int rows = GetCalculatedRows();
   dropDownRows_ = rows;
-  const int r = options_->GetRowLines() ? 1 : 0;
+  // The grid follows every row with its line, drawn or not: counted whatever RowLines says, the
+  // list shows all its rows whole.
+  const int r = grid_->GetGridLineWidth();
   const int rowHeight = grid_->GetDefaultRowHeight();
   int height = rows > 0 ? rows * (rowHeight + r) + 4 : rowHeight + r + 4;
   if (options_->GetTitles()) height += grid_->GetRowHeights(0) + r;

@@ -86,6 +86,7 @@ IMPLEMENT_CLASS(TDBIncLookupCombo) {
   Published<&TDBIncLookupCombo::OnEndDrag>("OnEndDrag");
   Published<&TDBIncLookupCombo::OnEnter>("OnEnter");
   Published<&TDBIncLookupCombo::OnExit>("OnExit");
+  Published<&TDBIncLookupCombo::GetOnFilteredSearch, &TDBIncLookupCombo::SetOnFilteredSearch>("OnFilteredSearch");
   Published<&TDBIncLookupCombo::OnKeyDown>("OnKeyDown");
   Published<&TDBIncLookupCombo::OnKeyPress>("OnKeyPress");
   Published<&TDBIncLookupCombo::OnKeyUp>("OnKeyUp");

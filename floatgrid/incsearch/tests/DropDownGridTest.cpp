@@ -2,13 +2,17 @@
 // and the highlight, dragging over rows moves the pick, a title click picks nothing.
 #include "LookupFixture.h"
 
+#include <gdi/Color.h>
 #include <win/Windows.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 class DropDownGridTest : public LookupTest {
 protected:
-  TDBIncLookupCombo* Open(bool titles) {
+  TDBIncLookupCombo* Open(bool titles, const std::string& display = "NAME;CODE;NUM", const char* typed = "ger") {
     countries_ = OpenTable("COUNTRY", "ByName");
     form_ = NewForm(500, 400);
     auto* source = new TDataSource(form_);
@@ -17,17 +21,20 @@ protected:
     combo->SetParent(form_);
     combo->SetBounds(20, 20, 200, combo->GetHeight());
     combo->SetLookupSource(source);
-    combo->SetLookupDisplay("NAME;CODE;NUM");
+    combo->SetLookupDisplay(display);
     combo->GetDropDownOptions()->SetTitles(titles);
     form_->Show();
     D().RunUntilIdle();
     combo->SetFocus();
     D().RunUntilIdle();
-    D().Type("ger");
+    D().Type(typed);
     D().RunUntilIdle();
     D().Key(VK_DOWN);  // opens the list
     D().RunUntilIdle();
     return combo;
+  }
+  void Shot(const std::string& name) {
+    if (const char* keep = std::getenv("BRENWICK_SHOTS")) D().SaveScreenPng(std::string(keep) + "/" + name + ".png");
   }
   TPoint RowPoint(TDropDownGrid* grid, int row) {
     TRect r = grid->CellRect(0, row);
@@ -42,11 +49,62 @@ TEST_F(DropDownGridTest, ThreeColumnsFillTheList) {
   TDropDownGrid* grid = combo->GetDropDownGrid();
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->GetColCount(), 3);
+  // Each column is followed by its grid line; the columns end where the scroll bar begins.
   int sum = 0;
-  for (int i = 0; i < 3; ++i) sum += grid->GetColWidths(i);
+  for (int i = 0; i < 3; ++i) sum += grid->GetColWidths(i) + grid->GetGridLineWidth();
   EXPECT_EQ(sum + GetSystemMetrics(SM_CXVSCROLL) + 4, grid->GetWidth());
   EXPECT_GE(grid->GetWidth(), combo->CalculateListWidth());
   EXPECT_EQ(combo->GetText(), "Germany");
+}
+
+// Two display fields, the second a two-letter code: on the screen every name and code of the
+// rows shown lies whole inside its cell (the cell's last pixels are background, and the code
+// cells hold ink), the columns end where the scroll bar begins and all MaxRows rows show whole.
+TEST_F(DropDownGridTest, NameAndCodeShowWholeInTheirColumns) {
+  TDBIncLookupCombo* combo = Open(false, "NAME;CODE", "mal");
+  TDropDownGrid* grid = combo->GetDropDownGrid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GetColCount(), 2);
+  const int displayWidth = countries_->FieldByName("CODE")->GetDisplayWidth();
+  int extent = 0;
+  for (int i = 0; i < 2; ++i) extent += grid->GetColWidths(i) + grid->GetGridLineWidth();
+  EXPECT_LE(extent, grid->GetClientWidth()) << "the columns run under the scroll bar";
+  TGridDataLink* link = grid->GetDataLink();
+  EXPECT_EQ(link->GetRecordCount(), combo->GetDropDownOptions()->GetMaxRows());
+  const TRect lastRow = grid->CellRect(0, link->GetRecordCount() - 1);
+  EXPECT_GT(lastRow.bottom, 0);
+  EXPECT_LE(lastRow.bottom, grid->GetClientHeight());
+  Shot("name-and-code");
+  const COLORREF window = ColorToRGB(clWindow), highlight = ColorToRGB(clHighlight);
+  std::vector<std::string> cut, blank;
+  for (int row = 0; row < link->GetRecordCount(); ++row) {
+    for (int col = 0; col < 2; ++col) {
+      const TRect cell = grid->CellRect(col, row);
+      const TPoint origin = grid->ClientToScreen(TPoint{cell.left, cell.top});
+      const COLORREF background = D().ScreenPixel(origin.x, origin.y);
+      ASSERT_TRUE(background == window || background == highlight);
+      bool ink = false, edgeInk = false;
+      for (int y = 0; y < cell.bottom - cell.top; ++y)
+        for (int x = 0; x < cell.right - cell.left; ++x)
+          if (D().ScreenPixel(origin.x + x, origin.y + y) != background) {
+            ink = true;
+            if (x >= cell.right - cell.left - 2) edgeInk = true;
+          }
+      const int saved = link->GetActiveRecord();
+      link->SetActiveRecord(row);
+      const std::string text = grid->GetFields(col)->GetDisplayText();
+      link->SetActiveRecord(saved);
+      if (edgeInk) cut.push_back(text);
+      if (col == 1 && !ink) blank.push_back(text);
+    }
+  }
+  EXPECT_TRUE(cut.empty()) << "cut at the cell's edge: " << cut.front();
+  EXPECT_TRUE(blank.empty()) << "not drawn: " << blank.front();
+  // Opening the list leaves the field's display width, which other grids show, as it was.
+  combo->CloseUp();
+  D().RunUntilIdle();
+  EXPECT_EQ(countries_->FieldByName("CODE")->GetDisplayWidth(), displayWidth);
+  EXPECT_EQ(countries_->FieldByName("NAME")->GetDisplayWidth(), 60);
 }
 
 TEST_F(DropDownGridTest, ScrollingKeepsTheTextAndTheHighlightFollowsTheRecord) {

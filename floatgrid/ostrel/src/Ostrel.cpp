@@ -19,7 +19,7 @@ IMPLEMENT_CLASS(TOstrel) {
   Published<&TOstrel::GetAutoSize, &TOstrel::SetAutoSize>("AutoSize", true);
   Published<&TOstrel::GetBorderStyle, &TOstrel::SetBorderStyle>("BorderStyle", bsSingle);
   Published<&TOstrel::GetCharCase, &TOstrel::SetCharCase>("CharCase", ecNormal);
-  Published<&TOstrel::GetColor, &TOstrel::SetColor>("Color", clWindow);
+  Published<&TOstrel::GetColor, &TOstrel::SetColor>("Color", clWindow).Type(TypeInfo_TColor());
   Published<&TOstrel::GetCtl3D, &TOstrel::SetCtl3D>("Ctl3D");
   Published<&TOstrel::GetDataField, &TOstrel::SetDataField>("DataField");
   Published<&TOstrel::GetDataSource, &TOstrel::SetDataSource>("DataSource");

@@ -8,7 +8,7 @@
 
 IMPLEMENT_CLASS(TChkGridParent) {
   Published<&TGridParent::GetBevel, &TGridParent::SetBevel>("Bevel", bvRaised);
-  Published<&TGridParent::GetColor, &TGridParent::SetColor>("Color", clBtnFace);
+  Published<&TGridParent::GetColor, &TGridParent::SetColor>("Color", clBtnFace).Type(TypeInfo_TColor());
   Published<&TGridParent::GetField, &TGridParent::SetField>("Field");
   Published<&TGridParent::GetGrid, &TGridParent::SetGrid>("Grid");
   Published<&TChkGridParent::GetShrink, &TChkGridParent::SetShrink>("Shrink", true);

@@ -62,6 +62,9 @@ protected:
   bool HighlightCell(int dataCol, int dataRow, const std::string& value, TGridDrawState state) override;
   void Scroll(int distance) override;
   void SetColumnAttributes() override;
+  // The list sizes its columns for itself: unlike a data grid sized by the user, it leaves the
+  // fields' display widths (which other grids over the dataset show) as they are.
+  void ColWidthsChanged() override {}
   void WMSize(TWMSize& message);
   void WMLButtonUp(TWMMouse& message);
   void WMVScroll(TWMScroll& message);
@@ -71,8 +74,12 @@ private:
   // Makes the grid row's record (rows counted with the title row) the link's active record
   // and tells the combo.
   void TakeRow(int gridRow);
+  void SizeColumns();
+  // Widens each column to the widest value among the records the list holds.
+  void FitColumnsToValues();
   TDataDropDownCombo* combo_ = nullptr;
   bool scrolling_ = false;
   int highlightRow_ = -1;
+  bool sizingColumns_ = false;
   std::string savedKey_;
 };
