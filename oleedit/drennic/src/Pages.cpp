@@ -15,13 +15,16 @@
 
 namespace drennic {
 namespace {
-enum class TKind { Check, List, Number, Text };
+// A caption names the controls that follow it on its row.
+enum class TKind { Check, List, Number, Text, Caption };
 struct TCtl {
   int id;
   TKind kind;
   DISPID prop;
   const char* label;
   int lo = 0, hi = 0;  // a number's range; a text's most characters
+  int left = 10, width = 380;
+  bool sameRow = false;  // the next control stands on this one's row
 };
 
 const std::vector<TCtl>& Controls(int page) {
@@ -45,8 +48,9 @@ const std::vector<TCtl>& Controls(int page) {
       {231, TKind::Check, DISPID_ReadOnly, "Read Only"},
       {220, TKind::Check, DISPID_AutoIndent, "Auto Indent"},
       {221, TKind::Check, DISPID_DefaultSelection, "Default Selection"},
-      {222, TKind::Check, DISPID_UnixStyleSave, "Unix"},
-      {233, TKind::Check, DISPID_MacStyleSave, "Mac"},
+      {0, TKind::Caption, 0, "Save as", 0, 0, 10, 160, true},
+      {222, TKind::Check, DISPID_UnixStyleSave, "Unix", 0, 0, 175, 80, true},
+      {233, TKind::Check, DISPID_MacStyleSave, "Mac", 0, 0, 260, 80},
       {224, TKind::Check, DISPID_MultilineItems, "Multiline Items"},
       {234, TKind::Check, DISPID_StartInComments, "Start In Comments"},
       {223, TKind::Check, DISPID_CurrentWordAsText, "Current Word As Text"},
@@ -107,9 +111,12 @@ public:
     for (const TCtl& c : Controls(kind_)) {
       HMENU id = reinterpret_cast<HMENU>(std::intptr_t(c.id));
       HWND w = nullptr;
-      if (c.kind == TKind::Check) {
-        w = CreateWindow("BUTTON", c.label, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, y, 380, 20, window_, id,
-                         nullptr, nullptr);
+      if (c.kind == TKind::Caption) {
+        CreateWindow("STATIC", c.label, WS_CHILD | WS_VISIBLE, c.left, y + 2, c.width, 18, window_, nullptr, nullptr,
+                     nullptr);
+      } else if (c.kind == TKind::Check) {
+        w = CreateWindow("BUTTON", c.label, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, c.left, y, c.width, 20, window_,
+                         id, nullptr, nullptr);
         if (c.prop) SendMessage(w, BM_SETCHECK, Int(c.prop) ? BST_CHECKED : BST_UNCHECKED, 0);
       } else {
         CreateWindow("STATIC", c.label, WS_CHILD | WS_VISIBLE, 10, y + 2, 160, 18, window_, nullptr, nullptr, nullptr);
@@ -128,7 +135,7 @@ public:
           if (c.kind == TKind::Text) SendMessage(w, EM_LIMITTEXT, WPARAM(c.hi), 0);
         }
       }
-      y += 23;
+      if (!c.sameRow) y += 23;
     }
     fileName_ = kind_ == 1 ? Text(DISPID_FileName) : std::string();
     OnOpen();
@@ -169,6 +176,7 @@ public:
         case TKind::List: v = ole::MakeI4(std::int32_t(SendMessage(Item(c.id), CB_GETCURSEL, 0, 0))); break;
         case TKind::Number: v = ole::MakeI4(std::atoi(GetWindowText(Item(c.id)).c_str())); break;
         case TKind::Text: v = ole::MakeBstr(GetWindowText(Item(c.id))); break;
+        case TKind::Caption: continue;
       }
       ole::PutProperty(object_.Get(), c.prop, v);
       VariantClear(&v);

@@ -470,6 +470,100 @@ TEST_F(DrennicScreenTest, PropertiesVerbOpensTheFrameWithThePagesOfTheMode) {
 }  // namespace
 
 namespace {
+// Keys pressed in the modal frame as a user presses them: queued as input while the frame's
+// own loop runs, ending with a click on Cancel that closes the frame should the keys not.
+struct FrameKeys {
+  std::function<void(HWND frame)> press;
+  bool found = false;
+};
+FrameKeys* frameKeys = nullptr;
+LRESULT FrameKeyPresser(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_APP) return DefWindowProc(w, msg, wp, lp);
+  EnumWindows([](HWND h) -> BOOL {
+    if (!GetDlgItem(h, ole::TPropertyFrame::kCancelId) || !GetDlgItem(h, ole::TPropertyFrame::kFirstTabId)) return TRUE;
+    frameKeys->found = true;
+    frameKeys->press(h);
+    return FALSE;
+  });
+  return 0;
+}
+
+TEST_F(DrennicScreenTest, EscapeClosesThePropertyFrameAndAltLettersPressItsButtons) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = FrameKeyPresser;
+  wc.lpszClassName = "DrennicFrameKeys";
+  RegisterClass(&wc);
+  HWND presser = CreateWindow("DrennicFrameKeys", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND cancel = nullptr;
+  auto clickCancel = [&](HWND frame) {
+    cancel = GetDlgItem(frame, ole::TPropertyFrame::kCancelId);
+    driver_.Log(cancel);
+    RECT r;
+    GetWindowRect(cancel, &r);
+    driver_.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  struct Case {
+    const char* name;
+    bool clickIntoThePage;  // the focus in one of the page's check boxes first
+    bool altH;              // Alt+H: the General page's help
+  } cases[] = {{"Escape at once", false, false}, {"Alt+H, then Escape from a check box", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IDispatch> d = Create(nullptr, true);
+    FrameKeys keys;
+    keys.press = [&](HWND frame) {
+      if (c.clickIntoThePage) {
+        RECT r;
+        GetWindowRect(GetDlgItem(FindWindowEx(frame, nullptr, "OlePropertyPage", nullptr), 231), &r);
+        driver_.Click(r.left + 8, (r.top + r.bottom) / 2);
+      }
+      if (c.altH) driver_.Key('H', win::ksAlt);
+      driver_.Key(VK_ESCAPE);
+      clickCancel(frame);
+    };
+    frameKeys = &keys;
+    const std::size_t helpBefore = HelpRequests().size();
+    driver_.SetAutoRun(false);
+    PostMessage(presser, WM_APP, 0, 0);
+    EXPECT_EQ(QueryAs<IOleObject>(d.Get(), IID_IOleObject)->DoVerb(OLEIVERB_PROPERTIES, site_->container, nullptr),
+              S_OK);
+    // Escape closed the frame: the click on Cancel queued after it never reached the button.
+    const std::vector<std::string> cancelMessages = driver_.MessageNames(cancel);
+    driver_.SetAutoRun(true);
+    driver_.RunUntilIdle();
+    frameKeys = nullptr;
+    EXPECT_TRUE(keys.found);
+    EXPECT_EQ(std::count(cancelMessages.begin(), cancelMessages.end(), "WM_LBUTTONDOWN"), 0);
+    EXPECT_EQ(HelpRequests().size(), helpBefore + (c.altH ? 1 : 0));
+    EXPECT_TRUE(IsWindowEnabled(site_->container));
+  }
+  DestroyWindow(presser);
+}
+
+// The General page's two save styles stand on one row after their caption "Save as".
+TEST_F(DrennicScreenTest, TheSaveStylesStandUnderTheirCaption) {
+  ComPtr<IDispatch> d = Create();
+  ole::TPropertyFrame frame(site_->container, "Quillet OLE Control", d.Get(), PagesOf(d.Get()));
+  HWND general = frame.PageWindow(0);
+  HWND caption = nullptr;
+  for (HWND c = GetWindow(general, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (GetWindowText(c) == "Save as") caption = c;
+  ASSERT_NE(caption, nullptr);
+  RECT label, unix, mac;
+  GetWindowRect(caption, &label);
+  GetWindowRect(GetDlgItem(general, 222), &unix);
+  GetWindowRect(GetDlgItem(general, 233), &mac);
+  EXPECT_EQ(GetWindowText(GetDlgItem(general, 222)), "Unix");
+  EXPECT_EQ(GetWindowText(GetDlgItem(general, 233)), "Mac");
+  for (const RECT& box : {unix, mac}) {
+    EXPECT_LT(box.top, label.bottom);  // on the caption's row
+    EXPECT_GT(box.bottom, label.top);
+    EXPECT_GE(box.left, label.left + 40);  // after the caption's text
+  }
+  EXPECT_GE(mac.left, unix.right);
+  Save(frame.Window(), "drennic-frame-general-save-as.png");
+}
+
 TEST_F(DrennicScreenTest, GroupMembersShowOneTextOnScreen) {
   ComPtr<IDispatch> first = Create([](IDispatch* c) { Put(c, "GroupNumber", ole::MakeI4(5)); });
   ComPtr<IDispatch> second = Create([](IDispatch* c) { Put(c, "GroupNumber", ole::MakeI4(5)); });

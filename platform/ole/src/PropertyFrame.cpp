@@ -8,6 +8,7 @@
 #include <win/Messages.h>
 #include <win/Window.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -125,6 +126,27 @@ HRESULT TPropertyFrame::Apply() {
   return S_OK;
 }
 
+bool TPropertyFrame::DialogKey(const MSG& msg) {
+  if (!window_ || (msg.hwnd != window_ && !IsChild(window_, msg.hwnd))) return false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+    closed_ = true;
+    return true;
+  }
+  if (msg.message != WM_SYSKEYDOWN) return false;
+  const char key = char(std::toupper(int(msg.wParam & 0xFF)));
+  for (int id : {kOkId, kCancelId, kApplyId, kHelpId}) {
+    HWND button = GetDlgItem(window_, id);
+    if (!button || !IsWindowEnabled(button)) continue;
+    const std::string text = GetWindowText(button);
+    const auto amp = text.find('&');
+    if (amp != std::string::npos && amp + 1 < text.size() && std::toupper(Byte(text[amp + 1])) == key) {
+      SendMessage(button, BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
 LRESULT TPropertyFrame::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COMMAND && lp) {
     int id = LOWORD(wp);
@@ -162,6 +184,7 @@ HRESULT OleCreatePropertyFrame(HWND owner, const std::string& caption, IUnknown*
   if (owner) EnableWindow(owner, FALSE);
   MSG m;
   while (!frame.Closed() && GetMessage(&m, nullptr, 0, 0) > 0) {
+    if (frame.DialogKey(m)) continue;
     TranslateMessage(&m);
     DispatchMessage(&m);
   }

@@ -62,6 +62,10 @@ public:
   HRESULT Help();
   // Set by OK (after a successful Apply) and Cancel.
   bool Closed() const { return closed_; }
+  // The frame's keys, for the loop that runs it to try on each message before dispatching it:
+  // Escape cancels, Alt with a button's underlined letter clicks that button. True when the
+  // message was one of them (the loop then does not dispatch it).
+  bool DialogKey(const MSG& msg);
 
 private:
   LRESULT Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
