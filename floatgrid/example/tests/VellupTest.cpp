@@ -411,74 +411,92 @@ TEST_F(VellupTest, ItemTextsAgainstPythonDatetime) {
 
 }  // namespace
 
-#include <classes/TypInfo.h>
+#include <testing/PublishedList.h>
 
 namespace {
 
-// The published lists as the design gives them, in streaming order. The edit box's own part,
-// then its list part; the date list has no ReadOnly nor IgnoreArrowKeys and puts its own
-// properties between the two parts.
-const std::vector<std::string> kEditPart = {
-    "Alignment", "AutoSelect", "AutoSize", "BorderStyle", "CaretAtEnd", "CharCase", "Color", "ColorFocus", "Ctl3D",
-    "DoOnReturnKey", "DragCursor", "DragMode", "Enabled", "Font", "ImeMode", "ImeName", "MaxLength", "OEMConvert",
-    "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ReadOnly", "ShowButton",
-    "ShowButtonWidth", "ShowHint", "Style", "TabOrder", "TabStop", "Text", "Visible", "OnChange", "OnClick",
-    "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
-    "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnStartDrag"};
-const std::vector<std::string> kDatesPart = {"ColorSaturday", "ColorSunday", "DateBeginDay", "DateBeginMonth",
-                                             "DateBeginYear", "DateEndDay", "DateEndMonth", "DateEndYear",
-                                             "DateFormatList"};
-const std::vector<std::string> kListPart = {"DropDownOn", "IgnoreArrowKeys", "List", "OnListClick", "OnListMouseMove",
-                                            "OnDrawListItem", "OnPopup", "OnSetFieldValue", "OnShutup"};
-// Published by the edit box's base for its button.
-const std::vector<std::string> kButtonEvents = {"OnBtnClick", "OnBtnDblClick", "OnBtnMouseDown", "OnBtnMouseUp"};
-const std::vector<std::string> kSpeedButton = {"Align",   "Down",       "Enabled",     "ShowHint",
-                                               "StayDown", "Style",     "Visible",     "OnClick",
-                                               "OnDblClick", "OnMouseDown", "OnMouseMove", "OnMouseUp"};
-
-std::vector<std::string> PublishedNames(TClass cls) {
-  std::vector<std::string> out;
-  for (PPropInfo p : GetPropInfos(cls)) out.push_back(p->Name);
-  return out;
+// The published lists as the design gives them, names and types in streaming order: the
+// button's events the edit box's base publishes, the edit box's own part, then its list part;
+// the date list has no ReadOnly nor IgnoreArrowKeys and puts its own properties between the
+// two parts.
+std::vector<TPublishedProp> ButtonEvents() {
+  return {{"OnBtnClick", "TNotifyEvent"}, {"OnBtnDblClick", "TNotifyEvent"}, {"OnBtnMouseDown", "TMethod"},
+          {"OnBtnMouseUp", "TMethod"}};
 }
 
-// The class publishes exactly the design's list (besides what every control publishes, the
-// names of its ancestor `base`, and `extra`); the names it adds come in the design's order.
-void ExpectPublishes(TClass cls, TClass base, const std::vector<std::string>& design,
-                     const std::vector<std::string>& extra = {}) {
-  SCOPED_TRACE(cls->ClassName());
-  const std::vector<std::string> names = PublishedNames(cls), inherited = PublishedNames(base);
-  auto has = [](const std::vector<std::string>& v, const std::string& n) { return std::find(v.begin(), v.end(), n) != v.end(); };
-  for (const std::string& n : design) EXPECT_TRUE(has(names, n)) << n << " is not published";
-  for (const std::string& n : names)
-    EXPECT_TRUE(has(design, n) || has(inherited, n) || has(extra, n)) << n << " is published but not designed";
-  std::vector<std::string> added, designedAdded;
-  for (const std::string& n : names)
-    if (!has(inherited, n) && has(design, n)) added.push_back(n);
-  for (const std::string& n : design)
-    if (!has(inherited, n)) designedAdded.push_back(n);
-  EXPECT_EQ(added, designedAdded);
+std::vector<TPublishedProp> EditPart(bool withReadOnly) {
+  std::vector<TPublishedProp> part = {
+      {"Alignment", "TAlignment"},   {"AutoSelect", "Boolean"},       {"AutoSize", "Boolean"},
+      {"BorderStyle", "TFormBorderStyle"}, {"CaretAtEnd", "Boolean"}, {"CharCase", "TEditCharCase"},
+      {"Color", "TColor"},           {"ColorFocus", "TColor"},        {"Ctl3D", "Boolean"},
+      {"DoOnReturnKey", "TVyxEditAlignDoOnReturnKey"}, {"DragCursor", "TCursor"}, {"DragMode", "TDragMode"},
+      {"Enabled", "Boolean"},        {"Font", "TFont"},               {"ImeMode", "TImeMode"},
+      {"ImeName", "string"},         {"MaxLength", "Integer"},        {"OEMConvert", "Boolean"},
+      {"ParentColor", "Boolean"},    {"ParentCtl3D", "Boolean"},      {"ParentFont", "Boolean"},
+      {"ParentShowHint", "Boolean"}, {"PopupMenu", "TPopupMenu"},     {"ReadOnly", "Boolean"},
+      {"ShowButton", "TVyxEditAlignShowBtn"}, {"ShowButtonWidth", "Integer"}, {"ShowHint", "Boolean"},
+      {"Style", "TVellupStyle"},     {"TabOrder", "Integer"},         {"TabStop", "Boolean"},
+      {"Text", "string"},            {"Visible", "Boolean"},          {"OnChange", "TNotifyEvent"},
+      {"OnClick", "TNotifyEvent"},   {"OnDblClick", "TNotifyEvent"},  {"OnDragDrop", "TMethod"},
+      {"OnDragOver", "TMethod"},     {"OnEndDrag", "TMethod"},        {"OnEnter", "TNotifyEvent"},
+      {"OnExit", "TNotifyEvent"},    {"OnKeyDown", "TMethod"},        {"OnKeyPress", "TMethod"},
+      {"OnKeyUp", "TMethod"},        {"OnMouseDown", "TMethod"},      {"OnMouseMove", "TMethod"},
+      {"OnMouseUp", "TMethod"},      {"OnStartDrag", "TMethod"}};
+  if (!withReadOnly)
+    part.erase(std::find_if(part.begin(), part.end(), [](const TPublishedProp& p) { return p.Name == "ReadOnly"; }));
+  return part;
 }
 
-std::vector<std::string> Without(std::vector<std::string> v, std::initializer_list<const char*> names) {
-  for (const char* n : names) v.erase(std::remove(v.begin(), v.end(), n), v.end());
-  return v;
+std::vector<TPublishedProp> ListPart(bool withIgnoreArrowKeys) {
+  std::vector<TPublishedProp> part = {{"DropDownOn", "set of TVyxEditAlignDropDownOnItem"}};
+  if (withIgnoreArrowKeys) part.push_back({"IgnoreArrowKeys", "Boolean"});
+  return part + std::vector<TPublishedProp>{{"List", "TPopupListValues"},
+                                            {"OnListClick", "TNotifyEvent"},
+                                            {"OnListMouseMove", "TMethod"},
+                                            {"OnDrawListItem", "TMethod"},
+                                            {"OnPopup", "TNotifyEvent"},
+                                            {"OnSetFieldValue", TypeInfo<TSetFieldValueEvent>()},
+                                            {"OnShutup", "TNotifyEvent"}};
+}
+
+std::vector<TPublishedProp> DatesPart() {
+  return {{"ColorSaturday", "TColor"}, {"ColorSunday", "TColor"}, {"DateBeginDay", "Word"},
+          {"DateBeginMonth", "Word"},  {"DateBeginYear", "Word"}, {"DateEndDay", "Word"},
+          {"DateEndMonth", "Word"},    {"DateEndYear", "Word"},   {"DateFormatList", "string"}};
+}
+
+std::vector<TPublishedProp> PopupListValues() {
+  return {{"Alignment", "TAlignment"}, {"AutoPos", "Boolean"},     {"BorderStyle", "TFormBorderStyle"},
+          {"Color", "TColor"},         {"ColorSel", "TColor"},     {"ColorSelBG", "TColor"},
+          {"DoOnClick", "TVellupDoOn"}, {"DoOnReturnKey", "TVellupDoOn"}, {"Font", "TFont"},
+          {"Height", "Integer"},       {"Hint", "string"},         {"Items", "TStringList"},
+          {"ItemHeight", "Integer"},   {"Left", "Integer"},        {"ParentFont", "Boolean"},
+          {"PopupAt", "TVellupAt"},    {"Sel3D", "Boolean"},       {"ShowHint", "Boolean"},
+          {"Sorted", "Boolean"},       {"Top", "Integer"},         {"Width", "Integer"}};
+}
+
+std::vector<TPublishedProp> SpeedButton() {
+  return {{"Align", "TAlign"},           {"Down", "Boolean"},         {"Enabled", "Boolean"},
+          {"ShowHint", "Boolean"},       {"StayDown", "Boolean"},     {"Style", "TVyxSpeedButtonStyle"},
+          {"Visible", "Boolean"},        {"OnClick", "TNotifyEvent"}, {"OnDblClick", "TNotifyEvent"},
+          {"OnMouseDown", "TMethod"},    {"OnMouseMove", "TMethod"},  {"OnMouseUp", "TMethod"}};
 }
 
 TEST(VellupPublished, TheListsAreTheDesignedOnes) {
-  std::vector<std::string> box = kEditPart;
-  box.insert(box.end(), kListPart.begin(), kListPart.end());
-  ExpectPublishes(TVellup::StaticClass(), TCustomEdit::StaticClass(), box, kButtonEvents);
-  std::vector<std::string> dates = Without(kEditPart, {"ReadOnly"});
-  dates.insert(dates.end(), kDatesPart.begin(), kDatesPart.end());
-  for (const std::string& n : Without(kListPart, {"IgnoreArrowKeys"})) dates.push_back(n);
-  ExpectPublishes(TVellupDates::StaticClass(), TCustomEdit::StaticClass(), dates, kButtonEvents);
-  ExpectPublishes(TVyxSpeedButton::StaticClass(), TGraphicControl::StaticClass(), kSpeedButton);
-  ExpectPublishes(TVyxCustomListBox::StaticClass(), TWinControl::StaticClass(), {"OnChange"});
-  for (const std::string& n : kButtonEvents) {
-    const auto names = PublishedNames(TVyxCustomEditAlign::StaticClass());
-    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
-  }
+  struct {
+    TClass cls;
+    TClass since;
+    std::vector<TPublishedProp> list;
+  } cases[] = {
+      {TVellup::StaticClass(), nullptr, ButtonEvents() + EditPart(true) + ListPart(true)},
+      {TVellupDates::StaticClass(), nullptr, ButtonEvents() + EditPart(false) + DatesPart() + ListPart(false)},
+      {TPopupListValues::StaticClass(), TPersistent::StaticClass(), PopupListValues()},
+      {TVyxSpeedButton::StaticClass(), nullptr, SpeedButton()},
+      {TVyxCustomListBox::StaticClass(), nullptr, {{"OnChange", "TNotifyEvent"}}},
+      {TVyxCustomEditAlign::StaticClass(), nullptr, ButtonEvents()},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(PublishedListDifferences(c.cls, c.list, TPublishedOrder::AsListed, c.since), "") << c.cls->ClassName();
 }
 
 }  // namespace
@@ -590,10 +608,8 @@ TEST_F(VellupTest, AFormSettingEveryPublishedPropertyReadsAndWritesBackByteEqual
     return ObjectBinaryToText(out.GetDataString());
   };
   const std::string text = write(form);
-  std::vector<std::string> expected = kEditPart;
-  expected.insert(expected.end(), kListPart.begin(), kListPart.end());
-  expected.insert(expected.end(), kButtonEvents.begin(), kButtonEvents.end());
-  for (const std::string& n : expected) {
+  for (const TPublishedProp& p : EditPart(true) + ListPart(true) + ButtonEvents()) {
+    const std::string& n = p.Name;
     if (n == "Font" || n == "List" || n == "PopupMenu" || n == "TabOrder") continue;  // sub-objects, links, order
     EXPECT_NE(text.find("    " + n + " = "), std::string::npos) << n << " is not stored";
   }

@@ -88,7 +88,7 @@ public:
   void SetHeight(int v) { list_->ListRect.bottom = v + list_->ListRect.top; }
   std::string GetHint() const { return list_->GetHint(); }
   void SetHint(const std::string& v) { list_->SetHint(v); }
-  TStrings* GetItems() const { return list_->GetItemList(); }
+  TStringList* GetItems() const { return list_->GetItemList(); }
   void SetItems(TStrings* v) { list_->GetItemList()->Assign(v); }
   int GetItemHeight() const { return list_->GetItemHeight(); }
   void SetItemHeight(int v) { list_->SetItemHeight(v); }
