@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(TVyxCustomEditAlign)
   MESSAGE_HANDLER(WM_SETFOCUS, TWMSetFocus, WMSetFocus)
   MESSAGE_HANDLER(WM_ERASEBKGND, TMessage, WMEraseBkgnd)
   MESSAGE_HANDLER(WM_SIZE, TMessage, WMSize)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
 END_MESSAGE_MAP
 
@@ -303,6 +304,14 @@ void TVyxCustomEditAlign::WMSetFocus(TWMSetFocus& message) {
 }
 
 // While the button shows, only the part left of it is filled.
+// Enter and Escape always come to the box, whatever key the dialog asks about: with the list
+// open they act on the list, and with it closed the key handlers pass them on to the form
+// (its default or cancel button) themselves.
+void TVyxCustomEditAlign::WMGetDlgCode(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  message.Result |= DLGC_WANTALLKEYS;
+}
+
 void TVyxCustomEditAlign::WMEraseBkgnd(TMessage& message) {
   if (!button_ || !button_->GetVisible() || !HandleAllocated()) {
     INHERITED_MESSAGE(message);

@@ -332,6 +332,21 @@ TEST_F(ExampleTest, Form2DrivenByKeysAndClicks) {
     EXPECT_EQ(d->GetListBox()->GetTopIndex(), sel - 4) << lang;
     driver_->Key(VK_ESCAPE);
     EXPECT_FALSE(d->IsOpen());
+    // Enter in the open list takes the day and moves on to OK; the form stays open. Enter on
+    // the closed box is the form's: its default button, OK, closes it.
+    driver_->Click(d->GetHandle(), d->GetClientWidth() - 3, 8);
+    ASSERT_TRUE(d->IsOpen()) << lang;
+    driver_->Key(VK_DOWN);
+    driver_->Key(VK_RETURN);
+    EXPECT_EQ(f->GetModalResult(), mrNone) << lang;
+    EXPECT_FALSE(d->IsOpen()) << lang;
+    EXPECT_EQ(d->GetText(), FormatDateTime("c", EncodeDate(1996, 3, 1))) << lang;
+    d->SetFocus();  // the focus opens the list again
+    driver_->RunUntilIdle();
+    driver_->Key(VK_ESCAPE);
+    ASSERT_FALSE(d->IsOpen()) << lang;
+    driver_->Key(VK_RETURN);
+    EXPECT_EQ(f->GetModalResult(), mrOk) << lang;
     delete f;
   }
   ResetFormatSettings();

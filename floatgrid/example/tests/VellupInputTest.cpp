@@ -382,3 +382,67 @@ TEST_F(VellupInputTest, EnterAndClickInTheOpenListByTheirThreeActions) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a form with a default and a cancel button, Enter and Escape go to the drop-down edit box
+// first: with its list open they act on the list (Enter takes the item and moves on, Escape
+// closes the list) and the buttons stay untouched; with the list closed the box hands them to
+// the form, whose default or cancel button then acts.
+TEST_F(VellupInputTest, EnterAndEscapeReachTheBoxBeforeTheFormsButtons) {
+  struct Case {
+    const char* name;
+    TVellupStyle style;
+    bool open;
+    Word key;
+    TModalResult formResult;
+    bool stillOpen;
+  };
+  const Case cases[] = {
+      {"list style, open, Enter takes the item", vlqDropDownList, true, VK_RETURN, mrNone, false},
+      {"free style, open, Enter takes the item", vlqDropDown, true, VK_RETURN, mrNone, false},
+      {"list style, open, Escape closes the list", vlqDropDownList, true, VK_ESCAPE, mrNone, false},
+      {"free style, open, Escape closes the list", vlqDropDown, true, VK_ESCAPE, mrNone, false},
+      {"list style, closed, Enter is the form's", vlqDropDownList, false, VK_RETURN, mrOk, false},
+      {"free style, closed, Enter is the form's", vlqDropDown, false, VK_RETURN, mrOk, false},
+      {"list style, closed, Escape is the form's", vlqDropDownList, false, VK_ESCAPE, mrCancel, false},
+      {"free style, closed, Escape is the form's", vlqDropDown, false, VK_ESCAPE, mrCancel, false},
+  };
+  auto* ok = new TButton(form_);
+  ok->SetParent(form_);
+  ok->SetBounds(10, 250, 80, 26);
+  ok->SetCaption("OK");
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  auto* cancel = new TButton(form_);
+  cancel->SetParent(form_);
+  cancel->SetBounds(100, 250, 80, 26);
+  cancel->SetCaption("Cancel");
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  TVellup* v = NewVellup(40, vlqDropDownList, {"Athens", "Berlin", "Brussels"});
+  v->SetDropDownOn(TVyxEditAlignDropDownOn{DropOnAltArrowKey});
+  ShowWithFirstFocused();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v->SetStyle(c.style);
+    v->SetText("");
+    form_->SetModalResult(mrNone);
+    v->SetFocus();
+    driver_->RunUntilIdle();
+    if (c.open) {
+      driver_->Key(VK_DOWN, win::ksAlt);
+      ASSERT_TRUE(v->IsOpen());
+      driver_->Key(VK_DOWN);
+    }
+    driver_->Key(c.key);
+    EXPECT_EQ(form_->GetModalResult(), c.formResult);
+    EXPECT_EQ(v->IsOpen(), c.stillOpen);
+    if (c.open && c.key == VK_RETURN) {
+      EXPECT_FALSE(v->GetText().empty());  // the item was taken
+      EXPECT_TRUE(ok->Focused() || cancel->Focused() || first_->Focused());  // and the focus moved on
+    }
+  }
+}
+
+}  // namespace

@@ -97,6 +97,7 @@ protected:
   void WMSetFocus(TWMSetFocus& message);
   void WMEraseBkgnd(TMessage& message);
   void WMSize(TMessage& message);
+  void WMGetDlgCode(TMessage& message);
   void CMEnabledChanged(TMessage& message);
   bool ButtonShown();
   void PostToOwnerForm(UINT msg, WPARAM wParam, LPARAM lParam);
