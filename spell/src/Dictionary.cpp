@@ -152,7 +152,15 @@ bool TDictionary::OpenUserDictionary(const std::string& name) {
   }
   userFileSize_ = stamp.size;
   userFileTime_ = stamp.mtime;
-  LoadWordFile(file, userList_.get());
+  try {
+    LoadWordFile(file, userList_.get());
+  } catch (...) {
+    // A file that cannot be read whole is the user's all the same: with its name forgotten no
+    // save can write our short list over it.
+    userFileName_.clear();
+    userList_->Clear();
+    throw;
+  }
   return true;
 }
 

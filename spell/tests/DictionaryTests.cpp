@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -163,6 +164,32 @@ TEST_F(SmallDictionary, WordListsThatCannotBeReadWholeAreRefused) {
     EXPECT_TRUE(d.IsKnown("cat")) << c.what;
     d.OpenUserDictionary(root_.Work() + "/USER.DIC");  // lets the destructor save cleanly
   }
+}
+
+// A user dictionary too big to be read whole is refused naming the file, and stays as it was:
+// words added afterwards and the closing save never write over it.
+TEST_F(SmallDictionary, AUserDictionaryThatCannotBeReadIsNeverWrittenOver) {
+  const std::string list = root_.Work() + "/HUGE.DIC";
+  WriteFile(list, "theirs\r\n");
+  std::filesystem::resize_file(list, rtl::detail::kMaxSettingsFileSize + 1);  // sparse: costs no disk
+  const auto before = std::filesystem::last_write_time(list);
+  {
+    TDictionary d;
+    ASSERT_TRUE(d.OpenMainFile(main_));
+    try {
+      d.OpenUserDictionary(list);
+      ADD_FAILURE() << "read";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(e.GetMessage().find(list), std::string::npos) << e.GetMessage();
+    }
+    EXPECT_TRUE(d.AddWord("zorgle"));
+    d.SaveUserDictionary();
+  }  // the destructor's save too
+  EXPECT_EQ(std::filesystem::file_size(list), rtl::detail::kMaxSettingsFileSize + 1);
+  EXPECT_EQ(std::filesystem::last_write_time(list), before);
+  std::string head(8, '\0');
+  std::ifstream(list, std::ios::binary).read(head.data(), 8);
+  EXPECT_EQ(head, "theirs\r\n");
 }
 
 TEST_F(SmallDictionary, OfficeCustomDictionaryIsFoundInTheWindowsFolder) {

@@ -8,6 +8,7 @@
 
 #include <rtl/SettingsRoot.h>
 #include <sapi/ScriptEngine.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
 #include <testing/TestOutput.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -55,6 +57,13 @@ protected:
     return r;
   }
   TButton* Button(TForm* f, const char* name) { return dynamic_cast<TButton*>(f->FindComponent(name)); }
+  // A text-to-speech component over three output devices with both pickers looking at it.
+  struct Pickers {
+    TTTS* tts;
+    TModeDlg* modes;
+    TAuDevDlg* devices;
+  };
+  Pickers PickersOverThreeOutputs();
   std::shared_ptr<sapi::TScript> script_;
   TForm* owner_ = nullptr;
 };
@@ -388,13 +397,16 @@ TEST_F(PickerTest, BadWaveIniAndNoDevices) {
 
 namespace {
 // ---- Screenshots ----------------------------------------------------------------------------
-TEST_F(PickerTest, ScreenshotsOfBothPickers) {
+PickerTest::Pickers PickerTest::PickersOverThreeOutputs() {
   WaveIni(kThreeOutputs);
-  auto* tts = new TTTS(owner_);
-  auto* modes = new TModeDlg(owner_);
-  auto* devices = new TAuDevDlg(owner_);
-  modes->SetLookAt(tts);
-  devices->SetLookAt(tts);
+  Pickers p{new TTTS(owner_), new TModeDlg(owner_), new TAuDevDlg(owner_)};
+  p.modes->SetLookAt(p.tts);
+  p.devices->SetLookAt(p.tts);
+  return p;
+}
+
+TEST_F(PickerTest, ScreenshotsOfBothPickers) {
+  auto [tts, modes, devices] = PickersOverThreeOutputs();
   const std::string dir = testing_support::TestOutputDir("screenshots");
   std::filesystem::create_directories(dir);
   COLORREF selected = 0, field = 0;
@@ -613,5 +625,37 @@ TEST_F(PickerTest, DeviceGoneBeforeOkIsOutOfRange) {
   }
   EXPECT_EQ(tts->GetAudioDeviceID(), -1);
   EXPECT_EQ(AudioDeviceIDDlg, nullptr);
+}
+
+// Both pickers: each accelerator leads to one control, and Escape closes the picker as
+// Cancel does (Execute answers False and the component keeps its value).
+TEST_F(PickerTest, PickersHaveUniqueAcceleratorsAndCloseOnEscape) {
+  auto [tts, modes, devices] = PickersOverThreeOutputs();
+  const std::string mode = tts->GetModeName();
+  const int device = tts->GetAudioDeviceID();
+  struct {
+    const char* name;
+    std::function<TForm*()> form;
+    TSpeechDlg* picker;
+  } cases[] = {{"engine mode", [] { return static_cast<TForm*>(EngineModeForm); }, modes},
+               {"audio device", [] { return static_cast<TForm*>(AudioDeviceIDDlg); }, devices}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string duplicates = "(not shown)";
+    bool closable = false;
+    WhenIdle([&] {
+      TForm* f = c.form();
+      ASSERT_NE(f, nullptr);
+      duplicates = testing_support::DuplicateAccelerators(f);
+      closable = !testing_support::CloseOrCancelButtons(f).empty();
+      D().Key(VK_ESCAPE);
+    });
+    const bool confirmed = c.picker == modes ? modes->Execute() : devices->Execute();
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(duplicates, "");
+    EXPECT_TRUE(closable);
+  }
+  EXPECT_EQ(tts->GetModeName(), mode);
+  EXPECT_EQ(tts->GetAudioDeviceID(), device);
 }
 }  // namespace

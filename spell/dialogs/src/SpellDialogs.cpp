@@ -110,11 +110,12 @@ void ApplyCaptions(TForm* form, const char* const (&controls)[N], const char* co
   }
 }
 
-// Caption tables, one row per TLanguages value (lgEnglish only).
+// Caption tables, one row per TLanguages value (lgEnglish only). Skip all is "Skip A&lways":
+// Alt+A belongs to "&Add".
 const char* const kWPControls[10] = {"lblFound",   nullptr,  "lblReplace",  "lblSuggest", "btnReplace",
                                      "btnAdd",     "btnSkipOnce", "btnSkipAll", "btnSuggest", "btnClose"};
 const char* const kWPCaptions[][10] = {{"Found", "Not Found", "Replace &With", "Sugg&estions", "&Replace", "&Add",
-                                        "Skip &Once", "Skip &Always", "&Suggest", "Close"}};
+                                        "Skip &Once", "Skip A&lways", "&Suggest", "Close"}};
 const char* const kMSControls[15] = {"lblFound",   nullptr,      "lblChange",  "lblSuggest",     "btnReplace",
                                      "btnReplaceAll", "btnAdd",  "btnSkipOnce", "btnSkipAll",   "btnSuggest",
                                      "btnCancel",  "btnAutoCorrect", "btnOptions", "btnUndo",      "btnHelp"};
@@ -124,7 +125,7 @@ const char* const kMSCaptions[][15] = {{"In Dictionary:", "Not in Dictionary:", 
 const char* const kW96Controls[9] = {"lblTitle",   "lblFound",   nullptr,      "btnReplace", "btnReplaceAll",
                                      "btnAdd",     "btnSkipOnce", "btnSkipAll", "btnClose"};
 const char* const kW96Captions[][9] = {{"Spell Check", "Word Found:", "Word in Question:", "&Replace", "Replace All",
-                                        "&Add", "Skip &Once", "Skip &Always", "&Done"}};
+                                        "&Add", "Skip &Once", "Skip A&lways", "&Done"}};
 
 }  // namespace
 

@@ -121,12 +121,12 @@ void TSpellDlg::SetLabelLanguage(TLanguages value) {
   labelLanguage_ = value;
   if (dialog_) dialog_->SetLabelLanguage(value);
 }
-void TSpellDlg::SetSuggestions(int value) {
-  if (value <= 0) {
+void TSpellDlg::SetSuggestions(Byte value) {
+  if (value == 0) {
     InfoBox("Invlid number of suggestions.");
     value = 1;
   }
-  suggestions_ = std::min(value, 255);
+  suggestions_ = value;
   if (dialog_) dialog_->SetSuggestionCount(suggestions_);
 }
 void TSpellDlg::SetExclusionList(const std::string& value) {

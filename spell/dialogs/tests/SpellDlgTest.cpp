@@ -7,7 +7,9 @@
 #include <orvanel/OvcEditor.h>
 #include <orvanel/OvcEntryField.h>
 #include <orvanel/OvcNotebook.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
+#include <testing/PublishedList.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Notebook.h>
 #include <vcl/StdExtCtrls.h>
@@ -397,6 +399,62 @@ TEST_F(SpellDlgTest, EveryPropertyIsPublished) {
     EXPECT_TRUE(IsPublishedProp(spell_, name)) << name;
 }
 
+// The component and its two variants publish the property table, in its order and with its
+// types.
+TEST_F(SpellDlgTest, EachVariantPublishesThePropertyTable) {
+  const std::vector<TPublishedProp> table = {
+      {"AccentIcons", TypeInfo<TAccentSet>()},   {"AutoCorrectList", TypeInfo<std::string>()},
+      {"AutoShift", TypeInfo<bool>()},           {"AutoSuggest", TypeInfo<bool>()},
+      {"ConfirmAdd", TypeInfo<bool>()},          {"DialogStyle", TypeInfo<TDialogTypes>()},
+      {"DictionaryName", TypeInfo<std::string>()}, {"DictionaryPath", TypeInfo<std::string>()},
+      {"DictionaryType", TypeInfo<TLanguages>()}, {"ExclusionList", TypeInfo<std::string>()},
+      {"Font", TypeInfo<TFont*>()},              {"ForceModal", TypeInfo<bool>()},
+      {"HelpContext", TypeInfo<Integer>()},      {"LabelLanguage", TypeInfo<TLanguages>()},
+      {"Suggestions", TypeInfo<Byte>()},         {"ShowGlyphs", TypeInfo<bool>()},
+      {"SupportHTML", TypeInfo<bool>()},         {"UserDictionary", TypeInfo<std::string>()},
+  };
+  for (TClass cls : {TSpellDlg::StaticClass(), TOvcSpellDlg::StaticClass(), LodrinDlg::StaticClass()})
+    EXPECT_EQ(PublishedListDifferences(cls, table), "") << cls->ClassName();
+}
+
+// Every check dialog, as it waits on a word: each accelerator leads to one visible control,
+// and Escape ends the check as its Close (Cancel, Done) button does, with no message.
+TEST_F(SpellDlgTest, EveryDialogHasUniqueAcceleratorsAndEscapeCancels) {
+  auto* lodrin = new LodrinDlg(form_);
+  lodrin->SetUserDictionary(Root() + "/custom.dic");
+  struct {
+    const char* name;
+    TSpellDlg* component;
+    TDialogTypes style;
+  } cases[] = {{"WordPerfect", spell_, dtWordPerfect},
+               {"MSWord", spell_, dtMSWord},
+               {"WordPro96", spell_, dtWordPro96},
+               {"Lodrin", lodrin, dtWordPerfect}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.component->SetAccentIcons(TAccentSet{acSpanish});  // the accent buttons shown too
+    c.component->SetDialogStyle(c.style);
+    TMemo* memo = NewMemo("Some wurds here");
+    std::string duplicates = "(not shown)";
+    bool cancelButton = false;
+    WhenIdle([&] {
+      TAbsSpellDialog* d = c.component->GetDialog();
+      ASSERT_NE(d, nullptr);
+      duplicates = testing_support::DuplicateAccelerators(d);
+      for (int i = 0; i < d->GetComponentCount(); ++i)
+        if (auto* b = dynamic_cast<TButton*>(d->GetComponents(i))) cancelButton = cancelButton || b->GetCancel();
+      D().Key(VK_ESCAPE);
+    });
+    messages_.clear();
+    EXPECT_EQ(c.component->SpellCheck(memo), 2);
+    EXPECT_EQ(duplicates, "");
+    EXPECT_TRUE(cancelButton);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(memo->GetText(), "Some wurds here");
+    delete memo;
+  }
+}
+
 // Each style takes its captions from its caption table's row for the label language; the
 // buttons show their pictures unless ShowGlyphs is off; the add-in's dialog keeps its design
 // captions and shows its picture.
@@ -405,11 +463,11 @@ TEST_F(SpellDlgTest, CaptionTablesAndButtonPictures) {
     TDialogTypes style;
     std::vector<std::pair<const char*, const char*>> captions;
   } cases[] = {
-      {dtWordPerfect, {{"lblReplace", "Replace &With"}, {"lblSuggest", "Sugg&estions"}, {"btnSkipAll", "Skip &Always"},
+      {dtWordPerfect, {{"lblReplace", "Replace &With"}, {"lblSuggest", "Sugg&estions"}, {"btnSkipAll", "Skip A&lways"},
                        {"btnClose", "Close"}}},
       {dtMSWord, {{"lblChange", "Change &To:"}, {"btnReplaceAll", "C&hange All"}, {"btnOptions", "&Options"},
                   {"btnUndo", "&Undo Last"}}},
-      {dtWordPro96, {{"lblTitle", "Spell Check"}, {"btnSkipAll", "Skip &Always"}, {"btnClose", "&Done"}}},
+      {dtWordPro96, {{"lblTitle", "Spell Check"}, {"btnSkipAll", "Skip A&lways"}, {"btnClose", "&Done"}}},
   };
   const char* shots = std::getenv("SPELL_SHOT_DIR");
   for (const Case& c : cases) {

@@ -294,6 +294,10 @@ std::string TIDESpeller::EditorText(const std::string& lineEnd) const {
   return text;
 }
 
+// The help topic of a Help button's context in the add-in's help file (the help viewer says
+// so when there is none).
+static void ShowHelpTopic(TControl* button) { Application->HelpContext(button->GetHelpContext()); }
+
 // ---- Options --------------------------------------------------------------------------------
 
 IMPLEMENT_CLASS(TfrmOptions) {}
@@ -330,7 +334,7 @@ TfrmOptions::TfrmOptions(TComponent* owner, TLodrinSettings& settings) : TForm(o
   cbShowGlyphs = check(mulv, "cbShowGlyphs", "Show &Glyphs", 40, settings_.ShowGlyphs);
   auto* label = new TLabel(this);
   label->SetParent(mulv);
-  label->SetCaption("S&uggestions");
+  label->SetCaption("Sugg&estions");  // Alt+U is "A&utomatically Overwrite"
   label->SetBounds(10, 66, 80, 13);
   seSuggestions = new TSpinEdit(this);
   seSuggestions->SetName("seSuggestions");
@@ -339,6 +343,7 @@ TfrmOptions::TfrmOptions(TComponent* owner, TLodrinSettings& settings) : TForm(o
   seSuggestions->SetMinValue(0);
   seSuggestions->SetMaxValue(99);
   seSuggestions->SetValue(settings_.Suggestions);
+  label->SetFocusControl(seSuggestions);
   auto button = [this](const char* name, const char* caption, int left) {
     auto* b = new TButton(this);
     b->SetName(name);
@@ -356,7 +361,10 @@ TfrmOptions::TfrmOptions(TComponent* owner, TLodrinSettings& settings) : TForm(o
   btnCancel->SetCancel(true);
   btnHelp = button("btnHelp", "Help", 216);
   btnHelp->SetHelpContext(200);
+  btnHelp->OnClick = TNotifyEvent(this, &TfrmOptions::HelpClick);
 }
+
+void TfrmOptions::HelpClick(TObject*) { ShowHelpTopic(btnHelp); }
 
 void TfrmOptions::CreateParams(TCreateParams& params) {
   TForm::CreateParams(params);
@@ -405,12 +413,15 @@ TMainForm::TMainForm(TComponent* owner, TIdeServices* services) : TForm(owner), 
   btnOptions->OnClick = TNotifyEvent(this, &TMainForm::OptionsClick);
   btnHelp = button("btnHelp", "Help", 246, 40, 75);
   btnHelp->SetHelpContext(100);
+  btnHelp->OnClick = TNotifyEvent(this, &TMainForm::HelpClick);
   btnClose = button("btnClose", "Close", 246, 72, 75);
   btnClose->SetModalResult(mrCancel);
   btnClose->SetCancel(true);
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::HelpClick(TObject*) { ShowHelpTopic(btnHelp); }
 
 void TMainForm::CreateParams(TCreateParams& params) {
   TForm::CreateParams(params);

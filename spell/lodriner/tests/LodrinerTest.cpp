@@ -9,9 +9,11 @@
 #include <rtl/Files.h>
 #include <rtl/IniFiles.h>
 #include <rtl/Streams.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <vcl/Dialogs.h>
 #include <vcl/Spin.h>
+#include <win/System.h>
 #include <win/Window.h>
 
 #include <sys/stat.h>
@@ -604,4 +606,56 @@ TEST_F(LodrinerTest, NoProjectIsRefused) {
   EXPECT_EQ(messages_[0], "Project must by open for spell checking");
 }
 
+
+// The main form and "Lodrin Options" as their user meets them: each accelerator leads to one
+// control, Help answers (here: there is no help file), and Escape closes each as Close and
+// Cancel do, the options unchanged.
+TEST_F(LodrinerTest, BothFormsHaveUniqueAcceleratorsAnswerHelpAndCloseOnEscape) {
+  Application->OnIdle = TIdleEvent(&idle_, &testing_support::TIdleScripts::Idle);
+  struct Seen {
+    std::string duplicates = "(not shown)";
+    bool closable = false;
+    std::string help;
+  } main, options;
+  auto look = [](TCustomForm* f, TButton* help, Seen& seen) {
+    seen.duplicates = testing_support::DuplicateAccelerators(f);
+    seen.closable = !testing_support::CloseOrCancelButtons(f).empty();
+    win::MessageBoxLog().clear();
+    help->Click();
+    seen.help = win::MessageBoxLog().empty() ? "(nothing)" : win::MessageBoxLog().back().text;
+  };
+  auto shown = [](auto* type) -> decltype(type) {
+    for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
+      if (auto* f = dynamic_cast<decltype(type)>(Screen->GetCustomForms(i)); f && f->GetVisible()) return f;
+    return nullptr;
+  };
+  int optionsResult = -1;
+  TfrmOptions* optionsDialog = nullptr;
+  WhenIdle([&] {
+    TMainForm* form = shown(static_cast<TMainForm*>(nullptr));
+    ASSERT_NE(form, nullptr);
+    look(form, form->btnHelp, main);
+    form->btnOptions->Click();  // the options dialog runs its own loop until Escape
+    if (optionsDialog) optionsResult = optionsDialog->GetModalResult();
+    D().Key(VK_ESCAPE);
+  });
+  WhenIdle([&] {
+    TfrmOptions* dialog = shown(static_cast<TfrmOptions*>(nullptr));
+    ASSERT_NE(dialog, nullptr);
+    look(dialog, dialog->btnHelp, options);
+    dialog->cbBackup->SetChecked(false);
+    optionsDialog = dialog;
+    D().Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(Check(), mrCancel);
+  for (Seen* seen : {&main, &options}) {
+    EXPECT_EQ(seen->duplicates, "");
+    EXPECT_TRUE(seen->closable);
+    EXPECT_NE(seen->help.find("LODRIN.HLP"), std::string::npos) << seen->help;
+  }
+  EXPECT_EQ(optionsResult, mrCancel);
+  TLodrinSettings settings;
+  settings.Load();
+  EXPECT_TRUE(settings.Backup);
+}
 }  // namespace

@@ -56,8 +56,8 @@ public:
   void SetHelpContext(int value);
   TLanguages GetLabelLanguage() const { return labelLanguage_; }
   void SetLabelLanguage(TLanguages value);
-  int GetSuggestions() const { return suggestions_; }
-  void SetSuggestions(int value);
+  Byte GetSuggestions() const { return suggestions_; }
+  void SetSuggestions(Byte value);
   bool GetShowGlyphs() const { return showGlyphs_; }
   void SetShowGlyphs(bool value) { showGlyphs_ = value; }
   bool GetSupportHTML() const { return supportHTML_; }
@@ -127,7 +127,7 @@ private:
   bool forceModal_ = false;
   int helpContext_ = 0;
   TLanguages labelLanguage_ = lgEnglish;
-  int suggestions_ = 10;
+  Byte suggestions_ = 10;
   bool showGlyphs_ = true;
   bool supportHTML_ = false;
   std::string userDictionary_ = "CUSTOM.DIC";

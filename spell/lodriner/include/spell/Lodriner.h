@@ -92,6 +92,7 @@ class TfrmOptions : public TForm {
 public:
   TfrmOptions(TComponent* owner, TLodrinSettings& settings);
   void OkClick(TObject*);
+  void HelpClick(TObject*);
   TCheckBox *cbOverWrite, *cbBackup, *cbSyntaxHi, *cbAutoSuggest, *cbShowGlyphs;
   TSpinEdit* seSuggestions;
   TButton *btnOk, *btnCancel, *btnHelp;
@@ -113,6 +114,7 @@ public:
   void StringsClick(TObject*) { StartRun(0); }
   void CommentsClick(TObject*) { StartRun(1); }
   void OptionsClick(TObject*);
+  void HelpClick(TObject*);
   // One run over the current file or the project; mode 0 strings, 1 comments.
   void StartRun(int mode);
   // Checks one file: 1 done or skipped, 2 cancelled.
