@@ -9,6 +9,7 @@
 #include <vcl/Forms.h>
 #include <vcl/StdCtrls.h>
 #include <win/Input.h>
+#include <win/Paint.h>
 #include <win/Window.h>
 
 #include <algorithm>
@@ -45,6 +46,8 @@ IMPLEMENT_CLASS(TPageControl) {
 BEGIN_MESSAGE_MAP(TCustomTabControl)
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_ERASEBKGND, TWMEraseBkgnd, WMEraseBkgnd)
+  MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMFocusChanged)
+  MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMFocusChanged)
   MESSAGE_HANDLER(CM_DIALOGKEY, TWMKey, CMDialogKey)
   MESSAGE_HANDLER(CM_DIALOGCHAR, TWMKey, CMDialogChar)
   MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
@@ -118,6 +121,16 @@ void TCustomTabControl::Change() {
 
 void TCustomTabControl::WMGetDlgCode(TMessage& message) { message.Result = DLGC_WANTARROWS; }
 void TCustomTabControl::WMEraseBkgnd(TWMEraseBkgnd& message) { message.Result = 1; }
+// The current tab carries the focus mark only while the control has the focus: redraw that
+// tab (as Paint draws it, a little larger than its rectangle) when the focus comes or goes.
+void TCustomTabControl::WMFocusChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  const int current = CurrentTab();
+  if (current < 0 || current >= TabCount() || !HandleAllocated()) return;
+  const TRect tab = TabRect(current);
+  RECT r{tab.left - 2, tab.top - 2, tab.right + 2, tab.bottom + 1};
+  InvalidateRect(GetHandle(), &r, FALSE);
+}
 void TCustomTabControl::CMFontChanged(TMessage& message) {
   INHERITED_MESSAGE(message);
   Realign();

@@ -155,6 +155,32 @@ TEST_F(ComCtrlsTest, PageControlDoesNotPaintOverTheGraphicControlsOfItsPage) {
   for (TSpeedButton* b : buttons) EXPECT_GT(captionPixels(b), 3) << b->GetCaption() << " blank after the repaint";
 }
 
+// The current tab carries the dotted focus mark while the page control has the focus, and
+// loses it when the focus moves on to a control of the page (and gets it back with the focus).
+TEST_F(ComCtrlsTest, TheFocusMarkOnTheTabFollowsTheFocus) {
+  TForm* form = NewForm(400, 300);
+  auto* pc = Add<TPageControl>(form, 10, 10, 370, 240);
+  auto* sheet = new TTabSheet(form);
+  sheet->SetPageControl(pc);
+  sheet->SetCaption("General");
+  auto* edit = Add<TEdit>(sheet, 10, 10, 150);
+  form->Show();
+  const TRect tab = pc->TabRect(0);
+  // Dark pixels on the row where the mark runs, left of the caption.
+  auto markPixels = [&] {
+    D().RunUntilIdle();
+    int n = 0;
+    for (int x = tab.left + 2; x < tab.left + 12; ++x) n += !Near(D().ClientPixel(pc->GetHandle(), x, tab.top + 1), clBtnFace);
+    return n;
+  };
+  edit->SetFocus();
+  EXPECT_EQ(markPixels(), 0) << "a mark while the edit has the focus";
+  pc->SetFocus();
+  EXPECT_GT(markPixels(), 0) << "no mark while the page control has the focus";
+  edit->SetFocus();
+  EXPECT_EQ(markPixels(), 0) << "the mark stays after the focus moved on";
+}
+
 TEST_F(ComCtrlsTest, TabControlKeepsItsIndexWithinTheTabs) {
   TForm* form = NewForm();
   auto* tc = Add<TTabControl>(form, 10, 10, 300, 200);

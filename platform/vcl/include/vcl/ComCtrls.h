@@ -132,6 +132,7 @@ protected:
   void KeyDown(Word& key, TShiftState shift) override;
   void WMGetDlgCode(TMessage& message);
   void WMEraseBkgnd(TWMEraseBkgnd& message);
+  void WMFocusChanged(TMessage& message);
   void CMDialogKey(TWMKey& message);
   void CMDialogChar(TWMKey& message);
   void CMFontChanged(TMessage& message);
