@@ -478,3 +478,43 @@ TEST_F(ExampleTest, EveryPageReadableInEnglishAndGermanAt96And120Dpi) {
 }
 
 }  // namespace
+
+#include <testing/DialogRules.h>
+
+namespace {
+
+// Both forms, every page, in English and German: each accelerator leads to one control, no
+// caption of a button, check box or radio button is cut, and the popup menu's letters are
+// unique.
+TEST_F(ExampleTest, EveryPageKeepsTheDialogRules) {
+  for (const char* lang : {"C", "de_DE.UTF-8"}) {
+    setenv("LANG", lang, 1);
+    std::vector<TForm*> forms{new TForm1(Application), new TForm2(Application)};
+    for (TForm* f : forms) {
+      f->Show();
+      auto* pages = dynamic_cast<TPageControl*>(f->FindComponent("PageControl1"));
+      ASSERT_NE(pages, nullptr);
+      for (int i = 0; i < pages->GetPageCount(); ++i) {
+        pages->SetActivePage(pages->GetPages(i));
+        driver_->RunUntilIdle();
+        const std::string where = std::string(lang) + " " + f->ClassName() + " page " + std::to_string(i + 1);
+        EXPECT_EQ(testing_support::DuplicateAccelerators(f), "") << where;
+        EXPECT_EQ(testing_support::CutCaptions(f), "") << where;
+      }
+      delete f;
+    }
+  }
+  auto* f = new TForm2(Application);
+  auto* menu = dynamic_cast<TPopupMenu*>(f->FindComponent("PopupMenu1"));
+  ASSERT_NE(menu, nullptr);
+  std::string letters;
+  for (int i = 0; i < menu->GetItems()->GetCount(); ++i)
+    if (char a = testing_support::AcceleratorOf(menu->GetItems()->GetItems(i)->GetCaption())) {
+      EXPECT_EQ(letters.find(a), std::string::npos) << "Alt+" << a << " twice in the popup menu";
+      letters += a;
+    }
+  EXPECT_EQ(letters, "AIEDL");
+  delete f;
+}
+
+}  // namespace
