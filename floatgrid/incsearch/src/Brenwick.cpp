@@ -275,8 +275,15 @@ void TCustomIncListBoxCombo::TextChanged() {
 }
 
 void TCustomIncListBoxCombo::ReSyncGrid(bool full) {
-  if (full && useValues_) SetValue(value_);
-  else TCustomBrenwick::ReSyncGrid(full);
+  // With values, the item is found again by its value, unless the item shown already stands for
+  // it: searching Values again would pick the first item of a value several items share, and
+  // find no item at all for an item past the end of Values (whose value is empty), emptying the
+  // text the user had picked.
+  if (full && useValues_) {
+    if (GetItemIndex() < 0 || ValueAt(GetItemIndex()) != value_) SetValue(value_);
+    return;
+  }
+  TCustomBrenwick::ReSyncGrid(full);
 }
 
 void TCustomIncListBoxCombo::DoNewItem() {

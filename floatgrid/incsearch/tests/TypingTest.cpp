@@ -131,6 +131,49 @@ TEST_F(TypingTest, ReadOnlyRefusesKeysAndEscapeRestoresTheEntryText) {
   EXPECT_FALSE(combo->DropDownList()->GetVisible());
 }
 
+// Items paired with values, some sharing a value and one past the end of the values: opening
+// the list, and leaving and entering again, keep the item the user picked with its value.
+TEST_F(TypingTest, OpeningTheListKeepsThePickedItemOfItsValue) {
+  struct Case {
+    const char* keys;
+    const char* text;
+    int index;
+    const char* value;
+  } cases[] = {
+      {"apr", "Apricot", 1, "A"},  // shares its value with Apple
+      {"a", "Apple", 0, "A"},
+      {"b", "Banana", 2, "B"},
+      {"c", "Cherry", 3, ""},      // no value of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TForm* form = NewForm();
+    TBrenwick* combo = NewCombo(form, {"Apple", "Apricot", "Banana", "Cherry"}, {"A", "A", "B"});
+    combo->SetUseValues(true);
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->SetTop(100);
+    Focus(form, combo);
+    D().Type(c.keys);
+    ASSERT_EQ(combo->GetText(), c.text);
+    D().Key(VK_DOWN);  // opens the list
+    ASSERT_TRUE(combo->DropDownList()->GetVisible());
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->GetItemIndex(), c.index);
+    EXPECT_EQ(combo->GetValue(), c.value);
+    D().Key(VK_RETURN);  // closes it
+    other->SetFocus();
+    D().RunUntilIdle();
+    combo->SetFocus();
+    D().RunUntilIdle();
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->GetItemIndex(), c.index);
+    EXPECT_EQ(combo->GetValue(), c.value);
+    form->Free();
+    D().RunUntilIdle();
+  }
+}
+
 TEST_F(TypingTest, ArrowAndPageKeysOpenAndMoveTheList) {
   TForm* form = NewForm();
   std::vector<std::string> items;

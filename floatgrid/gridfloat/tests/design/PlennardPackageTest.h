@@ -11,6 +11,7 @@
 #include <classes/TypInfo.h>
 #include <dbctrls/DBGrids.h>
 #include <rtl/VersionInfo.h>
+#include <testing/DialogRules.h>
 #include <vcl/StdCtrls.h>
 
 #include <algorithm>
@@ -110,15 +111,18 @@ TEST_F(PackageTest, TheAboutVerbShowsAModalBoxWithFittingLabels) {
   EXPECT_EQ(Screen->GetCustomFormCount(), forms);
 }
 
-TEST_F(PackageTest, EscapeClosesTheAboutBox) {
+TEST_F(PackageTest, EscapeClosesTheAboutBoxAndItsAcceleratorsAreUnique) {
   packages_.LoadPackage(kPackage);
   designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
   auto editor = GetComponentEditor(designer_->CreateComponent(FindClass(kClass)), designer_.get());
   ASSERT_NE(editor, nullptr);
-  std::string shown;
+  std::string shown, duplicates = "not shown";
   bool stillOpen = false;
   WhenIdle([&] {
-    if (TCustomForm* box = Screen->GetActiveCustomForm()) shown = box->GetCaption();
+    if (TCustomForm* box = Screen->GetActiveCustomForm()) {
+      shown = box->GetCaption();
+      duplicates = testing_support::DuplicateAccelerators(box);
+    }
     D().Key(VK_ESCAPE);
   });
   // Runs only while the box still shows after Escape: closes it by its default button.
@@ -130,6 +134,7 @@ TEST_F(PackageTest, EscapeClosesTheAboutBox) {
   editor->ExecuteVerb(0);
   idle_.scripts.clear();
   EXPECT_EQ(shown, "About");
+  EXPECT_EQ(duplicates, "");
   EXPECT_FALSE(stillOpen) << "Escape left the about box open";
   EXPECT_EQ(Screen->GetCustomFormCount(), forms);
 }

@@ -9,6 +9,7 @@
 #include <rtl/Files.h>
 #include <rtl/StringList.h>
 #include <rtl/VersionInfo.h>
+#include <testing/DialogRules.h>
 #include <vcl/StdCtrls.h>
 
 #include <algorithm>
@@ -89,6 +90,34 @@ TEST_F(PackageTest, OneAboutVerbShowsTheModalAboutBox) {
   EXPECT_EQ(version, "Version 3.5");
   EXPECT_TRUE(FileExists(shot));
   EXPECT_EQ(Screen->GetCustomFormCount(), forms);  // freed after it closed
+}
+
+TEST_F(PackageTest, EscapeClosesTheAboutBoxAndItsAcceleratorsAreUnique) {
+  packages_.LoadPackage("Brenwickset");
+  designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+  auto editor = GetComponentEditor(designer_->CreateComponent(FindClass("TBrenwick")), designer_.get());
+  ASSERT_NE(editor, nullptr);
+  std::string shown, duplicates = "not shown";
+  bool stillOpen = false;
+  WhenIdle([&] {
+    if (TCustomForm* box = Screen->GetActiveCustomForm()) {
+      shown = box->GetCaption();
+      duplicates = testing_support::DuplicateAccelerators(box);
+    }
+    D().Key(VK_ESCAPE);
+  });
+  // Runs only while the box still shows after Escape: closes it by its default button.
+  WhenIdle([&] {
+    stillOpen = true;
+    D().Key(VK_RETURN);
+  });
+  const int forms = Screen->GetCustomFormCount();
+  editor->ExecuteVerb(0);
+  idle_.scripts.clear();
+  EXPECT_EQ(shown, "About");
+  EXPECT_EQ(duplicates, "");
+  EXPECT_FALSE(stillOpen) << "Escape left the about box open";
+  EXPECT_EQ(Screen->GetCustomFormCount(), forms);
 }
 
 TEST_F(PackageTest, LinkFieldAndIndexListsComeFromTheLookupTable) {
