@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,6 +35,9 @@ TEST(AmountWords, Amounts) {
       {"5000000000", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(AmountInWords(StrToCurr(c.Amount)), c.Words) << c.Amount;
+  // The extremes of the currency type are beyond the words' range: no words, and no crash.
+  EXPECT_EQ(AmountInWords(Currency::FromScaled(std::numeric_limits<std::int64_t>::min())), "");
+  EXPECT_EQ(AmountInWords(Currency::FromScaled(std::numeric_limits<std::int64_t>::max())), "");
 }
 
 TEST(AmountWords, Hundreds) {

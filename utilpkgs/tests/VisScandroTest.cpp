@@ -10,6 +10,7 @@
 #include <tessaly/KestoScandro.h>
 
 #include <rtl/Paths.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TestOutput.h>
 
@@ -447,6 +448,36 @@ TEST_F(VisScandroStepTest, ReplayRerunsInTheSameWindow) {
   });
   v->Execute();
   EXPECT_EQ(ends_, 2);
+}
+
+// Both pages of the window show their captions whole, each accelerator leads to one control,
+// Alt+S steps as the Step button does and Alt+R resumes.
+TEST_F(VisScandroStepTest, CaptionsWholeAndAcceleratorsUnique) {
+  auto v = Scanner(true);
+  std::vector<int> seen;
+  WhenIdle([&] {
+    TScandroVisuals* w = v->GetVisualWindow();
+    for (int page : {0, 1}) {
+      SCOPED_TRACE(page);
+      w->notebook->SetPageIndex(page);
+      D().RunUntilIdle();
+      EXPECT_EQ(testing_support::DuplicateAccelerators(w), "");
+      EXPECT_EQ(testing_support::CutCaptions(w), "");
+    }
+    w->notebook->SetPageIndex(0);
+    seen.push_back(lines_);
+    D().Key('S', win::ksAlt);
+  });
+  WhenIdle([&] {
+    seen.push_back(lines_);
+    D().Key('R', win::ksAlt);  // Resume: the rest runs
+  });
+  WhenIdle([&] {
+    seen.push_back(lines_);
+    ClickOn(v->GetVisualWindow()->btnclose);
+  });
+  v->Execute();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 6}));
 }
 
 TEST_F(VisScandroStepTest, ClosingTheWindowEndsTheRun) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TestOutput.h>
 #include <vcl/ComboBox.h>
@@ -68,7 +69,18 @@ TEST_F(Mailvane, StartsWithFormLetterAndTheQueryTemplate) {
   EXPECT_FALSE(form->TemplateEdit->GetEnabled());
 }
 
-// The data file is browsed for with the file-name edit: the Part's title and filters; the
+// Every accelerator leads to one control, every caption fits, and Escape closes the window as
+// its Close button does.
+TEST_F(Mailvane, EscapeClosesItAndEveryCaptionFits) {
+  EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  EXPECT_EQ(testing_support::CutCaptions(form), "");
+  D().Key(VK_ESCAPE);
+  D().RunUntilIdle();
+  // The main window closed: the program ends.
+  EXPECT_TRUE(Application->GetTerminated());
+}
+
+// The data file is browsed for with the file-name edit: the dialog's own title and filters; the
 // template edit is disabled with its button.
 TEST_F(Mailvane, TheDataFileIsChosenThroughTheFileNameEdit) {
   const std::string dir = Root() + "/merge";

@@ -1,6 +1,7 @@
 // Amounts in words.
 #include <pennaby/AmountWords.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ std::string HundredsInWords(int n) {
 std::string AmountInWords(Currency amount) {
   std::int64_t scaled = amount.Scaled();
   if (scaled < 0) {
+    // The most negative amount has no positive counterpart; it lies beyond the words' range.
+    if (scaled == std::numeric_limits<std::int64_t>::min()) return {};
     std::string w = AmountInWords(Currency::FromScaled(-scaled));
     return w.empty() ? w : "Minus " + w;
   }

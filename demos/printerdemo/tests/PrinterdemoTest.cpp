@@ -4,8 +4,10 @@
 #include <printerdemo/PrintSettingsIntf.h>
 #include <printerdemo/dpfrm.h>
 
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TestOutput.h>
+#include <vcl/ComCtrls.h>
 #include <vcl/ListBox.h>
 #include <vcl/Printers.h>
 #include <vcl/StdCtrls.h>
@@ -137,6 +139,19 @@ TEST_F(Printerdemo, StartShowsTheDefaultPrinterAndTheListsEqualConfigparser) {
   for (const auto& entry : Items(form->SizeListBox)) numbers.push_back(std::to_string(PrintSettingsIntf::EntryNumber(entry)));
   EXPECT_EQ(numbers, papers);
   EXPECT_EQ(Items(form->SizeListBox), (std::vector<std::string>{"9 A4", "1 Letter", "5 Legal", "11 A5"}));
+}
+
+// On each of the five pages every caption fits its control and each accelerator leads to one
+// control.
+TEST_F(Printerdemo, EveryPageShowsItsCaptionsWhole) {
+  ASSERT_EQ(form->Pages->GetPageCount(), 5);
+  for (int i = 0; i < form->Pages->GetPageCount(); ++i) {
+    form->Pages->SetActivePage(form->Pages->GetPages(i));
+    D().RunUntilIdle();
+    SCOPED_TRACE(form->Pages->GetPages(i)->GetCaption());
+    EXPECT_EQ(testing_support::CutCaptions(form), "");
+    EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  }
 }
 
 TEST_F(Printerdemo, DoubleClickSetsTheDefaultAndTheSetsReport) {

@@ -434,6 +434,7 @@ void TRepairForm::ButtonViewErrTableClick(TObject*) {
   close->SetParent(report);
   close->SetKind(bkOK);
   close->SetCaption("Close");
+  close->SetCancel(true);  // Escape closes the report as its Close button does
   close->SetBounds(194, 284, 77, 27);
   close->SetTabOrder(0);
   auto* panel = new TPanel(report);

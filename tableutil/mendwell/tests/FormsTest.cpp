@@ -12,6 +12,7 @@
 #include <db/TableFiles.h>
 #include <rtl/Streams.h>
 #include <rtl/StringList.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
@@ -338,6 +339,48 @@ TEST_F(MendwellForms, RepairFormRefusesBorrowOnlyWithoutBorrowDatabase) {
     ClickOn(f->ButtonClose);
   });
   dlg.Execute();
+}
+
+// The repair form and its error-table report keep the dialog rules: every accelerator leads
+// to one control, every caption fits its control, and Escape closes each, as their Close
+// buttons do.
+TEST_F(MendwellForms, RepairFormAndReportCloseOnEscapeWithWholeCaptions) {
+  MakeCountriesIn(data_ + "/database.sqlite", Root());
+  Session->AddStandardAlias("MWSRC3", data_, "PALVRIN");
+  TRepairDialog dlg(nullptr);
+  dlg.SetSourceDBName("MWSRC3");
+  dlg.GetTableList()->Add("COUNTRY.DB");
+  bool reportClosed = false, formClosed = true;
+  WhenIdle([&] {
+    TRepairForm* f = RepairForm;
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(testing_support::DuplicateAccelerators(f), "");
+    EXPECT_EQ(testing_support::CutCaptions(f), "");
+    ClickOn(f->ButtonVerifyOnly);  // writes the error table the report shows
+    WhenIdle([&] {
+      TForm* report = Screen->GetActiveForm();
+      ASSERT_NE(report, nullptr);
+      EXPECT_EQ(report->GetCaption(), "Verify Report");
+      EXPECT_EQ(testing_support::CutCaptions(report), "");
+      D().Key(VK_ESCAPE);
+      WhenIdle([&, report] {
+        reportClosed = Screen->GetActiveForm() != report;
+        if (!reportClosed) report->SetModalResult(mrCancel);
+        WhenIdle([&] {
+          D().Key(VK_ESCAPE);  // the repair form itself
+          WhenIdle([&] {
+            formClosed = false;  // still open: close it by its button
+            ClickOn(RepairForm->ButtonClose);
+          });
+        });
+      });
+    });
+    ClickOn(f->ButtonViewErrTable);
+  });
+  dlg.Execute();
+  EXPECT_TRUE(reportClosed);
+  EXPECT_TRUE(formClosed);
+  EXPECT_EQ(RepairForm, nullptr);
 }
 
 // Option masks show and hide the form's parts.

@@ -43,8 +43,10 @@ TScandroVisuals::TScandroVisuals(TComponent* owner) : TForm(owner) {
   OnClose = TCloseEvent(this, &TScandroVisuals::FormClose);
 
   bevel = Make<TBevel>(this, this, 0, 0, 313, 50);
+  // 56 wide: "Resume" needs 46 pixels of the default font, more than a 48-wide button leaves
+  // inside its frame.
   auto button = [this](int index, const std::string& caption, void (TScandroVisuals::*click)(TObject*)) {
-    auto* b = Make<TBitBtn>(this, this, 4 + index * 52, 2, 48, 45);
+    auto* b = Make<TBitBtn>(this, this, 4 + index * 60, 2, 56, 45);
     b->SetCaption(caption);
     b->SetLayout(blGlyphTop);
     b->OnClick = TNotifyEvent(this, click);
@@ -54,7 +56,8 @@ TScandroVisuals::TScandroVisuals(TComponent* owner) : TForm(owner) {
   btnpause = button(1, "&Pause", &TScandroVisuals::btnpauseClick);
   btnResume = button(2, "&Resume", &TScandroVisuals::btnResumeClick);
   btnstep = button(3, "&Step", &TScandroVisuals::btnstepClick);
-  btnReplay = button(4, "&Replay", &TScandroVisuals::btnReplayClick);
+  // Alt+R is Resume's: Replay takes Alt+E.
+  btnReplay = button(4, "R&eplay", &TScandroVisuals::btnReplayClick);
   btnResume->SetEnabled(false);
   btnstep->SetEnabled(false);
   btnReplay->SetEnabled(false);

@@ -98,6 +98,7 @@ object frmMailvane: TfrmMailvane
     Width = 76
     Height = 27
     Caption = 'Close'
+    Cancel = True
     TabOrder = 6
     OnClick = CloseClick
   end

@@ -449,6 +449,7 @@ object RepairForm: TRepairForm
       TabOrder = 13
       OnClick = ButtonCloseClick
       Default = True
+      Cancel = True
       ModalResult = 1
     end
   end
