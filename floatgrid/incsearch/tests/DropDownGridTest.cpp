@@ -149,6 +149,21 @@ TEST_F(DropDownGridTest, DraggingOverRowsMovesThePickAndReleasingSelects) {
   EXPECT_EQ(countries_->FieldByName("NAME")->GetAsString(), fourth);
 }
 
+// A combo that may not be changed keeps its text and record when a row of its open list is
+// pressed and released.
+TEST_F(DropDownGridTest, AReadOnlyComboPicksNothingByClicks) {
+  TDBIncLookupCombo* combo = Open(false);
+  TDropDownGrid* grid = combo->GetDropDownGrid();
+  ASSERT_NE(grid, nullptr);
+  const std::string text = combo->GetText(), code = countries_->FieldByName("CODE")->GetAsString();
+  combo->SetReadOnly(true);
+  TPoint row = RowPoint(grid, 3);
+  D().Click(row.x, row.y);
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), text);
+  EXPECT_EQ(countries_->FieldByName("CODE")->GetAsString(), code);
+}
+
 TEST_F(DropDownGridTest, TitleClicksPickNothing) {
   TDBIncLookupCombo* combo = Open(true);
   TDropDownGrid* grid = combo->GetDropDownGrid();

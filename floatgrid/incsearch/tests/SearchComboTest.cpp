@@ -94,6 +94,59 @@ TEST_F(SearchComboTest, AutoInsertAppendsANewNameThatSqliteReads) {
   EXPECT_EQ(Sql("SELECT NAME FROM TAG ORDER BY ID"), "alpha\nbeta\ngamma\ndelta");
 }
 
+// Makes the record a text that matched none: appends it to the dataset and posts it.
+class TNewTagMaker : public TObject {
+public:
+  std::vector<std::string> asked;
+  void NewRecord(TObject*, TDataSet* dataSet, const std::string& text) {
+    asked.push_back(text);
+    dataSet->Append();
+    dataSet->FieldByName("NAME")->SetAsString(text);
+    dataSet->Post();
+  }
+};
+
+// In the edit style without AutoInsert, leaving with a text that matches no record: without
+// OnNewRecord the current record's text comes back and nothing is added; with it, the handler
+// gets the text, and the buffer follows the record the handler made.
+TEST_F(SearchComboTest, LeavingWithANewTextAsksOnNewRecordOrPutsTheRecordsTextBack) {
+  ASSERT_EQ(Sql("CREATE TABLE TAG(ID INTEGER PRIMARY KEY, NAME VARCHAR(30)); "
+                "CREATE INDEX \"TAG$ByName\" ON TAG(NAME); INSERT INTO TAG(NAME) VALUES('alpha'),('beta'),('gamma');"),
+            "");
+  for (bool withHandler : {false, true}) {
+    SCOPED_TRACE(withHandler ? "with OnNewRecord" : "without OnNewRecord");
+    TTable* tags = OpenTable("TAG");
+    TForm* form = NewForm();
+    TDBIncSearchCombo* combo = NewSearchCombo(form, tags, "NAME");
+    combo->SetStyle(csIncSearchEdit);
+    TNewTagMaker maker;
+    if (withHandler) combo->OnNewRecord = TNewRecordEvent(&maker, &TNewTagMaker::NewRecord);
+    auto* other = new TEdit(form);
+    other->SetParent(form);
+    other->SetBounds(20, 80, 100, 24);
+    Focus(form, combo);
+    combo->SelectAll();
+    D().Type("zeta");
+    D().RunUntilIdle();
+    EXPECT_EQ(combo->GetText(), "zeta");
+    other->SetFocus();
+    D().RunUntilIdle();
+    EXPECT_EQ(log_.errors, std::vector<std::string>{});
+    if (tags->GetState() != dsBrowse) tags->Cancel();
+    if (withHandler) {
+      EXPECT_EQ(maker.asked, std::vector<std::string>{"zeta"});
+      EXPECT_EQ(Sql("SELECT NAME FROM TAG ORDER BY ID"), "alpha\nbeta\ngamma\nzeta");
+      EXPECT_EQ(combo->GetBufferDataSet()->FieldByName("NAME")->GetAsString(), "zeta");
+      Sql("DELETE FROM TAG WHERE NAME = 'zeta'");
+    } else {
+      EXPECT_EQ(combo->GetText(), tags->FieldByName("NAME")->GetAsString());
+      EXPECT_EQ(Sql("SELECT NAME FROM TAG ORDER BY ID"), "alpha\nbeta\ngamma");
+    }
+    delete form;
+    delete tags;
+  }
+}
+
 TEST_F(SearchComboTest, AnExclusiveTableGivesOneClearErrorNotOnePerKey) {
   auto* table = new TTable(owner_.get());
   table->SetDatabaseName(dir_);
