@@ -150,6 +150,8 @@ TEST(InstallerProgram, ShowsTheDimmingBlueScreenHeadless) {
   for (int x : columns) EXPECT_EQ(pic.Pixel(x, 300), unsigned(std::max(255 - x / 3, 0))) << x;
   // The white name at the top left, the grey panel centred at two thirds of the free height.
   EXPECT_GT(pic.Count(0xFFFFFF, 0, 0, 400, 200), 2000);
+  // The three lines are whole: none runs into the screen's left edge.
+  EXPECT_EQ(pic.Count(0xFFFFFF, 0, 0, 8, 200), 0);
   int panelLeft = (1024 - 360) / 2, panelTop = (768 - 140) / 3 * 2;
   EXPECT_EQ(pic.Pixel(panelLeft + 5, panelTop + 5), 0xC0C0C0u);
   EXPECT_EQ(pic.Pixel(panelLeft - 5, panelTop + 5) & 0xFFFF00u, 0u);

@@ -53,10 +53,15 @@ void TInstallerForm::FormPaint(TObject*) {
   c->GetFont()->SetStyle(TFontStyles{fsBold, fsItalic});
   c->GetFont()->SetColor(clWhite);
   const std::string title = "Brastin", version = "Version 1.0", from = "from Dorv Software";
-  int h = c->TextHeight(title), w = c->TextWidth(title);
-  c->TextOut(h, h, title);
-  c->TextOut(h + (w - c->TextWidth(version)) / 2, 2 * h + 4, version);
-  c->TextOut(h + (w - c->TextWidth(from)) / 2, 3 * h + 8, from);
+  // The lines are centred under one another on a centre line far enough to the right that the
+  // widest of them starts at h: centred under the narrower title alone, the two longer lines
+  // would run off the screen's left edge.
+  const int h = c->TextHeight(title);
+  const int widest = std::max({c->TextWidth(title), c->TextWidth(version), c->TextWidth(from)});
+  const int centre = h + widest / 2;
+  c->TextOut(centre - c->TextWidth(title) / 2, h, title);
+  c->TextOut(centre - c->TextWidth(version) / 2, 2 * h + 4, version);
+  c->TextOut(centre - c->TextWidth(from) / 2, 3 * h + 8, from);
 }
 
 void TInstallerForm::FormResize(TObject*) {
