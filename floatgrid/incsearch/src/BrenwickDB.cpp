@@ -166,9 +166,12 @@ void TDBBrenwick::DataFieldActive(TObject*) {
   }
 }
 
+// Entering the control and opening the list show the field's value again, except while the
+// user's own change waits to be written: re-reading the field then would throw away the item
+// just picked (it would be written back on leaving), so the list follows the text instead.
 void TDBBrenwick::ReSyncGrid(bool full) {
-  if (full) SyncToDataField();
-  else TCustomIncListBoxCombo::ReSyncGrid(false);
+  if (full && !textModified_) SyncToDataField();
+  else TCustomIncListBoxCombo::ReSyncGrid(full);
 }
 
 void TDBBrenwick::GetDisplayText(bool paintCopy, std::string& s) {

@@ -73,6 +73,48 @@ protected:
   TEdit* other_ = nullptr;
 };
 
+// The user picks another item by typing, opens the list and leaves: the list opens on that
+// item, the text stays, and leaving writes it (with or without values).
+TEST_F(DataAwareTest, OpeningTheListKeepsTheTypedItemAndLeavingWritesIt) {
+  TTable* customers = OpenTable("CUSTOMER");
+  for (bool useValues : {false, true}) {
+    SCOPED_TRACE(useValues ? "with values" : "items only");
+    auto* combo = new TDBBrenwick(Form());
+    combo->SetParent(Form());
+    combo->SetBounds(20, 20, 200, combo->GetHeight());
+    TStringList items, values;
+    for (const char* s : {useValues ? "Sweden" : "SE", useValues ? "Germany" : "DE", useValues ? "France" : "FR"})
+      items.Add(s);
+    for (const char* s : {"SE", "DE", "FR"}) values.Add(s);
+    combo->SetItems(&items);
+    combo->SetValues(&values);
+    combo->SetUseValues(useValues);
+    combo->SetDataSource(SourceOf(customers));
+    combo->SetDataField("COUNTRY");
+    customers->First();  // Anna Berg, SE
+    Focus(combo);
+    combo->SelectAll();
+    D().Type("f");
+    D().RunUntilIdle();
+    const std::string picked = useValues ? "France" : "FR";
+    ASSERT_EQ(combo->GetText(), picked);
+    D().Key(VK_DOWN);  // opens the list
+    D().RunUntilIdle();
+    ASSERT_TRUE(combo->DropDownList()->GetVisible());
+    EXPECT_EQ(combo->GetText(), picked);
+    EXPECT_EQ(combo->GetItemIndex(), 2);
+    EXPECT_EQ(combo->GetValue(), "FR");
+    D().Key(VK_RETURN);  // closes it
+    Leave();
+    ASSERT_EQ(customers->GetState(), dsEdit);
+    customers->Post();
+    EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 1"), "FR");
+    ASSERT_EQ(Sql("UPDATE CUSTOMER SET COUNTRY = 'SE' WHERE ID = 1;"), "");
+    customers->Refresh();
+    delete combo;
+  }
+}
+
 TEST_F(DataAwareTest, ListComboShowsItemsForValuesWritesValuesAndBlanks) {
   TTable* customers = OpenTable("CUSTOMER");
   auto* combo = new TDBBrenwick(Form());
