@@ -17,6 +17,7 @@
 #include <vcl/ComCtrls.h>
 #include <vcl/ComboBox.h>
 #include <vcl/Dialogs.h>
+#include <testing/DialogRules.h>
 #include <vcl/HelpFile.h>
 #include <vcl/StdCtrls.h>
 #include <diagram/kvForm.h>
@@ -317,6 +318,31 @@ TEST_F(MirelleTest, RenameDialogHasTheHelpButtonOnly) {
   EXPECT_TRUE(hits.count(HTHELP));
   EXPECT_FALSE(hits.count(HTCLOSE));
   EXPECT_FALSE(hits.count(HTSYSMENU));
+}
+
+// The program's dialogs: each accelerator leads to one control, and Escape closes each that
+// has a Close or Cancel button, as that button does.
+TEST_F(MirelleTest, DialogsHaveUniqueAcceleratorsAndCloseOnEscape) {
+  EXPECT_EQ(testing_support::DuplicateAccelerators(frmMain), "");
+  TForm* const dialogs[] = {InputDlg, frmPen, frmBrush, frmGenerate};
+  for (TForm* dialog : dialogs) {
+    SCOPED_TRACE(dialog->GetCaption());
+    std::string duplicates = "(not shown)";
+    bool closable = false;
+    int byEscape = mrNone;  // the modal result right after the key
+    WhenIdle([&] {
+      duplicates = testing_support::DuplicateAccelerators(dialog);
+      closable = !testing_support::CloseOrCancelButtons(dialog).empty();
+      D().Key(VK_ESCAPE);
+      D().RunUntilIdle();
+      byEscape = dialog->GetModalResult();
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(byEscape, mrCancel);
+    EXPECT_EQ(duplicates, "");
+    EXPECT_TRUE(closable);
+    EXPECT_FALSE(dialog->GetVisible());
+  }
 }
 
 TEST_F(MirelleTest, QuestionsBeforeDiscardingAndCancelledSaves) {

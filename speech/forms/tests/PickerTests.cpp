@@ -643,15 +643,19 @@ TEST_F(PickerTest, PickersHaveUniqueAcceleratorsAndCloseOnEscape) {
     SCOPED_TRACE(c.name);
     std::string duplicates = "(not shown)";
     bool closable = false;
+    int byEscape = mrNone;  // the modal result right after the key
     WhenIdle([&] {
       TForm* f = c.form();
       ASSERT_NE(f, nullptr);
       duplicates = testing_support::DuplicateAccelerators(f);
       closable = !testing_support::CloseOrCancelButtons(f).empty();
       D().Key(VK_ESCAPE);
+      D().RunUntilIdle();
+      byEscape = f->GetModalResult();
     });
     const bool confirmed = c.picker == modes ? modes->Execute() : devices->Execute();
     EXPECT_FALSE(confirmed);
+    EXPECT_EQ(byEscape, mrCancel);
     EXPECT_EQ(duplicates, "");
     EXPECT_TRUE(closable);
   }

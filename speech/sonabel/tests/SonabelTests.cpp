@@ -13,6 +13,7 @@
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
 #include <sapi/ScriptEngine.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TempRoot.h>
 #include <testing/TestOutput.h>
@@ -73,6 +74,18 @@ protected:
     for (int i = 0; i < Screen->GetCustomFormCount(); ++i)
       if (Screen->GetCustomForms(i)->ClassName() == className) return dynamic_cast<TForm*>(Screen->GetCustomForms(i));
     return nullptr;
+  }
+  // An active recognizer and a grammar on it over a compiled file of the rules "call" and
+  // "go", with "go" requested.
+  std::pair<TSR*, TGrammar*> ActiveGrammarRequestingGo() {
+    std::string grm = Compile("#JSGF V1.0; grammar cmd; public <call> = call home; public <go> = go home | go back;");
+    auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
+    auto* g = static_cast<TGrammar*>(designer_->CreateComponent(FindClass("TGrammar")));
+    g->SetEngine(sr);
+    sr->SetActive(true);
+    g->SetGrammarFile(grm);
+    g->GetRules()->Add("go");
+    return {sr, g};
   }
   template <class T>
   static T* Part(TForm* f, const char* name) { return dynamic_cast<T*>(f->FindComponent(name)); }
@@ -410,14 +423,38 @@ TEST_F(SonabelTest, FailingEnumeratorReachesTheModeNameEditor) {
   EXPECT_EQ(tts->GetModeName(), before);
 }
 
+// The rules form: each accelerator leads to one control, and Escape closes it as Cancel does,
+// the requested rules as they were.
+TEST_F(SonabelTest, RulesFormHasUniqueAcceleratorsAndEscapeCancels) {
+  auto [sr, g] = ActiveGrammarRequestingGo();
+  std::string duplicates = "(not shown)";
+  bool closable = false;
+  int byEscape = mrNone;  // the modal result right after the key
+  WhenIdle([&] {
+    TForm* f = OpenForm("TRulesForm");
+    ASSERT_NE(f, nullptr);
+    duplicates = testing_support::DuplicateAccelerators(f);
+    closable = !testing_support::CloseOrCancelButtons(f).empty();
+    Part<TListBox>(f, "lbxAvailableRules")->SetItemIndex(0);
+    ClickOn(Part<TControl>(f, "sbtMoveLeft"));
+    D().Key(VK_ESCAPE);
+    D().RunUntilIdle();
+    byEscape = f->GetModalResult();
+  });
+  TObjectInspector inspector(designer_.get());
+  inspector.Select({g});
+  inspector.Edit("Rules");
+  EXPECT_EQ(byEscape, mrCancel);
+  EXPECT_EQ(duplicates, "");
+  EXPECT_TRUE(closable);
+  ASSERT_EQ(g->GetRules()->GetCount(), 1);
+  EXPECT_EQ(g->GetRules()->Get(0), "go");
+  EXPECT_EQ(OpenForm("TRulesForm"), nullptr);
+  sr->SetActive(false);
+}
+
 TEST_F(SonabelTest, RulesFormScreenshot) {
-  std::string grm = Compile("#JSGF V1.0; grammar cmd; public <call> = call home; public <go> = go home | go back;");
-  auto* sr = static_cast<TSR*>(designer_->CreateComponent(FindClass("TSR")));
-  auto* g = static_cast<TGrammar*>(designer_->CreateComponent(FindClass("TGrammar")));
-  g->SetEngine(sr);
-  sr->SetActive(true);
-  g->SetGrammarFile(grm);
-  g->GetRules()->Add("go");
+  auto [sr, g] = ActiveGrammarRequestingGo();
   const std::string dir = testing_support::TestOutputDir("screenshots");
   std::filesystem::create_directories(dir);
   COLORREF arrow = 0;

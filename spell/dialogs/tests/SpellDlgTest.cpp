@@ -437,6 +437,7 @@ TEST_F(SpellDlgTest, EveryDialogHasUniqueAcceleratorsAndEscapeCancels) {
     TMemo* memo = NewMemo("Some wurds here");
     std::string duplicates = "(not shown)";
     bool cancelButton = false;
+    int byEscape = srNone;  // the dialog's result code right after the key
     WhenIdle([&] {
       TAbsSpellDialog* d = c.component->GetDialog();
       ASSERT_NE(d, nullptr);
@@ -444,9 +445,12 @@ TEST_F(SpellDlgTest, EveryDialogHasUniqueAcceleratorsAndEscapeCancels) {
       for (int i = 0; i < d->GetComponentCount(); ++i)
         if (auto* b = dynamic_cast<TButton*>(d->GetComponents(i))) cancelButton = cancelButton || b->GetCancel();
       D().Key(VK_ESCAPE);
+      D().RunUntilIdle();
+      byEscape = d->GetResultCode();
     });
     messages_.clear();
     EXPECT_EQ(c.component->SpellCheck(memo), 2);
+    EXPECT_EQ(byEscape, srClose);
     EXPECT_EQ(duplicates, "");
     EXPECT_TRUE(cancelButton);
     EXPECT_TRUE(messages_.empty());

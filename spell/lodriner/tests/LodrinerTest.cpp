@@ -629,23 +629,24 @@ TEST_F(LodrinerTest, BothFormsHaveUniqueAcceleratorsAnswerHelpAndCloseOnEscape) 
       if (auto* f = dynamic_cast<decltype(type)>(Screen->GetCustomForms(i)); f && f->GetVisible()) return f;
     return nullptr;
   };
-  int optionsResult = -1;
-  TfrmOptions* optionsDialog = nullptr;
+  int optionsResult = mrNone, mainResult = mrNone;  // the modal results right after Escape
   WhenIdle([&] {
     TMainForm* form = shown(static_cast<TMainForm*>(nullptr));
     ASSERT_NE(form, nullptr);
     look(form, form->btnHelp, main);
     form->btnOptions->Click();  // the options dialog runs its own loop until Escape
-    if (optionsDialog) optionsResult = optionsDialog->GetModalResult();
     D().Key(VK_ESCAPE);
+    D().RunUntilIdle();
+    mainResult = form->GetModalResult();
   });
   WhenIdle([&] {
     TfrmOptions* dialog = shown(static_cast<TfrmOptions*>(nullptr));
     ASSERT_NE(dialog, nullptr);
     look(dialog, dialog->btnHelp, options);
     dialog->cbBackup->SetChecked(false);
-    optionsDialog = dialog;
     D().Key(VK_ESCAPE);
+    D().RunUntilIdle();
+    optionsResult = dialog->GetModalResult();
   });
   EXPECT_EQ(Check(), mrCancel);
   for (Seen* seen : {&main, &options}) {
@@ -654,6 +655,7 @@ TEST_F(LodrinerTest, BothFormsHaveUniqueAcceleratorsAnswerHelpAndCloseOnEscape) 
     EXPECT_NE(seen->help.find("LODRIN.HLP"), std::string::npos) << seen->help;
   }
   EXPECT_EQ(optionsResult, mrCancel);
+  EXPECT_EQ(mainResult, mrCancel);
   TLodrinSettings settings;
   settings.Load();
   EXPECT_TRUE(settings.Backup);

@@ -60,6 +60,7 @@ object frmGenerate: TfrmGenerate
     Top = 364
     Width = 90
     Height = 25
+    Cancel = True
     Caption = 'Close'
     HelpContext = 71
     TabOrder = 4
