@@ -115,6 +115,123 @@ TEST_F(DataAwareTest, OpeningTheListKeepsTheTypedItemAndLeavingWritesIt) {
   }
 }
 
+// Notes what OnNewRecord is asked.
+class TNewRecordLog : public TObject {
+public:
+  std::vector<std::string> asked;
+  void Ask(TObject*, TDataSet*, const std::string& text) { asked.push_back(text); }
+};
+
+// Anna Berg (SE): what leaving the lookup combo writes, read back with sqlite3.
+TEST_F(DataAwareTest, LeavingTheLookupWritesTheLinkValueNullOrNothing) {
+  struct Case {
+    const char* name;
+    TComboStyle style;
+    bool canBeBlank;
+    const char* keys;  // typed over the whole text; "\b" empties it
+    const char* stored;
+    const char* shownAfter;
+  } cases[] = {
+      {"a match", csIncSearch, false, "fra", "FR", "France"},
+      {"emptied with CanBeBlank", csIncSearch, true, "\b", "", ""},
+      {"no match and no OnNewRecord", csIncSearchEdit, false, "xq", "SE", "Sweden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Sql("UPDATE CUSTOMER SET COUNTRY = 'SE' WHERE ID = 1;"), "");
+    TTable* customers = OpenTable("CUSTOMER");
+    auto* combo = NewLookup<TDBIncLookupCombo>(customers, OpenTable("COUNTRY", "ByName"));
+    combo->SetStyle(c.style);
+    combo->SetCanBeBlank(c.canBeBlank);
+    Focus(combo);
+    ASSERT_EQ(combo->GetText(), "Sweden");
+    combo->SelectAll();
+    D().Type(c.keys);
+    D().RunUntilIdle();
+    Leave();
+    if (customers->GetState() != dsBrowse) customers->Post();
+    EXPECT_EQ(Sql("SELECT IFNULL(COUNTRY, '') FROM CUSTOMER WHERE ID = 1"), c.stored);
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM CUSTOMER WHERE COUNTRY IS NULL"), c.stored[0] ? "0" : "1");
+    EXPECT_EQ(combo->GetText(), c.shownAfter);
+    form_->Free();
+    form_ = nullptr;
+    D().RunUntilIdle();
+  }
+}
+
+// With no data source the combo is an unbound lookup: Escape goes back to the text it had on
+// entry, and leaving with a text that names no record asks OnNewRecord for it.
+TEST_F(DataAwareTest, AnUnboundLookupUndoesWithEscapeAndAsksForNewRecords) {
+  auto* combo = new TDBIncLookupCombo(Form());
+  combo->SetParent(Form());
+  combo->SetBounds(20, 20, 200, combo->GetHeight());
+  combo->SetStyle(csIncSearchEdit);
+  combo->SetLookupSource(SourceOf(OpenTable("COUNTRY", "ByName")));
+  combo->SetLookupDisplay("NAME");
+  TNewRecordLog log;
+  combo->OnNewRecord = {&log, &TNewRecordLog::Ask};
+  Focus(combo);
+  const std::string entry = combo->GetText();
+  D().Type("ger");
+  D().RunUntilIdle();
+  ASSERT_EQ(combo->GetText(), "Germany");
+  D().Key(VK_ESCAPE);
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), entry);
+  EXPECT_TRUE(log.asked.empty());
+  combo->SelectAll();
+  D().Type("xq");
+  D().RunUntilIdle();
+  Leave();
+  EXPECT_EQ(log.asked, std::vector<std::string>{"xq"});
+}
+
+// Moving the lookup dataset from elsewhere changes the focused combo's text only with AutoSync.
+TEST_F(DataAwareTest, AutoSyncFollowsTheLookupDatasetOnlyWhenOn) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY", "ByName");
+  auto* combo = NewLookup<TDBIncLookupCombo>(customers, countries);
+  for (bool autoSync : {false, true}) {
+    SCOPED_TRACE(autoSync ? "AutoSync" : "no AutoSync");
+    combo->SetAutoSync(autoSync);
+    Focus(combo);
+    ASSERT_EQ(combo->GetText(), "Sweden");
+    ASSERT_TRUE(countries->Locate("CODE", Variant(std::string("NO")), {}));
+    D().RunUntilIdle();
+    EXPECT_EQ(combo->GetText(), autoSync ? "Norway" : "Sweden");
+    D().Key(VK_ESCAPE);  // undoes a followed change
+    Leave();
+    if (customers->GetState() != dsBrowse) customers->Cancel();
+    EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 1"), "SE");
+  }
+}
+
+// Opening the lookup dataset fills in the name the combo was not given.
+TEST_F(DataAwareTest, AnEmptyLinkFieldOrLookupDisplayTakesTheOtherName) {
+  struct Case {
+    const char* display;
+    const char* link;
+    const char* displayAfter;
+    const char* linkAfter;
+  } cases[] = {
+      {"", "CODE", "CODE", "CODE"},
+      {"NAME;CODE", "", "NAME;CODE", "NAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display) + " / " + c.link);
+    TTable* countries = OpenTable("COUNTRY");
+    countries->Close();
+    auto* combo = new TDBIncLookupCombo(Form());
+    combo->SetParent(Form());
+    combo->SetLookupSource(SourceOf(countries));
+    combo->SetLookupDisplay(c.display);
+    combo->SetLinkField(c.link);
+    countries->Open();
+    EXPECT_EQ(combo->GetLookupDisplay(), c.displayAfter);
+    EXPECT_EQ(combo->GetLinkField(), c.linkAfter);
+  }
+}
+
 TEST_F(DataAwareTest, ListComboShowsItemsForValuesWritesValuesAndBlanks) {
   TTable* customers = OpenTable("CUSTOMER");
   auto* combo = new TDBBrenwick(Form());
