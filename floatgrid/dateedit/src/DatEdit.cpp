@@ -47,6 +47,9 @@ TCustomQuennet::TCustomQuennet(TComponent* owner) : TFloatingEdit(owner) {
   LoadButtonGlyph("DateEditCalendar");
   gridParent_ = new TDateEditGridParent(this);
   calendarOptions_ = new TCalendarOptions(this);
+  // Blank from the start, as loading makes it: a control made in code is never loaded, and
+  // would otherwise show a date of zero parts and have a calendar that knows no day cell.
+  BlankWithoutEditing();
 }
 
 TCustomQuennet::~TCustomQuennet() {
@@ -82,6 +85,14 @@ void TCustomQuennet::Loaded() {
   const auto state = GetComponentState();
   if (!state.Contains(csDesigning) && gridParent_->GetGrid() && !gridParent_->GetField().empty())
     gridParent_->SetAttached(true);
+  BlankWithoutEditing();
+  SetCurrentFormat(GetCustomDisplayFormat());
+  if (!GetComponentState().Empty()) SetText(GetName());
+}
+
+// Blank, with the edit format's cells noted; it counts as no edit (a data-aware control puts
+// no dataset into edit for it).
+void TCustomQuennet::BlankWithoutEditing() {
   const bool tracking = editTracking_;
   editTracking_ = false;
   try {
@@ -91,8 +102,6 @@ void TCustomQuennet::Loaded() {
     throw;
   }
   editTracking_ = tracking;
-  SetCurrentFormat(GetCustomDisplayFormat());
-  if (!GetComponentState().Empty()) SetText(GetName());
 }
 
 void TCustomQuennet::Notification(TComponent* component, TOperation operation) {

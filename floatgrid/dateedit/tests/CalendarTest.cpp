@@ -235,6 +235,30 @@ TEST_F(CalendarTest, TheButtonsStopAtTheEndsOfTheYears) {
   EXPECT_TRUE(log_.errors.empty());
 }
 
+// A date edit made in code (never read from a form) starts blank like one read from a form:
+// no text made of zero parts, and its calendar picks the day clicked.
+TEST_F(CalendarTest, AnEditMadeInCodeStartsBlankAndItsCalendarPicksDays) {
+  TForm* form = NewForm(240, 120);
+  form->SetBounds(100, 100, 240, 120);
+  auto* edit = new TQuennet(form);
+  edit->SetParent(form);
+  edit->SetBounds(20, 20, 160, edit->GetHeight());
+  edit->SetCustomEditFormat("MM/DD/YYYY");
+  EXPECT_TRUE(edit->GetIsBlank());
+  EXPECT_EQ(edit->GetText(), "");
+  Focus(form, edit);
+  EXPECT_EQ(edit->GetText(), "");
+  ClickButton(edit);
+  TDropDownCalendar* cal = edit->Calendar();
+  ASSERT_TRUE(cal);
+  POINT p = DayPoint(cal, 16);
+  D().Click(p.x, p.y);
+  D().RunUntilIdle();
+  EXPECT_EQ(edit->Calendar(), nullptr);
+  EXPECT_EQ(edit->GetDay(), 16);
+  EXPECT_EQ(edit->GetText().substr(3, 2), "16");
+}
+
 TEST_F(CalendarTest, ClickingADayPicksItAndClosesTheCalendar) {
   TQuennet* edit = OpenAt(100, 100, 1997, 9, 10);
   TDropDownCalendar* cal = edit->Calendar();

@@ -407,6 +407,7 @@ protected:
 
 private:
   void LoadButtonGlyph(const char* name);
+  void BlankWithoutEditing();
   // Writes the text as the control's own change (the selection is set by the caller).
   void PutText(const std::string& s);
   void WriteFamily(std::string& s, const std::string& format, int value, bool (*family)(TCellType));
