@@ -153,18 +153,19 @@ void TForm1::TrayRightDblClick(TObject*) { EventPanel->SetCaption("Double right 
 TForm2::TForm2(TComponent* owner) : TForm(owner) {
   InitForm();
   Bar = new TQZAppBar(this);
+  // 108 wide: "Remove AppBar" needs more than a 100-wide button leaves inside its frame.
   auto button = [this](const char* caption, int left, int top, std::function<void()> click) {
-    auto* b = Place<TButton>(this, left, top, 100, 25);
+    auto* b = Place<TButton>(this, left, top, 108, 25);
     b->SetCaption(caption);
     b->OnClick = TNotifyEvent(new TFormAction(this, std::move(click)), &TFormAction::Fire);
     return b;
   };
   button("Add AppBar", 8, 8, [this] { Bar->SetActive(true); });
   button("Remove AppBar", 8, 40, [this] { Bar->SetActive(false); });
-  button("Left", 120, 8, [this] { Bar->SetOrientation(aboLeft); });
-  button("Top", 120, 40, [this] { Bar->SetOrientation(aboTop); });
-  button("Right", 232, 8, [this] { Bar->SetOrientation(aboRight); });
-  button("Bottom", 232, 40, [this] { Bar->SetOrientation(aboBottom); });
+  button("Left", 124, 8, [this] { Bar->SetOrientation(aboLeft); });
+  button("Top", 124, 40, [this] { Bar->SetOrientation(aboTop); });
+  button("Right", 240, 8, [this] { Bar->SetOrientation(aboRight); });
+  button("Bottom", 240, 40, [this] { Bar->SetOrientation(aboBottom); });
   auto spin = [this](const char* label, int left, int min, int max, int value, std::function<void(int)> set) {
     auto* l = Place<TLabel>(this, left, 76, 90, 13);
     l->SetCaption(label);
@@ -176,8 +177,8 @@ TForm2::TForm2(TComponent* owner) : TForm(owner) {
     return s;
   };
   WidthEdit = spin("BarWidth", 8, 8, 128, 32, [this](int v) { Bar->SetBarWidth(SmallInt(v)); });
-  HeightEdit = spin("BarHeight", 120, 8, 128, 32, [this](int v) { Bar->SetBarHeight(SmallInt(v)); });
-  SpacingEdit = spin("Spacing", 232, 0, 64, 2, [this](int v) { Bar->SetSpacing(SmallInt(v)); });
+  HeightEdit = spin("BarHeight", 124, 8, 128, 32, [this](int v) { Bar->SetBarHeight(SmallInt(v)); });
+  SpacingEdit = spin("Spacing", 240, 0, 64, 2, [this](int v) { Bar->SetSpacing(SmallInt(v)); });
   EventPanel = Place<TPanel>(this, 8, 128, 380, 33);
   EventPanel->SetCaption("Last Event: None");
   Menu = new TPopupMenu(this);
