@@ -3,12 +3,30 @@
 #include <mendwell/Verdlg.h>
 
 #include <classes/Published.h>
+#include <gdi/TextFlags.h>
 #include <vcl/StdExtCtrls.h>
 #include <vcl/Gauges.h>
 #include <vcl/StdCtrls.h>
 
 TFormVerifyStatus* FormVerifyStatus = nullptr;
 TFormRebuildStatus* FormRebuildStatus = nullptr;
+
+// The status lines name tables by their full paths, which are often wider than the window: a
+// text that does not fit is shortened in the middle of its path, so that its start and the
+// table's file name stay in view, instead of being cut at the window's edge.
+class TPathEllipsisLabel : public TLabel {
+  DECLARE_CLASS(TPathEllipsisLabel, TLabel)
+public:
+  using TLabel::TLabel;
+
+protected:
+  void DoDrawText(TRect& rect, UINT flags) override {
+    if (!(flags & DT_CALCRECT)) flags |= DT_PATH_ELLIPSIS | DT_SINGLELINE;
+    TLabel::DoDrawText(rect, flags);
+  }
+};
+
+IMPLEMENT_CLASS(TPathEllipsisLabel) {}
 
 namespace {
 
@@ -17,7 +35,7 @@ void RegisterWindowClasses() {
   if (done) return;
   done = true;
   RegisterClasses({TFormVerifyStatus::StaticClass(), TFormRebuildStatus::StaticClass(), TPanel::StaticClass(),
-                   TLabel::StaticClass(), TGauge::StaticClass()});
+                   TLabel::StaticClass(), TPathEllipsisLabel::StaticClass(), TGauge::StaticClass()});
 }
 
 template <class T>

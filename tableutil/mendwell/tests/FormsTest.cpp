@@ -136,6 +136,41 @@ TEST_F(MendwellForms, ProgressDialogsFollowARun) {
   EXPECT_FALSE(second.IsCreated());
 }
 
+// A status text wider than its window (a table's long path) is shortened in the middle with
+// "..." and ends inside the window; the label keeps the whole text.
+TEST_F(MendwellForms, LongPathsInTheProgressWindowsEndInsideThem) {
+  const std::string path = "/" + std::string(60, 'd') + "/" + std::string(40, 'e') + "/COUNTRY";
+  TVerifyDlg verify(nullptr);
+  TRebuildDlg rebuild(nullptr);
+  verify.CreateShow();
+  rebuild.CreateShow();
+  verify.SetStatusLabel(path);
+  rebuild.SetNumPackedLabel("Saving a backup of " + path);
+  D().RunUntilIdle();
+  EXPECT_EQ(verify.GetStatusLabel(), path);
+  EXPECT_EQ(rebuild.GetNumPackekLabel(), "Saving a backup of " + path);
+  D().SaveWindowPng(FormVerifyStatus->GetHandle(), ShotPath("verify-long-path.png"));
+  D().SaveWindowPng(FormRebuildStatus->GetHandle(), ShotPath("rebuild-long-path.png"));
+  struct Case {
+    TForm* form;
+    TControl* label;
+  } cases[] = {{FormVerifyStatus, FormVerifyStatus->LabelStatus}, {FormRebuildStatus, FormRebuildStatus->LabelNumPacked}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label->GetName());
+    // No text in the last columns of the window beside the label.
+    int ink = 0;
+    for (int y = 0; y < c.label->GetHeight(); ++y)
+      for (int x = c.form->GetClientWidth() - 6; x < c.form->GetClientWidth(); ++x) {
+        TPoint p = c.form->ClientToScreen(TPoint{x, c.label->GetTop() + y});
+        COLORREF color = D().ScreenPixel(p.x, p.y);
+        if (GetRValue(color) < 64 && GetGValue(color) < 64 && GetBValue(color) < 64) ++ink;
+      }
+    EXPECT_EQ(ink, 0);
+  }
+  verify.HideDestroy();
+  rebuild.HideDestroy();
+}
+
 // Wraps the form's own progress handler to look at the form during a batch.
 class FormWatcher : public TObject {
 public:

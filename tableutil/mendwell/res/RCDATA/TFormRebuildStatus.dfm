@@ -52,10 +52,11 @@ object FormRebuildStatus: TFormRebuildStatus
       Font.Style = [fsBold]
       ParentFont = False
     end
-    object LabelNumPacked: TLabel
+    object LabelNumPacked: TPathEllipsisLabel
+      AutoSize = False
       Left = 80
       Top = 42
-      Width = 8
+      Width = 250
       Height = 13
       Caption = ''
       Font.Color = clBlack

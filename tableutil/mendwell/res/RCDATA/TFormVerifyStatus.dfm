@@ -19,10 +19,11 @@ object FormVerifyStatus: TFormVerifyStatus
     Height = 225
     Align = alClient
     TabOrder = 0
-    object LabelStatus: TLabel
+    object LabelStatus: TPathEllipsisLabel
+      AutoSize = False
       Left = 8
       Top = 8
-      Width = 77
+      Width = 331
       Height = 13
       Caption = 'LabelStatus'
       Font.Color = clBlack
