@@ -2,6 +2,8 @@
 // clipboard and blanking do to the text.
 #include "ComboFixture.h"
 
+#include <vcl/Clipbrd.h>
+
 #include <gdi/Color.h>
 #include <vcl/StdCtrls.h>
 #include <win/CtlMessages.h>
@@ -129,6 +131,60 @@ TEST_F(ListPlacementTest, CutAndBlankingInIncSearch) {
   combo->SelectAll();
   D().Type("\b");
   EXPECT_EQ(combo->GetText(), "");
+}
+
+// Pasting over the text searches it again: in csIncSearch a pasted text that names no item
+// snaps to the nearest item, in csIncSearchEdit it stays as pasted.
+TEST_F(ListPlacementTest, PastedTextSnapsToTheNearestItemInIncSearch) {
+  struct Case {
+    TComboStyle style;
+    const char* pasted;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {csIncSearch, "Banana", "Banana", true},
+      {csIncSearch, "Banx", "Banana", true},
+      {csIncSearchEdit, "Banx", "Banx", false},
+      {csIncSearchEdit, "apple", "apple", true},  // names an item whatever its case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pasted) + (c.style == csIncSearch ? " (csIncSearch)" : " (csIncSearchEdit)"));
+    TForm* form = NewForm();
+    TBrenwick* combo = NewCombo(form, {"Apple", "Banana"});
+    combo->SetStyle(c.style);
+    Focus(form, combo);
+    Clipboard()->SetAsText(c.pasted);
+    combo->SelectAll();
+    combo->PasteFromClipboard();
+    D().RunUntilIdle();
+    EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(combo->GetFound(), c.found);
+    form->Free();
+    D().RunUntilIdle();
+  }
+}
+
+// The open list closes when the form cancels modes (here a click on an empty spot of the form),
+// and on a stay-on-top form it is itself topmost.
+TEST_F(ListPlacementTest, CancelModeClosesTheListAndStayOnTopKeepsItOnTop) {
+  for (bool stayOnTop : {false, true}) {
+    SCOPED_TRACE(stayOnTop ? "stay on top" : "normal form");
+    TForm* form = NewForm();
+    if (stayOnTop) form->SetFormStyle(fsStayOnTop);
+    TBrenwick* combo = NewCombo(form, {"Apple", "Banana"});
+    Focus(form, combo);
+    combo->DropDown(dsUserAction);
+    TWinControl* list = combo->DropDownList();
+    ASSERT_TRUE(list->GetVisible());
+    EXPECT_EQ((GetWindowLong(list->GetHandle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, stayOnTop);
+    ClickOn(form, form->GetClientWidth() - 10, form->GetClientHeight() - 10);
+    D().RunUntilIdle();
+    EXPECT_FALSE(list->GetVisible());
+    EXPECT_EQ(log_.closeUps, 1);
+    log_.closeUps = 0;
+    form->Free();
+    D().RunUntilIdle();
+  }
 }
 
 }  // namespace
