@@ -496,8 +496,8 @@ bool Program::WaitForWindowTitled(const std::string& title) {
 }
 
 // Read with the X library: xdotool counts a window manager's frame offset twice.
-Geometry Program::WindowGeometry() const {
-  if (!window_) return Geometry();
+Geometry GeometryOf(unsigned long window) {
+  if (!window) return Geometry();
   Display* d = XOpenDisplay(XServer::Get().Display().c_str());
   if (!d) return Geometry();
   static int failedRequests = 0;
@@ -510,7 +510,7 @@ Geometry Program::WindowGeometry() const {
   XWindowAttributes a{};
   ::Window child = 0;
   int x = 0, y = 0;
-  if (XGetWindowAttributes(d, window_, &a) && XTranslateCoordinates(d, window_, a.root, 0, 0, &x, &y, &child))
+  if (XGetWindowAttributes(d, window, &a) && XTranslateCoordinates(d, window, a.root, 0, 0, &x, &y, &child))
     g = Geometry{x, y, a.width, a.height};
   XSync(d, False);
   XSetErrorHandler(previous);
@@ -518,21 +518,12 @@ Geometry Program::WindowGeometry() const {
   return failedRequests ? Geometry() : g;
 }
 
-// The screen read from the root window (it holds what the program's window shows, whatever
-// visual its renderer chose), cut to the window's rectangle.
-Image Program::Capture() {
-  if (!window_) return Image();
+Geometry Program::WindowGeometry() const { return GeometryOf(window_); }
+
+// The screen read from the root window (it holds what a program's window shows, whatever
+// visual its renderer chose), cut to the rectangle.
+Image CaptureArea(const Geometry& g) {
   const std::string env = "DISPLAY=" + XServer::Get().Display();
-  Geometry g = WindowGeometry();
-  if (g.Empty()) {
-    // The window found first is gone (a window the display library made and dropped while the
-    // program started): the program's window is the one it shows now.
-    const std::string ids = WindowIds();
-    if (const unsigned long now = std::strtoul(ids.c_str(), nullptr, 10); now && now != window_) {
-      window_ = now;
-      g = WindowGeometry();
-    }
-  }
   int x = g.x, y = g.y, w = g.width, h = g.height;
   Image screen = ParsePpm(RunBinary(env + " xwd -silent -root 2>/dev/null | xwdtopnm 2>/dev/null"));
   if (screen.Empty() || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > screen.width || y + h > screen.height) return Image();
@@ -543,6 +534,21 @@ Image Program::Capture() {
     image.rgb.insert(image.rgb.end(), screen.rgb.begin() + std::ptrdiff_t(row + y) * screen.width + x,
                      screen.rgb.begin() + std::ptrdiff_t(row + y) * screen.width + x + w);
   return image;
+}
+
+Image Program::Capture() {
+  if (!window_) return Image();
+  Geometry g = WindowGeometry();
+  if (g.Empty()) {
+    // The window found first is gone (a window the display library made and dropped while the
+    // program started): the program's window is the one it shows now.
+    const std::string ids = WindowIds();
+    if (const unsigned long now = std::strtoul(ids.c_str(), nullptr, 10); now && now != window_) {
+      window_ = now;
+      g = WindowGeometry();
+    }
+  }
+  return CaptureArea(g);
 }
 
 bool Program::XDoTool(const std::string& arguments) {

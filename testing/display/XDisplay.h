@@ -71,6 +71,11 @@ struct Geometry {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// Where a window lies on the screen (empty when it is gone).
+Geometry GeometryOf(unsigned long window);
+// The screen's pixels within a rectangle, read from the root window (empty on failure).
+Image CaptureArea(const Geometry& area);
+
 // How long any wait on the display may last: a state not reached within it is a fault, never
 // the load of the machine (the waits end as soon as the state is there).
 constexpr int kDeadlineMs = 45000;

@@ -49,6 +49,11 @@ struct DesktopState {
   HWND tipWindow = nullptr;
   HWND tipFor = nullptr;
   UINT tipId = 0;
+  // The desktop's own system tray holds the icons: each at its place on the screen, and the
+  // tray window of our own stays hidden.
+  bool trayHosted = false;
+  std::vector<std::pair<TrayIcon, RECT>> hostedPlaces;  // window and id of each icon, and where
+  unsigned trayGeneration = 0;                           // grows at every change of the icons
 };
 
 constexpr UINT_PTR kTipHoverTimer = 0x7101;
@@ -125,6 +130,7 @@ Window* ButtonTarget(Window* w) {
 }
 
 int TrayWidth() {
+  if (D().trayHosted) return 0;
   int n = int(D().tray.size());
   return n ? n * 20 + 8 : 0;
 }
@@ -291,7 +297,9 @@ void ShowTrayTip() {
   GetCursorPos(&p);
   SIZE screen = GetScreenSize();
   int x = std::clamp<int>(p.x, 0, std::max(0, int(screen.cx) - width));
-  int y = std::max(0, int(cell.top) - height - 4);
+  // Above the icon, or below it when the icon is at the top of the screen.
+  int y = int(cell.top) - height - 4;
+  if (y < 0) y = std::min(int(cell.bottom) + 4, std::max(0, int(screen.cy) - height));
   SetWindowPos(d.tipWindow, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetTimer(d.taskbar, kTipWatchTimer, 100, nullptr);
 }
@@ -323,9 +331,7 @@ LRESULT TaskbarProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         int index = (p.x - tr.left - 4) / 20;
         if (index >= 0 && index < int(D().tray.size())) {
           const TrayIcon& t = D().tray[std::size_t(index)];
-          if (m == WM_MOUSEMOVE) HoverTray(h, t);
-          else HideTrayTip();
-          if (t.callbackMessage) PostMessage(t.window, t.callbackMessage, WPARAM(t.id), LPARAM(m));
+          TrayIconMouse(t.window, t.id, m);
         } else {
           HideTrayTip();
         }
@@ -373,9 +379,9 @@ void LayoutTaskbar() {
   Window* t = FromHandle(d.taskbar);
   if (!t) return;
   RECT r = TaskbarRectOnScreen();
-  // With desktop windows the tray shows while it holds icons and reserves nothing: the work
-  // area is already the display's usable part.
-  bool visible = d.desktopWindows ? !d.tray.empty() : d.taskbarVisible;
+  // With desktop windows the tray shows while it holds icons that the desktop's own system tray
+  // does not, and reserves nothing: the work area is already the display's usable part.
+  bool visible = d.desktopWindows ? !d.tray.empty() && !d.trayHosted : d.taskbarVisible;
   SetWindowPos(d.taskbar, HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   for (AppBar& b : d.appBars)
@@ -385,9 +391,37 @@ void LayoutTaskbar() {
     }
 }
 
+// The display's work area without what this program's own bars reserve on it: the desktop's
+// work area already leaves out the edges the bars reserve through the window manager, and a bar
+// asking where it may go must not be pushed away by its own reservation. A bar's band lying at
+// the work area's side is given back.
+RECT DisplayWorkAreaOfOthers() {
+  DesktopState& d = D();
+  RECT work = d.displayUsable;
+  for (const AppBar& b : d.appBars) {
+    if (!b.reserved || b.window == d.taskbar) continue;
+    switch (b.edge) {
+      case ABE_TOP:
+        if (work.top > b.rect.top && work.top <= b.rect.bottom) work.top = b.rect.top;
+        break;
+      case ABE_BOTTOM:
+        if (work.bottom < b.rect.bottom && work.bottom >= b.rect.top) work.bottom = b.rect.bottom;
+        break;
+      case ABE_LEFT:
+        if (work.left > b.rect.left && work.left <= b.rect.right) work.left = b.rect.left;
+        break;
+      case ABE_RIGHT:
+        if (work.right < b.rect.right && work.right >= b.rect.left) work.right = b.rect.right;
+        break;
+      default: break;
+    }
+  }
+  return work;
+}
+
 RECT WorkAreaWithout(HWND except) {
   SIZE s = GetScreenSize();
-  RECT work = D().desktopWindows ? D().displayUsable : RECT{0, 0, s.cx, s.cy};
+  RECT work = D().desktopWindows ? DisplayWorkAreaOfOthers() : RECT{0, 0, s.cx, s.cy};
   for (const AppBar& b : D().appBars) {
     if (!b.reserved || b.window == except) continue;
     switch (b.edge) {
@@ -440,6 +474,7 @@ void QueryPos(APPBARDATA* data) {
 // An icon came or went: with desktop windows the tray window takes the icons' width (and
 // shows only while there are any); in the virtual desktop the taskbar redraws.
 void TrayCountChanged() {
+  ++D().trayGeneration;
   if (D().desktopWindows) LayoutTaskbar();
   TaskbarChanged();
 }
@@ -812,6 +847,7 @@ bool TrayModify(const TrayIcon& icon, UINT fields) {
         if (D().tipFor == t.window && D().tipId == t.id && t.tip.empty()) HideTrayTip();
         else if (D().tipFor == t.window && D().tipId == t.id && IsWindowVisible(D().tipWindow)) ShowTrayTip();
       }
+      ++D().trayGeneration;
       TaskbarChanged();
       return true;
     }
@@ -829,6 +865,75 @@ bool TrayDelete(HWND window, UINT id) {
   return true;
 }
 
+void TrayIconMouse(HWND window, UINT id, UINT message) {
+  const TrayIcon* t = FindTray(window, id);
+  if (!t) return;
+  if (message == WM_MOUSEMOVE) HoverTray(D().taskbar, *t);
+  else HideTrayTip();
+  if (t->callbackMessage) PostMessage(t->window, t->callbackMessage, WPARAM(t->id), LPARAM(message));
+}
+
+void TrayPointerLeft() {
+  if (!MouseOverTipIcon()) HideTrayTip();
+}
+
+void SetTrayHosted(bool hosted) {
+  DesktopState& d = D();
+  if (!hosted) d.hostedPlaces.clear();
+  if (hosted == d.trayHosted) return;
+  d.trayHosted = hosted;
+  HideTrayTip();
+  LayoutTaskbar();
+  TaskbarChanged();
+}
+
+void SetTrayIconPlace(HWND window, UINT id, const RECT& place) {
+  auto& places = D().hostedPlaces;
+  auto it = std::find_if(places.begin(), places.end(),
+                         [&](const auto& p) { return p.first.window == window && p.first.id == id; });
+  if (IsRectEmpty(&place)) {
+    if (it != places.end()) places.erase(it);
+    return;
+  }
+  if (it != places.end()) {
+    it->second = place;
+    return;
+  }
+  TrayIcon key;
+  key.window = window;
+  key.id = id;
+  places.emplace_back(key, place);
+}
+
+unsigned TrayGeneration() { return D().trayGeneration; }
+
+void SetDisplayWorkArea(const RECT& usable) {
+  DesktopState& d = D();
+  if (!d.desktopWindows || EqualRect(&usable, &d.displayUsable)) return;
+  d.displayUsable = usable;
+  LayoutTaskbar();
+  // The bars find their place again in what is left to them.
+  for (const AppBar& b : d.appBars)
+    if (b.callback && b.window != d.taskbar) PostMessage(b.window, b.callback, ABN_POSCHANGED, 0);
+}
+
+bool AppBarReservation(HWND window, UINT* edge, RECT* band) {
+  for (const AppBar& b : D().appBars)
+    if (b.window == window && b.window != D().taskbar) {
+      if (!b.reserved) return false;
+      *edge = b.edge;
+      *band = b.rect;
+      return true;
+    }
+  return false;
+}
+
+bool IsAppBar(HWND window) {
+  for (const AppBar& b : D().appBars)
+    if (b.window == window && b.window != D().taskbar) return true;
+  return false;
+}
+
 HWND TrayTipWindow() {
   DesktopState& d = D();
   return d.tipWindow && IsWindowVisible(d.tipWindow) ? d.tipWindow : nullptr;
@@ -837,6 +942,11 @@ HWND TrayTipWindow() {
 std::vector<TrayIcon> TrayIcons() { return D().tray; }
 
 RECT TrayIconRect(HWND window, UINT id) {
+  if (D().trayHosted) {
+    for (const auto& [key, place] : D().hostedPlaces)
+      if (key.window == window && key.id == id) return place;
+    return RECT{};
+  }
   auto& tray = D().tray;
   Window* t = TaskbarObject();
   if (!t) return RECT{};

@@ -978,6 +978,8 @@ BOOL SetCaretBlinkTime(UINT ms) {
 }
 
 namespace win {
+void PlaceCursor(POINT screen) { I().cursor = screen; }
+
 // BeginPaint hides the caret of the window it paints; EndPaint shows it again.
 void DrawCaretIfOwner(Window* w, bool hide) {
   if (C().owner != w->handle) return;

@@ -197,6 +197,9 @@ void ResetInputState();
 void UpdateSyncKeyState(const MSG& msg);
 Window* ActiveWindowObject();
 Window* FocusWindowObject();
+// The pointer is at `screen` without any window hearing of it (input the desktop handles
+// itself, such as a click on an icon in the desktop's tray).
+void PlaceCursor(POINT screen);
 bool CanActivate(const Window* w);
 void ActivateNextAfter(Window* w);
 
@@ -213,6 +216,22 @@ void ResetDesktop();
 bool DesktopWindowsWanted();
 // Whether the back end in use shows each top-level window as a window of the user's desktop.
 bool ShowsDesktopWindows();
+// ---- The tray and the application bars on the user's desktop (the display's view) ----
+// Whether the desktop's own system tray holds the icons (our tray window then stays hidden).
+void SetTrayHosted(bool hosted);
+// Where an icon shows in the desktop's tray, in screen coordinates (empty: nowhere).
+void SetTrayIconPlace(HWND window, UINT id, const RECT& place);
+// Grows at every change of the tray icons (added, removed, changed).
+unsigned TrayGeneration();
+// A mouse message over an icon: its tip follows the pointer, its window gets the callback.
+void TrayIconMouse(HWND window, UINT id, UINT message);
+// The pointer left an icon of the desktop's tray.
+void TrayPointerLeft();
+// The desktop's work area (screen coordinates) as its window manager has it now.
+void SetDisplayWorkArea(const RECT& usable);
+// Whether `window` is a registered application bar, and the band it reserves (false: none).
+bool IsAppBar(HWND window);
+bool AppBarReservation(HWND window, UINT* edge, RECT* band);
 
 // ---- Logging (TestDriver.cpp) ----
 extern bool gLogAny;

@@ -212,6 +212,7 @@ public:
     SDL_Event e;
     view_->Sync();
     while (SDL_PollEvent(&e)) Take(e);
+    view_->Settle();
     if (RouteHeld() || !timeoutMs) return open_;
     // A pump that may wait is the program waiting for input: its loop took every message it
     // takes. What still stands before held input (a message posted for a loop that is not
@@ -221,6 +222,7 @@ public:
     if (SDL_WaitEventTimeout(&e, int(timeoutMs))) {
       Take(e);
       while (SDL_PollEvent(&e)) Take(e);
+      view_->Settle();
       RouteHeld();
     }
     return open_;
@@ -331,6 +333,7 @@ private:
   // pointer's position is taken in screen coordinates at once, from the window it was
   // reported in as that window is placed now.
   void Take(SDL_Event e) {
+    if (view_->TakeInput(e)) return;
     if (e.type == SDL_MOUSEMOTION) {
       POINT p = view_->ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
       e.motion.x = p.x;
@@ -389,6 +392,7 @@ private:
         break;
       }
       case SDL_WINDOWEVENT: view_->WindowEvent(e.window); break;
+      case SDL_SYSWMEVENT: view_->SystemEvent(e.syswm.msg); break;
       default: break;
     }
   }

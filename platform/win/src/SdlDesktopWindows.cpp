@@ -14,7 +14,14 @@
 // SetWindowPos, the close button as SC_CLOSE (as the window's close box), minimise and
 // restore as SC_MINIMIZE and SC_RESTORE, a window it activates as SetForegroundWindow. Owned
 // windows are transient for their owner; menus, drop-down lists and hints are pop-up windows
-// the window manager leaves where they are put, above the others.
+// the window manager leaves where they are put, above the others. The window manager's
+// maximise and restore are the window's own (SC_MAXIMIZE, SC_RESTORE), and the window's own
+// ask the window manager. When the keyboard focus goes to another program's window, the
+// program is deactivated (WM_ACTIVATEAPP; an open menu closes).
+//
+// The desktop's own places: an application bar is a dock window reserving its screen edge (the
+// window manager leaves the rest as the work area, which the programs' work area follows), and
+// the tray icons go into the desktop's system tray where it has one (SdlTrayDock.cpp).
 #include "Internal.h"
 
 #ifdef WIN_HAVE_SDL2
@@ -25,7 +32,9 @@
 #include <gdi/Surface.h>
 #include <rtl/CodePage.h>
 
+#include "SdlTrayDock.h"
 #include "SdlView.h"
+#include "XDesktop.h"
 
 namespace win {
 namespace {
@@ -67,7 +76,15 @@ struct DesktopWindow {
   bool minimized = false;
   bool popUp = false;
   SDL_Window* transientFor = nullptr;
+  bool maximized = false;        // asked of the window manager, or reported by it
+  bool maximizeAsked = false;    // asked, not yet reported
+  bool dock = false;             // an application bar: a dock window
+  bool reserving = false;        // the band reserved on the desktop's edge
+  UINT reservedEdge = 0;
+  RECT reservedBand{};
 };
+
+RECT FromBox(const xdesktop::Box& b) { return RECT{b.left, b.top, b.right, b.bottom}; }
 
 class DesktopWindowsView : public SdlView {
 public:
@@ -82,12 +99,20 @@ public:
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
     screen_ = SIZE{bounds.x + bounds.w, bounds.y + bounds.h};
     usable_ = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    // A window never shown, through which the desktop's tray and work area are watched.
+    anchor_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+    if (anchor_ && xdesktop::Watch(anchor_)) {
+      xdesktop::Box area;
+      if (xdesktop::WorkArea(&area)) usable_ = FromBox(area);
+    }
     return true;
   }
 
   ~DesktopWindowsView() override {
+    tray_.reset();
     for (DesktopWindow& d : windows_)
       if (d.sdl) SDL_DestroyWindow(d.sdl);
+    if (anchor_) SDL_DestroyWindow(anchor_);
   }
 
   bool ShowsDesktopWindows() const override { return true; }
@@ -120,11 +145,44 @@ public:
         }
         if (it->visible) SDL_HideWindow(it->sdl);
         it->visible = false;
+        if (it->reserving) Reserve(*it, false, 0, RECT{});
       }
       ++it;
     }
     RaiseActive();
+    // The desktop's tray is looked for once the program's windows are set up.
+    if (!trayLooked_) {
+      trayLooked_ = true;
+      tray_->TrayChanged();
+    }
+    tray_->Sync();
     syncing_ = false;
+  }
+
+  void Settle() override {
+    // A maximised window takes the size the window manager gave it, whatever size the
+    // program's own maximise chose.
+    for (DesktopWindow& d : windows_) {
+      Window* w = FromHandle(d.window);
+      if (!w || !d.visible || d.minimized || !d.maximized || !(w->style & WS_MAXIMIZE)) continue;
+      if (SameRect(ShownRect(w), d.placed)) continue;
+      RECT frame = FrameAround(w);
+      POINT origin = ScreenToParent(w, POINT{d.placed.left - frame.left, d.placed.top - frame.top});
+      SetWindowPos(d.window, nullptr, origin.x, origin.y, d.placed.right - d.placed.left + frame.left + frame.right,
+                   d.placed.bottom - d.placed.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+  bool TakeInput(const SDL_Event& e) override { return tray_->TakeInput(e); }
+
+  void SystemEvent(const SDL_SysWMmsg* message) override {
+    unsigned change = xdesktop::Changed(message);
+    if (change & xdesktop::kTray) tray_->TrayChanged();
+    xdesktop::Box area;
+    if ((change & xdesktop::kWorkArea) && xdesktop::WorkArea(&area)) {
+      usable_ = FromBox(area);
+      SetDisplayWorkArea(usable_);
+    }
   }
 
   void Present(const RECT& dirty) override {
@@ -133,12 +191,15 @@ public:
   }
 
   POINT ToScreen(Uint32 windowId, int x, int y) const override {
+    POINT p{};
+    if (tray_->ToScreen(windowId, x, y, &p)) return p;
     for (const DesktopWindow& d : windows_)
       if (d.id == windowId) return POINT{d.placed.left + x, d.placed.top + y};
     return POINT{x, y};
   }
 
   void WindowEvent(const SDL_WindowEvent& e) override {
+    if (tray_->WindowEvent(e)) return;
     DesktopWindow* d = Find(e.windowID);
     if (!d) return;
     Window* w = FromHandle(d->window);
@@ -174,8 +235,16 @@ public:
         if (d->minimized) {
           d->minimized = false;
           if (w->style & WS_MINIMIZE) PostMessage(d->window, WM_SYSCOMMAND, SC_RESTORE, 0);
+        } else {
+          MaximizedByWindowManager(*d, w);
         }
         PresentPart(*d, d->placed);
+        break;
+      case SDL_WINDOWEVENT_MAXIMIZED: MaximizedByWindowManager(*d, w); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Gone to another program's window (not to another of ours): the program is
+        // deactivated, as when the user switches programs.
+        if (!FocusOnOurs()) Deactivate();
         break;
       case SDL_WINDOWEVENT_CLOSE:
         // As the window's close box: not while a modal window keeps it disabled.
@@ -189,9 +258,12 @@ public:
         }
         if (!(w->style & WS_DISABLED) && CanActivate(w) && SetForegroundWindow(d->window)) {
           raised_ = d->window;
-        } else {
-          raised_ = nullptr;  // the window the program keeps active comes back on top
+          break;
         }
+        raised_ = nullptr;  // the window the program keeps active comes back on top
+        // Back from another program onto a window kept disabled (under a dialog): the window
+        // that was active comes back.
+        if (!active && IsWindow(deactivated_)) SetForegroundWindow(deactivated_);
         break;
       }
       default: break;
@@ -202,6 +274,49 @@ private:
   static POINT ScreenToParent(const Window* w, POINT p) {
     POINT origin = w->parent ? ClientOrigin(w->parent) : POINT{0, 0};
     return POINT{p.x - origin.x, p.y - origin.y};
+  }
+
+  // What the window manager's maximise or restore means for the program's window: its own
+  // maximise or restore, as by its system menu.
+  void MaximizedByWindowManager(DesktopWindow& d, Window* w) {
+    const bool maximized = xdesktop::Maximized(d.sdl);
+    if (maximized) d.maximizeAsked = false;
+    if (maximized && !(w->style & WS_MAXIMIZE) && !(w->style & WS_MINIMIZE)) {
+      d.maximized = true;
+      PostMessage(d.window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    } else if (!maximized && !d.maximizeAsked && (w->style & WS_MAXIMIZE)) {
+      d.maximized = false;
+      PostMessage(d.window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+  }
+
+  bool FocusOnOurs() const {
+    std::vector<SDL_Window*> ours;
+    for (const DesktopWindow& d : windows_) ours.push_back(d.sdl);
+    tray_->AddWindows(&ours);
+    return xdesktop::FocusIsOn(ours);
+  }
+
+  // The program loses the activation: an open menu or list closes (what has the mouse
+  // captured is told to stop), its active window becomes inactive and it hears WM_ACTIVATEAPP.
+  void Deactivate() {
+    Window* active = ActiveWindowObject();
+    if (!active) return;
+    deactivated_ = active->handle;
+    if (HWND captured = GetCapture()) SendMessage(captured, WM_CANCELMODE, 0, 0);
+    if (GetCapture()) ReleaseCapture();
+    SetActiveInternal(nullptr, WA_INACTIVE);
+    raised_ = nullptr;
+  }
+
+  // An application bar's window reserves its band on the desktop's edge, or no longer.
+  void Reserve(DesktopWindow& d, bool reserve, UINT edge, const RECT& band) {
+    if (reserve == d.reserving && (!reserve || (edge == d.reservedEdge && SameRect(band, d.reservedBand)))) return;
+    d.reserving = reserve;
+    d.reservedEdge = edge;
+    d.reservedBand = band;
+    const xdesktop::Box box{int(band.left), int(band.top), int(band.right), int(band.bottom)};
+    xdesktop::SetStrut(d.sdl, int(edge), reserve ? &box : nullptr);
   }
 
   static bool Wanted(const Window* w) {
@@ -226,8 +341,10 @@ private:
   // The desktop window a window stays above: its owner's (the nearest owner shown); for a
   // window without one (a dialog owned by a program's hidden application window), the top
   // window kept disabled while it is up, as a modal window does.
+  static bool PopUp(const Window* w) { return IsPopUp(w) && !IsAppBar(w->handle); }
+
   SDL_Window* TransientParent(const Window* w) {
-    if (IsPopUp(w)) return nullptr;
+    if (PopUp(w)) return nullptr;
     for (const Window* o = w->owner; o; o = o->owner)
       if (DesktopWindow* d = Find(o->handle); d && d->visible) return d->sdl;
     if (w->style & WS_DISABLED) return nullptr;
@@ -239,7 +356,9 @@ private:
 
   Uint32 CreationFlags(const Window* w) const {
     Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (IsPopUp(w)) {
+    // An application bar: a dock of the desktop, framed by nobody, with no taskbar button.
+    if (IsAppBar(w->handle)) return flags | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+    if (PopUp(w)) {
       // Override-redirect on X: no frame, never moved by the window manager, above the rest.
       return flags | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP |
              ((w->exStyle & WS_EX_NOACTIVATE) ? SDL_WINDOW_POPUP_MENU : SDL_WINDOW_TOOLTIP);
@@ -267,10 +386,24 @@ private:
       made.id = SDL_GetWindowID(sdl);
       made.placed = r;
       made.title = w->text;
-      made.popUp = IsPopUp(w);
+      made.popUp = PopUp(w);
+      made.dock = IsAppBar(w->handle);
+      if (made.dock) xdesktop::SetDock(sdl, true);
       windows_.push_back(made);
       d = &windows_.back();
     }
+    // A window that became an application bar, or stopped being one, is shown again as such
+    // (the window manager reads a window's type when it is shown).
+    if (bool dock = IsAppBar(w->handle); dock != d->dock) {
+      d->dock = dock;
+      if (d->visible) SDL_HideWindow(d->sdl);
+      d->visible = false;
+      xdesktop::SetDock(d->sdl, dock);
+    }
+    UINT edge = 0;
+    RECT band{};
+    bool reserving = AppBarReservation(w->handle, &edge, &band);
+    Reserve(*d, reserving, edge, band);
     if (d->title != w->text) {
       d->title = w->text;
       SDL_SetWindowTitle(d->sdl, AnsiToUtf8(w->text).c_str());
@@ -288,8 +421,15 @@ private:
       }
       return;
     }
+    // The window manager maximises and restores; the program's own restored place follows.
+    const bool maximized = w->style & WS_MAXIMIZE;
+    if (!maximized && d->maximized) {
+      d->maximized = false;
+      d->maximizeAsked = false;
+      SDL_RestoreWindow(d->sdl);
+    }
     RECT r = ShownRect(w);
-    if (!SameRect(r, d->placed)) {
+    if (!maximized && !SameRect(r, d->placed)) {
       int width = r.right - r.left, height = r.bottom - r.top;
       if (width != d->placed.right - d->placed.left || height != d->placed.bottom - d->placed.top)
         SDL_SetWindowSize(d->sdl, width, height);
@@ -300,8 +440,15 @@ private:
     if (!d->visible) Show(*d);
     if (d->minimized) {
       d->minimized = false;
-      SDL_RestoreWindow(d->sdl);
+      SDL_RestoreWindow(d->sdl);  // which also ends a maximise: asked again below
+      d->maximized = false;
       PresentPart(*d, d->placed);
+    }
+    // A maximised window takes the size the window manager gives it (see Settle).
+    if (maximized && !d->maximized) {
+      d->maximized = true;
+      d->maximizeAsked = true;
+      SDL_MaximizeWindow(d->sdl);
     }
   }
 
@@ -317,7 +464,8 @@ private:
     Window* active = ActiveWindowObject();
     if (!active || active->handle == raised_) return;
     DesktopWindow* d = Find(active->handle);
-    if (!d || !d->visible || d->minimized || d->popUp) return;
+    // Pop-ups and docks are above the others already; a dock never takes the keyboard.
+    if (!d || !d->visible || d->minimized || d->popUp || d->dock) return;
     raised_ = active->handle;
     SDL_RaiseWindow(d->sdl);
   }
@@ -343,6 +491,10 @@ private:
   }
 
   std::vector<DesktopWindow> windows_;
+  std::unique_ptr<TrayDock> tray_ = std::make_unique<TrayDock>();
+  bool trayLooked_ = false;
+  SDL_Window* anchor_ = nullptr;
+  HWND deactivated_ = nullptr;  // the window active when the program was last deactivated
   SIZE screen_{};
   RECT usable_{};
   HWND raised_ = nullptr;  // the window last raised on the desktop or activated there

@@ -24,6 +24,13 @@ public:
   virtual POINT ToScreen(Uint32 windowId, int x, int y) const = 0;
   // What the display reports about one of the view's windows (shown, exposed, moved, closed).
   virtual void WindowEvent(const SDL_WindowEvent& e) = 0;
+  // After the display's events were read: fits the program's windows to what the window
+  // manager made of them (a maximised window takes the size the window manager gives it).
+  virtual void Settle() {}
+  // Input the view handles itself instead of the program's windows (true: taken).
+  virtual bool TakeInput(const SDL_Event& /*e*/) { return false; }
+  // An event of the display system itself (the desktop's tray or work area changed).
+  virtual void SystemEvent(const SDL_SysWMmsg* /*message*/) {}
   virtual void ScreenResized() {}
   virtual bool ShowsDesktopWindows() const { return false; }
   virtual bool DisplayArea(SIZE* /*screen*/, RECT* /*usable*/) const { return false; }

@@ -1,0 +1,55 @@
+// What the desktop-windows view asks the X display itself, beyond what SDL offers: the system
+// tray (its selection owner, docking an icon window into it), the desktop's work area, dock
+// windows that reserve a screen edge, where a window lies on the root window and whether the
+// keyboard focus is on one of the program's windows. Kept apart from the window layer's headers
+// (X's names clash with them). Every call is a no-op returning false/0 off X.
+#pragma once
+#include <SDL.h>
+
+#include <vector>
+
+namespace win::xdesktop {
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Starts watching the desktop through the display connection of `anchor` (a window of the
+// program that is never shown): who owns the system tray and the root window's work area.
+// The display's events then come as SDL_SYSWMEVENT. False when the display is not X.
+bool Watch(SDL_Window* anchor);
+
+// What one of the display's events changed.
+enum Change : unsigned { kNothing = 0, kTray = 1, kWorkArea = 2 };
+unsigned Changed(const SDL_SysWMmsg* message);
+
+// The system tray's window of the display's screen now (0: none); its going away is then
+// reported as a kTray change.
+unsigned long Tray();
+// Asks the tray to take `icon` in (the system-tray protocol's dock request, with the window's
+// XEMBED information saying it wants to be shown). False when the request could not be sent.
+bool RequestDock(SDL_Window* icon, unsigned long tray);
+
+// The desktop's work area as its window manager publishes it (_NET_WORKAREA of the current
+// desktop). False when none is published.
+bool WorkArea(Box* area);
+// The root window's size (struts are measured from its edges).
+bool RootSize(int* width, int* height);
+
+// Where the window's top left lies on the root window (also inside another program's window).
+bool RootOrigin(SDL_Window* window, int* x, int* y);
+
+// Makes the window a dock (window type; the window manager reads it when the window is
+// shown) or a normal window again.
+void SetDock(SDL_Window* window, bool dock);
+// Reserves `band` along `edge` (0 left, 1 top, 2 right, 3 bottom) of the root window for the
+// window (_NET_WM_STRUT and _NET_WM_STRUT_PARTIAL); nullptr removes the reservation.
+void SetStrut(SDL_Window* window, int edge, const Box* band);
+
+// Whether the window manager has the window maximised (vertically and horizontally).
+bool Maximized(SDL_Window* window);
+
+// Whether the keyboard focus is on one of `windows` (or a window inside one of them).
+bool FocusIsOn(const std::vector<SDL_Window*>& windows);
+
+}  // namespace win::xdesktop
