@@ -147,6 +147,56 @@ TEST_F(SearchComboTest, LeavingWithANewTextAsksOnNewRecordOrPutsTheRecordsTextBa
   }
 }
 
+// The buffer shows the table's range; after the application changes the range, NewRange
+// makes the buffer show the new one, and typing searches within it.
+TEST_F(SearchComboTest, TheBufferKeepsTheTablesRangeAndNewRangeFollowsAChange) {
+  TTable* table = OpenTable("COUNTRY", "ByName");
+  table->SetRange({Variant("G")}, {Variant("Gz")});
+  TForm* form = NewForm();
+  TDBIncSearchCombo* combo = NewSearchCombo(form, table, "NAME");
+  auto names = [](TDataSet* d) {
+    std::string out;
+    d->First();
+    for (; !d->GetEOF(); d->Next()) out += d->FieldByName("NAME")->GetAsString().substr(0, 1);
+    d->First();
+    return out;
+  };
+  const std::string inG = names(table);
+  ASSERT_FALSE(inG.empty());
+  EXPECT_EQ(inG.find_first_not_of('G'), std::string::npos);
+  ASSERT_NE(combo->GetBufferDataSet(), nullptr);
+  EXPECT_EQ(names(combo->GetBufferDataSet()), inG);
+  table->SetRange({Variant("S")}, {Variant("Sz")});
+  combo->NewRange();
+  const std::string inS = names(table);
+  ASSERT_NE(combo->GetBufferDataSet(), nullptr);
+  EXPECT_EQ(names(combo->GetBufferDataSet()), inS);
+  Focus(form, combo);
+  D().Type("sw");
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText().substr(0, 2), "Sw");
+  EXPECT_EQ(table->FieldByName("NAME")->GetAsString(), combo->GetText());
+}
+
+// Changing LookupDisplay changes the field the combo shows and edits; a query as the source
+// clears LookupIndex.
+TEST_F(SearchComboTest, LookupDisplayPicksTheFieldAndAQuerySourceClearsLookupIndex) {
+  TTable* table = OpenTable("COUNTRY", "ByName");
+  TForm* form = NewForm();
+  TDBIncSearchCombo* combo = NewSearchCombo(form, table, "NAME");
+  combo->SetLookupIndex("ByName");
+  Focus(form, combo);
+  EXPECT_EQ(combo->GetText(), table->FieldByName("NAME")->GetAsString());
+  combo->SetLookupDisplay("CODE;NAME");
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), table->FieldByName("CODE")->GetAsString());
+  EXPECT_EQ(combo->GetLookupIndex(), "ByName");
+  auto* querySource = new TDataSource(form);
+  querySource->SetDataSet(OpenQuery("SELECT * FROM COUNTRY ORDER BY NAME"));
+  combo->SetLookupSource(querySource);
+  EXPECT_EQ(combo->GetLookupIndex(), "");
+}
+
 TEST_F(SearchComboTest, AnExclusiveTableGivesOneClearErrorNotOnePerKey) {
   auto* table = new TTable(owner_.get());
   table->SetDatabaseName(dir_);
