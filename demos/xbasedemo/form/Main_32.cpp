@@ -34,7 +34,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   ExitItem = item(file, "&Exit", &TForm1::ExitClick);
   ExitItem->SetShortCut(ShortCut(VK_F4, TShiftState{ssAlt}));
   TMenuItem* help = item(MainMenu1->GetItems(), "&Help", nullptr);
-  AboutItem = item(help, "&About...", nullptr);
+  AboutItem = item(help, "&About...", &TForm1::AboutClick);
   AboutItem->SetHint("Displays application information dialog");
   SetMenu(MainMenu1);
 
@@ -167,6 +167,13 @@ void TForm1::SaveClick(TObject*) {
 }
 
 void TForm1::ExitClick(TObject*) { Application->Terminate(); }
+
+// What the item's hint promises: the application's information, in a box.
+void TForm1::AboutClick(TObject*) {
+  MessageDlg("Brisko Functions 2.0 Demo (32 bit)\n\nThe string, number and date functions of the Brisko library "
+             "and the screen print component at work.",
+             mtInformation, TMsgDlgButtons{mbOK}, 0);
+}
 
 void TForm1::PrintScreen1Print(TObject*, TPSOperation& op) {
   switch (MenuSelection) {

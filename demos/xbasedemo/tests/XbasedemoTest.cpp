@@ -317,6 +317,15 @@ TEST_F(Xbasedemo, MenusOpenedByMouseRunTheirActions) {
   EXPECT_EQ(Pdfs().size(), 1u);
 }
 
+// Help > About... shows the application's information, as its hint says.
+TEST_F(Xbasedemo, HelpAboutShowsTheApplicationsInformation) {
+  EXPECT_EQ(form->AboutItem->GetHint(), "Displays application information dialog");
+  Press(VK_RETURN);
+  form->AboutItem->Click();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].rfind("Brisko Functions 2.0 Demo (32 bit)", 0), 0u) << dialogs[0];
+}
+
 TEST_F(Xbasedemo, OnlyTheFirstComponentActsAndAnUnsetOperationDoesNothing) {
   // A second component after the form's own: the form's handler runs, the second's never.
   auto* second = new TPrintScreen(form);

@@ -40,6 +40,7 @@ public:
   void CopyClick(TObject* sender);
   void SaveClick(TObject* sender);
   void ExitClick(TObject* sender);
+  void AboutClick(TObject* sender);
   void PrintScreen1Print(TObject* sender, TPSOperation& op);
   void AppMessage(TMsg& msg, bool& handled);
 
