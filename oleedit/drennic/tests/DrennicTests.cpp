@@ -257,6 +257,53 @@ TEST_F(DrennicTest, EveryDispatchNumberByNameAndTypeLibrary) {
   EXPECT_EQ(v.vt, VT_BOOL);
 }
 
+// ---- The published list with types: each property the control publishes, as the type
+// library declares it and as reading it in a running container gives it. Booleans, 16-bit and
+// 32-bit numbers and strings as the control's list gives them; colours and handles are 32-bit.
+TEST_F(DrennicTest, EveryPropertyHasItsTypeInTheTypeLibraryAndWhenRead) {
+  constexpr VARTYPE B = VT_BOOL, S = VT_I2, L = VT_I4, T = VT_BSTR;
+  const std::pair<const char*, VARTYPE> list[] = {
+      {"WantTab", B}, {"FontName", T}, {"FontBold", B}, {"FontItalic", B}, {"FontStrikethru", B},
+      {"FontUnderline", B}, {"AutoIndent", B}, {"BackColorSelected", L}, {"CanChangeFile", B}, {"CanChangeFont", B},
+      {"CanClose", B}, {"CanFindNext", B}, {"CanUndo", B}, {"CanRedo", B}, {"DefaultSelection", B},
+      {"ExtraHorzSpacing", S}, {"ExtraVertSpacing", S}, {"FileMask", T}, {"FileName", T}, {"ForeColorSelected", L},
+      {"HasFile", B}, {"HasMenu", S}, {"Highlight", B}, {"InsertMode", S}, {"IsQuillet", B}, {"ScrollBars", S},
+      {"EndLine", L}, {"EndPos", S}, {"StartLine", L}, {"StartPos", S}, {"Syntax", T}, {"PaintMode", S},
+      {"TabStopSize", S}, {"ReadOnly", B}, {"UndoDepth", S}, {"WordCode", S},
+      {"WordValue", L}, {"WordText", T}, {"Version", S}, {"MultilineItems", B}, {"CurrentWordAsText", B},
+      {"UnixStyleSave", B}, {"MenuHandle", L}, {"UnitsHorizontal", S}, {"UnitsVertical", S}, {"TextHandle", L},
+      {"SelText", T}, {"GroupNumber", S}, {"SelHandle", L}, {"SearchMatchCase", B}, {"SearchWholeWords", B},
+      {"SearchFindString", T}, {"SearchReplaceString", T}, {"MacStyleSave", B}, {"StartInComments", B},
+      {"Enabled", B}, {"BackColor", L}, {"ForeColor", L}, {"hWnd", L}, {"Text", T}, {"BorderStyle", S},
+      {"InitializeType", S}};  // last: read in design mode, which the container then keeps
+  ComPtr<ITypeLib> lib;
+  ASSERT_EQ(LoadRegTypeLib(LIBID_Drennic, 1, 8, lib.Put()), S_OK);
+  ComPtr<ITypeInfo> disp;
+  ASSERT_EQ(lib->GetTypeInfoOfGuid(DIID_DDrennic, disp.Put()), S_OK);
+  ComPtr<IDispatch> running = Create();
+  ComPtr<IDispatch> designed;
+  for (const auto& [name, type] : list) {
+    SCOPED_TRACE(name);
+    // InitializeType is read only at design time; everything else reads in a running container.
+    const bool atDesign = std::string(name) == "InitializeType";
+    if (atDesign && !designed) designed = Create(nullptr, false);
+    IDispatch* d = atDesign ? designed.Get() : running.Get();
+    const TTypeInterface& described = disp->Describe();
+    auto member = std::find_if(described.members.begin(), described.members.end(),
+                               [&](const TTypeMember& m) { return m.name == name; });
+    ASSERT_NE(member, described.members.end());
+    EXPECT_EQ(member->kind, TMemberKind::Property);
+    EXPECT_EQ(member->type, type);
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_EQ(ole::GetProperty(d, Id(d, name), &v), S_OK);
+    EXPECT_EQ(v.vt, type);
+    if (std::string(name) == "TextHandle" || std::string(name) == "SelHandle")
+      ole::CallMethod(d, DISPID_BurnHandle, {ole::MakeI4(v.lVal)}, nullptr);
+    VariantClear(&v);
+  }
+}
+
 // ---- Property rules against the edit window's message log.
 TEST_F(DrennicTest, PropertyRulesClampSkipUnchangedAndRaise) {
   ComPtr<IDispatch> d = Create();
