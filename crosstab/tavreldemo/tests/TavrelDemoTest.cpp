@@ -145,6 +145,30 @@ TEST_F(TavrelDemo, TheTableFormShowsTheSampleTableAndItsButtonsWork) {
   }
 }
 
+// Each form's accelerators lead to one control, and Escape closes it as its Close button does:
+// the two demonstration windows, then the main window.
+TEST_F(TavrelDemo, EscapeClosesEachFormAndItsAcceleratorsAreUnique) {
+  MakeSample();
+  Create();
+  const struct {
+    TButton* opener;
+    TForm* form;
+  } windows[] = {{MainForm->tcrosstabdemo, TCrossTabForm}, {MainForm->tcrosssqldemo, TCrossSQLForm}, {nullptr, MainForm}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.form->GetName());
+    if (w.opener) ClickOn(w.opener);
+    D().RunUntilIdle();
+    ASSERT_TRUE(w.form->GetVisible());
+    EXPECT_EQ(testing_support::DuplicateAccelerators(w.form), "");
+    EXPECT_FALSE(testing_support::CloseOrCancelButtons(w.form).empty());
+    D().Key(VK_ESCAPE);
+    D().RunUntilIdle();
+    // Closing the main window ends the program; the others hide.
+    if (w.form == MainForm) EXPECT_TRUE(Application->GetTerminated());
+    else EXPECT_FALSE(w.form->GetVisible());
+  }
+}
+
 // Every caption of the three forms and every heading of the table form's grid shows whole (the
 // salespeople's names, "Squarter" and "Disable dragging" were cut).
 TEST_F(TavrelDemo, CaptionsAndHeadingsShowWhole) {

@@ -44,6 +44,7 @@ object MainForm: TMainForm
     Width = 96
     Height = 25
     Caption = 'Close'
+    Cancel = True
     TabOrder = 2
     OnClick = closeBClick
   end

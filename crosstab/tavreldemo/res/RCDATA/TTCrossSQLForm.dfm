@@ -159,6 +159,7 @@ object TCrossSQLForm: TTCrossSQLForm
     Width = 72
     Height = 25
     Caption = 'Close'
+    Cancel = True
     TabOrder = 13
     OnClick = closeBClick
   end

@@ -89,6 +89,7 @@ object TCrossTabForm: TTCrossTabForm
     Width = 72
     Height = 25
     Caption = 'Close'
+    Cancel = True
     TabOrder = 7
     OnClick = closeBClick
   end
