@@ -44,6 +44,7 @@ TfrmCodeForm::TfrmCodeForm(TComponent* owner, TIdeServices* services) : TForm(ow
   cancel_ = AddButton(toolbar_, "btnCancel", "Cancel", "Cancel changes", x, &TfrmCodeForm::CancelClick);
   refresh_ = AddButton(toolbar_, "btnRefresh", "Refresh", "Refresh the list", x, &TfrmCodeForm::RefreshClick);
   close_ = AddButton(toolbar_, "btnClose", "Close", "Close the expert", x, &TfrmCodeForm::CloseClick);
+  close_->SetCancel(true);  // Escape closes the window as Close does
 
   listPanel_ = new TPanel(this);
   listPanel_->SetParent(this);

@@ -134,9 +134,11 @@ TfrmProperties::TfrmProperties(TComponent* owner, TIdeServices* services) : TFor
   options_ = NewButton("btnOptions", "Configure Expert", 8, &TfrmProperties::OptionsClick);
   options_->SetWidth(112);
   back_ = NewButton("btnBack", "< &Back", 150, &TfrmProperties::BackClick);
-  next_ = NewButton("btnNext", "&Next >", 225, &TfrmProperties::NextClick);
+  // Alt+N belongs to "Property &Name" on the first page.
+  next_ = NewButton("btnNext", "Ne&xt >", 225, &TfrmProperties::NextClick);
   insert_ = NewButton("btnInsert", "&Insert", 300, &TfrmProperties::InsertClick);
   cancel_ = NewButton("btnCancel", "Cancel", 375, &TfrmProperties::CancelClick);
+  cancel_->SetCancel(true);  // Escape leaves the wizard as Cancel does
   options_->SetHint("Configure the expert's defaults");
   back_->SetHint("Back to the previous page");
   next_->SetHint("On to the next page");

@@ -2,6 +2,8 @@
 // Cancel, Delete, Refresh, the Close question, Insert, and its settings.
 #include "SkarbellFixture.h"
 
+#include <testing/DialogRules.h>
+
 #include <classes/TypInfo.h>
 #include <rtl/Registry.h>
 #include <testing/PublishedList.h>
@@ -193,6 +195,24 @@ TEST_F(SnippetWindowTest, CloseAsksWhileModifiedAndCancelKeepsTheWindow) {
   TForm* again = OpenWindow();
   EXPECT_EQ(again, form_);
   EXPECT_TRUE(again->GetVisible());
+}
+
+// Escape closes the window as its Close button does (asking first while a change is unsaved);
+// each accelerator leads to one control.
+TEST_F(SnippetWindowTest, EscapeClosesTheWindowAndItsAcceleratorsAreUnique) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  EXPECT_EQ(testing_support::DuplicateAccelerators(form_), "");
+  Pick(0);
+  Part<TMemo>("mmCode")->SetFocus();
+  driver_->Type("x");
+  driver_->RunUntilIdle();
+  driver_->AnswerMessageBox(IDNO);
+  driver_->Key(VK_ESCAPE);
+  driver_->RunUntilIdle();
+  ASSERT_FALSE(driver_->MessageBoxes().empty());
+  EXPECT_EQ(driver_->MessageBoxes().back().text, "Quick Code Expert\r\nDo you want to save your changes ?");
+  EXPECT_FALSE(form_->GetVisible());
+  EXPECT_EQ(ReadFile(file_).find("xcase  of"), std::string::npos);  // No: nothing saved
 }
 
 TEST_F(SnippetWindowTest, InsertPutsTheSnippetAtTheCaret) {

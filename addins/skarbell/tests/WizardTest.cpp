@@ -5,6 +5,7 @@
 #include "FpcOracle.h"
 #include "SkarbellFixture.h"
 
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/ComboBox.h>
@@ -249,6 +250,35 @@ TEST_F(WizardTest, TheStatusBarShowsTheHintOfEachButton) {
   });
   EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
   EXPECT_TRUE(Application->OnHint == before);
+}
+
+// On each wizard page every accelerator leads to one control, and Escape leaves the wizard as
+// Cancel does.
+TEST_F(WizardTest, EachPagesAcceleratorsAreUniqueAndEscapeCancels) {
+  Open("Shapes.pas", ReadFile(Data("Shapes.pas")));
+  std::vector<std::string> duplicates;
+  bool closable = false, escaped = false;
+  WhenIdle([&] {
+    ChooseClass("TFull");
+    TypeInto("edName", "Area");
+    TypeInto("cbType", "Integer");
+    duplicates.push_back(testing_support::DuplicateAccelerators(Wizard()));
+    closable = !testing_support::CloseOrCancelButtons(Wizard()).empty();
+    Press("btnNext");
+    duplicates.push_back(testing_support::DuplicateAccelerators(Wizard()));
+    Press("btnNext");
+    duplicates.push_back(testing_support::DuplicateAccelerators(Wizard()));
+    driver_->Key(VK_ESCAPE);
+    driver_->RunUntilIdle();
+    escaped = Wizard()->GetModalResult() == mrCancel;
+    if (!escaped) Press("btnCancel");
+  });
+  const std::string before = Buffer();
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_EQ(duplicates, (std::vector<std::string>{"", "", ""}));
+  EXPECT_TRUE(closable);
+  EXPECT_TRUE(escaped);
+  EXPECT_EQ(Buffer(), before);
 }
 
 TEST_F(WizardTest, EnumeratedTypesListTColorOnce) {

@@ -427,6 +427,10 @@ void TSourceExptForm::FormKeyDown(TObject*, Word& key, TShiftState shift) {
     stopRequested_ = true;
     runner_.RequestStop();
     key = 0;
+  } else if (key == VK_ESCAPE && !SearchText->GetDroppedDown() && !FileSpec->GetDroppedDown()) {
+    // Idle, Escape closes the form as its Close button does (an open history list closes first).
+    Hide();
+    key = 0;
   } else if (key == VK_F10 && shift.Contains(ssAlt)) {
     menuOnTree_ = false;
     TPoint centre = ClientToScreen(TPoint{GetClientWidth() / 2, GetClientHeight() / 2});

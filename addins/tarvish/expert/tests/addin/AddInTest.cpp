@@ -5,6 +5,7 @@
 #include <rtl/Registry.h>
 #include <rtl/SettingsRoot.h>
 #include <rtl/StringList.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/Required.h>
 #include <testing/TempRoot.h>
@@ -293,6 +294,22 @@ TEST_P(AddInTest, CancelAndEscapeStopARunningSearch) {
 }
 
 // The result tree's images and the pop-up menu's items, by what is selected.
+// Idle, Escape closes the search form as its Close button does; each of its accelerators leads
+// to one control.
+TEST_P(AddInTest, EscapeClosesTheIdleFormAndItsAcceleratorsAreUnique) {
+  ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
+  TCustomForm* form = SearchForm();
+  form->Show();
+  D().RunUntilIdle();
+  SetForegroundWindow(form->GetHandle());
+  Find<TComboBox>(form, "SearchText")->SetFocus();
+  EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  EXPECT_FALSE(testing_support::CloseOrCancelButtons(form).empty());
+  D().Key(VK_ESCAPE);
+  D().RunUntilIdle();
+  EXPECT_FALSE(form->GetVisible());
+}
+
 TEST_P(AddInTest, TreeImagesAndPopupStates) {
   ASSERT_TRUE(host_->LoadExpert(Library(GetParam())));
   std::string dir = Work() + "/src";
