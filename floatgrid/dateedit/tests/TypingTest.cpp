@@ -216,6 +216,54 @@ TEST_F(TypingTest, EscapeUndoesTheVisit) {
   EXPECT_EQ(edit->GetSelText(), "12/25/97");
 }
 
+// On a form with a default and a cancel button, Enter and Escape reach the date edit first:
+// with the calendar open they only close it; with it closed Enter goes on to the form (its
+// default button acts) and Escape undoes the visit, the cancel button untouched.
+TEST_F(TypingTest, EnterAndEscapeReachTheEditBeforeTheFormsButtons) {
+  struct Case {
+    const char* name;
+    bool calendarOpen;
+    Word key;
+    TModalResult formResult;
+  };
+  const Case cases[] = {
+      {"calendar open, Enter closes it", true, VK_RETURN, mrNone},
+      {"calendar open, Escape closes it", true, VK_ESCAPE, mrNone},
+      {"calendar closed, Enter is the form's", false, VK_RETURN, mrOk},
+      {"calendar closed, Escape undoes", false, VK_ESCAPE, mrNone},
+  };
+  TForm* form = NewForm();
+  TQuennet* edit = NewEdit(form, "MM/DD/YY");
+  auto button = [form](const char* caption, int left, TModalResult result) {
+    auto* b = new TButton(form);
+    b->SetParent(form);
+    b->SetBounds(left, 200, 80, 26);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+    return b;
+  };
+  button("OK", 10, mrOk)->SetDefault(true);
+  button("Cancel", 100, mrCancel)->SetCancel(true);
+  edit->SetDate(EncodeDate(1997, 12, 25));
+  Focus(form, edit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->SetModalResult(mrNone);
+    if (c.calendarOpen) {
+      edit->DropDown(dsUserAction);
+      ASSERT_TRUE(edit->Calendar());
+    }
+    D().Type("03");
+    D().Key(c.key);
+    D().RunUntilIdle();
+    EXPECT_EQ(form->GetModalResult(), c.formResult);
+    EXPECT_EQ(edit->Calendar(), nullptr);
+    EXPECT_TRUE(edit->Focused());
+    if (!c.calendarOpen && c.key == VK_ESCAPE) EXPECT_EQ(edit->GetText(), "12/25/97");
+    edit->SetCurrentCell(1);
+  }
+}
+
 // German: the built-in names, the long format, completion with umlauts, and the long names
 // checked with GNU date in a de_DE locale compiled by localedef.
 TEST_F(TypingTest, GermanNamesAndLongFormat) {
