@@ -120,6 +120,14 @@ TEST_F(PennabyForm, FileExitClosesTheMainFormAndEndsTheProgram) {
   EXPECT_TRUE(Application->GetTerminated());
 }
 
+// Help > About... by its keys shows the program's box.
+TEST_F(PennabyForm, HelpAboutByItsKeysShowsTheProgramsBox) {
+  D().Key('H', win::ksAlt);
+  D().Key('A');
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].find("Pennaby Demonstration Program"), std::string::npos) << dialogs[0];
+}
+
 TEST(PennabyProgram, ShowsItsFormHeadless) {
   testing_support::TempRoot root("pennaby");
   std::string shot = root.Path("pennaby.png"), out;
