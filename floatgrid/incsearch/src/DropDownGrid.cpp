@@ -73,8 +73,8 @@ void TDropDownGrid::WMSize(TWMSize& message) {
   SetColumnAttributes();
 }
 
-// Each column is at least as wide as the widest value it shows among the rows the list holds,
-// so that short fields of wide letters (two-letter codes) are not cut at their display width;
+// Each column is at least as wide as the widest value it has shown since the list opened, so
+// that short fields of wide letters (two-letter codes) are not cut at their display width;
 // then the columns fill the grid exactly: the last one takes what is left (or gives it back).
 // The grid follows every column with its line, drawn or not, so the columns take one line width
 // each; the 4 is the list's border. The list is never wider than the screen.
@@ -107,27 +107,38 @@ void TDropDownGrid::SizeColumns() {
   SetColWidths(last, std::max(0, GetColWidths(last) + (GetWidth() - w)));
 }
 
-void TDropDownGrid::FitColumnsToValues() {
+bool TDropDownGrid::MeasureValues() {
   TGridDataLink* link = GetDataLink();
-  if (!link->GetActive() || !HandleAllocated()) return;
+  if (!link->GetActive() || !HandleAllocated()) return false;
+  if (valueWidths_.size() != std::size_t(GetFieldCount())) valueWidths_.assign(std::size_t(GetFieldCount()), 0);
   TCanvas* canvas = GetCanvas();
   canvas->GetFont()->Assign(GetFont());
-  std::vector<int> widths(std::size_t(GetFieldCount()), 0);
+  bool wider = false;
   const int saved = link->GetActiveRecord();
   try {
     for (int record = 0; record < link->GetRecordCount(); ++record) {
       link->SetActiveRecord(record);
-      for (int i = 0; i < GetFieldCount(); ++i)
-        widths[std::size_t(i)] = std::max(widths[std::size_t(i)], canvas->TextWidth(GetFields(i)->GetDisplayText()));
+      for (std::size_t i = 0; i < valueWidths_.size(); ++i) {
+        const int w = canvas->TextWidth(GetFields(int(i))->GetDisplayText());
+        if (w > valueWidths_[i]) {
+          valueWidths_[i] = w;
+          wider = true;
+        }
+      }
     }
   } catch (...) {
     link->SetActiveRecord(saved);
     throw;
   }
   link->SetActiveRecord(saved);
+  return wider;
+}
+
+void TDropDownGrid::FitColumnsToValues() {
+  MeasureValues();
   // The cell's text starts 2 pixels in; as much again keeps it off the next column.
-  for (int i = 0; i < GetFieldCount(); ++i)
-    if (GetColWidths(i) < widths[std::size_t(i)] + 4) SetColWidths(i, widths[std::size_t(i)] + 4);
+  for (std::size_t i = 0; i < valueWidths_.size() && int(i) < GetColCount(); ++i)
+    if (GetColWidths(int(i)) < valueWidths_[i] + 4) SetColWidths(int(i), valueWidths_[i] + 4);
 }
 
 void TDropDownGrid::WMLButtonUp(TWMMouse& message) {
@@ -162,6 +173,20 @@ void TDropDownGrid::WMVScroll(TWMScroll& message) {
 void TDropDownGrid::Scroll(int distance) {
   if (highlightRow_ >= 0) highlightRow_ -= distance;
   TCustomDBGrid::Scroll(distance);
+  // Rows scrolled in may hold wider values: the list grows for them, staying on the screen.
+  if (!sizingColumns_ && GetVisible() && MeasureValues()) {
+    SetColumnAttributes();
+    KeepOnScreen();
+  }
+}
+
+void TDropDownGrid::KeepOnScreen() {
+  RECT r{};
+  GetWindowRect(GetHandle(), &r);
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  if (r.right > screen)
+    SetWindowPos(GetHandle(), nullptr, std::max(0, screen - int(r.right - r.left)), r.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TDropDownGrid::HighlightCell(int dataCol, int dataRow, const std::string& value, TGridDrawState state) {

@@ -5,6 +5,7 @@
 #include <gdi/Color.h>
 #include <win/Windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +37,7 @@ protected:
   void Shot(const std::string& name) {
     if (const char* keep = std::getenv("BRENWICK_SHOTS")) D().SaveScreenPng(std::string(keep) + "/" + name + ".png");
   }
+  std::vector<std::string> CutOrBlankCells(TDropDownGrid* grid);
   TPoint RowPoint(TDropDownGrid* grid, int row) {
     TRect r = grid->CellRect(0, row);
     return grid->ClientToScreen(TPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
@@ -57,32 +59,21 @@ TEST_F(DropDownGridTest, ThreeColumnsFillTheList) {
   EXPECT_EQ(combo->GetText(), "Germany");
 }
 
-// Two display fields, the second a two-letter code: on the screen every name and code of the
-// rows shown lies whole inside its cell (the cell's last pixels are background, and the code
-// cells hold ink), the columns end where the scroll bar begins and all MaxRows rows show whole.
-TEST_F(DropDownGridTest, NameAndCodeShowWholeInTheirColumns) {
-  TDBIncLookupCombo* combo = Open(false, "NAME;CODE", "mal");
-  TDropDownGrid* grid = combo->GetDropDownGrid();
-  ASSERT_NE(grid, nullptr);
-  ASSERT_EQ(grid->GetColCount(), 2);
-  const int displayWidth = countries_->FieldByName("CODE")->GetDisplayWidth();
-  int extent = 0;
-  for (int i = 0; i < 2; ++i) extent += grid->GetColWidths(i) + grid->GetGridLineWidth();
-  EXPECT_LE(extent, grid->GetClientWidth()) << "the columns run under the scroll bar";
-  TGridDataLink* link = grid->GetDataLink();
-  EXPECT_EQ(link->GetRecordCount(), combo->GetDropDownOptions()->GetMaxRows());
-  const TRect lastRow = grid->CellRect(0, link->GetRecordCount() - 1);
-  EXPECT_GT(lastRow.bottom, 0);
-  EXPECT_LE(lastRow.bottom, grid->GetClientHeight());
-  Shot("name-and-code");
+// The texts of the rows the list shows that its cells cut (ink in a cell's last two pixels)
+// or, for codes (column 1), do not draw at all; probed on the screen.
+std::vector<std::string> DropDownGridTest::CutOrBlankCells(TDropDownGrid* grid) {
   const COLORREF window = ColorToRGB(clWindow), highlight = ColorToRGB(clHighlight);
-  std::vector<std::string> cut, blank;
+  std::vector<std::string> faults;
+  TGridDataLink* link = grid->GetDataLink();
   for (int row = 0; row < link->GetRecordCount(); ++row) {
-    for (int col = 0; col < 2; ++col) {
-      const TRect cell = grid->CellRect(col, row);
+    for (int col = 0; col < grid->GetColCount(); ++col) {
+      const TRect cell = grid->CellRect(col, row + grid->TitleOffset());
       const TPoint origin = grid->ClientToScreen(TPoint{cell.left, cell.top});
       const COLORREF background = D().ScreenPixel(origin.x, origin.y);
-      ASSERT_TRUE(background == window || background == highlight);
+      if (background != window && background != highlight) {
+        faults.push_back("row " + std::to_string(row) + " not drawn");
+        continue;
+      }
       bool ink = false, edgeInk = false;
       for (int y = 0; y < cell.bottom - cell.top; ++y)
         for (int x = 0; x < cell.right - cell.left; ++x)
@@ -94,17 +85,103 @@ TEST_F(DropDownGridTest, NameAndCodeShowWholeInTheirColumns) {
       link->SetActiveRecord(row);
       const std::string text = grid->GetFields(col)->GetDisplayText();
       link->SetActiveRecord(saved);
-      if (edgeInk) cut.push_back(text);
-      if (col == 1 && !ink) blank.push_back(text);
+      if (edgeInk) faults.push_back("cut: " + text);
+      if (col == 1 && !ink) faults.push_back("blank: " + text);
     }
   }
-  EXPECT_TRUE(cut.empty()) << "cut at the cell's edge: " << cut.front();
-  EXPECT_TRUE(blank.empty()) << "not drawn: " << blank.front();
+  return faults;
+}
+
+// Two display fields, the second a two-letter code: on the screen every name and code of the
+// rows shown lies whole inside its cell, from the first page of the list to its last, the
+// columns end where the scroll bar begins, all MaxRows rows show whole and the list stays on
+// the screen.
+TEST_F(DropDownGridTest, NameAndCodeShowWholeInTheirColumns) {
+  TDBIncLookupCombo* combo = Open(false, "NAME;CODE", "mal");
+  TDropDownGrid* grid = combo->GetDropDownGrid();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->GetColCount(), 2);
+  const int displayWidth = countries_->FieldByName("CODE")->GetDisplayWidth();
+  TGridDataLink* link = grid->GetDataLink();
+  EXPECT_EQ(link->GetRecordCount(), combo->GetDropDownOptions()->GetMaxRows());
+  const TRect lastRow = grid->CellRect(0, link->GetRecordCount() - 1);
+  EXPECT_GT(lastRow.bottom, 0);
+  EXPECT_LE(lastRow.bottom, grid->GetClientHeight());
+  Shot("name-and-code");
+  // From the first page to the last.
+  D().Key(VK_HOME);
+  combo->SelectAll();
+  D().Type("a");
+  D().RunUntilIdle();
+  std::vector<std::string> faults;
+  std::string last;
+  for (int page = 0; page < 60 && combo->GetText() != last; ++page) {
+    last = combo->GetText();
+    ASSERT_EQ(combo->GetDropDownGrid(), grid);
+    int extent = 0;
+    for (int i = 0; i < 2; ++i) extent += grid->GetColWidths(i) + grid->GetGridLineWidth();
+    EXPECT_LE(extent, grid->GetClientWidth()) << "the columns run under the scroll bar at " << last;
+    RECT r{};
+    GetWindowRect(grid->GetHandle(), &r);
+    EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN)) << last;
+    for (const std::string& f : CutOrBlankCells(grid)) faults.push_back(f + " (page of " + last + ")");
+    D().Key(VK_NEXT);
+    D().RunUntilIdle();
+  }
+  countries_->Next();
+  EXPECT_TRUE(countries_->GetEOF()) << "the pages stopped at " << last;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first " << faults.front();
   // Opening the list leaves the field's display width, which other grids show, as it was.
   combo->CloseUp();
   D().RunUntilIdle();
   EXPECT_EQ(countries_->FieldByName("CODE")->GetDisplayWidth(), displayWidth);
   EXPECT_EQ(countries_->FieldByName("NAME")->GetDisplayWidth(), 60);
+}
+
+// Codes of wide letters only far down the list: paging down to them widens the code column
+// (and the list, which stays on the screen) so that they show whole too.
+TEST_F(DropDownGridTest, ColumnsGrowForWiderValuesScrolledIn) {
+  std::string sql = "CREATE TABLE PART(CODE VARCHAR(2), NAME VARCHAR(12));"
+                    "CREATE INDEX \"PART$ByName\" ON PART(NAME);";
+  for (int i = 1; i <= 150; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Part %03d", i);
+    sql += std::string("INSERT INTO PART VALUES('") + (i <= 120 ? "il" : "WM") + "','" + name + "');";
+  }
+  ASSERT_EQ(Sql(sql), "");
+  countries_ = OpenTable("PART", "ByName");
+  form_ = NewForm(500, 400);
+  auto* source = new TDataSource(form_);
+  source->SetDataSet(countries_);
+  auto* combo = new TDBIncLookupCombo(form_);
+  combo->SetParent(form_);
+  combo->SetBounds(20, 20, 80, combo->GetHeight());  // a list wider than the combo
+  combo->SetLookupSource(source);
+  combo->SetLookupDisplay("NAME;CODE");
+  form_->Show();
+  D().RunUntilIdle();
+  combo->SetFocus();
+  D().Type("part 0");
+  D().Key(VK_DOWN);
+  D().RunUntilIdle();
+  TDropDownGrid* grid = combo->GetDropDownGrid();
+  ASSERT_NE(grid, nullptr);
+  const int narrow = grid->GetColWidths(1);
+  std::vector<std::string> faults;
+  for (int page = 0; page < 30 && countries_->FieldByName("CODE")->GetAsString() != "WM"; ++page) {
+    D().Key(VK_NEXT);
+    D().RunUntilIdle();
+  }
+  ASSERT_EQ(countries_->FieldByName("CODE")->GetAsString(), "WM");
+  for (const std::string& f : CutOrBlankCells(grid)) faults.push_back(f);
+  EXPECT_TRUE(faults.empty()) << faults.front();
+  EXPECT_GT(grid->GetColWidths(1), narrow);
+  int extent = 0;
+  for (int i = 0; i < 2; ++i) extent += grid->GetColWidths(i) + grid->GetGridLineWidth();
+  EXPECT_LE(extent, grid->GetClientWidth());
+  RECT r{};
+  GetWindowRect(grid->GetHandle(), &r);
+  EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
 }
 
 TEST_F(DropDownGridTest, ScrollingKeepsTheTextAndTheHighlightFollowsTheRecord) {

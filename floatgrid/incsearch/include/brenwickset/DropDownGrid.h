@@ -10,6 +10,7 @@
 #include <dbctrls/DBGrids.h>
 
 #include <string>
+#include <vector>
 
 // What the drop-down grid asks of its combo.
 class TDataDropDownCombo {
@@ -75,11 +76,17 @@ private:
   // and tells the combo.
   void TakeRow(int gridRow);
   void SizeColumns();
-  // Widens each column to the widest value among the records the list holds.
+  // Measures the values of the records the list holds; true when one is wider than any its
+  // field showed before.
+  bool MeasureValues();
+  // Widens each column to the widest value its field has shown.
   void FitColumnsToValues();
+  // Moves the list left when it runs past the screen's right edge.
+  void KeepOnScreen();
   TDataDropDownCombo* combo_ = nullptr;
   bool scrolling_ = false;
   int highlightRow_ = -1;
   bool sizingColumns_ = false;
+  std::vector<int> valueWidths_;
   std::string savedKey_;
 };
