@@ -90,6 +90,7 @@ IMPLEMENT_CLASS(TTamsard) {
 
 BEGIN_MESSAGE_MAP(TTamsard)
   MESSAGE_HANDLER(WM_PASTE, TMessage, WMPaste)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
   MESSAGE_HANDLER(WM_CUT, TMessage, WMCut)
   MESSAGE_HANDLER(WM_KILLFOCUS, TMessage, WMKillFocus)
   MESSAGE_HANDLER(WM_SETFOCUS, TMessage, WMSetFocus)
@@ -645,6 +646,13 @@ void TTamsard::WMKillFocus(TMessage& message) {
 void TTamsard::CMCancelMode(TCMCancelMode& message) {
   TControl* sender = message.Control();
   if (sender != this && sender != panel_ && sender != button_ && sender != list_) CloseUp();
+}
+
+// Enter and Escape always come to the combo (they close its list, or Escape puts the entry
+// text back), not to the form's default or cancel button.
+void TTamsard::WMGetDlgCode(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  message.Result |= DLGC_WANTALLKEYS;
 }
 
 void TTamsard::WMPaste(TMessage& message) {

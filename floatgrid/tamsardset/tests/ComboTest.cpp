@@ -282,3 +282,49 @@ TEST_F(TamsardTest, TheListOpensInsideTheScreenSizedToItsColumns) {
   }
 }
 }  // namespace
+
+namespace {
+
+// On a form with a default and a cancel button, Enter and Escape go to the combo first: with
+// its list open they close the list and the buttons stay untouched; with it closed Escape puts
+// the entry text back, still in the combo.
+TEST_F(TamsardTest, EnterAndEscapeReachTheComboBeforeTheFormsButtons) {
+  struct Case {
+    const char* name;
+    bool open;
+    Word key;
+  };
+  const Case cases[] = {
+      {"list open, Enter closes it", true, VK_RETURN},
+      {"list open, Escape closes it", true, VK_ESCAPE},
+      {"list closed, Escape puts the entry text back", false, VK_ESCAPE},
+  };
+  TForm* form = NewForm();
+  TTamsard* c = NewCombo(form, TTamsardStyle::csIncSearch, {{"2", "AD"}, {"1", "AC"}});
+  auto button = [form](const char* caption, int left, TModalResult result) {
+    auto* b = new TButton(form);
+    b->SetParent(form);
+    b->SetBounds(left, 200, 80, 26);
+    b->SetCaption(caption);
+    b->SetModalResult(result);
+    return b;
+  };
+  button("OK", 10, mrOk)->SetDefault(true);
+  button("Cancel", 100, mrCancel)->SetCancel(true);
+  Focus(form, c);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    form->SetModalResult(mrNone);
+    if (k.open) {
+      D().Key(VK_DOWN);
+      ASSERT_TRUE(c->GetListVisible());
+    }
+    D().Key(k.key);
+    D().RunUntilIdle();
+    EXPECT_EQ(form->GetModalResult(), mrNone);
+    EXPECT_FALSE(c->GetListVisible());
+    EXPECT_TRUE(c->Focused());
+  }
+}
+
+}  // namespace

@@ -318,6 +318,7 @@ protected:
   void FreeButton();
 
   void WMPaste(TMessage& message);
+  void WMGetDlgCode(TMessage& message);
   void WMCut(TMessage& message);
   void WMKillFocus(TMessage& message);
   void WMSetFocus(TMessage& message);
