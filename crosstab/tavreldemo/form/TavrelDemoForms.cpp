@@ -90,10 +90,30 @@ void TTavrelDemoForm::BindShared() {
   SaveDialog1 = dynamic_cast<TSaveDialog*>(FindComponent("SaveDialog1"));
   TavrelReport1 = dynamic_cast<TTavrelReport*>(FindComponent("TavrelReport1"));
   DataSource1 = dynamic_cast<TDataSource*>(FindComponent("DataSource1"));
+  if (DBTavrel1) DBTavrel1->OnRowColumnChanged = {this, &TTavrelDemoForm::FitHeadings};
   if (Image1) {
     TBitmap logo;
     logo.LoadFromResourceName(HInstance, "TAVRELLOGO");
     Image1->GetPicture()->SetGraphic(&logo);
+  }
+}
+
+void TTavrelDemoForm::FitHeadings(TObject*) {
+  TDBTavrel* grid = DBTavrel1;
+  if (!grid || !grid->GetActive()) return;
+  TCanvas* canvas = grid->GetCanvas();
+  canvas->GetFont()->Assign(grid->GetFont());
+  const int glyph = grid->GetTavrelOptions().Contains(goTavrelShrinkExpand) ? 14 : 0;
+  for (int col = 0; col < grid->GetColCount(); ++col) {
+    // Heading columns, and the heading rows above a data column.
+    const int rows = col < grid->GetFixedCols() ? grid->GetRowCount() : grid->GetFixedRows();
+    int need = 0;
+    for (int row = 0; row < rows; ++row) {
+      const std::string code = grid->Core()->CellKind(grid->LogicalCol(col), grid->LogicalRow(row));
+      if (code.size() < 3 || code[0] != '_' || (code[1] != 'X' && code[1] != 'S')) continue;
+      need = std::max(need, canvas->TextWidth(code.substr(2)) + glyph + 8);
+    }
+    if (need > grid->GetColWidths(col)) grid->SetColWidths(col, need);
   }
 }
 

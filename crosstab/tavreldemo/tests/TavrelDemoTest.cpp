@@ -58,6 +58,26 @@ protected:
     return nullptr;
   }
   std::string db;
+  // The heading texts the grid cuts: each label wider than its column, group labels counted
+  // with their 14-pixel glyph.
+  static std::string CutHeadings(TDBTavrel* grid) {
+    TCanvas* canvas = grid->GetCanvas();
+    canvas->GetFont()->Assign(grid->GetFont());
+    const bool glyphs = grid->GetTavrelOptions().Contains(goTavrelShrinkExpand);
+    std::string cut;
+    for (int c = 0; c < grid->GetColCount(); ++c) {
+      const int rows = c < grid->GetFixedCols() ? grid->GetRowCount() : grid->GetFixedRows();
+      for (int r = 0; r < rows; ++r) {
+        const std::string code = grid->Core()->CellKind(grid->LogicalCol(c), grid->LogicalRow(r));
+        const bool group = code.size() > 2 && code[0] == '_' && (code[1] == 'X' || code[1] == 'S');
+        const std::string text = grid->ReportCellText(c, r);
+        if (canvas->TextWidth(text) + 4 + (group && glyphs ? 14 : 0) > grid->GetColWidths(c))
+          cut += text + " in column " + std::to_string(c) + ", row " + std::to_string(r) + " (" +
+                 std::to_string(grid->GetColWidths(c)) + ")\n";
+      }
+    }
+    return cut;
+  }
 };
 
 }  // namespace
@@ -181,22 +201,24 @@ TEST_F(TavrelDemo, CaptionsAndHeadingsShowWhole) {
     EXPECT_EQ(testing_support::CutCaptions(form), "") << form->GetName();
   TDBTavrel* grid = TCrossTabForm->DBTavrel1;
   ASSERT_TRUE(grid->GetActive());
-  TCanvas* canvas = grid->GetCanvas();
-  canvas->GetFont()->Assign(grid->GetFont());
-  std::string cut;
-  for (int c = 0; c < grid->GetFixedCols(); ++c)
-    for (int r = 0; r < grid->GetRowCount(); ++r) {
-      const std::string text = grid->ReportCellText(c, r);
-      if (canvas->TextWidth(text) + 4 > grid->GetColWidths(c))
-        cut += text + " in column " + std::to_string(c) + " (" + std::to_string(grid->GetColWidths(c)) + ")\n";
-    }
-  for (int c = grid->GetFixedCols(); c < grid->GetColCount(); ++c)
-    for (int r = 0; r < grid->GetFixedRows(); ++r) {
-      const std::string text = grid->ReportCellText(c, r);
-      if (canvas->TextWidth(text) + 4 > grid->GetColWidths(c))
-        cut += text + " in heading row " + std::to_string(r) + "\n";
-    }
-  EXPECT_EQ(cut, "");
+  EXPECT_EQ(CutHeadings(grid), "");
+}
+
+// After Product is dragged onto the left headings, the salespeople's names are group labels
+// drawn after their glyph, and still show whole.
+TEST_F(TavrelDemo, HeadingsShowWholeAfterAFieldIsDragged) {
+  MakeSample();
+  Create();
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  TDBTavrel* grid = TCrossTabForm->DBTavrel1;
+  ASSERT_TRUE(grid->GetActive());
+  const TRect from = grid->CellRect(grid->GetFixedCols() + 1, 0);
+  const TRect to = grid->CellRect(grid->GetFixedCols() - 1, grid->GetFixedRows() + 1);
+  D().Drag(grid->GetHandle(), POINT{from.left + 10, from.top + 5}, POINT{to.right - 5, to.top + 5});
+  D().RunUntilIdle();
+  ASSERT_EQ(grid->GetCrossCols(), 4);
+  EXPECT_EQ(CutHeadings(grid), "");
 }
 
 // The printed table keeps a left margin of at least 5 mm (its left edge lay on the paper's).

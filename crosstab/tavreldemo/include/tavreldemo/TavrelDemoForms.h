@@ -50,6 +50,9 @@ public:
 protected:
   // Finds the shared components and shows the header logo.
   void BindShared();
+  // After a cross field moved, widens each column whose group labels (drawn after their
+  // glyph) no longer fit, so that no heading is cut.
+  void FitHeadings(TObject* sender);
 };
 
 class TTCrossSQLForm : public TTavrelDemoForm {
