@@ -78,6 +78,7 @@ TEST(XbaseStrings, SearchAndReplace) {
       {"no overlap", StrTran("aaaa", "aa", "b", 1, 0), "bb"},
       {"absent", StrTran("abc", "z", "y", 1, 0), "abc"},
       {"beyond count", StrTran("a-a-a", "a", "b", 4, 0), "a-a-a"},
+      {"the largest count", StrTran("a-a-a", "a", "b", 2, 2147483647), "a-b-b"},
   };
   for (const auto& c : tran) EXPECT_EQ(c.Got, c.Want) << c.Name;
 

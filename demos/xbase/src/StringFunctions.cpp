@@ -4,6 +4,7 @@
 #include <rtl/IniFiles.h>
 #include <rtl/Strings.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -139,7 +140,8 @@ std::string StrTran(const std::string& s, const std::string& find, const std::st
     if (hit == std::string::npos) break;
     ++number;
     r.append(s, pos, hit - pos);
-    bool replace = number >= start && (count == 0 || number <= start + count - 1);
+    // The last number is reckoned in 64 bits: a large Count means "to the end", not an overflow.
+    bool replace = number >= start && (count == 0 || number <= std::int64_t(start) + count - 1);
     r += replace ? repl : find;
     pos = hit + find.size();
   }
