@@ -151,6 +151,37 @@ void BM_ManyValuesInOneKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyValuesInOneKey)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// One key of n values, every value deleted one by one in a batch (as a settings section is
+// cleared a value at a time), then the key's value names read.
+void BM_DeleteEveryValue(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  double total = 0;
+  for (auto _ : state) {
+    fs::remove(Settings() + "/registry/HKEY_CURRENT_USER.reg");
+    TRegistry reg;
+    {
+      TRegistryBatch batch;
+      reg.OpenKey("\\Emptied", true);
+      for (int i = 0; i < n; ++i) reg.WriteInteger("Value" + std::to_string(i), i);
+      batch.Commit();
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      TRegistryBatch batch;
+      for (int i = 0; i < n; ++i) reg.DeleteValue("Value" + std::to_string(i));
+      batch.Commit();
+    }
+    TStringList names;
+    reg.GetValueNames(&names);
+    benchmark::DoNotOptimize(names.GetCount());
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  bench::ReportScaling(state, "deleted values", n, total);
+}
+BENCHMARK(BM_DeleteEveryValue)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 void BM_ManySubkeys(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   double total = 0;

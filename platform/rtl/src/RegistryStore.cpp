@@ -259,7 +259,7 @@ RegKey* RegKey::FindOrCreate(const std::vector<std::string>& path) {
 }
 
 RegValue* RegKey::Value(const std::string& n) {
-  if (values_.size() <= kScanValues) {
+  if (!byName_) {
     for (RegValue& v : values_)
       if (SameRegName(v.name, n)) return &v;
     return nullptr;
@@ -268,27 +268,47 @@ RegValue* RegKey::Value(const std::string& n) {
   return it == byName_->end() ? nullptr : &values_[it->second];
 }
 
+void RegKey::IndexValues() {
+  byName_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+  for (std::size_t i = 0; i < values_.size(); ++i) byName_->emplace(UpperName(values_[i].name), i);
+}
+
 void RegKey::AddValue(RegValue value) {
-  if (values_.size() == kScanValues) {  // the key outgrows the scan: index what it has
-    byName_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    for (std::size_t i = 0; i < values_.size(); ++i) byName_->emplace(UpperName(values_[i].name), i);
-  }
-  if (values_.size() >= kScanValues) byName_->emplace(UpperName(value.name), values_.size());
+  if (byName_) byName_->emplace(UpperName(value.name), values_.size());
   values_.push_back(std::move(value));
+  if (!removed_.empty()) removed_.push_back(false);
+  if (!byName_ && values_.size() > kScanValues) IndexValues();  // the key outgrows the scan
+}
+
+void RegKey::Compact() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < values_.size(); ++i)
+    if (!removed_[i]) {
+      if (kept != i) values_[kept] = std::move(values_[i]);
+      ++kept;
+    }
+  values_.resize(kept);
+  removed_.clear();
+  removedCount_ = 0;
+  if (values_.size() > kScanValues) IndexValues();
+  else byName_.reset();
 }
 
 bool RegKey::RemoveValue(const std::string& n) {
   RegValue* v = Value(n);
   if (!v) return false;
   std::size_t index = static_cast<std::size_t>(v - values_.data());
-  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (values_.size() <= kScanValues) {
-    byName_.reset();
-  } else {
-    byName_->erase(UpperName(n));
-    for (auto& [upper, i] : *byName_)
-      if (i > index) --i;
+  if (!byName_) {  // a few values: no index to keep in step
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
   }
+  byName_->erase(UpperName(v->name));
+  if (removed_.empty()) removed_.assign(values_.size(), false);
+  removed_[index] = true;
+  ++removedCount_;
+  v->data.clear();
+  v->data.shrink_to_fit();
+  if (removedCount_ * 2 > values_.size()) Compact();
   return true;
 }
 

@@ -64,9 +64,11 @@ struct RegKey {
   RegKey* Adopt(std::unique_ptr<RegKey> child);
   bool RemoveChild(std::string_view name);
 
-  // The values in creation order; found by name without regard to case (through an index
-  // once a key has more than a few, so that a key of many values costs no scan per look).
-  const std::vector<RegValue>& Values() const { return values_; }
+  // The values in creation order, those removed left out (see RegValueRange); found by name
+  // without regard to case (through an index once a key has more than a few, so that a key
+  // of many values costs no scan per look).
+  class RegValueRange;
+  RegValueRange Values() const;
   RegValue* Value(const std::string& name);
   // Adds a value whose name the key does not have yet.
   void AddValue(RegValue value);
@@ -79,11 +81,62 @@ struct RegKey {
 
 private:
   static constexpr std::size_t kScanValues = 16;
+  // Drops the places of removed values, keeping the order of the others.
+  void Compact();
+  void IndexValues();
+  // In creation order. A value removed from an indexed key keeps its place, marked in
+  // removed_, until the removed outnumber the others: removing every value of a large key
+  // one by one then costs what the values do, not their square.
   std::vector<RegValue> values_;
+  std::vector<bool> removed_;  // empty while nothing is marked
+  std::size_t removedCount_ = 0;
   // Upper-case name -> index, for keys of more than kScanValues values only (most keys have
   // one or two: the tree stays small).
   std::unique_ptr<std::unordered_map<std::string, std::size_t>> byName_;
 };
+
+// The values of a key that are not removed, in creation order.
+class RegKey::RegValueRange {
+public:
+  class Iterator {
+  public:
+    using value_type = RegValue;
+    using difference_type = std::ptrdiff_t;
+    Iterator(const RegValueRange* range, std::size_t at) : range_(range), at_(at) { Skip(); }
+    const RegValue& operator*() const { return (*range_->values_)[at_]; }
+    const RegValue* operator->() const { return &(*range_->values_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      Skip();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+  private:
+    void Skip() {
+      const std::vector<bool>& removed = *range_->removed_;
+      if (removed.empty()) return;
+      while (at_ < removed.size() && removed[at_]) ++at_;
+    }
+    const RegValueRange* range_;
+    std::size_t at_;
+  };
+  RegValueRange(const std::vector<RegValue>& values, const std::vector<bool>& removed, std::size_t count)
+      : values_(&values), removed_(&removed), count_(count) {}
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, values_->size()); }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+private:
+  const std::vector<RegValue>* values_;
+  const std::vector<bool>* removed_;
+  std::size_t count_;
+};
+
+inline RegKey::RegValueRange RegKey::Values() const {
+  return RegValueRange(values_, removed_, values_.size() - removedCount_);
+}
 
 std::string UpperName(const std::string& name);
 bool SameRegName(const std::string& a, const std::string& b);

@@ -383,4 +383,68 @@ TEST_F(RegistryBatchTest, KeyWithManyValuesFindsEachAfterDeletesAndRenames) {
   EXPECT_EQ(names, want);
 }
 
+// Values deleted one by one from a key of many, in several orders and with values added
+// between the deletes: the others keep their order, are found by name, are counted, and
+// reach the store file as they are.
+TEST_F(RegistryBatchTest, DeletingManyValuesKeepsTheOthersInOrder) {
+  const int n = 100;
+  struct Order {
+    const char* name;
+    std::function<std::vector<int>()> doomed;
+    int addEvery;  // a new value after every this many deletes (0: none)
+  } orders[] = {
+      {"first to last", [&] { std::vector<int> v; for (int i = 0; i < n; ++i) v.push_back(i); return v; }, 0},
+      {"last to first", [&] { std::vector<int> v; for (int i = n - 1; i >= 0; --i) v.push_back(i); return v; }, 0},
+      {"every other", [&] { std::vector<int> v; for (int i = 0; i < n; i += 2) v.push_back(i); return v; }, 0},
+      {"middle out, adding", [&] { std::vector<int> v; for (int i = 0; i < n / 2; ++i) { v.push_back(n / 2 + i); v.push_back(n / 2 - 1 - i); } return v; }, 7},
+      {"shuffled, adding", [&] { std::vector<int> v; for (int i = 0; i < n; ++i) v.push_back(i); std::shuffle(v.begin(), v.end(), std::mt19937(7)); v.resize(90); return v; }, 3},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    TRegistry reg;
+    reg.DeleteKey("\\Emptied");
+    ASSERT_TRUE(reg.OpenKey("\\Emptied", true));
+    std::vector<std::string> expected;
+    {
+      TRegistryBatch batch;
+      for (int i = 0; i < n; ++i) {
+        reg.WriteInteger("Value" + std::to_string(i), i);
+        expected.push_back("Value" + std::to_string(i));
+      }
+      ASSERT_TRUE(batch.Commit());
+    }
+    int deletes = 0, added = 0;
+    TRegistryBatch deleting;  // in memory until the commit: reads inside see every change
+    for (int i : order.doomed()) {
+      const std::string name = "VALUE" + std::to_string(i);
+      ASSERT_TRUE(reg.DeleteValue(name)) << name;
+      EXPECT_FALSE(reg.DeleteValue(name)) << name;
+      std::erase(expected, "Value" + std::to_string(i));
+      if (order.addEvery && ++deletes % order.addEvery == 0) {
+        const std::string extra = "Added" + std::to_string(added);
+        reg.WriteInteger(extra, 1000 + added++);
+        expected.push_back(extra);
+      }
+      ASSERT_EQ(reg.ValueNames(), expected) << "after deleting " << name;
+    }
+    ASSERT_TRUE(deleting.Commit());
+    TRegKeyInfo info;
+    ASSERT_TRUE(reg.GetKeyInfo(info));
+    EXPECT_EQ(info.NumValues, static_cast<Integer>(expected.size()));
+    for (const std::string& name : expected) EXPECT_TRUE(reg.ValueExists(name)) << name;
+    for (int i = 0; i < added; ++i) EXPECT_EQ(reg.ReadInteger("added" + std::to_string(i)), 1000 + i);
+    int status = 0;
+    std::string names = FromChild(
+        [](int fd) {
+          TRegistry r;
+          if (!r.OpenKey("\\Emptied", false)) _exit(1);
+          for (const std::string& v : r.ValueNames()) Say(fd, v + ";");
+        },
+        &status);
+    std::string want;
+    for (const std::string& name : expected) want += name + ";";
+    EXPECT_EQ(names, want);
+  }
+}
+
 }  // namespace
