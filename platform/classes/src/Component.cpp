@@ -38,10 +38,74 @@ bool EraseFromBack(std::vector<TComponent*>& list, TComponent* value) {
   return true;
 }
 
-bool Contains(const std::vector<TComponent*>& list, TComponent* value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
 }  // namespace
+
+struct TComponent::FreeLinks::Index {
+  std::unordered_map<TComponent*, std::size_t> at;
+};
+
+namespace {
+// Up to this many links a search of the list is as quick as the index.
+constexpr std::size_t kLinksIndexedFrom = 16;
+}  // namespace
+
+TComponent::FreeLinks::FreeLinks() = default;
+TComponent::FreeLinks::~FreeLinks() = default;
+
+std::size_t TComponent::FreeLinks::Find(TComponent* component) const {
+  if (index_) {
+    auto it = index_->at.find(component);
+    return it == index_->at.end() ? std::string::npos : it->second;
+  }
+  auto it = std::find(order_.begin(), order_.end(), component);
+  return it == order_.end() ? std::string::npos : static_cast<std::size_t>(it - order_.begin());
+}
+
+bool TComponent::FreeLinks::Contains(TComponent* component) const {
+  return component && Find(component) != std::string::npos;
+}
+
+void TComponent::FreeLinks::Add(TComponent* component) {
+  if (Contains(component)) return;
+  order_.push_back(component);
+  if (index_) {
+    index_->at.emplace(component, order_.size() - 1);
+  } else if (order_.size() > kLinksIndexedFrom) {
+    index_ = std::make_unique<Index>();
+    for (std::size_t i = 0; i < order_.size(); ++i)
+      if (order_[i]) index_->at.emplace(order_[i], i);
+  }
+}
+
+void TComponent::FreeLinks::Drop(TComponent* component) {
+  std::size_t at = Find(component);
+  if (at == std::string::npos) return;
+  if (!index_) {  // a few links: no index to keep in step
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+    return;
+  }
+  index_->at.erase(component);
+  order_[at] = nullptr;
+  ++holes_;
+  while (!order_.empty() && !order_.back()) {
+    order_.pop_back();
+    --holes_;
+  }
+  if (holes_ * 2 > order_.size()) {  // squeeze the holes out, keeping the order
+    std::erase(order_, nullptr);
+    holes_ = 0;
+    index_->at.clear();
+    for (std::size_t i = 0; i < order_.size(); ++i) index_->at.emplace(order_[i], i);
+  }
+}
+
+std::vector<TComponent*> TComponent::FreeLinks::Linked() const {
+  std::vector<TComponent*> linked;
+  linked.reserve(order_.size() - holes_);
+  for (TComponent* c : order_)
+    if (c) linked.push_back(c);
+  return linked;
+}
 
 IMPLEMENT_CLASS(TComponent) {
   Published<&TComponent::GetName, &TComponent::SetName>("Name").Type(TypeInfo_TComponentName()).Stored(false);
@@ -59,9 +123,9 @@ TComponent::TComponent(TComponent* owner) {
 
 TComponent::~TComponent() {
   Destroying();
-  while (!freeNotifies_.empty()) {
-    TComponent* other = freeNotifies_.back();
-    freeNotifies_.pop_back();
+  while (!freeNotifies_.Empty()) {
+    TComponent* other = freeNotifies_.Last();
+    freeNotifies_.Drop(other);
     other->DropFreeLink(this);
     other->Notification(this, opRemove);
   }
@@ -143,12 +207,12 @@ void TComponent::NotifyOwned(TComponent* component, TOperation operation) {
   SortHearers();
   // By index: a component that hears may add components.
   for (std::size_t i = 0; i < hearEverything_.size(); ++i) hearEverything_[i]->Notification(component, operation);
-  if (!component || component->freeNotifies_.empty()) return;
+  if (!component || component->freeNotifies_.Empty()) return;
   // The owned components that hear only of their links, told of a component they are
   // linked with; hearing may drop links (and destroy components), so each is checked again.
-  const std::vector<TComponent*> partners = component->freeNotifies_;
+  const std::vector<TComponent*> partners = component->freeNotifies_.Linked();
   for (TComponent* partner : partners)
-    if (Contains(component->freeNotifies_, partner) && partner->owner_ == this &&
+    if (component->freeNotifies_.Contains(partner) && partner->owner_ == this &&
         partner->hearing_ == Hearing::LinksOnly)
       partner->Notification(component, operation);
 }
@@ -251,15 +315,9 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   NotifyOwned(component, operation);
 }
 
-void TComponent::AddFreeLink(TComponent* component) {
-  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
-    freeNotifies_.push_back(component);
-}
+void TComponent::AddFreeLink(TComponent* component) { freeNotifies_.Add(component); }
 
-void TComponent::DropFreeLink(TComponent* component) {
-  auto it = std::find(freeNotifies_.begin(), freeNotifies_.end(), component);
-  if (it != freeNotifies_.end()) freeNotifies_.erase(it);
-}
+void TComponent::DropFreeLink(TComponent* component) { freeNotifies_.Drop(component); }
 
 void TComponent::FreeNotification(TComponent* component) {
   if (!component || component == this) return;

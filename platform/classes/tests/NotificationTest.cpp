@@ -215,3 +215,47 @@ TEST(Notification, AComponentTakenOutAndPutBackKeepsHearing) {
 }
 
 }  // namespace
+
+// A component linked with many others (a data source under many data controls): links are
+// dropped in several orders, and freeing the component tells each one still linked; those
+// unlinked and not its siblings hear nothing.
+TEST(Notification, ManyLinksDroppedInAnyOrderLeaveTheOthersHearingOnceInOrder) {
+  const int count = 60;
+  struct Order {
+    const char* name;
+    std::function<bool(int)> dropped;  // holder i unlinked before the component is freed
+  } orders[] = {
+      {"none dropped", [](int) { return false; }},
+      {"first half dropped", [&](int i) { return i < count / 2; }},
+      {"last half dropped", [&](int i) { return i >= count / 2; }},
+      {"every other dropped", [](int i) { return i % 2 == 0; }},
+      {"all but three dropped", [](int i) { return i != 5 && i != 17 && i != 41; }},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    TCrowd crowd(10);
+    auto* referred = new TTestPart(crowd.Owner.get());
+    std::vector<TRecordingHolder*> holders;
+    for (int i = 0; i < count; ++i) {
+      // Half share the owner (told through it), half stand alone (told through the link).
+      auto* h = new TRecordingHolder(i % 2 ? crowd.Owner.get() : nullptr);
+      h->SetRef(referred);
+      h->SetRef(referred);  // linking twice links once
+      holders.push_back(h);
+    }
+    for (int i = 0; i < count; ++i)
+      if (order.dropped(i)) holders[i]->SetRef(nullptr);
+    for (TRecordingHolder* h : holders) h->Heard.clear();
+    delete referred;
+    for (int i = 0; i < count; ++i) {
+      const auto removals = std::count(holders[i]->Heard.begin(), holders[i]->Heard.end(),
+                                       std::pair<TComponent*, TOperation>{referred, opRemove});
+      // Those owned by the crowd's owner hear of every owned component leaving.
+      const bool owned = i % 2 == 1;
+      if (owned) EXPECT_GE(removals, 1) << "holder " << i;
+      else EXPECT_EQ(removals, order.dropped(i) ? 0 : 1) << "holder " << i;
+      EXPECT_EQ(holders[i]->Ref, nullptr) << "holder " << i;
+    }
+    for (int i = 0; i < count; i += 2) delete holders[i];
+  }
+}

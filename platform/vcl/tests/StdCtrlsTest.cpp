@@ -6,6 +6,7 @@
 #include <gdi/Surface.h>
 
 #include <cstdlib>
+#include <classes/Published.h>
 #include <vcl/StdCtrls.h>
 
 namespace {
@@ -343,6 +344,47 @@ TEST_F(StdCtrlsTest, LabelSizesToItsTextAndFocusesItsControl) {
   // A freed focus control is forgotten.
   delete edit;
   EXPECT_EQ(label->GetFocusControl(), nullptr);
+}
+
+// A label acts only on its focus control, so its form passes it only the notifications
+// about that control: it still forgets the control whichever way the control goes.
+TEST_F(StdCtrlsTest, LabelHearsOnlyOfItsFocusControl) {
+  EXPECT_TRUE(classes::detail::NotificationOnLinksOnlyOf<TLabel>());
+  EXPECT_TRUE(classes::detail::NotificationOnLinksOnlyOf<TCustomLabel>());
+  struct Case {
+    const char* what;
+    bool otherForm;       // the focus control sits on another form
+    bool replacedFirst;   // the label took another control before the first was freed
+    bool freeUnlinked;    // an edit the label is not linked with is freed instead
+  } cases[] = {
+      {"freed on the same form", false, false, false},
+      {"freed on another form", true, false, false},
+      {"replaced, then the old one freed", false, true, false},
+      {"another edit freed", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm* form = NewForm();
+    TForm* other = c.otherForm ? NewForm() : form;
+    auto* label = Add<TLabel>(form, 10, 10);
+    auto* target = Add<TEdit>(other, 100, 10, 150);
+    auto* replacement = Add<TEdit>(form, 100, 50, 150);
+    auto* unlinked = Add<TEdit>(form, 100, 90, 150);
+    label->SetFocusControl(target);
+    form->Show();
+    TWinControl* expected = nullptr;
+    if (c.replacedFirst) {
+      label->SetFocusControl(replacement);
+      expected = replacement;
+    }
+    if (c.freeUnlinked) {
+      delete unlinked;
+      expected = target;
+    } else {
+      delete target;
+    }
+    EXPECT_EQ(label->GetFocusControl(), expected);
+  }
 }
 
 TEST_F(StdCtrlsTest, MemoLinesFollowTheWindowText) {

@@ -154,7 +154,34 @@ private:
   LongInt designInfo_ = 0;
   TComponentState state_;
   std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
+  // The components linked with one by FreeNotification, in the order they were linked.
+  // Adding, finding and dropping one costs the same whatever their number (a data source
+  // under thousands of data controls), so freeing a component linked with L others costs L.
+  class FreeLinks {
+  public:
+    FreeLinks();
+    ~FreeLinks();
+    bool Empty() const { return order_.empty(); }
+    bool Contains(TComponent* component) const;
+    // Adds a component not linked yet at the end.
+    void Add(TComponent* component);
+    void Drop(TComponent* component);
+    // The one linked last (Empty() false).
+    TComponent* Last() const { return order_.back(); }
+    // Every linked component, in link order.
+    std::vector<TComponent*> Linked() const;
+
+  private:
+    struct Index;
+    // Where a linked component stands in order_; npos when it is not linked.
+    std::size_t Find(TComponent* component) const;
+    // Link order; a dropped component leaves a hole (null) until the holes are many. The
+    // last one is never a hole.
+    std::vector<TComponent*> order_;
+    std::size_t holes_ = 0;
+    std::unique_ptr<Index> index_;  // component -> place, once there are more than a few
+  };
+  FreeLinks freeNotifies_;
   // How this component hears its owner's notifications (see Notification).
   enum class Hearing : unsigned char { Unsorted, LinksOnly, Everything };
   Hearing hearing_ = Hearing::Unsorted;

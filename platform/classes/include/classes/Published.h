@@ -38,16 +38,37 @@ struct MemberClass<M C::*> {
   using type = C;
 };
 
+// T's Notification as a class deriving from T sees it: a control declares its Notification
+// protected, which no code outside the class and its descendants may name.
+template <class T>
+struct NotificationProbe : T {
+  static constexpr bool kSeen = requires { &NotificationProbe::Notification; };
+  // A pointer to the member names the class that declares it.
+  static auto Member() { return &NotificationProbe::Notification; }
+};
+
+template <class T>
+constexpr bool NotificationSeen() {
+  if constexpr (std::is_final_v<T>) return requires { &T::Notification; };
+  else return NotificationProbe<T>::kSeen;
+}
+
+template <class T>
+auto NotificationMember() {
+  if constexpr (std::is_final_v<T>) return &T::Notification;
+  else return NotificationProbe<T>::Member();
+}
+
 // Whether every Notification a component of class T runs acts only on components it is
 // linked with (see TComponent::Notification): T's Notification is the base's, or it is
 // declared by a class that says so of itself (its own NotificationOnLinksOnly) and the
 // Notification that one calls is of the same kind. Anything not known is taken as not.
 template <class T>
 constexpr bool NotificationOnLinksOnlyOf() {
-  if constexpr (!requires { &T::Notification; }) {
+  if constexpr (!NotificationSeen<T>()) {
     return false;
   } else {
-    using Declarer = typename MemberClass<decltype(&T::Notification)>::type;
+    using Declarer = typename MemberClass<decltype(NotificationMember<T>())>::type;
     if constexpr (std::is_same_v<Declarer, TComponent>) {
       return true;
     } else if constexpr (requires {

@@ -69,7 +69,9 @@ public:
   bool GetWordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
 
+  // Acts only on the focus control, which SetFocusControl links.
   void Notification(TComponent* component, TOperation operation) override;
+  using NotificationOnLinksOnly = TCustomLabel;
   void Loaded() override;
 
 protected:
