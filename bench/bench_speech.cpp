@@ -72,8 +72,11 @@ std::string WordRecord(const std::string& word) {
   return r;
 }
 
-// A list of the recognition engine filled a word at a time, as a program adds names it learns.
-void ListAppendWordByWord(benchmark::State& state) {
+// A list of the recognition engine filled a word at a time, as a program adds names it
+// learns. While its grammar is active, each name is pronounced through the engine's lexicon,
+// and the grammar is built once more at the end by activating its rule again: the decoder's
+// grammar is built when recognition next needs it, not at every word.
+void FillList(benchmark::State& state, bool active) {
   auto provider = sapi::PocketsphinxProvider();
   if (!provider) {
     state.SkipWithError("pocketsphinx or its model is missing");
@@ -92,6 +95,12 @@ void ListAppendWordByWord(benchmark::State& state) {
     state.SkipWithError("the engine did not start");
     return;
   }
+  if (active) {
+    ComPtr<ILexPronounce> lexicon;
+    central->QueryInterface(IID_ILexPronounce, lexicon.PutVoid());
+    for (int i = 0; i < words; ++i)
+      lexicon->Add(CHARSET_ENGINEPHONETIC, ("name" + std::to_string(i)).c_str(), "N EY M", VPS_NOUN, nullptr, 0);
+  }
   bench::ScalingClock clock;
   for (auto _ : state) {
     ComPtr<IUnknown> grammar;
@@ -102,13 +111,25 @@ void ListAppendWordByWord(benchmark::State& state) {
     }
     ComPtr<ISRGramCFG> cfg;
     grammar->QueryInterface(IID_ISRGramCFG, cfg.PutVoid());
+    ComPtr<ISRGramCommon> common;
+    grammar->QueryInterface(IID_ISRGramCommon, common.PutVoid());
+    if (active) common->Activate(nullptr, FALSE, nullptr);
     clock.Start();
     for (std::string& r : records) cfg->ListAppend("names", SDATA{r.data(), static_cast<DWORD>(r.size())});
+    HRESULT built = S_OK;
+    if (active) {
+      common->Deactivate(nullptr);
+      built = common->Activate(nullptr, FALSE, nullptr);
+    }
     clock.Stop();
+    if (built != S_OK) state.SkipWithError("the grammar with the list did not build");
   }
-  bench::ReportScaling(state, "list", words, clock.Seconds());
+  bench::ReportScaling(state, active ? "active list" : "list", words, clock.Seconds());
 }
+void ListAppendWordByWord(benchmark::State& state) { FillList(state, false); }
 BENCHMARK(ListAppendWordByWord)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+void ListAppendToActiveGrammar(benchmark::State& state) { FillList(state, true); }
+BENCHMARK(ListAppendToActiveGrammar)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A text of `words` words spoken by the speech component into the WAV device (the output
 // file in a settings folder of the benchmark's own).

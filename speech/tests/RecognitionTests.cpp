@@ -10,6 +10,7 @@
 #include <testing/TempRoot.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/wait.h>
 
 using testing_support::RunCommand;
@@ -32,6 +33,18 @@ struct Heard : TObject {
   void Hypothesis(TObject*, Integer, Comp, Comp, PSRPHRASE, IUnknown*) { Log.push_back("hypothesis"); }
   void UtteranceBegin(TObject*, Comp) { Log.push_back("utterance"); }
   void Sound(TObject*, Comp, Comp) { Log.push_back("sound"); }
+};
+
+// An engine and a grammar on it whose finished phrases `heard` records.
+struct Listener {
+  TSR sr{nullptr};
+  TGrammar g{nullptr};
+  Listener(const std::string& grammarFile, Heard& heard) {
+    sr.SetActive(true);
+    g.SetEngine(&sr);
+    g.OnPhraseFinishEvent = {&heard, &Heard::Finish};
+    g.SetGrammarFile(grammarFile);
+  }
 };
 
 struct SphinxFixture : ::testing::Test {
@@ -129,18 +142,71 @@ TEST_F(SphinxFixture, ListsChangeWhatIsHeard) {
   std::string file = root.Path("list.jsgf");
   testing_support::WriteFile(file, "#JSGF V1.0; grammar l; public <a> = go <$where> ten meters;");
   Heard heard;
-  TSR sr(nullptr);
-  sr.SetActive(true);
-  TGrammar g(nullptr);
-  g.SetEngine(&sr);
-  g.OnPhraseFinishEvent = {&heard, &Heard::Finish};
-  g.SetGrammarFile(CompileTool(file));
+  Listener listener(CompileTool(file), heard);
+  TGrammar& g = listener.g;
   g.ListAppend("where", "forward");
   g.ListAppend("where", "backward");
   g.SetActive(true);
   sapi::ProcessSpeechInput();
   ASSERT_EQ(heard.Phrases.size(), 1u);
   EXPECT_EQ(heard.Phrases[0], "go forward ten meters ");
+}
+
+// Lists changed while their grammar is active, the decoder's grammar built when it next hears
+// audio: the word added last is heard, one removed last is not, and a word the engine cannot
+// say is refused with the list left as it was.
+TEST_F(SphinxFixture, ListChangesOfAnActiveGrammarAreHeard) {
+  ASSERT_TRUE(testing_support::DataInstalled(kTestData + "/goforward.raw", "the Debian package pocketsphinx-testdata"));
+  RunCommand("sox -t raw -r 16000 -e signed -b 16 -c 1 " + kTestData + "/goforward.raw '" + Input() + "' 2>&1");
+  std::string file = root.Path("list.jsgf");
+  testing_support::WriteFile(file, "#JSGF V1.0; grammar l; public <a> = go <$where> ten meters;");
+  const std::string grammarFile = CompileTool(file);
+  struct Case {
+    const char* what;
+    std::function<void(TGrammar&)> change;
+    bool heard;
+  } cases[] = {
+      {"appended last",
+       [](TGrammar& g) {
+         for (const char* w : {"backward", "left", "right", "forward"}) g.ListAppend("where", w);
+       },
+       true},
+      {"set, then appended",
+       [](TGrammar& g) {
+         TStringList words;
+         words.Add("backward");
+         g.ListSet("where", &words);
+         g.ListAppend("where", "forward");
+       },
+       true},
+      {"appended, then removed last",
+       [](TGrammar& g) {
+         g.ListAppend("where", "backward");
+         g.ListAppend("where", "forward");
+         g.ListRemove("where", "forward");
+       },
+       false},
+      {"a word it cannot say refused after it",
+       [](TGrammar& g) {
+         g.ListAppend("where", "forward");
+         EXPECT_THROW(g.ListAppend("where", "qzxvbnw"), EOleError);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Heard heard;
+    Listener listener(grammarFile, heard);
+    listener.g.SetActive(true);
+    c.change(listener.g);
+    EXPECT_GT(sapi::ProcessSpeechInput(), 0);
+    if (c.heard) {
+      ASSERT_EQ(heard.Phrases.size(), 1u);
+      EXPECT_EQ(heard.Phrases[0], "go forward ten meters ");
+    } else {
+      for (const std::string& p : heard.Phrases) EXPECT_EQ(p.find("forward"), std::string::npos) << p;
+    }
+  }
 }
 
 TEST_F(SphinxFixture, ListsHoldEachAppendedWordOnceInOrder) {

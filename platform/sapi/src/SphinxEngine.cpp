@@ -1,5 +1,6 @@
 // Recognition over pocketsphinx. The rules of the loaded grammars are turned into one JSGF
-// grammar for the decoder, rebuilt when rules are activated or deactivated or lists change;
+// grammar for the decoder, rebuilt when rules are activated or deactivated, and after lists
+// changed when the decoder next hears audio (a list filled a word at a time is built once);
 // words missing from the dictionary get their pronunciation from the engine's lexicon. The
 // audio heard on the input device is decoded when the application calls ProcessSpeechInput,
 // which raises the utterance, sound, phrase start, hypothesis and phrase-finish notifications.
@@ -116,11 +117,17 @@ public:
   std::string Jsgf(int number, std::string& top) const;
   std::set<std::string> Vocabulary() const;
   ISRGramNotifySink* Sink() const { return sink_.Get(); }
+  bool Active() const { return !active_.empty(); }
   void Detach() { engine_ = nullptr; }
   std::string Source() const { return source_; }
   void SetSource(std::string s) { source_ = std::move(s); }
 private:
   static bool ParseWords(SDATA block, std::vector<std::string>& words);
+  // Whether the engine can say every word, for a grammar with active rules (its list then
+  // refuses, unchanged, a word the decoder could not be given).
+  bool Pronounceable(const std::vector<std::string>& words) const;
+  // Tells the engine that its grammar must be built again before it next hears audio.
+  HRESULT ListsChanged();
   TSphinxSR* engine_;
   TGrammarFileInfo info_;
   std::set<std::string> active_;
@@ -242,10 +249,21 @@ public:
 
   void Forget(TSphinxGrammar* g) {
     grammars_.erase(std::remove(grammars_.begin(), grammars_.end(), g), grammars_.end());
-    Rebuild();
+    stale_ = true;
+  }
+  // A list changed: the decoder's grammar is built again before it next hears audio.
+  void ListsChanged() { stale_ = true; }
+  // Whether the decoder can say a word: its dictionary has it, or the lexicon gives it.
+  bool Pronounceable(const std::string& word) {
+    if (lexicon_.count(word)) return true;
+    char* found = ps_lookup_word(ps_, word.c_str());
+    if (!found) return false;
+    ckd_free(found);
+    return true;
   }
   // Builds the decoder's grammar from the active rules of every grammar.
   HRESULT Rebuild() {
+    stale_ = false;
     if (inUtterance_) EndUtterance();
     std::string defs, top;
     int n = 0;
@@ -256,8 +274,10 @@ public:
     }
     searchReady_ = false;
     if (top.empty()) return S_OK;
-    // Words the dictionary lacks take their pronunciation from the lexicon.
-    for (TSphinxGrammar* g : grammars_)
+    // Words the dictionary lacks take their pronunciation from the lexicon; only the words
+    // of grammars with active rules reach the decoder.
+    for (TSphinxGrammar* g : grammars_) {
+      if (!g->Active()) continue;
       for (const std::string& w : g->Vocabulary()) {
         char* found = ps_lookup_word(ps_, w.c_str());
         if (found) {
@@ -268,6 +288,7 @@ public:
         if (it == lexicon_.end()) return SRERR_BAD_WORD;
         if (ps_add_word(ps_, w.c_str(), it->second.first.c_str(), 1) < 0) return SRERR_BAD_PRONUNCIATION;
       }
+    }
     std::string jsgf = "#JSGF V1.0;\ngrammar collection;\npublic <top> = " + top + ";\n" + defs;
     if (ps_set_jsgf_string(ps_, "collection", jsgf.c_str()) != 0) return SRERR_GRAMMARERROR;
     if (ps_set_search(ps_, "collection") != 0) return SRERR_GRAMMARERROR;
@@ -332,6 +353,7 @@ private:
   }
   long Process() {
     if (!source_) return 0;
+    if (stale_) Rebuild();
     long total = 0;
     std::int16_t buffer[1600];
     while (true) {
@@ -384,6 +406,7 @@ private:
   int input_ = 0;
   int paused_ = 0;
   bool searchReady_ = false, started_ = false, inUtterance_ = false;
+  bool stale_ = false;  // the grammars changed since the decoder's grammar was built
   std::size_t heard_ = 0, uttBegin_ = 0;
   long chunks_ = 0;
 };
@@ -449,10 +472,11 @@ HRESULT TSphinxGrammar::ListAppend(const char* list, SDATA data) {
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
   std::vector<std::string> words;
   if (!ParseWords(data, words)) return E_INVALIDARG;
+  if (!Pronounceable(words)) return SRERR_BAD_WORD;
   TListWords& l = lists_[list];
   for (auto& w : words)
     if (l.Held.insert(w).second) l.Words.push_back(std::move(w));
-  return engine_ ? engine_->Rebuild() : S_OK;
+  return ListsChanged();
 }
 
 HRESULT TSphinxGrammar::ListRemove(const char* list, SDATA data) {
@@ -467,17 +491,30 @@ HRESULT TSphinxGrammar::ListRemove(const char* list, SDATA data) {
   if (!gone.empty())
     l.Words.erase(std::remove_if(l.Words.begin(), l.Words.end(), [&](const std::string& w) { return gone.count(w) > 0; }),
                   l.Words.end());
-  return engine_ ? engine_->Rebuild() : S_OK;
+  return ListsChanged();
 }
 
 HRESULT TSphinxGrammar::ListSet(const char* list, SDATA data) {
   if (!list || !lists_.count(list)) return SRERR_INVALIDLIST;
   std::vector<std::string> words;
   if (!ParseWords(data, words)) return E_INVALIDARG;
+  if (!Pronounceable(words)) return SRERR_BAD_WORD;
   TListWords& l = lists_[list];
   l.Held = std::unordered_set<std::string>(words.begin(), words.end());
   l.Words = std::move(words);
-  return engine_ ? engine_->Rebuild() : S_OK;
+  return ListsChanged();
+}
+
+bool TSphinxGrammar::Pronounceable(const std::vector<std::string>& words) const {
+  if (!engine_ || !Active()) return true;  // checked when a rule is activated
+  for (const std::string& w : words)
+    if (!engine_->Pronounceable(w)) return false;
+  return true;
+}
+
+HRESULT TSphinxGrammar::ListsChanged() {
+  if (engine_) engine_->ListsChanged();
+  return S_OK;
 }
 
 HRESULT TSphinxGrammar::ListGet(const char* list, SDATA* data) {
