@@ -2,8 +2,9 @@
 // with word breaks and measuring, on a 32-bit and on an 8-bit surface. Glyphs come from the
 // cache after the first call, so this measures layout and blending. DrawText with word breaks
 // over a text of 1,000 to 100,000 words drawn into the surface and measured (DT_CALCRECT), and
-// a region made of 100 to 10,000 rectangles united one by one, each with its cost per word or
-// rectangle beside its ratio to the smallest size's (goal: near 1).
+// a region made of 100 to 10,000 rectangles united one by one (and combined into itself with
+// RGN_XOR and RGN_DIFF), each with its cost per word or rectangle beside its ratio
+// to the smallest size's (goal: near 1).
 #include <benchmark/benchmark.h>
 #include <gdi/Gdi.h>
 #include <gdi/Region.h>
@@ -141,6 +142,35 @@ void BM_RegionUniteRects(benchmark::State& state) {
   bench::ReportScaling(state, "region", rects, clock.Seconds());
 }
 BENCHMARK(BM_RegionUniteRects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A region built through CombineRgn, the region being its own first source, rectangle by
+// rectangle: a checkerboard laid with RGN_XOR row by row, and holes punched with RGN_DIFF into
+// a tall rectangle.
+void CombineRectByRect(benchmark::State& state, int mode, const char* key) {
+  const int rects = static_cast<int>(state.range(0));
+  const int columns = 50;
+  bench::ScalingClock clock;
+  for (auto _ : state) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (mode == RGN_DIFF) SetRectRgn(region, 0, 0, columns * 20, rects / columns * 20 + 20);
+    clock.Start();
+    for (int i = 0; i < rects; ++i) {
+      const int row = i / columns, col = i % columns;
+      HRGN piece = CreateRectRgn(col * 20 + 2, row * 20 + 2 + (col % 2) * 5, col * 20 + 12, row * 20 + 12);
+      CombineRgn(region, region, piece, mode);
+      DeleteObject(piece);
+    }
+    clock.Stop();
+    RECT box;
+    benchmark::DoNotOptimize(GetRgnBox(region, &box));
+    DeleteObject(region);
+  }
+  bench::ReportScaling(state, key, rects, clock.Seconds());
+}
+void BM_RegionXorRects(benchmark::State& state) { CombineRectByRect(state, RGN_XOR, "region xor"); }
+BENCHMARK(BM_RegionXorRects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_RegionDiffRects(benchmark::State& state) { CombineRectByRect(state, RGN_DIFF, "region diff"); }
+BENCHMARK(BM_RegionDiffRects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_GetTextExtent(benchmark::State& state) {
   Surface s(32);

@@ -565,9 +565,12 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
     }
   } else {
     if (!r || mode < RGN_AND || mode > RGN_DIFF) return ERROR;
-    gdi::Region current = s.hasClip ? s.clip : DeviceExtent(*dc);
-    s.clip.Combine(current, *r, mode);
-    s.hasClip = true;
+    if (s.hasClip) {
+      s.clip.CombineWith(*r, mode);
+    } else {
+      s.clip.Combine(DeviceExtent(*dc), *r, mode);
+      s.hasClip = true;
+    }
   }
   dc->InvalidateClip();
   return ClipComplexity(*dc);

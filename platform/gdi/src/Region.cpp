@@ -196,7 +196,7 @@ void Region::Combine(const Region& a, const Region& b, int mode) {
   Recompute();
 }
 
-void Region::Intersect(const Region& other) { Combine(Region(*this), other, RGN_AND); }
+void Region::Intersect(const Region& other) { CombineWith(other, RGN_AND); }
 
 bool Region::AppendBelow(const Region& other) {
   if (other.rects_.empty()) return true;
@@ -217,13 +217,136 @@ bool Region::AppendBelow(const Region& other) {
   return true;
 }
 
+namespace {
+
+// Where the band that holds rects[i] starts.
+std::size_t BandStart(const std::vector<RECT>& rects, std::size_t i) {
+  while (i > 0 && rects[i - 1].top == rects[i].top) --i;
+  return i;
+}
+
+// Where the band that starts at rects[i] ends.
+std::size_t BandEnd(const std::vector<RECT>& rects, std::size_t i) {
+  std::size_t j = i;
+  while (j < rects.size() && rects[j].top == rects[i].top) ++j;
+  return j;
+}
+
+// Whether the bands [a, a + n) and [b, b + m) have the same spans.
+bool SameSpans(const RECT* a, std::size_t n, const RECT* b, std::size_t m) {
+  if (n != m) return false;
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k].left != b[k].left || a[k].right != b[k].right) return false;
+  return true;
+}
+
+struct Extent {
+  int left = 0x7FFFFFFF, right = -0x7FFFFFFF - 1;
+};
+
+Extent ExtentOf(const RECT* rects, std::size_t n) {
+  Extent e;
+  for (std::size_t k = 0; k < n; ++k) {
+    e.left = std::min(e.left, int(rects[k].left));
+    e.right = std::max(e.right, int(rects[k].right));
+  }
+  return e;
+}
+
+}  // namespace
+
+// Only the bands of this region that the other's rows reach are combined again; the bands
+// above and below stay as they are, so a region built rectangle by rectangle costs what each
+// rectangle touches, not the whole region at every step.
+void Region::CombineWith(const Region& other, int mode) {
+  if (mode == RGN_COPY) return;
+  if (&other == this) {
+    Combine(Region(*this), other, mode);
+    return;
+  }
+  if (mode == RGN_OR && AppendBelow(other)) return;
+  if (other.rects_.empty()) {
+    if (mode == RGN_AND) Clear();
+    return;
+  }
+  if (rects_.empty()) {
+    if (mode == RGN_OR || mode == RGN_XOR) *this = other;
+    return;
+  }
+  const int top = other.rects_.front().top, bottom = other.rects_.back().bottom;
+  // The bands [lo, hi) that the other's rows reach, whole.
+  const auto first = std::partition_point(rects_.begin(), rects_.end(), [&](const RECT& r) { return r.bottom <= top; });
+  const auto last = std::partition_point(first, rects_.end(), [&](const RECT& r) { return r.top < bottom; });
+  std::size_t lo = std::size_t(first - rects_.begin()), hi = std::size_t(last - rects_.begin());
+  Region part, combined;
+  part.rects_.assign(first, last);
+  combined.Combine(part, other, mode);
+  if (mode == RGN_AND) {  // nothing outside the other's rows is left
+    *this = std::move(combined);
+    return;
+  }
+  std::vector<RECT>& mid = combined.rects_;
+  const Extent before = ExtentOf(rects_.data() + lo, hi - lo), after = ExtentOf(mid.data(), mid.size());
+  // The band above may now continue into the first band combined.
+  if (lo > 0 && !mid.empty()) {
+    const std::size_t above = BandStart(rects_, lo - 1), firstEnd = BandEnd(mid, 0);
+    if (rects_[above].bottom == mid[0].top && SameSpans(&rects_[above], lo - above, mid.data(), firstEnd)) {
+      for (std::size_t k = above; k < lo; ++k) rects_[k].bottom = mid[0].bottom;
+      mid.erase(mid.begin(), mid.begin() + std::ptrdiff_t(firstEnd));
+    }
+  }
+  // The band below may continue the last band combined (or the band above, when nothing of
+  // the combined rows is left).
+  if (hi < rects_.size()) {
+    const std::size_t belowEnd = BandEnd(rects_, hi);
+    RECT* last = nullptr;
+    std::size_t lastCount = 0;
+    if (!mid.empty()) {
+      const std::size_t start = BandStart(mid, mid.size() - 1);
+      last = &mid[start];
+      lastCount = mid.size() - start;
+    } else if (lo > 0) {
+      const std::size_t start = BandStart(rects_, lo - 1);
+      last = &rects_[start];
+      lastCount = lo - start;
+    }
+    if (last && last->bottom == rects_[hi].top && SameSpans(last, lastCount, &rects_[hi], belowEnd - hi)) {
+      const int newBottom = rects_[hi].bottom;
+      for (std::size_t k = 0; k < lastCount; ++k) last[k].bottom = newBottom;
+      hi = belowEnd;
+    }
+  }
+  // Put the combined bands in place of the old ones.
+  const std::size_t replaced = hi - lo;
+  const std::size_t common = std::min(replaced, mid.size());
+  std::copy(mid.begin(), mid.begin() + std::ptrdiff_t(common), rects_.begin() + std::ptrdiff_t(lo));
+  if (mid.size() > replaced)
+    rects_.insert(rects_.begin() + std::ptrdiff_t(lo + common), mid.begin() + std::ptrdiff_t(common), mid.end());
+  else
+    rects_.erase(rects_.begin() + std::ptrdiff_t(lo + common), rects_.begin() + std::ptrdiff_t(hi));
+  if (rects_.empty()) {
+    bounds_ = RECT{};
+    return;
+  }
+  // The box: the left and right edges are looked for again only when the combined bands
+  // held the outermost one and no longer reach it.
+  const bool leftLost = after.left > bounds_.left && before.left <= bounds_.left;
+  const bool rightLost = after.right < bounds_.right && before.right >= bounds_.right;
+  if (leftLost || rightLost) {
+    Recompute();
+    return;
+  }
+  bounds_.left = std::min(int(bounds_.left), after.left);
+  bounds_.right = std::max(int(bounds_.right), after.right);
+  bounds_.top = rects_.front().top;
+  bounds_.bottom = rects_.back().bottom;
+}
+
 // A region that lies wholly below this one (as a list's rows invalidated from top to bottom
 // do) is added band by band at the end, so growing a region downwards costs what is added,
 // not the whole region again.
-void Region::Unite(const Region& other) {
-  if (!AppendBelow(other)) Combine(Region(*this), other, RGN_OR);
-}
-void Region::Subtract(const Region& other) { Combine(Region(*this), other, RGN_DIFF); }
+void Region::Unite(const Region& other) { CombineWith(other, RGN_OR); }
+void Region::Subtract(const Region& other) { CombineWith(other, RGN_DIFF); }
 
 void Region::IntersectRect(const RECT& rect) {
   if (rects_.size() == 1) {
@@ -232,10 +355,10 @@ void Region::IntersectRect(const RECT& rect) {
     else Clear();
     return;
   }
-  Combine(Region(*this), Region(rect), RGN_AND);
+  CombineWith(Region(rect), RGN_AND);
 }
 void Region::UniteRect(const RECT& rect) { Unite(Region(rect)); }
-void Region::SubtractRect(const RECT& rect) { Combine(Region(*this), Region(rect), RGN_DIFF); }
+void Region::SubtractRect(const RECT& rect) { CombineWith(Region(rect), RGN_DIFF); }
 
 void Region::SetFromRows(int top, const std::vector<std::vector<Span>>& rows) {
   std::vector<RECT> out;

@@ -64,6 +64,12 @@ int CombineRgn(HRGN dest, HRGN source1, HRGN source2, int mode) {
   }
   gdi::Region* b = gdi::RegionOf(source2);
   if (!b) return ERROR;
+  // A region combined into itself (a region built rectangle by rectangle) changes in place.
+  const bool symmetric = mode == RGN_AND || mode == RGN_OR || mode == RGN_XOR;
+  if (d == a || (d == b && symmetric)) {
+    d->CombineWith(d == a ? *b : *a, mode);
+    return d->Complexity();
+  }
   gdi::Region result;
   result.Combine(*a, *b, mode);
   *d = std::move(result);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bitset>
+#include <functional>
 #include <random>
 
 namespace {
@@ -222,5 +223,107 @@ TEST(CoreRegion, UnitingBelowGivesTheGeneralResult) {
     ASSERT_EQ(GridOf(r), g) << trial;
     ASSERT_TRUE(r == general) << trial;
     CheckBanded(r);
+  }
+}
+
+// A region built rectangle by rectangle with each mode, combined in place (only the bands a
+// rectangle reaches are combined again), against the pixel oracle and the general
+// combination: the same pixels, the same rectangles and the same box at every step.
+TEST(CoreRegion, CombiningInPlaceGivesTheGeneralResult) {
+  struct Step {
+    int mode;
+    RECT rect;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::vector<Step>(std::mt19937&)> steps;
+  };
+  auto grid = [](int mode, int cell, bool downwards) {
+    std::vector<Step> steps;
+    for (int row = 0; row < N / cell; ++row)
+      for (int col = 0; col < N / cell; ++col) {
+        const int r = downwards ? row : N / cell - 1 - row;
+        if ((r + col) % 2 == 0) steps.push_back({mode, {col * cell, r * cell, col * cell + cell, r * cell + cell}});
+      }
+    return steps;
+  };
+  auto randomRect = [](std::mt19937& rng) {
+    std::uniform_int_distribution<int> coord(-2, N + 2);
+    int a = coord(rng), b = coord(rng), c = coord(rng), d = coord(rng);
+    return RECT{std::min(a, b), std::min(c, d), std::max(a, b), std::max(c, d)};
+  };
+  const Case cases[] = {
+      {"xor checkerboard downwards", [&](std::mt19937&) { return grid(RGN_XOR, 4, true); }},
+      {"xor checkerboard upwards", [&](std::mt19937&) { return grid(RGN_XOR, 3, false); }},
+      {"holes punched top to bottom", [&](std::mt19937&) {
+         std::vector<Step> s{{RGN_OR, {0, 0, N, N}}};
+         for (const Step& hole : grid(RGN_DIFF, 2, true)) s.push_back(hole);
+         return s;
+       }},
+      {"holes punched bottom to top, then filled", [&](std::mt19937&) {
+         std::vector<Step> s{{RGN_OR, {1, 1, N - 1, N - 1}}};
+         for (const Step& hole : grid(RGN_DIFF, 5, false)) s.push_back(hole);
+         for (const Step& fill : grid(RGN_OR, 5, true)) s.push_back(fill);
+         return s;
+       }},
+      {"xor twice clears", [&](std::mt19937&) {
+         std::vector<Step> s = grid(RGN_XOR, 4, true);
+         for (const Step& again : grid(RGN_XOR, 4, false)) s.push_back(again);
+         return s;
+       }},
+      {"narrowing intersections", [&](std::mt19937&) {
+         std::vector<Step> s = grid(RGN_OR, 2, true);
+         for (int k = 0; k < 8; ++k) s.push_back({RGN_AND, {k, k, N - k, N - 2 * k}});
+         return s;
+       }},
+      {"edges taken off the box", [&](std::mt19937&) {
+         std::vector<Step> s{{RGN_OR, {0, 0, N, N}}};
+         for (int k = 0; k < 10; ++k) {
+           s.push_back({RGN_DIFF, {0, 3 * k, 1 + k, 3 * k + 3}});
+           s.push_back({RGN_XOR, {N - 1 - k, 0, N, N}});
+         }
+         return s;
+       }},
+      {"random modes", [&](std::mt19937& rng) {
+         std::vector<Step> s;
+         for (int k = 0; k < 60; ++k) s.push_back({RGN_AND + int(rng() % 4), randomRect(rng)});
+         return s;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::mt19937 rng(static_cast<unsigned>(trial + 1));
+      gdi::Region inPlace, general;
+      HRGN first = CreateRectRgn(0, 0, 0, 0), second = CreateRectRgn(0, 0, 0, 0);
+      Grid g;
+      int n = 0;
+      for (const Step& step : c.steps(rng)) {
+        ++n;
+        const Grid r = GridOf(step.rect);
+        g = step.mode == RGN_AND ? (g & r) : step.mode == RGN_OR ? (g | r) : step.mode == RGN_XOR ? (g ^ r) : (g & ~r);
+        inPlace.CombineWith(gdi::Region(step.rect), step.mode);
+        gdi::Region next;
+        next.Combine(general, gdi::Region(step.rect), step.mode);
+        general = next;
+        // The handle forms: the region as the first source and, where the mode allows, as the
+        // second.
+        HRGN rect = CreateRectRgnIndirect(&step.rect);
+        CombineRgn(first, first, rect, step.mode);
+        const bool symmetric = step.mode != RGN_DIFF;
+        if (symmetric) CombineRgn(second, rect, second, step.mode);
+        else CombineRgn(second, second, rect, step.mode);
+        DeleteObject(rect);
+        ASSERT_EQ(GridOf(inPlace), g) << "step " << n;
+        ASSERT_TRUE(inPlace == general) << "step " << n;
+        const RECT box = inPlace.Bounds(), generalBox = general.Bounds();
+        ASSERT_TRUE(EqualRect(&box, &generalBox)) << "step " << n;
+        CheckBanded(inPlace);
+        ASSERT_TRUE(*gdi::RegionOf(first) == general) << "step " << n;
+        ASSERT_TRUE(*gdi::RegionOf(second) == general) << "step " << n;
+      }
+      DeleteObject(first);
+      DeleteObject(second);
+    }
   }
 }

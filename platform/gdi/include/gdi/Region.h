@@ -35,6 +35,8 @@ public:
 
   // this = a op b (RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF; RGN_COPY copies a).
   void Combine(const Region& a, const Region& b, int mode);
+  // this = this op other, recombining only the bands of this region that other's rows reach.
+  void CombineWith(const Region& other, int mode);
   void Intersect(const Region& other);
   void Unite(const Region& other);
   void Subtract(const Region& other);
