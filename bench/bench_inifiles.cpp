@@ -3,7 +3,8 @@
 // section read as a program lists them (the section list, then a value of each section, the
 // key list of every tenth; goal: 200,000 sections in under 0.3 s); both linear in the file's
 // size. Also one section of 1,000 to 100,000 keys read as keys and as values, a section
-// erased from a file of 2,000 to 200,000 sections, and 100 to 10,000 writes to one file.
+// erased from a file of 2,000 to 200,000 sections, 100 to 10,000 writes to one file, and
+// 1,000 to 100,000 writes to one file gathered in a batch.
 // Each prints its cost per item and "ratio": that cost over the smallest size's (1 is linear).
 #include <benchmark/benchmark.h>
 
@@ -166,6 +167,29 @@ void BM_IniManyWrites(benchmark::State& state) {
   bench::ReportScaling(state, "writes", writes, total);
 }
 BENCHMARK(BM_IniManyWrites)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same writes gathered in one batch (as a settings save of n keys is): one rewrite of the
+// file at the end (goal: linear).
+void BM_IniBatchWrites(benchmark::State& state) {
+  const int writes = static_cast<int>(state.range(0));
+  const std::string file = TempFolder() + "/batch.ini";
+  double total = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(file);
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      TIniFileBatch batch;
+      TIniFile ini(file);
+      for (int i = 0; i < writes; ++i) ini.WriteInteger("Section" + std::to_string(i % 10), "Key" + std::to_string(i), i);
+      batch.Commit();
+    }
+    double s = Seconds(t0);
+    state.SetIterationTime(s);
+    total += s;
+  }
+  bench::ReportScaling(state, "batch writes", writes, total);
+}
+BENCHMARK(BM_IniBatchWrites)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,22 +7,23 @@
 
 #include "FoldedNames.h"
 #include "FileStamp.h"
+#include "IniDocument.h"
 #include "IniIndex.h"
 
 #include <cerrno>
+#include <pthread.h>
 #include <cstdlib>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) { return rtl::detail::SameFolded(a, b); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -33,13 +34,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// The file as lines without their line ends, and the line end to write back.
-struct IniText {
-  std::vector<std::string> lines;
-  std::string eol = "\n";
-  bool bom = false;  // a UTF-8 byte-order mark at the start, kept when rewriting
-};
-
 // The file's bytes; empty when it does not exist. A file that cannot be a profile file (a
 // folder, a device, larger than the settings bound) is refused with a clear error.
 std::string ReadProfileFile(const std::string& path) {
@@ -48,66 +42,6 @@ std::string ReadProfileFile(const std::string& path) {
   if (rtl::detail::ReadSettingsFile(path, &data, &error) == rtl::detail::TSettingsFileRead::Refused)
     throw EIniFileException("Profile file '" + path + "' is damaged: " + error);
   return data;
-}
-
-IniText Load(const std::string& path) {
-  IniText text;
-  std::string data = ReadProfileFile(path);
-  if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text.bom = true;
-    data.erase(0, 3);
-  }
-  if (data.find("\r\n") != std::string::npos) text.eol = "\r\n";
-  text.lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
-  std::size_t pos = 0;
-  while (pos < data.size()) {
-    std::size_t nl = data.find('\n', pos);
-    std::string line = data.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    text.lines.push_back(std::move(line));
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
-  return text;
-}
-
-bool SectionLine(const std::string& line, std::string* name) {
-  std::string t = Trim(line);
-  if (t.empty() || t[0] != '[') return false;
-  std::size_t close = t.find(']');
-  *name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-  return true;
-}
-
-bool KeyLine(const std::string& line, std::string* key, std::string* value) {
-  std::string t = Trim(line);
-  if (t.empty() || t[0] == ';' || t[0] == '[') return false;
-  std::size_t eq = t.find('=');
-  if (eq == std::string::npos) return false;
-  *key = Trim(t.substr(0, eq));
-  if (key->empty()) return false;
-  if (value) {
-    *value = Trim(t.substr(eq + 1));
-    if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
-      *value = value->substr(1, value->size() - 2);
-  }
-  return true;
-}
-
-// Calls f(lineIndex, key, value) for each key line of every occurrence of the section; stops
-// when f returns false.
-template <class F>
-void ForEachKey(const IniText& text, const std::string& section, F f) {
-  bool inSection = false;
-  std::string name, key, value;
-  for (std::size_t i = 0; i < text.lines.size(); ++i) {
-    if (SectionLine(text.lines[i], &name)) {
-      inSection = SameName(name, section);
-      continue;
-    }
-    if (inSection && KeyLine(text.lines[i], &key, &value))
-      if (!f(i, key, value)) return;
-  }
 }
 
 }  // namespace
@@ -237,6 +171,83 @@ std::string IniLockFile() {
 
 }  // namespace
 
+namespace {
+
+using rtl::detail::IniDocument;
+
+// The profile-file batch of a thread (see TIniFileBatch): the lock it holds and the files it
+// changed, each kept as a document until the batch ends.
+struct IniBatch {
+  struct File {
+    std::string shownName;
+    std::unique_ptr<IniDocument> document;
+    bool changed = false;
+    std::shared_ptr<const IniIndex> index;  // of the changed text, made when read
+  };
+  int depth = 0;
+  std::unique_ptr<rtl::detail::FileLock> lock;
+  std::map<std::string, File> files;
+};
+
+IniBatch& ThreadBatch() {
+  thread_local IniBatch batch;
+  return batch;
+}
+
+// A forked child is not in its parent's batch; the lock stays the parent's.
+void ForgetBatchInChild() { ThreadBatch() = IniBatch(); }
+[[maybe_unused]] const bool forkHandlerInstalled = [] {
+  ::pthread_atfork(nullptr, nullptr, ForgetBatchInChild);
+  return true;
+}();
+
+// The file as the calling thread's batch changed it; null when the batch did not change it.
+std::shared_ptr<const IniIndex> BatchIndex(const std::string& fileName) {
+  IniBatch& batch = ThreadBatch();
+  if (batch.depth == 0) return nullptr;
+  auto it = batch.files.find(fileName);
+  if (it == batch.files.end() || !it->second.changed) return nullptr;
+  if (!it->second.index) it->second.index = IniIndex::Build(it->second.document->Text());
+  return it->second.index;
+}
+
+void WriteWhole(const std::string& fileName, const std::string& shownName, const std::string& data) {
+  std::string error;
+  // The cause ("disk full", "read-only file", ...) tells the user what to mend.
+  if (!rtl::detail::WriteFileAtomically(fileName, data, &error))
+    throw EIniFileException("Unable to write to " + shownName + (error.empty() ? "" : ": " + error));
+}
+
+// Read-modify-write of a profile file under the profile lock; edit returns false when the
+// file needs no change. Inside a batch the change stays in the batch's document.
+template <class Edit>
+void Modify(const std::string& fileName, const std::string& shownName, Edit edit) {
+  IniBatch& batch = ThreadBatch();
+  if (batch.depth > 0) {
+    IniBatch::File& file = batch.files[fileName];
+    if (!file.document) {
+      file.shownName = shownName;
+      file.document = std::make_unique<IniDocument>(ReadProfileFile(fileName));
+    }
+    if (!edit(*file.document)) return;
+    if (fileName.empty()) throw EIniFileException("Unable to write to " + shownName);
+    file.changed = true;
+    file.index.reset();
+    return;
+  }
+  std::string lockFile = IniLockFile();
+  std::unique_ptr<rtl::detail::FileLock> lock;
+  if (!lockFile.empty()) lock = std::make_unique<rtl::detail::FileLock>(lockFile, true);
+  IniDocument document(ReadProfileFile(fileName));
+  if (!edit(document)) return;
+  if (fileName.empty()) throw EIniFileException("Unable to write to " + shownName);
+  IniIndexCache::Instance().Forget(fileName);
+  WriteWhole(fileName, shownName, document.Text());
+  IniIndexCache::Instance().Forget(fileName);
+}
+
+}  // namespace
+
 struct TIniFile::TLook {
   std::mutex mutex;
   std::shared_ptr<const IniIndex> index;
@@ -249,6 +260,7 @@ TIniFile::TIniFile(const std::string& fileName)
 
 std::shared_ptr<const IniIndex> TIniFile::Index() const {
   if (systemPath_.empty()) return std::make_shared<IniIndex>();
+  if (auto changed = BatchIndex(systemPath_)) return changed;
   // The clock and the count are read before the look, so a change after them is never taken
   // as seen.
   auto now = std::chrono::steady_clock::now();
@@ -283,65 +295,43 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bo
   return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
 }
 
-namespace {
-
-// Read-modify-write of a profile file under the profile lock; edit returns false when the
-// file needs no change.
-template <class Edit>
-void Modify(const std::string& fileName, const std::string& shownName, Edit edit) {
+TIniFileBatch::TIniFileBatch() {
+  IniBatch& batch = ThreadBatch();
+  if (batch.depth++ > 0) return;
   std::string lockFile = IniLockFile();
-  std::unique_ptr<rtl::detail::FileLock> lock;
-  if (!lockFile.empty()) lock = std::make_unique<rtl::detail::FileLock>(lockFile, true);
-  IniText text = Load(fileName);
-  if (!edit(text)) return;
-  IniIndexCache::Instance().Forget(fileName);
-  std::size_t size = 3;
-  for (const std::string& line : text.lines) size += line.size() + text.eol.size();
-  std::string data;
-  data.reserve(size);
-  if (text.bom) data.append("\xEF\xBB\xBF");
-  for (const std::string& line : text.lines) data.append(line).append(text.eol);
-  std::string error;
-  if (fileName.empty()) throw EIniFileException("Unable to write to " + shownName);
-  // The cause ("disk full", "read-only file", ...) tells the user what to mend.
-  if (!rtl::detail::WriteFileAtomically(fileName, data, &error))
-    throw EIniFileException("Unable to write to " + shownName + (error.empty() ? "" : ": " + error));
-  IniIndexCache::Instance().Forget(fileName);
+  if (!lockFile.empty()) batch.lock = std::make_unique<rtl::detail::FileLock>(lockFile, true);
 }
 
-}  // namespace
+TIniFileBatch::~TIniFileBatch() {
+  if (!ended_) End(false);
+}
+
+void TIniFileBatch::Commit() {
+  if (ended_) return;
+  End(true);
+}
+
+void TIniFileBatch::End(bool write) {
+  ended_ = true;
+  IniBatch& batch = ThreadBatch();
+  if (batch.depth == 0 || --batch.depth > 0) return;
+  IniBatch ending = std::move(batch);
+  batch = IniBatch();
+  // The lock is held until every file is written (ending keeps it).
+  for (auto& [fileName, file] : ending.files) {
+    if (!file.changed) continue;
+    IniIndexCache::Instance().Forget(fileName);
+    if (write) WriteWhole(fileName, file.shownName, file.document->Text());
+    IniIndexCache::Instance().Forget(fileName);
+  }
+}
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
   std::string sec = Trim(section), key = Trim(ident);
   // A line break would split the entry and turn the rest into other keys or sections.
   if (key.empty() || (sec + key + value).find_first_of("\r\n") != std::string::npos)
     throw EIniFileException("Unable to write to " + fileName_);
-  Modify(systemPath_, fileName_, [&](IniText& text) {
-    // Replace the first occurrence of the key within the section.
-    bool done = false;
-    ForEachKey(text, sec, [&](std::size_t i, const std::string& k, const std::string&) {
-      if (!SameName(k, key)) return true;
-      text.lines[i] = k + "=" + value;
-      done = true;
-      return false;
-    });
-    if (done) return true;
-    // Append to the first occurrence of the section, after its last non-blank line.
-    std::string name;
-    for (std::size_t i = 0; i < text.lines.size(); ++i) {
-      if (!SectionLine(text.lines[i], &name) || !SameName(name, sec)) continue;
-      std::size_t insertAt = i + 1;
-      for (std::size_t j = i + 1; j < text.lines.size() && !SectionLine(text.lines[j], &name); ++j)
-        if (!Trim(text.lines[j]).empty()) insertAt = j + 1;
-      text.lines.insert(text.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), key + "=" + value);
-      return true;
-    }
-    // A new section at the end of the file, separated by a blank line.
-    if (!text.lines.empty() && !Trim(text.lines.back()).empty()) text.lines.push_back("");
-    text.lines.push_back("[" + sec + "]");
-    text.lines.push_back(key + "=" + value);
-    return true;
-  });
+  Modify(systemPath_, fileName_, [&](IniDocument& document) { return document.WriteString(sec, key, value); });
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& ident, Integer value) {
@@ -402,35 +392,12 @@ void TIniFile::ReadSectionValues(const std::string& section, TStrings* strings) 
 
 void TIniFile::EraseSection(const std::string& section) {
   std::string sec = Trim(section);
-  Modify(systemPath_, fileName_, [&](IniText& text) {
-    std::vector<std::string> kept;
-    bool erasing = false, changed = false;
-    std::string name;
-    for (std::string& line : text.lines) {
-      if (SectionLine(line, &name)) erasing = SameName(name, sec);
-      if (erasing) {
-        changed = true;
-        continue;
-      }
-      kept.push_back(std::move(line));
-    }
-    text.lines = std::move(kept);
-    return changed;
-  });
+  Modify(systemPath_, fileName_, [&](IniDocument& document) { return document.EraseSection(sec); });
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
   std::string sec = Trim(section), key = Trim(ident);
-  Modify(systemPath_, fileName_, [&](IniText& text) {
-    std::vector<std::size_t> doomed;
-    ForEachKey(text, sec, [&](std::size_t i, const std::string& k, const std::string&) {
-      if (SameName(k, key)) doomed.push_back(i);
-      return true;
-    });
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-      text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(*it));
-    return !doomed.empty();
-  });
+  Modify(systemPath_, fileName_, [&](IniDocument& document) { return document.DeleteKey(sec, key); });
 }
 
 // As on the platform, a section exists when it holds at least one key.

@@ -1,18 +1,12 @@
 // Parsing a profile file for reading, by the rules of rtl/IniFiles.h.
 #include "IniIndex.h"
+#include "IniLines.h"
 
 #include <algorithm>
 
 namespace rtl::detail {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.substr(b, e - b);
-}
 
 // Calls f(line) for each line of text, trimmed, without its line end.
 template <class F>
@@ -24,20 +18,6 @@ void ForEachLine(std::string_view text, F f) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     f(TrimBlanks(line));
   }
-}
-
-// The key and value of a trimmed line inside a section; false for a line that is no key
-// (blank, a comment, without '=' or without a name).
-bool KeyLine(std::string_view t, std::string_view* key, std::string_view* value) {
-  if (t.empty() || t[0] == ';') return false;
-  std::size_t eq = t.find('=');
-  if (eq == std::string_view::npos) return false;
-  *key = TrimBlanks(t.substr(0, eq));
-  if (key->empty()) return false;
-  *value = TrimBlanks(t.substr(eq + 1));
-  if (value->size() >= 2 && (value->front() == '"' || value->front() == '\'') && value->back() == value->front())
-    *value = value->substr(1, value->size() - 2);
-  return true;
 }
 
 }  // namespace
@@ -67,7 +47,7 @@ bool IniIndex::FindKey(const Section& s, std::string_view ident, Key* found) con
   const char* base = bytes.data();
   ForEachLine(Text(s.lines), [&](std::string_view t) {
     std::string_view key, value;
-    if (hit || !KeyLine(t, &key, &value) || !SameFolded(key, ident)) return;
+    if (hit || !IniKeyLine(t, &key, &value) || !SameFolded(key, ident)) return;
     *found = Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
                  {static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())}};
     hit = true;
@@ -89,7 +69,7 @@ std::vector<IniIndex::Key> IniIndex::KeysOf(const Section& s) const {
   const char* base = bytes.data();
   ForEachLine(Text(s.lines), [&](std::string_view t) {
     std::string_view key, value;
-    if (!KeyLine(t, &key, &value)) return;
+    if (!IniKeyLine(t, &key, &value)) return;
     for (const Key& k : out)
       if (SameFolded(Text(k.name), key)) return;
     out.push_back(Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
@@ -109,7 +89,7 @@ void IniIndex::Keep(Section& s, const std::vector<Span>& occurrences) {
   for (Span lines : occurrences)
     ForEachLine(Text(lines), [&](std::string_view t) {
       std::string_view key, value;
-      if (!KeyLine(t, &key, &value)) return;
+      if (!IniKeyLine(t, &key, &value)) return;
       if (!large)
         for (std::size_t k = s.first; k < keys_.size(); ++k)
           if (SameFolded(Text(keys_[k].name), key)) return;
@@ -158,10 +138,9 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
     std::string_view t = line;
     if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
     t = TrimBlanks(t);
-    if (!t.empty() && t[0] == '[') {
+    std::string_view name;
+    if (IniSectionLine(t, &name)) {
       closeOccurrence(at(lineStart));
-      std::size_t close = t.find(']');
-      std::string_view name = TrimBlanks(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
       auto added = static_cast<std::uint32_t>(sections.size());
       Section s;
       s.name = Span{at(name.data()), static_cast<std::uint32_t>(name.size())};
@@ -173,7 +152,7 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
       continue;
     }
     std::string_view key, value;
-    if (current != FoldedIndexTable::kNone && KeyLine(t, &key, &value)) ++sections[current].keyLines;
+    if (current != FoldedIndexTable::kNone && IniKeyLine(t, &key, &value)) ++sections[current].keyLines;
   }
   closeOccurrence(at(all.data() + all.size()));
 

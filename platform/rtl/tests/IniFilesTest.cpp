@@ -413,3 +413,160 @@ TEST_F(IniFilesTest, FileThatIsNoFileOrTooLargeIsRefused) {
     EXPECT_THROW(ini.WriteString("A", "Key", "2"), EIniFileException);
   }
 }
+
+namespace {
+
+// A change to a profile file, as a program makes it.
+struct IniChange {
+  char op;  // 'w' write, 'd' delete a key, 'e' erase a section
+  const char* section;
+  const char* ident;
+  const char* value;
+  void To(TIniFile& ini) const {
+    if (op == 'w') ini.WriteString(section, ident, value);
+    if (op == 'd') ini.DeleteKey(section, ident);
+    if (op == 'e') ini.EraseSection(section);
+  }
+};
+
+const char kBatchStart[] =
+    "\xEF\xBB\xBF; settings\r\n"
+    "[Window]\r\n"
+    "Left=10\r\n"
+    "; the top\r\n"
+    "Top=20\r\n"
+    "\r\n"
+    "[Recent]\r\n"
+    "File1=a.txt\r\n"
+    "\r\n"
+    "[window]\r\n"
+    "Left=99\r\n"
+    "Width=300\r\n";
+
+}  // namespace
+
+// The writes of one operation gathered in a batch reach the file in one rewrite at the
+// commit, and leave it as the same writes made one by one do, byte for byte; reads inside
+// the batch see its changes, the file on disk does not change before the commit.
+TEST_F(IniFilesTest, BatchWritesTheSameFileOnceAtTheCommit) {
+  struct Case {
+    const char* what;
+    std::vector<IniChange> changes;
+  } cases[] = {
+      {"new keys and sections",
+       {{'w', "Window", "Height", "200"}, {'w', "Recent", "File2", "b.txt"}, {'w', "New", "One", "1"},
+        {'w', "New", "Two", "2"}, {'w', "window", "LEFT", "11"}}},
+      {"a key deleted, then written again",
+       {{'d', "Window", "Top", ""}, {'w', "Window", "Top", "5"}, {'d', "WINDOW", "Left", ""},
+        {'w', "Window", "Left", "7"}}},
+      {"the last key deleted, keys added after what is left",
+       {{'d', "Recent", "File1", ""}, {'w', "Recent", "File9", "z.txt"}, {'d', "Window", "Width", ""},
+        {'w', "Window", "Width", "1"}}},
+      {"sections erased and made again",
+       {{'e', "window", "", ""}, {'w', "Window", "Left", "1"}, {'e', "Recent", "", ""}, {'e', "Missing", "", ""},
+        {'w', "Recent", "File1", "c.txt"}, {'e', "Window", "", ""}}},
+      {"many keys in one section, every other deleted",
+       [] {
+         std::vector<IniChange> v;
+         static std::vector<std::string> names;
+         names.clear();
+         for (int i = 0; i < 40; ++i) names.push_back("Key" + std::to_string(i));
+         for (int i = 0; i < 40; ++i) v.push_back({'w', "Big", names[i].c_str(), "x"});
+         for (int i = 0; i < 40; i += 2) v.push_back({'d', "big", names[i].c_str(), ""});
+         for (int i = 0; i < 40; i += 3) v.push_back({'w', "BIG", names[i].c_str(), "again"});
+         return v;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Path("one.ini"), kBatchStart);
+    {
+      TIniFile ini(Path("one.ini"));
+      for (const IniChange& change : c.changes) change.To(ini);
+    }
+    const std::string oneByOne = ReadFile(Path("one.ini"));
+    WriteFile(Path("batch.ini"), kBatchStart);
+    struct stat before {};
+    ::stat(Path("batch.ini").c_str(), &before);
+    {
+      TIniFileBatch batch;
+      TIniFile ini(Path("batch.ini"));
+      for (const IniChange& change : c.changes) {
+        change.To(ini);
+        if (change.op == 'w') EXPECT_EQ(ini.ReadString(change.section, change.ident, "<none>"), change.value);
+        if (change.op == 'd') EXPECT_FALSE(ini.ValueExists(change.section, change.ident));
+        if (change.op == 'e') EXPECT_FALSE(ini.SectionExists(change.section));
+      }
+      EXPECT_EQ(ReadFile(Path("batch.ini")), kBatchStart);
+      struct stat during {};
+      ::stat(Path("batch.ini").c_str(), &during);
+      EXPECT_EQ(during.st_ino, before.st_ino);
+      batch.Commit();
+    }
+    EXPECT_EQ(ReadFile(Path("batch.ini")), oneByOne);
+    // A TIniFile made after the batch reads what it wrote.
+    TIniFile after(Path("batch.ini"));
+    TIniFile reference(Path("one.ini"));
+    EXPECT_EQ(after.SectionNames(), reference.SectionNames());
+  }
+}
+
+// A batch not committed leaves every file as it was; a nested batch joins the outer one.
+TEST_F(IniFilesTest, BatchNotCommittedDropsItsWrites) {
+  WriteFile(Path("drop.ini"), kBatchStart);
+  {
+    TIniFileBatch batch;
+    TIniFile ini(Path("drop.ini"));
+    ini.WriteString("Window", "Left", "1");
+    ini.EraseSection("Recent");
+    EXPECT_EQ(ini.ReadString("Window", "Left", ""), "1");
+  }
+  EXPECT_EQ(ReadFile(Path("drop.ini")), kBatchStart);
+  TIniFile ini(Path("drop.ini"));
+  EXPECT_EQ(ini.ReadString("Window", "Left", ""), "10");
+  {
+    TIniFileBatch outer;
+    {
+      TIniFileBatch inner;
+      ini.WriteString("Window", "Left", "2");
+      inner.Commit();  // the outer batch writes
+    }
+    EXPECT_EQ(ReadFile(Path("drop.ini")), kBatchStart);
+    outer.Commit();
+  }
+  EXPECT_EQ(ini.ReadString("Window", "Left", ""), "2");
+  EXPECT_NE(ReadFile(Path("drop.ini")).find("Left=2\r\n"), std::string::npos);
+}
+
+// Another process writing the file while a batch is open waits for the batch, and both
+// changes are kept; a commit that cannot write says so, naming the file.
+TEST_F(IniFilesTest, AnotherWriterWaitsForTheBatch) {
+  WriteFile(Path("shared.ini"), "[S]\nA=0\n");
+  pid_t child;
+  {
+    TIniFileBatch batch;
+    TIniFile ini(Path("shared.ini"));
+    ini.WriteString("S", "A", "batch");
+    child = fork();
+    if (child == 0) {
+      TIniFile other(Path("shared.ini"));
+      other.WriteString("S", "B", "other");  // waits for the batch's lock
+      _exit(other.ReadString("S", "A", "") == "batch" ? 0 : 1);
+    }
+    batch.Commit();
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(Path("shared.ini")), "[S]\nA=batch\nB=other\n");
+
+  TIniFileBatch batch;
+  TIniFile ini(Path("missing-folder/x.ini"));
+  ini.WriteString("S", "A", "1");
+  try {
+    batch.Commit();
+    ADD_FAILURE() << "the commit passed for saved";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(e.GetMessage().find("missing-folder/x.ini"), std::string::npos) << e.GetMessage();
+  }
+}

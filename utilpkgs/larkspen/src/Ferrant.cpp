@@ -268,6 +268,7 @@ void TFerrant::LoadFromINI() {
 void TFerrant::SaveToINI() {
   if (!CheckFileName()) return;
   TComponent* form = OwnerForm();
+  TIniFileBatch batch;  // one rewrite of the file for the whole save
   TIniFile ini(IniPath());
   // An item that cannot be written is skipped; a file that takes none of them (a missing
   // folder, no rights) is told once, naming the file, rather than passing for saved.
@@ -288,7 +289,12 @@ void TFerrant::SaveToINI() {
     } catch (const Exception&) {
     }
   }
-  ini.UpdateFile();
+  try {
+    batch.Commit();
+  } catch (const EIniFileException&) {
+    written = false;
+    writeFailed = true;
+  }
   if (writeFailed && !written) throw EIniFileException("Unable to write to " + IniPath());
 }
 

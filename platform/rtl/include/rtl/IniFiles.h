@@ -20,7 +20,7 @@
 //   bytes at once, one that read before at its first look after that step (only that once
 //   re-reads the file unless it changed). A file that cannot be a profile file (a folder, a
 //   device, over 64 MB) raises EIniFileException "Profile file '<file>' is damaged: ...".
-//   Every write goes to disk at once, keeping
+//   Every write goes to disk at once (inside a TIniFileBatch: when the batch commits), keeping
 //   all other lines, comments and the file's line-end style, by writing a temporary file and
 //   renaming it over the old one; writers take a lock file in the settings root so that two
 //   processes changing one file lose neither change. A missing file reads as empty; a write that fails raises
@@ -93,6 +93,28 @@ private:
   std::string systemPath_;  // where the file lives, as the file system names it
   struct TLook;
   std::unique_ptr<TLook> look_;
+};
+
+// Gathers the profile-file writes of one operation made by this thread (a settings save of
+// many keys) into one rewrite of each file changed. From construction to its end the thread
+// holds the profile lock (writers in other processes and threads wait); reads through any
+// TIniFile of this thread see the batch's changes; nothing reaches the disk before Commit,
+// which writes each changed file whole (beside it, flushed, renamed over it) and raises
+// EIniFileException "Unable to write to <file>: <cause>" for a file it cannot write (the files
+// after it then keep what they had). A batch destroyed without Commit drops its changes. A
+// batch opened while the thread has one joins it: its changes are written or dropped with the
+// outer one. Inside a batch, never wait for another process that writes profile files.
+class TIniFileBatch {
+public:
+  TIniFileBatch();
+  ~TIniFileBatch();
+  TIniFileBatch(const TIniFileBatch&) = delete;
+  TIniFileBatch& operator=(const TIniFileBatch&) = delete;
+  void Commit();
+
+private:
+  void End(bool write);
+  bool ended_ = false;
 };
 
 namespace rtl::detail {
