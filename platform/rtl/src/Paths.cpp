@@ -2,7 +2,9 @@
 // UTF-8), the parts of a name, expansion, and the current and temporary folders.
 #include <rtl/Paths.h>
 
+#include "FileStamp.h"
 #include "FilesInternal.h"
+#include "FolderListings.h"
 
 #include <rtl/CodePage.h>
 
@@ -11,7 +13,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -32,34 +33,6 @@ size_t LastDelimiter(const std::string& delimiters, const std::string& name) {
   return i == std::string::npos ? 0 : i + 1;
 }
 
-// Case-insensitive equality of two UTF-8 names, in the 1252 sense. A name that 1252 cannot
-// hold matches only itself.
-unsigned char AsciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  // Every pair of 1252 letters that differ only in case has UTF-8 forms of one length, so
-  // names of other lengths never match; plain ASCII names compare without converting.
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;
-  bool ascii = true;
-  for (size_t i = 0; i < a.size() && ascii; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 0x80 || y >= 0x80) {
-      ascii = false;
-    } else if (x != y && AsciiUpper(x) != AsciiUpper(y)) {
-      return false;
-    }
-  }
-  if (ascii) return true;
-  std::string ansiA = Utf8ToAnsi(a), ansiB = Utf8ToAnsi(b);
-  if (ansiA.size() != ansiB.size()) return false;
-  if (AnsiToUtf8(ansiA) != a || AnsiToUtf8(ansiB) != b) return false;
-  for (size_t i = 0; i < ansiA.size(); ++i)
-    if (AnsiUpperChar(static_cast<unsigned char>(ansiA[i])) != AnsiUpperChar(static_cast<unsigned char>(ansiB[i])))
-      return false;
-  return true;
-}
-
 std::string Join(const std::string& folder, const std::string& part) {
   if (folder.empty()) return part;
   if (folder.back() == '/') return folder + part;
@@ -71,20 +44,7 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Finds the entry of folder whose name equals part without regard to case (the smallest
-// such name when several do); empty when none does.
-std::string FindIgnoringCase(const std::string& folder, const std::string& part) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return {};
-  std::string best;
-  while (dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strlen(name) != part.size()) continue;  // cheap: lengths must agree (above)
-    if (SameNameIgnoringCase(name, part) && (best.empty() || best.compare(name) > 0)) best = name;
-  }
-  ::closedir(dir);
-  return best;
-}
+using rtl::detail::FindIgnoringCase;
 
 // Matches every part of a mapped path that does not exist as spelt against its folder
 // without regard to case; parts behind the first one that is not found stay as they are.
@@ -96,30 +56,25 @@ std::string Resolve(const std::string& path) {
     auto slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
     std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    struct stat folderStat;
-    if (last != "." && last != ".." && ::stat(folder.empty() ? "." : folder.c_str(), &folderStat) == 0) {
+    rtl::detail::FileStamp folderStamp;
+    if (last != "." && last != ".." && rtl::detail::StampOf(folder.empty() ? "." : folder, &folderStamp)) {
       // A name just looked for in vain is usually looked for again at once (whether a file
       // exists, then its creation): while the folder is unchanged, the answer is the same.
+      // Unchanged is only known of a folder whose times had settled when it was read: a
+      // change within the same time step could keep them all.
       thread_local struct {
         std::string folder, part;
-        dev_t device = 0;
-        ino_t inode = 0;
-        timespec changed{};
+        rtl::detail::FileStamp stamp;
       } lastMiss;
-      auto same = [&] {
-        return lastMiss.device == folderStat.st_dev && lastMiss.inode == folderStat.st_ino &&
-               lastMiss.changed.tv_sec == folderStat.st_mtim.tv_sec &&
-               lastMiss.changed.tv_nsec == folderStat.st_mtim.tv_nsec && lastMiss.part == last &&
-               lastMiss.folder == folder;
-      };
-      if (same()) return path;
+      if (lastMiss.stamp == folderStamp && lastMiss.part == last && lastMiss.folder == folder) return path;
+      const long long readAt = rtl::detail::CoarseNow();
       std::string match = FindIgnoringCase(folder, last);
       if (!match.empty()) return folder.empty() ? match : Join(folder, match);
-      lastMiss.folder = folder;
-      lastMiss.part = last;
-      lastMiss.device = folderStat.st_dev;
-      lastMiss.inode = folderStat.st_ino;
-      lastMiss.changed = folderStat.st_mtim;
+      if (rtl::detail::StampSettledAt(folderStamp, readAt)) {
+        lastMiss.folder = folder;
+        lastMiss.part = last;
+        lastMiss.stamp = folderStamp;
+      }
       return path;
     }
   }

@@ -4,10 +4,16 @@
 #include <rtl/SysErrors.h>
 #include <rtl/Paths.h>
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 TEST(Paths, PartsOfNames) {
   struct Case {
@@ -193,6 +199,118 @@ TEST_F(TempFolderTest, ANameLookedForInVainIsFoundOnceItExists) {
   // Lower- and upper-case forms of 1252 letters: same length in UTF-8, so still found.
   WriteFile(dir_ + "/Out/\xC5\x92uvre \xC5\xBE.txt", "");  // "Œuvre ž.txt"
   EXPECT_EQ(ToSystemPath(dir_ + "/Out/\x9Cuvre \x8E.TXT"), dir_ + "/Out/\xC5\x92uvre \xC5\xBE.txt");
+}
+
+namespace {
+
+// A folder of `entries` files whose times lie in the past.
+void MakeFolder(const std::string& folder, int entries) {
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < entries; ++i) WriteFile(folder + "/filler" + std::to_string(i) + ".dat", "");
+  const timespec past[2] = {{978307200, 0}, {978307200, 0}};  // 2001
+  ::utimensat(AT_FDCWD, folder.c_str(), past, 0);
+}
+
+timespec ChangeTime(const std::string& folder) {
+  struct stat st {};
+  ::stat(folder.c_str(), &st);
+  return st.st_mtim;
+}
+
+// Runs f in another process and waits for it.
+void InAnotherProcess(const std::function<void()>& f) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    f();
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+// Another process changes the folder, and its change time is put back as it was, as a change
+// within the same step of the file system's clock leaves it.
+void ChangedElsewhereWithinOneStep(const std::string& folder, const std::function<void()>& change) {
+  const timespec before = ChangeTime(folder);
+  InAnotherProcess(change);
+  const timespec times[2] = {before, before};
+  ::utimensat(AT_FDCWD, folder.c_str(), times, 0);
+}
+
+// The names of a folder equal to name without regard to case.
+int Spellings(const std::string& folder, const std::string& name) {
+  int found = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) ++found;
+  return found;
+}
+
+}  // namespace
+
+// Another process makes, renames or removes a file just after a name was looked for in vain:
+// the next look-up sees it by any spelling, in a small folder (read at each look-up) and in a
+// large one (whose listing is kept), however the folder's change time looks.
+TEST_F(TempFolderTest, AFileOfAnotherProcessIsFoundByItsOtherSpelling) {
+  struct Case {
+    const char* what;
+    int entries;
+  } cases[] = {{"small folder", 3}, {"large folder", 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_ + "/" + std::to_string(c.entries);
+    MakeFolder(folder, c.entries);
+    const std::string asked = folder + "/Report.TXT";
+    EXPECT_EQ(ToSystemPath(asked), asked);
+    ChangedElsewhereWithinOneStep(folder, [&] { ::close(::open((folder + "/REPORT.txt").c_str(), O_CREAT | O_WRONLY, 0644)); });
+    EXPECT_EQ(ToSystemPath(asked), folder + "/REPORT.txt");
+    EXPECT_TRUE(FileExists(folder + "/report.TXT"));
+    ChangedElsewhereWithinOneStep(folder, [&] { ::rename((folder + "/REPORT.txt").c_str(), (folder + "/rePort.txt").c_str()); });
+    EXPECT_EQ(ToSystemPath(asked), folder + "/rePort.txt");
+    ChangedElsewhereWithinOneStep(folder, [&] { ::unlink((folder + "/rePort.txt").c_str()); });
+    EXPECT_EQ(ToSystemPath(asked), asked);
+    EXPECT_FALSE(FileExists(asked));
+  }
+}
+
+// Names that differ only in case, made one after the other by two threads or two processes
+// into one folder, end as one file (the second opens the first one's file).
+TEST_F(TempFolderTest, NamesDifferingInCaseMadeOneAfterTheOtherMakeOneFile) {
+  struct Case {
+    const char* what;
+    int entries;
+    bool processes;
+  } cases[] = {{"threads, small folder", 3, false},
+               {"threads, large folder", 300, false},
+               {"processes, small folder", 3, true},
+               {"processes, large folder", 300, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_ + "/made-" + std::to_string(c.entries) + (c.processes ? "p" : "t");
+    MakeFolder(folder, c.entries);
+    EXPECT_FALSE(FileExists(folder + "/DATA.BIN"));  // looked for in vain first
+    auto first = [&] {
+      int fd = FileCreate(folder + "/Data.Bin");
+      FileWrite(fd, "first", 5);
+      FileClose(fd);
+    };
+    if (c.processes) {
+      ChangedElsewhereWithinOneStep(folder, first);
+    } else {
+      std::thread(first).join();
+    }
+    std::thread([&] {
+      int fd = FileOpen(folder + "/DATA.BIN", fmOpenReadWrite);
+      ASSERT_GE(fd, 0);
+      char text[6] = {};
+      EXPECT_EQ(FileRead(fd, text, 5), 5);
+      EXPECT_STREQ(text, "first");
+      FileClose(fd);
+      fd = FileCreate(folder + "/data.bin");
+      FileClose(fd);
+    }).join();
+    EXPECT_EQ(Spellings(folder, "data.bin"), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/Data.Bin"));
+  }
 }
 
 TEST_F(TempFolderTest, CommandLineAndProgramPaths) {
