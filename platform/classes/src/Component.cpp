@@ -207,7 +207,9 @@ void TComponent::NotifyOwned(TComponent* component, TOperation operation) {
   SortHearers();
   // By index: a component that hears may add components.
   for (std::size_t i = 0; i < hearEverything_.size(); ++i) hearEverything_[i]->Notification(component, operation);
-  if (!component || component->freeNotifies_.Empty()) return;
+  // Only what this component owns can be told here: one that owns nothing (a data control
+  // among many linked with one data source) looks at none of the other's links.
+  if (!component || components_.empty() || component->freeNotifies_.Empty()) return;
   // The owned components that hear only of their links, told of a component they are
   // linked with; hearing may drop links (and destroy components), so each is checked again.
   const std::vector<TComponent*> partners = component->freeNotifies_.Linked();
