@@ -4,6 +4,8 @@
 #include "FoldedNames.h"
 #include "IniLines.h"
 
+#include <algorithm>
+
 namespace rtl::detail {
 
 struct IniDocument::Section {
@@ -35,6 +37,8 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
     data.remove_prefix(3);
   }
   if (data.find("\r\n") != std::string_view::npos) eol_ = "\r\n";
+  // One line view per line: sized once, so a large file's views are not copied as they grow.
+  lines_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
   while (!data.empty()) {
     std::size_t nl = data.find('\n');
     std::string_view line = data.substr(0, nl);
