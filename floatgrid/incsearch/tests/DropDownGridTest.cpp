@@ -13,14 +13,16 @@ namespace {
 
 class DropDownGridTest : public LookupTest {
 protected:
-  TDBIncLookupCombo* Open(bool titles, const std::string& display = "NAME;CODE;NUM", const char* typed = "ger") {
-    countries_ = OpenTable("COUNTRY", "ByName");
+  // A lookup combo over the table (its index ByName) on a new form, typed into and dropped down.
+  TDBIncLookupCombo* Open(bool titles, const std::string& display = "NAME;CODE;NUM", const char* typed = "ger",
+                          const char* table = "COUNTRY", int comboWidth = 200) {
+    countries_ = OpenTable(table, "ByName");
     form_ = NewForm(500, 400);
     auto* source = new TDataSource(form_);
     source->SetDataSet(countries_);
     auto* combo = new TDBIncLookupCombo(form_);
     combo->SetParent(form_);
-    combo->SetBounds(20, 20, 200, combo->GetHeight());
+    combo->SetBounds(20, 20, comboWidth, combo->GetHeight());
     combo->SetLookupSource(source);
     combo->SetLookupDisplay(display);
     combo->GetDropDownOptions()->SetTitles(titles);
@@ -149,21 +151,8 @@ TEST_F(DropDownGridTest, ColumnsGrowForWiderValuesScrolledIn) {
     sql += std::string("INSERT INTO PART VALUES('") + (i <= 120 ? "il" : "WM") + "','" + name + "');";
   }
   ASSERT_EQ(Sql(sql), "");
-  countries_ = OpenTable("PART", "ByName");
-  form_ = NewForm(500, 400);
-  auto* source = new TDataSource(form_);
-  source->SetDataSet(countries_);
-  auto* combo = new TDBIncLookupCombo(form_);
-  combo->SetParent(form_);
-  combo->SetBounds(20, 20, 80, combo->GetHeight());  // a list wider than the combo
-  combo->SetLookupSource(source);
-  combo->SetLookupDisplay("NAME;CODE");
-  form_->Show();
-  D().RunUntilIdle();
-  combo->SetFocus();
-  D().Type("part 0");
-  D().Key(VK_DOWN);
-  D().RunUntilIdle();
+  // A combo narrower than the list, so that the code column keeps its own width.
+  TDBIncLookupCombo* combo = Open(false, "NAME;CODE", "part 0", "PART", 80);
   TDropDownGrid* grid = combo->GetDropDownGrid();
   ASSERT_NE(grid, nullptr);
   const int narrow = grid->GetColWidths(1);

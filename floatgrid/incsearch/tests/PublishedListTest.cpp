@@ -10,6 +10,8 @@
 #include <brenwickset/IncMisc.h>
 #include <testing/PublishedList.h>
 
+#include <algorithm>
+
 namespace {
 
 using testing_support::TPublishedList;
@@ -59,40 +61,23 @@ TPublishedList StringListCombo() {
          ComboEvents() + TPublishedList{{"OnNewItem", TypeInfo<TNewItemEvent>()}};
 }
 
+// The list with the entries placed before the entry named `before` (moved there when the list
+// has them already).
+TPublishedList PlacedBefore(TPublishedList list, const std::string& before, const TPublishedList& entries) {
+  for (const TPublishedProp& e : entries)
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const TPublishedProp& p) { return p.Name == e.Name; }),
+               list.end());
+  auto at = std::find_if(list.begin(), list.end(), [&](const TPublishedProp& p) { return p.Name == before; });
+  list.insert(at, entries.begin(), entries.end());
+  return list;
+}
+
+// The string-list combo's list with CanBeBlank before Color, the data link's DataField and
+// DataSource before DropDownOptions and GridParent before Items.
 TPublishedList DataAwareListCombo() {
-  return TPublishedList{{"AutoSize", "Boolean"},
-                        {"AutoDropDown", "TAutoDropDown"},
-                        {"BorderStyle", "TFormBorderStyle"},
-                        {"CharCase", "TEditCharCase"},
-                        {"ButtonCursor", "TCursor"},
-                        {"CanBeBlank", "Boolean"},
-                        {"Color", "TColor"},
-                        {"Ctl3D", "Boolean"},
-                        {"DragCursor", "TCursor"},
-                        {"DragMode", "TDragMode"},
-                        {"DataField", "string"},
-                        {"DataSource", "TDataSource"},
-                        {"DropDownOptions", "TListBoxOptions"},
-                        {"Enabled", "Boolean"},
-                        {"Font", "TFont"},
-                        {"GridParent", "TIncGridParent"},
-                        {"Items", "TStrings"},
-                        {"MaxLength", "Integer"},
-                        {"ParentColor", "Boolean"},
-                        {"ParentCtl3D", "Boolean"},
-                        {"ParentFont", "Boolean"},
-                        {"ParentShowHint", "Boolean"},
-                        {"PopupMenu", "TPopupMenu"},
-                        {"ReadOnly", "Boolean"},
-                        {"ShowHint", "Boolean"},
-                        {"ShowComboButton", "TShowComboButton"},
-                        {"Style", "TComboStyle"},
-                        {"TabOrder", "Integer"},
-                        {"TabStop", "Boolean"},
-                        {"UseValues", "Boolean"},
-                        {"Values", "TStrings"},
-                        {"Visible", "Boolean"}} +
-         ComboEvents() + TPublishedList{{"OnNewItem", TypeInfo<TNewItemEvent>()}};
+  TPublishedList list = PlacedBefore(StringListCombo(), "Color", {{"CanBeBlank", "Boolean"}});
+  list = PlacedBefore(list, "DropDownOptions", {{"DataField", "string"}, {"DataSource", "TDataSource"}});
+  return PlacedBefore(list, "Items", {{"GridParent", "TIncGridParent"}});
 }
 
 // What both dataset combos republish from the edit base (no order is given for these).

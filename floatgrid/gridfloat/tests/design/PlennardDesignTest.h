@@ -9,6 +9,7 @@
 #include <ide/Designer.h>
 #include <ide/DsgnIntf.h>
 #include <ide/Packages.h>
+#include <testing/DialogRules.h>
 
 #include <memory>
 #include <string>
@@ -55,6 +56,34 @@ protected:
   }
   TInspectorRow Row(TComponent* component, const std::string& name) {
     return Row(std::vector<TComponent*>{component}, name);
+  }
+
+  // Runs the component editor's about verb and presses Escape in the box it shows.
+  struct TAboutEscape {
+    std::string caption;                  // of the box shown
+    std::string duplicates = "not shown";  // accelerators shared by its visible controls
+    bool stillOpen = false;               // Escape left the box open
+    bool formsBack = false;               // the box was freed afterwards
+  };
+  TAboutEscape EscapeFromAbout(TComponentEditor& editor) {
+    TAboutEscape result;
+    WhenIdle([&] {
+      if (TCustomForm* box = Screen->GetActiveCustomForm()) {
+        result.caption = box->GetCaption();
+        result.duplicates = testing_support::DuplicateAccelerators(box);
+      }
+      D().Key(VK_ESCAPE);
+    });
+    // Runs only while the box still shows after Escape: closes it by its default button.
+    WhenIdle([&] {
+      result.stillOpen = true;
+      D().Key(VK_RETURN);
+    });
+    const int forms = Screen->GetCustomFormCount();
+    editor.ExecuteVerb(0);
+    idle_.scripts.clear();
+    result.formsBack = Screen->GetCustomFormCount() == forms;
+    return result;
   }
 
   TPackageManager packages_;

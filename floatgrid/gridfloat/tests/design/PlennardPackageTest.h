@@ -11,7 +11,6 @@
 #include <classes/TypInfo.h>
 #include <dbctrls/DBGrids.h>
 #include <rtl/VersionInfo.h>
-#include <testing/DialogRules.h>
 #include <vcl/StdCtrls.h>
 
 #include <algorithm>
@@ -116,27 +115,11 @@ TEST_F(PackageTest, EscapeClosesTheAboutBoxAndItsAcceleratorsAreUnique) {
   designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
   auto editor = GetComponentEditor(designer_->CreateComponent(FindClass(kClass)), designer_.get());
   ASSERT_NE(editor, nullptr);
-  std::string shown, duplicates = "not shown";
-  bool stillOpen = false;
-  WhenIdle([&] {
-    if (TCustomForm* box = Screen->GetActiveCustomForm()) {
-      shown = box->GetCaption();
-      duplicates = testing_support::DuplicateAccelerators(box);
-    }
-    D().Key(VK_ESCAPE);
-  });
-  // Runs only while the box still shows after Escape: closes it by its default button.
-  WhenIdle([&] {
-    stillOpen = true;
-    D().Key(VK_RETURN);
-  });
-  const int forms = Screen->GetCustomFormCount();
-  editor->ExecuteVerb(0);
-  idle_.scripts.clear();
-  EXPECT_EQ(shown, "About");
-  EXPECT_EQ(duplicates, "");
-  EXPECT_FALSE(stillOpen) << "Escape left the about box open";
-  EXPECT_EQ(Screen->GetCustomFormCount(), forms);
+  const TAboutEscape about = EscapeFromAbout(*editor);
+  EXPECT_EQ(about.caption, "About");
+  EXPECT_EQ(about.duplicates, "");
+  EXPECT_FALSE(about.stillOpen) << "Escape left the about box open";
+  EXPECT_TRUE(about.formsBack);
 }
 
 TEST_F(PackageTest, GridAndFieldOfferTheFormsGridsAndFields) {
