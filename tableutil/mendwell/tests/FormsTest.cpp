@@ -443,6 +443,8 @@ TEST_F(MendwellForms, OptionMasks) {
       EXPECT_EQ(f->ListBoxStatus->GetVisible(), c.logVisible);
       EXPECT_EQ(f->GroupBoxVerify->GetVisible(), c.gaugesVisible);
       EXPECT_FALSE(f->VantrelVerReb->GetCBActive());
+      EXPECT_EQ(testing_support::CutCaptions(f), "");
+      EXPECT_EQ(testing_support::DuplicateAccelerators(f), "");
       f->Close();
     });
     dlg.Execute();
