@@ -9,6 +9,7 @@
 #include <rtl/IniFiles.h>
 #include <rtl/Paths.h>
 #include <rtl/Registry.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/TestOutput.h>
 #include <vcl/Buttons.h>
@@ -284,6 +285,33 @@ TEST_F(Fennick, ConfigureReordersAndRemovesAndCancelKeepsTheFile) {
   ASSERT_EQ(form->FavouriteCount(), 2);
   EXPECT_EQ(form->Favourite(0)->GetCaption(), "&1 " + Folder("g84"));
   EXPECT_TRUE(form->Favourite(0)->GetChecked()) << "the checked folder stays checked at its new place";
+}
+
+// Each window's accelerators lead to one control; Escape leaves the favourites configuration
+// as Cancel does (the file unchanged).
+TEST_F(Fennick, UniqueAcceleratorsAndEscapeCancelsTheConfiguration) {
+  {
+    TIniFile ini(Root() + "/prog/Fennick.ini");
+    ini.WriteString("FavList", "Fav1", Folder("g100"));
+    ini.WriteString("FavList", "Fav2", Folder("g84"));
+  }
+  Start();
+  EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  const std::string before = ReadFile(Root() + "/prog/Fennick.ini");
+  vcl::dialogs::SetDialogHook(nullptr);
+  std::string duplicates = "(not shown)";
+  WhenIdle([&] {
+    auto* dialog = dynamic_cast<TfmFConfig*>(Screen->GetActiveForm());
+    ASSERT_NE(dialog, nullptr);
+    duplicates = testing_support::DuplicateAccelerators(dialog);
+    EXPECT_FALSE(testing_support::CloseOrCancelButtons(dialog).empty());
+    dialog->lbFavourites->SetItemIndex(0);
+    dialog->DownClick(nullptr);
+    D().Key(VK_ESCAPE);
+  });
+  form->ConfigureClick(nullptr);
+  EXPECT_EQ(duplicates, "");
+  EXPECT_EQ(ReadFile(Root() + "/prog/Fennick.ini"), before);
 }
 
 TEST_F(Fennick, HelpMenuCommandsAndAboutBoxFacts) {

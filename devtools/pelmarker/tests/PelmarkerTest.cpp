@@ -12,6 +12,7 @@
 #include <resimage/ExeImage.h>
 #include <rtl/IniFiles.h>
 #include <rtl/Streams.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/Required.h>
 #include <testing/TestOutput.h>
@@ -373,6 +374,21 @@ TEST_F(Pelmarker, OptionsFileIsReadAtFirstShowingAndWrittenEvenOnCancel) {
     EXPECT_EQ(ini.ReadInteger("Options", "ICO", 0), pick + 1);
     EXPECT_EQ(ini.ReadInteger("Options", "BMP", 0), 2);
   }
+}
+
+// The main window's and the export options' accelerators lead to one control each; Escape
+// leaves the export options as Cancel does.
+TEST_F(Pelmarker, UniqueAcceleratorsAndEscapeCancelsTheExportOptions) {
+  EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  std::string duplicates = "(not shown)";
+  WhenIdle([&] {
+    duplicates = testing_support::DuplicateAccelerators(ExportOptionsDlg);
+    EXPECT_FALSE(testing_support::CloseOrCancelButtons(ExportOptionsDlg).empty());
+    D().Key(VK_ESCAPE);
+  });
+  form->OptionsClick(nullptr);
+  EXPECT_EQ(duplicates, "");
+  EXPECT_EQ(ExportOptionsDlg->GetModalResult(), mrCancel);
 }
 
 TEST_F(Pelmarker, OpeningABadFileKeepsTheOldImageAndAnotherEmptiesTheViewsFirst) {
