@@ -137,7 +137,11 @@ void TMainForm::ClearGrid(TStringGrid* grid) {
 }
 
 // ---- Names ------------------------------------------------------------------------------------
-std::string TMainForm::UnitFileName(const std::string& path) { return ChangeFileExt(path, ".PAS"); }
+// The unit of the form: the file name up to its first "." (as the form's own name is found),
+// with ".PAS"; dots of the folders stay.
+std::string TMainForm::UnitFileName(const std::string& path) {
+  return ChangeFileExt(TFormFileReader::FormFileName(path), ".PAS");
+}
 
 std::string TMainForm::UnitNameFor(const std::string& componentName) {
   std::string name = !componentName.empty() && componentName[0] == 'T' ? componentName.substr(1) : "u" + componentName;
@@ -189,7 +193,6 @@ void TMainForm::ScanSourceClick(TObject*) { ScanSource(lblSource->GetCaption());
 void TMainForm::ScanSource(const std::string& path) {
   reader_.ReadFormFile(path);
   BuildTree();
-  // The unit beside the form: only the extension changes (a folder may hold a dot).
   mmSource->GetLines()->LoadFromFile(UnitFileName(path));
   if (edComponent->CanFocus()) edComponent->SetFocus();
 }

@@ -249,6 +249,18 @@ TEST_F(Brath, UnPublishKeepsTheTrailingEmptyRow) {
   EXPECT_EQ(g->GetRowCount(), 3);
 }
 
+// A source picked by a name with a second dot (an old copy of the unit, "panel.old.pas") reads
+// the form and the unit of the name up to its first dot: the pair that belongs together.
+TEST_F(Brath, ASourceWithASecondDotScansTheFormAndTheUnitOfItsFirstName) {
+  fs::create_directories(Root() + "/src/v1.2");
+  for (const char* f : {"panel.dfm", "panel.pas"}) fs::copy_file(kForms + f, Root() + "/src/v1.2/" + f);
+  testing_support::WriteFile(Root() + "/src/v1.2/panel.old.pas", "unit oldpanel;\r\n");
+  ScanPanel(Root() + "/src/v1.2/panel.old.pas");
+  ASSERT_FALSE(Lines(form->mmSource->GetLines()).empty());
+  EXPECT_EQ(Lines(form->mmSource->GetLines()).front(), "unit panel;");
+  EXPECT_EQ(TMainForm::UnitFileName("/a/v1.2/Main.old.pas"), "/a/v1.2/Main.PAS");
+}
+
 TEST_F(Brath, ProjectsSaveAndLoadBackAlsoReadByConfigParser) {
   // The form in a folder with a dot: the unit beside it is still found.
   fs::create_directories(Root() + "/src/v1.2");
