@@ -202,6 +202,7 @@ TEST_F(SnippetWindowTest, CloseAsksWhileModifiedAndCancelKeepsTheWindow) {
 TEST_F(SnippetWindowTest, EscapeClosesTheWindowAndItsAcceleratorsAreUnique) {
   ASSERT_NE(OpenWindow(), nullptr);
   EXPECT_EQ(testing_support::DuplicateAccelerators(form_), "");
+  EXPECT_EQ(testing_support::CutCaptions(form_), "");
   Pick(0);
   Part<TMemo>("mmCode")->SetFocus();
   driver_->Type("x");

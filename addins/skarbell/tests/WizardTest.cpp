@@ -262,7 +262,7 @@ TEST_F(WizardTest, EachPagesAcceleratorsAreUniqueAndEscapeCancels) {
     ChooseClass("TFull");
     TypeInto("edName", "Area");
     TypeInto("cbType", "Integer");
-    duplicates.push_back(testing_support::DuplicateAccelerators(Wizard()));
+    duplicates.push_back(testing_support::DuplicateAccelerators(Wizard()) + testing_support::CutCaptions(Wizard()));
     closable = !testing_support::CloseOrCancelButtons(Wizard()).empty();
     Press("btnNext");
     duplicates.push_back(testing_support::DuplicateAccelerators(Wizard()));

@@ -6,6 +6,7 @@
 
 #include <rtl/IniFiles.h>
 #include <rtl/Paths.h>
+#include <testing/DialogRules.h>
 #include <testing/FormTest.h>
 #include <testing/Required.h>
 #include <testing/TestOutput.h>
@@ -259,6 +260,12 @@ TEST_F(Brath, ASourceWithASecondDotScansTheFormAndTheUnitOfItsFirstName) {
   ASSERT_FALSE(Lines(form->mmSource->GetLines()).empty());
   EXPECT_EQ(Lines(form->mmSource->GetLines()).front(), "unit panel;");
   EXPECT_EQ(TMainForm::UnitFileName("/a/v1.2/Main.old.pas"), "/a/v1.2/Main.PAS");
+}
+
+// Every caption of the main window shows whole, and no accelerator leads to two controls.
+TEST_F(Brath, CaptionsShowWholeAndAcceleratorsAreUnique) {
+  EXPECT_EQ(testing_support::CutCaptions(form), "");
+  EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
 }
 
 TEST_F(Brath, ProjectsSaveAndLoadBackAlsoReadByConfigParser) {

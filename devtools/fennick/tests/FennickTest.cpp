@@ -297,13 +297,14 @@ TEST_F(Fennick, UniqueAcceleratorsAndEscapeCancelsTheConfiguration) {
   }
   Start();
   EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  EXPECT_EQ(testing_support::CutCaptions(form), "");
   const std::string before = ReadFile(Root() + "/prog/Fennick.ini");
   vcl::dialogs::SetDialogHook(nullptr);
   std::string duplicates = "(not shown)";
   WhenIdle([&] {
     auto* dialog = dynamic_cast<TfmFConfig*>(Screen->GetActiveForm());
     ASSERT_NE(dialog, nullptr);
-    duplicates = testing_support::DuplicateAccelerators(dialog);
+    duplicates = testing_support::DuplicateAccelerators(dialog) + testing_support::CutCaptions(dialog);
     EXPECT_FALSE(testing_support::CloseOrCancelButtons(dialog).empty());
     dialog->lbFavourites->SetItemIndex(0);
     dialog->DownClick(nullptr);

@@ -380,9 +380,10 @@ TEST_F(Pelmarker, OptionsFileIsReadAtFirstShowingAndWrittenEvenOnCancel) {
 // leaves the export options as Cancel does.
 TEST_F(Pelmarker, UniqueAcceleratorsAndEscapeCancelsTheExportOptions) {
   EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  EXPECT_EQ(testing_support::CutCaptions(form), "");
   std::string duplicates = "(not shown)";
   WhenIdle([&] {
-    duplicates = testing_support::DuplicateAccelerators(ExportOptionsDlg);
+    duplicates = testing_support::DuplicateAccelerators(ExportOptionsDlg) + testing_support::CutCaptions(ExportOptionsDlg);
     EXPECT_FALSE(testing_support::CloseOrCancelButtons(ExportOptionsDlg).empty());
     D().Key(VK_ESCAPE);
   });

@@ -304,6 +304,7 @@ TEST_P(AddInTest, EscapeClosesTheIdleFormAndItsAcceleratorsAreUnique) {
   SetForegroundWindow(form->GetHandle());
   Find<TComboBox>(form, "SearchText")->SetFocus();
   EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
+  EXPECT_EQ(testing_support::CutCaptions(form), "");
   EXPECT_FALSE(testing_support::CloseOrCancelButtons(form).empty());
   D().Key(VK_ESCAPE);
   D().RunUntilIdle();
