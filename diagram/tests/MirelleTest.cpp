@@ -330,8 +330,10 @@ TEST_F(MirelleTest, DialogsHaveUniqueAcceleratorsAndCloseOnEscape) {
     std::string duplicates = "(not shown)";
     bool closable = false;
     int byEscape = mrNone;  // the modal result right after the key
+    std::string cut = "(not shown)";
     WhenIdle([&] {
       duplicates = testing_support::DuplicateAccelerators(dialog);
+      cut = testing_support::CutCaptions(dialog);
       closable = !testing_support::CloseOrCancelButtons(dialog).empty();
       D().Key(VK_ESCAPE);
       D().RunUntilIdle();
@@ -339,6 +341,7 @@ TEST_F(MirelleTest, DialogsHaveUniqueAcceleratorsAndCloseOnEscape) {
     });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     EXPECT_EQ(byEscape, mrCancel);
+    EXPECT_EQ(cut, "");
     EXPECT_EQ(duplicates, "");
     EXPECT_TRUE(closable);
     EXPECT_FALSE(dialog->GetVisible());

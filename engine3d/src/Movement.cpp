@@ -11,6 +11,10 @@ namespace vntr {
 
 namespace {
 
+// The most steps of 17 units one move makes: 1,114,112 units, seventeen times the extent of
+// a level's 16-bit coordinates.
+constexpr long kMaxMoveSteps = 65536;
+
 void AddCrossing(LineRecord* l, float sx, float sy, float distance, int blocking, int hasStop) {
   if (g->crossingCount >= kMaxCrossings) return;
   CrossingEntry& c = g->crossings[g->crossingCount++];
@@ -176,23 +180,28 @@ using namespace vntr;
 extern "C" {
 
 int vntr_moveactor(int slot, float distance) {
-  if (!g || slot < 0 || slot >= kMaxActors || distance == 0 || !(distance == distance)) return 0;
+  if (!g || slot < 0 || slot >= kMaxActors || distance == 0 || !std::isfinite(distance)) return 0;
   ActorRecord* m = &g->actors[slot];
   int angle = WrapAngle(m->angle);
   if (distance < 0) {
     angle = WrapAngle(angle + 512);
     distance = -distance;
   }
+  // The steps are counted, not found by taking 17 off a float: past about 2^28 units that
+  // subtraction no longer changes the distance and the move would never end. A move longer
+  // than kMaxMoveSteps steps (far beyond any level's extent) ends there.
+  const double whole = std::ceil(static_cast<double>(distance) / 17.0);
+  const long steps = whole < kMaxMoveSteps ? static_cast<long>(whole) : kMaxMoveSteps;
   SortActorsBySector();
-  do {
-    const float step = distance <= 17.0f ? distance : 17.0f;
+  for (long i = 0; i < steps; ++i) {
+    const float left = static_cast<float>(static_cast<double>(distance) - 17.0 * static_cast<double>(i));
+    const float step = left <= 17.0f ? left : 17.0f;
     g->stepStartX = m->x;
     g->stepStartY = m->y;
     g->stepTargetX = m->x + g->cosT[angle] * step;
     g->stepTargetY = m->y + g->sinT[angle] * step;
     RunStep(m);
-    distance -= 17.0f;
-  } while (distance > 0);
+  }
   return 0;
 }
 

@@ -233,3 +233,24 @@ TEST_F(WalkTest, MoveOutsideEverySectorIsNotMade) {
   vntr_moveactor(0, 5);
   EXPECT_NEAR(494.0f, walker_->x, 0.01f);
 }
+
+// A move longer than any level ends: against the wall for a huge distance, where taking 17
+// off a float no longer changes it; not at all for an endless one.
+TEST_F(WalkTest, MovesTooLongForAFloatStillEnd) {
+  Build(0, 128);
+  back_->flags = front_->flags = 0x201;
+  struct Case {
+    float distance;
+    float x;  // where the walker ends, from (256, 256) facing +x
+  } cases[] = {{3e8f, 494.0f}, {1e30f, 494.0f}, {-1e30f, 18.0f},
+               {INFINITY, 256.0f}, {-INFINITY, 256.0f}, {NAN, 256.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    walker_->x = 256;
+    walker_->y = 256;
+    vntr_moveactor(0, c.distance);
+    EXPECT_NEAR(c.x, walker_->x, 0.01f);
+    EXPECT_NEAR(256.0f, walker_->y, 0.01f);
+    EXPECT_EQ(0, walker_->sector);
+  }
+}

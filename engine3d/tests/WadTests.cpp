@@ -364,6 +364,27 @@ TEST_F(EngineTest, VantorviewRefusesWhatIsNoLevelFileAtOnce) {
   }
 }
 
+// Arguments that are no numbers, or numbers no move can take, are refused with the usage
+// before the level file is read; a distance longer than the level still ends.
+TEST_F(EngineTest, VantorviewRefusesArgumentsThatAreNoNumbers) {
+  const std::string exe = std::string(TEST_BINARY_DIR) + "/vantorview";
+  WriteFile("one.wad", Wad(Level("E1M1", 64, 0, 90, 1)));
+  const struct {
+    const char* arguments;
+    int exit;
+  } cases[] = {
+      {"--turn abc", 2}, {"--mode 1z", 2}, {"--forward x", 2}, {"--forward 1e400", 2},
+      {"--forward inf", 2}, {"--forward nan", 2}, {"--turn 99999999999", 2}, {"--forward 1e30", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    int rc = 0;
+    const std::string out = RunCommand(exe + " one.wad E1M1 " + c.arguments + " --png x.png 2>&1", &rc);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == c.exit) << out;
+    EXPECT_EQ(c.exit == 2, out.find("usage: vantorview") != std::string::npos) << out;
+  }
+}
+
 // Freedoom's E1M1 with TEXTURE1's directory entry pointing 0x80 bytes off: the lump read
 // there holds a texture offset near 2^32, which once passed "off + 22 > size" by wrapping
 // and sent the name compare far outside the file. The level still loads.

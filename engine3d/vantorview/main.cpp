@@ -12,6 +12,9 @@
 
 #include <engine3d/Vantorlib.h>
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +32,16 @@ int Usage() {
                "usage: vantorview WAD LEVEL [--size WxH] [--mode 0|1|2] [--png FILE]\n"
                "                  [--turn ANGLE] [--forward UNITS] [--window]\n");
   return 2;
+}
+
+// An argument that must be a whole number ("12", "-3"); anything else is refused.
+bool WholeNumber(const char* text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || n < INT_MIN || n > INT_MAX) return false;
+  value = static_cast<int>(n);
+  return true;
 }
 
 #ifdef VANTORVIEW_SDL
@@ -125,13 +138,15 @@ int main(int argc, char** argv) {
     if (a == "--size" && (v = next())) {
       if (std::sscanf(v, "%dx%d", &width, &height) != 2) return Usage();
     } else if (a == "--mode" && (v = next())) {
-      mode = std::atoi(v);
+      if (!WholeNumber(v, mode)) return Usage();
     } else if (a == "--png" && (v = next())) {
       png = v;
     } else if (a == "--turn" && (v = next())) {
-      turn = std::atoi(v);
+      if (!WholeNumber(v, turn)) return Usage();
     } else if (a == "--forward" && (v = next())) {
-      forward = static_cast<float>(std::atof(v));
+      char* end = nullptr;
+      forward = std::strtof(v, &end);
+      if (end == v || *end != '\0' || !std::isfinite(forward)) return Usage();
     } else if (a == "--window") {
       window = true;
     } else {

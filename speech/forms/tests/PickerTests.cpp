@@ -644,10 +644,12 @@ TEST_F(PickerTest, PickersHaveUniqueAcceleratorsAndCloseOnEscape) {
     std::string duplicates = "(not shown)";
     bool closable = false;
     int byEscape = mrNone;  // the modal result right after the key
+    std::string cut = "(not shown)";
     WhenIdle([&] {
       TForm* f = c.form();
       ASSERT_NE(f, nullptr);
       duplicates = testing_support::DuplicateAccelerators(f);
+      cut = testing_support::CutCaptions(f);
       closable = !testing_support::CloseOrCancelButtons(f).empty();
       D().Key(VK_ESCAPE);
       D().RunUntilIdle();
@@ -656,6 +658,7 @@ TEST_F(PickerTest, PickersHaveUniqueAcceleratorsAndCloseOnEscape) {
     const bool confirmed = c.picker == modes ? modes->Execute() : devices->Execute();
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(byEscape, mrCancel);
+    EXPECT_EQ(cut, "");
     EXPECT_EQ(duplicates, "");
     EXPECT_TRUE(closable);
   }

@@ -430,10 +430,12 @@ TEST_F(SonabelTest, RulesFormHasUniqueAcceleratorsAndEscapeCancels) {
   std::string duplicates = "(not shown)";
   bool closable = false;
   int byEscape = mrNone;  // the modal result right after the key
+  std::string cut = "(not shown)";
   WhenIdle([&] {
     TForm* f = OpenForm("TRulesForm");
     ASSERT_NE(f, nullptr);
     duplicates = testing_support::DuplicateAccelerators(f);
+    cut = testing_support::CutCaptions(f);
     closable = !testing_support::CloseOrCancelButtons(f).empty();
     Part<TListBox>(f, "lbxAvailableRules")->SetItemIndex(0);
     ClickOn(Part<TControl>(f, "sbtMoveLeft"));
@@ -445,6 +447,7 @@ TEST_F(SonabelTest, RulesFormHasUniqueAcceleratorsAndEscapeCancels) {
   inspector.Select({g});
   inspector.Edit("Rules");
   EXPECT_EQ(byEscape, mrCancel);
+  EXPECT_EQ(cut, "");
   EXPECT_EQ(duplicates, "");
   EXPECT_TRUE(closable);
   ASSERT_EQ(g->GetRules()->GetCount(), 1);

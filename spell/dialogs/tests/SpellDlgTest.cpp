@@ -438,10 +438,12 @@ TEST_F(SpellDlgTest, EveryDialogHasUniqueAcceleratorsAndEscapeCancels) {
     std::string duplicates = "(not shown)";
     bool cancelButton = false;
     int byEscape = srNone;  // the dialog's result code right after the key
+    std::string cut = "(not shown)";
     WhenIdle([&] {
       TAbsSpellDialog* d = c.component->GetDialog();
       ASSERT_NE(d, nullptr);
       duplicates = testing_support::DuplicateAccelerators(d);
+      cut = testing_support::CutCaptions(d);
       for (int i = 0; i < d->GetComponentCount(); ++i)
         if (auto* b = dynamic_cast<TButton*>(d->GetComponents(i))) cancelButton = cancelButton || b->GetCancel();
       D().Key(VK_ESCAPE);
@@ -451,6 +453,7 @@ TEST_F(SpellDlgTest, EveryDialogHasUniqueAcceleratorsAndEscapeCancels) {
     messages_.clear();
     EXPECT_EQ(c.component->SpellCheck(memo), 2);
     EXPECT_EQ(byEscape, srClose);
+    EXPECT_EQ(cut, "");
     EXPECT_EQ(duplicates, "");
     EXPECT_TRUE(cancelButton);
     EXPECT_TRUE(messages_.empty());

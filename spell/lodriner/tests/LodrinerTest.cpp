@@ -616,9 +616,11 @@ TEST_F(LodrinerTest, BothFormsHaveUniqueAcceleratorsAnswerHelpAndCloseOnEscape) 
     std::string duplicates = "(not shown)";
     bool closable = false;
     std::string help;
+    std::string cut = "(not shown)";
   } main, options;
   auto look = [](TCustomForm* f, TButton* help, Seen& seen) {
     seen.duplicates = testing_support::DuplicateAccelerators(f);
+    seen.cut = testing_support::CutCaptions(f);
     seen.closable = !testing_support::CloseOrCancelButtons(f).empty();
     win::MessageBoxLog().clear();
     help->Click();
@@ -651,6 +653,7 @@ TEST_F(LodrinerTest, BothFormsHaveUniqueAcceleratorsAnswerHelpAndCloseOnEscape) 
   EXPECT_EQ(Check(), mrCancel);
   for (Seen* seen : {&main, &options}) {
     EXPECT_EQ(seen->duplicates, "");
+    EXPECT_EQ(seen->cut, "");
     EXPECT_TRUE(seen->closable);
     EXPECT_NE(seen->help.find("LODRIN.HLP"), std::string::npos) << seen->help;
   }
