@@ -15,7 +15,9 @@
 #include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>
 #include <vcl/StdExtCtrls.h>
+#include <win/CtlMessages.h>
 #include <win/System.h>
+#include <win/Window.h>
 
 #include <memory>
 
@@ -244,6 +246,16 @@ void TRepairForm::PrepareTable(TStrings* batch, int index) {
 void TRepairForm::Log(const std::string& text) {
   TStrings* lines = ListBoxStatus->GetItems();
   lines->Add(text);
+  // Lines wider than the log (a table's full path) are reached by its horizontal scroll bar
+  // instead of being cut at its edge.
+  if (TCanvas* canvas = ListBoxStatus->GetCanvas()) {
+    canvas->GetFont()->Assign(ListBoxStatus->GetFont());
+    const int width = canvas->TextWidth(text) + 6;
+    if (width > logExtent_) {
+      logExtent_ = width;
+      SendMessage(ListBoxStatus->GetHandle(), LB_SETHORIZONTALEXTENT, WPARAM(logExtent_), 0);
+    }
+  }
   int itemHeight = std::max(1, ListBoxStatus->GetItemHeight());
   int visible = std::max(1, ListBoxStatus->GetClientHeight() / itemHeight);
   if (lines->GetCount() > visible) ListBoxStatus->SetTopIndex(lines->GetCount() - visible);
@@ -468,6 +480,8 @@ void TRepairForm::ButtonSaveLogClick(TObject*) {
   ListBoxStatus->GetItems()->SaveToFile(SaveDialogActivityLog->GetFileName());
   if (MessageDlg("Do you want to clear the message log?", mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes)
     ListBoxStatus->GetItems()->Clear();
+    logExtent_ = 0;
+    SendMessage(ListBoxStatus->GetHandle(), LB_SETHORIZONTALEXTENT, 0, 0);
 }
 
 void TRepairForm::ButtonCloseClick(TObject*) { Close(); }

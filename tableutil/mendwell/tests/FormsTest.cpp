@@ -277,6 +277,13 @@ TEST_F(MendwellForms, RepairFormRunsABatch) {
     EXPECT_EQ(all.find("CITY.DB"), std::string::npos) << all;
     EXPECT_NE(all.find("NO REBUILD REQUIRED"), std::string::npos) << all;
     EXPECT_FALSE(TableFileExists(priv_ + "/__VERERR.DB"));  // deleted after the batch
+    // The lines naming the table by its full path are wider than the log: its horizontal
+    // scroll bar reaches their ends.
+    SCROLLINFO scroll{};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(GetScrollInfo(f->ListBoxStatus->GetHandle(), SB_HORZ, &scroll));
+    EXPECT_GT(scroll.nMax + 1, int(scroll.nPage));
     D().SaveWindowPng(f->GetHandle(), ShotPath("repair-form.png"));
     ClickOn(f->ButtonClose);
   });

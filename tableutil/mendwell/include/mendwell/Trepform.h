@@ -118,6 +118,7 @@ private:
   TListFocus focus_ = LBNone;
   TUVerRebProcess lastProcess_ = TUVerifying;
   int batchCount_ = 0;
+  int logExtent_ = 0;  // the log's horizontal extent: its widest line
 };
 
 extern TRepairForm* RepairForm;

@@ -272,21 +272,21 @@ object RepairForm: TRepairForm
         Caption = 'Secondary Index'
       end
       object LabelZeroOf: TLabel
-        Left = 104
+        Left = 112
         Top = 72
         Width = 8
         Height = 13
         Caption = ''
       end
       object LabelVOf: TLabel
-        Left = 124
+        Left = 132
         Top = 72
         Width = 12
         Height = 13
         Caption = 'of'
       end
       object LabelOfZero: TLabel
-        Left = 142
+        Left = 150
         Top = 72
         Width = 8
         Height = 13
