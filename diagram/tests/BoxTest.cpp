@@ -258,6 +258,72 @@ TEST_F(DiagramBoxTest, TextExchangeRoundTrip) {
   }
 }
 
+// The text exchange file read by an outside reader that knows only the file's layout: the
+// header, the library's name, the counts, then per object its class line and its fields, one
+// line each; what it reads is what the diagram holds.
+TEST_F(DiagramBoxTest, TextExchangeFileReadByAnOutsideReader) {
+  TQZVertex* a = AddVertex({100, 100}, "");
+  TQZVertex* b = AddVertex({500, 300}, "");
+  auto* e = new TQZCustomEdge(a, b, a->Centre(), b->Centre());
+  box->AddObject(e, mdInteractive);
+  e->InsertBend({225, 150});  // on the line from (150, 100) to (450, 300)
+  ASSERT_EQ(e->Handles.size(), 3u);
+  e->Label->Text = "goes to";
+  const std::string path = Work() + "/diagram.txt", reader = Work() + "/read.py";
+  box->ExportText(path, library);
+  testing_support::WriteFile(reader, R"(import sys
+lines = open(sys.argv[1], 'rb').read().decode('cp1252').split('\r\n')
+pos = 0
+def line():
+    global pos
+    pos += 1
+    return lines[pos - 1]
+def ints():
+    return [int(v) for v in line().split()]
+assert line() == 'QZI095'
+print('library', line())
+nv, ne = ints()[:2]
+for _ in range(nv):
+    cls = line()
+    ident = ints()[0]
+    l, t, r, b = ints()[:4]
+    style = line() if cls == 'TQZVertex' else ''
+    print('vertex', cls, ident, l, t, r, b, repr(style))
+for _ in range(ne):
+    cls = line()
+    ident = ints()[0]
+    src, tgt = ints()[:2]
+    sx, sy = ints()[:2]
+    tx, ty = ints()[:2]
+    text = line()
+    lx, ly = ints()[:2]
+    rl, rr, rt, rb = ints()[:4]
+    ax, ay = ints()[:2]
+    bends = [ints()[:2] for _ in range(ints()[0])]
+    print('edge', cls, ident, src, tgt, sx, sy, tx, ty, repr(text), lx, ly, rl, rr, rt, rb, ax, ay, bends)
+assert pos == len(lines) - 1 and lines[-1] == '', 'trailing data'
+)");
+  int rc = 0;
+  const std::string out = testing_support::RunCommand("python3 '" + reader + "' '" + path + "' 2>&1", &rc);
+  ASSERT_EQ(rc, 0) << out;
+  auto vertex = [](TQZVertex* v) {
+    return "vertex TQZVertex " + std::to_string(v->Id) + " " + std::to_string(v->Left) + " " + std::to_string(v->Top) +
+           " " + std::to_string(v->Right) + " " + std::to_string(v->Bottom) + " ''\n";
+  };
+  auto pair = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  const TQZHandle* first = e->Handles.front();
+  const TQZHandle* last = e->Handles.back();
+  const TQZHandle* bend = e->Handles[1];
+  const TRect r = e->Label->LabelRect;
+  const std::string expected =
+      "library Library1\n" + vertex(a) + vertex(b) + "edge TQZCustomEdge " + std::to_string(e->Id) + " " +
+      pair(a->Id, b->Id) + " " + pair(first->X, first->Y) + " " + pair(last->X, last->Y) + " 'goes to' " +
+      pair(e->Label->X, e->Label->Y) + " " + pair(r.left, r.right) + " " + pair(r.top, r.bottom) + " " +
+      pair(e->Label->Anchor->X, e->Label->Anchor->Y) + " [[" + std::to_string(bend->X) + ", " +
+      std::to_string(bend->Y) + "]]";
+  EXPECT_EQ(out.substr(0, out.find_last_not_of('\n') + 1), expected);
+}
+
 // Edges find their ends by Id while a diagram is read, the last vertex of an Id when two
 // share it, in both the binary and the text file; a band selection adds each object once.
 TEST_F(DiagramBoxTest, EdgesFindTheirEndsByIdWhenRead) {
