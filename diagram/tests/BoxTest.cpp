@@ -304,7 +304,7 @@ for _ in range(ne):
 assert pos == len(lines) - 1 and lines[-1] == '', 'trailing data'
 )");
   int rc = 0;
-  const std::string out = testing_support::RunCommand("python3 '" + reader + "' '" + path + "' 2>&1", &rc);
+  const std::string out = testing_support::RunCommand("cd '" + Work() + "' && python3 read.py diagram.txt 2>&1", &rc);
   ASSERT_EQ(rc, 0) << out;
   auto vertex = [](TQZVertex* v) {
     return "vertex TQZVertex " + std::to_string(v->Id) + " " + std::to_string(v->Left) + " " + std::to_string(v->Top) +
