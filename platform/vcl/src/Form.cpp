@@ -612,8 +612,16 @@ void TCustomForm::WMClose(TMessage&) { Close(); }
 void TCustomForm::WMQueryEndSession(TMessage& message) { message.Result = CloseQuery() ? 1 : 0; }
 
 void TCustomForm::WMSysCommand(TMessage& message) {
-  if ((message.WParam & 0xFFF0) == SC_MINIMIZE && Application && Application->GetMainForm() == this) {
+  // The main form's minimise and its restore from the minimised state are the program's, so
+  // the application's OnMinimize and OnRestore hear of them whoever asked (the form's own
+  // buttons, the taskbar, the window manager).
+  const bool isMain = Application && Application->GetMainForm() == this;
+  if ((message.WParam & 0xFFF0) == SC_MINIMIZE && isMain) {
     Application->Minimize();
+    return;
+  }
+  if ((message.WParam & 0xFFF0) == SC_RESTORE && isMain && HandleAllocated() && IsIconic(GetHandle())) {
+    Application->Restore();
     return;
   }
   DefaultHandler(message);

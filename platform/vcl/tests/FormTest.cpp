@@ -9,6 +9,8 @@
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
 
+#include <functional>
+
 namespace {
 
 class FormTest : public VclTest {
@@ -260,6 +262,54 @@ TEST_F(FormTest, ApplicationEndsWhenTheMainFormIsClosedFromItsCloseBox) {
   EXPECT_TRUE(Application->GetTerminated());
   delete main;
   EXPECT_EQ(Application->GetMainForm(), nullptr);
+}
+
+TEST_F(FormTest, TheMainFormsMinimiseAndRestoreAreTheApplicationsWhoeverAsks) {
+  struct Log : TObject {
+    std::vector<std::string> events;
+    void Minimized(TObject*) { events.push_back("minimize"); }
+    void Restored(TObject*) { events.push_back("restore"); }
+  };
+  // Who minimises and who restores: the form's own caption buttons and the window manager
+  // send the system commands to the form; the taskbar sends them to the application.
+  struct Route {
+    const char* name;
+    std::function<void(TForm*)> minimize, restore;
+  };
+  const std::vector<Route> routes = {
+      {"system commands to the form",
+       [](TForm* f) { SendMessage(f->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0); },
+       [](TForm* f) { SendMessage(f->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0); }},
+      {"application calls", [](TForm*) { Application->Minimize(); }, [](TForm*) { Application->Restore(); }},
+      {"minimised by the application, restored at the form",
+       [](TForm*) { Application->Minimize(); },
+       [](TForm* f) { SendMessage(f->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    Log log;
+    TTestForm1* main = nullptr;
+    Application->CreateForm(&main);
+    ASSERT_EQ(Application->GetMainForm(), main);
+    main->Show();
+    Application->OnMinimize = TNotifyEvent(&log, &Log::Minimized);
+    Application->OnRestore = TNotifyEvent(&log, &Log::Restored);
+    route.minimize(main);
+    EXPECT_TRUE(IsIconic(main->GetHandle()));
+    EXPECT_EQ(main->GetWindowState(), wsMinimized);
+    route.restore(main);
+    EXPECT_FALSE(IsIconic(main->GetHandle()));
+    EXPECT_EQ(main->GetWindowState(), wsNormal);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"minimize", "restore"}));
+    // A restore from the maximised state is the form's own: the application hears nothing.
+    main->SetWindowState(wsMaximized);
+    SendMessage(main->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(main->GetWindowState(), wsNormal);
+    EXPECT_EQ(log.events.size(), 2u);
+    Application->OnMinimize = nullptr;
+    Application->OnRestore = nullptr;
+    delete main;
+  }
 }
 
 TEST_F(FormTest, ExceptionsInHandlersReachHandleExceptionAndTheLoopGoesOn) {
