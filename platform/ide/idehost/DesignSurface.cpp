@@ -695,7 +695,7 @@ void DesignSurface::DeleteSelection() {
   ClearHandles();
   selection_ = {attached_};
   TFormDesigner* designer = workspace_.Designer();
-  designer->BeginChange(doomed);
+  designer->BeginDelete(doomed);
   // The controls a doomed container holds go with it (the container's stream keeps them).
   for (TComponent* c : doomed) {
     if (auto icon = icons_.find(c); icon != icons_.end()) {

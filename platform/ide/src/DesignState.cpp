@@ -12,6 +12,7 @@
 #include <win/Window.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace ide::detail {
 
@@ -162,7 +163,44 @@ void ResetProperty(TComponent* component, const std::string& path) {
   }
 }
 
+// Whether instance, or an object or collection item it holds, refers to a component that goes.
+bool RefersToAny(TObject* instance, const std::function<bool(TComponent*)>& goes, int depth) {
+  if (!instance || depth > 4) return false;
+  if (auto* collection = dynamic_cast<TCollection*>(instance)) {
+    for (int i = 0; i < collection->GetCount(); ++i)
+      if (RefersToAny(collection->GetItem(i), goes, depth + 1)) return true;
+    return false;
+  }
+  for (PPropInfo p : GetPropInfos(instance->ClassType())) {
+    if (p->PropType->Kind != tkClass || !p->GetObj) continue;
+    TObject* value = GetObjectProp(instance, p);
+    if (!value) continue;
+    if (auto* component = dynamic_cast<TComponent*>(value)) {
+      if (goes(component)) return true;
+    } else if (RefersToAny(value, goes, depth + 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::vector<TComponent*> ComponentsReferringTo(TComponent* form, const std::vector<TComponent*>& doomed) {
+  auto isDoomed = [&](TComponent* c) { return std::find(doomed.begin(), doomed.end(), c) != doomed.end(); };
+  auto goes = [&](TComponent* c) {
+    for (TComponent* at = c; at; at = at->GetParentComponent())
+      if (isDoomed(at)) return true;
+    return false;
+  };
+  std::vector<TComponent*> referring;
+  if (RefersToAny(form, goes, 0)) referring.push_back(form);
+  for (int i = 0; i < form->GetComponentCount(); ++i) {
+    TComponent* c = form->GetComponents(i);
+    if (!goes(c) && RefersToAny(c, goes, 0)) referring.push_back(c);
+  }
+  return referring;
+}
 
 void RestoreProperties(TComponent* form, TComponent* component, const std::string& current,
                        const std::string& target) {

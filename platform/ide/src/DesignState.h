@@ -40,6 +40,11 @@ std::string ComponentStream(TComponent* form, TComponent* component);
 std::vector<TComponent*> ReadComponentStreams(TComponent* form, TWinControl* parent, const std::string& streams,
                                               const std::function<void(std::string& name)>& rename);
 
+// The components of form, other than those going (doomed, and the controls held by them),
+// whose published properties (or the properties of the objects and collection items they
+// hold) refer to a component that goes: a delete clears those references, so it changes them.
+std::vector<TComponent*> ComponentsReferringTo(TComponent* form, const std::vector<TComponent*>& doomed);
+
 // Gives component the properties of the stream `target`: those that `current` (its stream
 // now) holds and target does not go back to their defaults first.
 void RestoreProperties(TComponent* form, TComponent* component, const std::string& current, const std::string& target);

@@ -68,6 +68,12 @@ void TFormDesigner::EndChange(const std::vector<TComponent*>& created) {
   redo_.clear();
 }
 
+void TFormDesigner::BeginDelete(const std::vector<TComponent*>& doomed) {
+  std::vector<TComponent*> touched = doomed;
+  for (TComponent* c : ide::detail::ComponentsReferringTo(form_, doomed)) touched.push_back(c);
+  BeginChange(touched);
+}
+
 bool TFormDesigner::CanUndo() const { return !undo_.empty(); }
 bool TFormDesigner::CanRedo() const { return !redo_.empty(); }
 

@@ -34,6 +34,11 @@ public:  // the table's cases work on the fixture
     edit_ = Drop<TEdit>(200, 20);
     timer_ = designer_->CreateComponent(TTimer::StaticClass());
     timer_->SetDesignInfo(MakeDesignInfo(40, 300));
+    // Components referring to others: a delete clears their references.
+    auto* editLabel = Drop<TLabel>(200, 2);
+    editLabel->SetFocusControl(edit_);
+    auto* buttonLabel = Drop<TLabel>(10, 300);  // refers into the panel
+    buttonLabel->SetFocusControl(button_);
   }
   template <class T>
   T* Drop(int left, int top) {
@@ -50,6 +55,12 @@ public:  // the table's cases work on the fixture
     designer_->BeginChange(touched);
     std::vector<TComponent*> created = change();
     designer_->EndChange(created);
+  }
+  // A delete recorded as the designer's windows record theirs.
+  void Delete(std::vector<TComponent*> doomed, const std::function<void()>& deleting) {
+    designer_->BeginDelete(doomed);
+    deleting();
+    designer_->EndChange();
   }
   void SetValue(TComponent* c, const std::string& prop, const std::string& value) {
     TObjectInspector inspector(designer_.get());
@@ -89,17 +100,13 @@ TEST_F(DesignUndoTest, UndoGivesBackTheFormTextBeforeEachKindOfChangeAndRedoTheO
            return std::vector<TComponent*>{};
          });
        }},
-      {"a delete of a panel with its button", [](DesignUndoTest& t) {
-         t.Change({t.panel_, t.button_}, [&] {
-           delete t.panel_;
-           return std::vector<TComponent*>{};
-         });
+      {"a delete of a panel with its button and label", [](DesignUndoTest& t) {
+         t.Delete({t.panel_}, [&] { delete t.panel_; });
        }},
-      {"a delete of two controls", [](DesignUndoTest& t) {
-         t.Change({t.button_, t.edit_}, [&] {
+      {"a delete of two controls labels refer to", [](DesignUndoTest& t) {
+         t.Delete({t.button_, t.edit_}, [&] {
            delete t.button_;
            delete t.edit_;
-           return std::vector<TComponent*>{};
          });
        }},
       {"a property from its default", [](DesignUndoTest& t) { t.SetValue(t.button_, "Default", "True"); }},

@@ -75,6 +75,10 @@ public:
   // back, created ones go. Only what the change touched is recorded, so a change costs what it
   // touched however large the form. Changes nest: the outermost pair records.
   void BeginChange(const std::vector<TComponent*>& touched);
+  // BeginChange of a change that deletes doomed: the components referring to them (whose
+  // references the delete clears) are recorded too, so Undo gives the references back. Finding
+  // them looks at every component of the form once.
+  void BeginDelete(const std::vector<TComponent*>& doomed);
   void EndChange(const std::vector<TComponent*>& created = {});
   bool CanUndo() const;
   bool CanRedo() const;
