@@ -300,6 +300,7 @@ TEST_F(Fennick, UniqueAcceleratorsAndEscapeCancelsTheConfiguration) {
   EXPECT_EQ(testing_support::CutCaptions(form), "");
   const std::string before = ReadFile(Root() + "/prog/Fennick.ini");
   vcl::dialogs::SetDialogHook(nullptr);
+  TModalResult byEscape = mrNone;
   std::string duplicates = "(not shown)";
   WhenIdle([&] {
     auto* dialog = dynamic_cast<TfmFConfig*>(Screen->GetActiveForm());
@@ -309,9 +310,12 @@ TEST_F(Fennick, UniqueAcceleratorsAndEscapeCancelsTheConfiguration) {
     dialog->lbFavourites->SetItemIndex(0);
     dialog->DownClick(nullptr);
     D().Key(VK_ESCAPE);
+    // Read at once: a headless modal loop left with nothing to do ends as Cancel too.
+    byEscape = dialog->GetModalResult();
   });
   form->ConfigureClick(nullptr);
   EXPECT_EQ(duplicates, "");
+  EXPECT_EQ(byEscape, mrCancel);
   EXPECT_EQ(ReadFile(Root() + "/prog/Fennick.ini"), before);
 }
 

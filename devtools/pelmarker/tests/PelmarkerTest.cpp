@@ -382,14 +382,17 @@ TEST_F(Pelmarker, UniqueAcceleratorsAndEscapeCancelsTheExportOptions) {
   EXPECT_EQ(testing_support::DuplicateAccelerators(form), "");
   EXPECT_EQ(testing_support::CutCaptions(form), "");
   std::string duplicates = "(not shown)";
+  TModalResult byEscape = mrNone;
   WhenIdle([&] {
     duplicates = testing_support::DuplicateAccelerators(ExportOptionsDlg) + testing_support::CutCaptions(ExportOptionsDlg);
     EXPECT_FALSE(testing_support::CloseOrCancelButtons(ExportOptionsDlg).empty());
     D().Key(VK_ESCAPE);
+    // Read at once: a headless modal loop left with nothing to do ends as Cancel too.
+    byEscape = ExportOptionsDlg->GetModalResult();
   });
   form->OptionsClick(nullptr);
   EXPECT_EQ(duplicates, "");
-  EXPECT_EQ(ExportOptionsDlg->GetModalResult(), mrCancel);
+  EXPECT_EQ(byEscape, mrCancel);
 }
 
 TEST_F(Pelmarker, OpeningABadFileKeepsTheOldImageAndAnotherEmptiesTheViewsFirst) {

@@ -64,16 +64,20 @@ TEST_F(DialogRulesTest, EveryCommonDialogHasUniqueAcceleratorsAndClosesOnEscape)
     int shown = 0;
     std::string duplicates;
     bool closable = false;
+    TModalResult byEscape = mrNone;
     hook_ = [&](TCustomForm* form) {
       ++shown;
       duplicates = testing_support::DuplicateAccelerators(form);
       closable = !testing_support::CloseOrCancelButtons(form).empty();
       D().Key(VK_ESCAPE);
+      // Read at once: a headless modal loop left with nothing to do ends as Cancel too.
+      byEscape = form->GetModalResult();
     };
     const bool confirmed = c.run();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(duplicates, "");
     EXPECT_TRUE(closable);
+    EXPECT_EQ(byEscape, mrCancel) << "Escape did not close it";
     EXPECT_FALSE(confirmed);
   }
 }
