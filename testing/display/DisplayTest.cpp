@@ -54,17 +54,21 @@ std::string Shell(const std::string& command) { return testing_support::RunComma
 // The pointer brought over a control (xdotool `over`, from `away`) until a capture shows its
 // hint (`shown`). A hint goes again by itself after the application's hide pause: on a busy
 // machine the first capture after it showed may come only after it went, so while none has
-// shown it the pointer leaves and comes back now and then, and each visit shows it anew.
+// shown it the pointer leaves and comes back now and then, and each visit shows it anew. Each
+// visit lasts twice the one before, so a program too busy to show the hint within one visit
+// (its pause counts from the pointer's arrival) is given the time it needs.
 template <class Shown>
 Image HoverUntilHint(Program& program, const std::string& away, const std::string& over, const std::string& what,
                      Shown shown) {
   auto visited = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration visit = std::chrono::seconds(2);
   if (!program.XDoTool(over)) ADD_FAILURE() << "xdotool " << over << " failed";
   return program.CaptureUntil(what, [&](const Image& i) {
     if (shown(i)) return true;
-    if (std::chrono::steady_clock::now() - visited > std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() - visited > visit) {
       program.XDoTool(away + " " + over);
       visited = std::chrono::steady_clock::now();
+      visit *= 2;
     }
     return false;
   });
