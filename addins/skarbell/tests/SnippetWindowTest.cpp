@@ -216,6 +216,23 @@ TEST_F(SnippetWindowTest, EscapeClosesTheWindowAndItsAcceleratorsAreUnique) {
   EXPECT_EQ(ReadFile(file_).find("xcase  of"), std::string::npos);  // No: nothing saved
 }
 
+// A click on the menu item while the window is minimised brings back the same window,
+// restored; a click while it shows keeps it as it is.
+TEST_F(SnippetWindowTest, ASecondClickRestoresTheSameMinimisedWindow) {
+  ASSERT_NE(OpenWindow(), nullptr);
+  TForm* first = form_;
+  SendMessage(first->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  driver_->RunUntilIdle();
+  ASSERT_TRUE(IsIconic(first->GetHandle()));
+  TForm* again = OpenWindow();
+  EXPECT_EQ(again, first);
+  EXPECT_FALSE(IsIconic(again->GetHandle()));
+  EXPECT_EQ(again->GetWindowState(), wsNormal);
+  EXPECT_TRUE(again->GetVisible());
+  EXPECT_EQ(OpenWindow(), first);
+  EXPECT_FALSE(IsIconic(first->GetHandle()));
+}
+
 TEST_F(SnippetWindowTest, InsertPutsTheSnippetAtTheCaret) {
   std::string unit = Open("Unit1.pas", "begin\r\n\r\nend.\r\n");
   host_->SetPosition(unit, vpCursor, TIdeEditPos{5, 2});
