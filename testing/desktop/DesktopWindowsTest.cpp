@@ -6,6 +6,7 @@
 #include "XDisplay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -225,6 +226,64 @@ TEST_F(DesktopWindows, MinimisedAndRestoredByTheWindowManager) {
   EXPECT_FALSE(x.Iconic(form)) << "the program minimised its window again";
   ASSERT_TRUE(broadcaster->Close());
   EXPECT_EQ(broadcaster->WaitForExit(), 0) << broadcaster->Output();
+}
+
+// The window manager's maximise is the form's own: the form takes the size the window manager
+// gives it, draws itself whole at that size and stays maximised; the window manager's restore
+// brings back the form's own size, which stays.
+TEST_F(DesktopWindows, WindowManagersMaximiseAndRestoreAreTheForms) {
+  auto demo = Start("traydemo", "MainForm");
+  ASSERT_FALSE(HasFailure());
+  const unsigned long form = demo->Window();
+  ASSERT_TRUE(demo->WaitUntilIdle());
+  const Geometry before = demo->WindowGeometry();
+  const Image normal = demo->CaptureSteady("normal");
+  ASSERT_GT(normal.width, 250);
+  const std::uint32_t face = normal.At(normal.width - 4, 4);  // the form, right of its buttons
+  AskToMaximize(form, true);
+  Image maximized = demo->CaptureSteadyUntil("maximised", [&](const Image& i) {
+    // The form's face at its right edge and its bottom (above the program's own tray window,
+    // which shows in the work area's corner): drawn whole at the new size.
+    return i.width > kScreenW / 2 && i.height > kScreenH / 2 &&
+           CountColour(i, face, i.width - 40, i.height - 80, i.width, i.height - 40) == 40 * 40 &&
+           CountColour(i, face, 0, i.height - 40, 40, i.height) == 40 * 40;
+  });
+  KeepPicture(maximized, "maximised");
+  ASSERT_TRUE(demo->WaitUntilIdle());
+  EXPECT_TRUE(IsMaximized(form)) << "the program undid the maximise";
+  AskToMaximize(form, false);
+  for (Deadline deadline; demo->WindowGeometry().width != before.width; Deadline::NextLook())
+    ASSERT_FALSE(deadline.Passed()) << "not restored to the form's own size";
+  ASSERT_TRUE(demo->WaitUntilIdle());
+  EXPECT_FALSE(IsMaximized(form)) << "the program maximised its window again";
+  EXPECT_EQ(demo->WindowGeometry().height, before.height);
+  ASSERT_TRUE(demo->Close());
+  EXPECT_EQ(demo->WaitForExit(), 0) << demo->Output();
+}
+
+// Form by form: each program's first form, a window of the desktop, shows what the program
+// draws there headless.
+TEST_F(DesktopWindows, EachProgramsFormShowsWhatItDrawsHeadless) {
+  struct Case {
+    const char* program;
+    const char* caption;
+  };
+  const Case cases[] = {{"traydemo", "MainForm"},
+                        {"Pennaby", "Pennaby Demonstration Program"},
+                        {"xbasedemo", "Brisko Functions 2.0 Demo (32 bit)"},
+                        {"printerdemo", "Dantry"},
+                        {"Receiver", "RECEIVER"},
+                        {"Broadcaster", "BROADCASTER"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const Image headless = Headless(c.program);
+    auto program = Start(c.program, c.caption);
+    if (headless.Empty() || HasFailure()) continue;
+    EXPECT_TRUE(program->WaitUntilIdle());
+    EXPECT_GE(ShowsItsPartOf(*program, headless, std::string(c.program) + "-form").first, 0);
+    EXPECT_TRUE(program->Close());
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Output();
+  }
 }
 
 // The IDE host's windows one by one: the main window (menu bar and palette) and the object

@@ -80,22 +80,6 @@ public:
   std::vector<unsigned long> StrutPartial(unsigned long window) {
     return d_ ? WindowPropertyItems(d_, window, "_NET_WM_STRUT_PARTIAL", "CARDINAL", 12) : std::vector<unsigned long>();
   }
-  // Asks the window manager to maximise (or restore) a window, as its title bar's button does.
-  void Maximize(unsigned long window, bool maximize) {
-    if (!d_) return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(d_, "_NET_WM_STATE", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = maximize ? 1 : 0;
-    e.xclient.data.l[1] = long(XInternAtom(d_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    e.xclient.data.l[2] = long(XInternAtom(d_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-    e.xclient.data.l[3] = 2;  // asked by a pager or a user's tool
-    XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(d_);
-  }
-
 private:
   void Walk(::Window w, int pid, std::vector<unsigned long>* found) {
     ::Window root = 0, parent = 0, *children = nullptr;
@@ -169,6 +153,12 @@ protected:
     }
     return 0;
   }
+  // Waits until the program's icon shows inside the tray host; its window (0: it never did).
+  static unsigned long WaitForIconIn(XLook& x, const Program& p, const Program& tray) {
+    unsigned long icon = 0;
+    WaitFor([&] { return (icon = IconInTray(x, p, tray)) != 0; });
+    return icon;
+  }
   // The program's shown pop-up windows (menus, its own tray window), not in the tray.
   static std::vector<unsigned long> PopUps(XLook& x, const Program& p) {
     std::vector<unsigned long> found;
@@ -189,8 +179,8 @@ TEST_F(DesktopPlaces, TrayIconDocksInTheDesktopsTrayAndAnswersClicks) {
   auto demo = StartTraydemo();
   ASSERT_FALSE(HasFailure());
   XLook x;
-  unsigned long icon = 0;
-  ASSERT_TRUE(WaitFor([&] { return (icon = IconInTray(x, *demo, *tray)) != 0; })) << "the icon never went into the tray";
+  const unsigned long icon = WaitForIconIn(x, *demo, *tray);
+  ASSERT_NE(icon, 0u) << "the icon never went into the tray";
   Image picture;
   EXPECT_TRUE(WaitFor([&] { return ColouredPixels(picture = CaptureArea(GeometryOf(icon))) > 20; }))
       << "the docked icon shows no picture";
@@ -202,16 +192,18 @@ TEST_F(DesktopPlaces, TrayIconDocksInTheDesktopsTrayAndAnswersClicks) {
   ASSERT_TRUE(demo->WaitForWindowTitled("QZSystemTray Demo")) << demo->Failure();
   const int panelTop = 184, panelBottom = 217;
   Image none = demo->CaptureSteady("panel-none");
+  // Double clicks are sent without a pause: on a busy machine a pause of the display's reader
+  // between the two would stretch them past the double-click time.
   const std::string onIcon = "mousemove --window " + Id(icon) + " 8 8 ";
   Image single = demo->InputChanging(onIcon + "click 1", none, "single left click", 8, panelTop, 408, panelBottom);
-  Image twice = demo->InputChanging(onIcon + "click --repeat 2 --delay 60 1", single, "double left click", 8, panelTop, 408,
+  Image twice = demo->InputChanging(onIcon + "click --repeat 2 --delay 0 1", single, "double left click", 8, panelTop, 408,
                                     panelBottom);
   Image right = demo->InputChanging(onIcon + "click 3", twice, "single right click", 8, panelTop, 408, panelBottom);
   // The right click opened the menu (a pop-up window); Escape closes it.
   EXPECT_TRUE(WaitFor([&] { return !PopUps(x, *demo).empty(); })) << "no menu after a right click";
   demo->XDoTool("key Escape");
   EXPECT_TRUE(WaitFor([&] { return PopUps(x, *demo).empty(); })) << "the menu stayed";
-  Image rightTwice = demo->InputChanging(onIcon + "click --repeat 2 --delay 60 3", right, "double right click", 8, panelTop,
+  Image rightTwice = demo->InputChanging(onIcon + "click --repeat 2 --delay 0 3", right, "double right click", 8, panelTop,
                                          408, panelBottom);
   std::string why;
   EXPECT_FALSE(SameButCaret(single, rightTwice, 8, panelTop, 408, panelBottom, &why)) << "the panel did not change";
@@ -237,6 +229,40 @@ TEST_F(DesktopPlaces, TrayIconDocksInTheDesktopsTrayAndAnswersClicks) {
   EXPECT_TRUE(WaitFor([&] { return IconInTray(x, *demo, *second) != 0; })) << "the new tray did not get the icon";
   EXPECT_TRUE(WaitFor([&] { return PopUps(x, *demo).empty(); })) << "the program's own tray window stayed";
 
+  ASSERT_TRUE(demo->WaitForWindowTitled("MainForm"));
+  ASSERT_TRUE(demo->Close());
+  EXPECT_EQ(demo->WaitForExit(), 0) << demo->Output();
+}
+
+// A program whose window loses the keyboard to another program's window is deactivated: its
+// open menu closes. Activated again, it works as before.
+TEST_F(DesktopPlaces, AnOpenMenuClosesWhenAnotherProgramIsActivated) {
+  auto tray = StartTray(false);
+  auto demo = StartTraydemo();
+  ASSERT_FALSE(HasFailure());
+  XLook x;
+  const unsigned long icon = WaitForIconIn(x, *demo, *tray);
+  ASSERT_NE(icon, 0u) << "the icon never went into the tray";
+  ASSERT_TRUE(demo->XDoTool("mousemove --window " + Id(demo->Window()) + " 130 28 click 1"));
+  ASSERT_TRUE(demo->WaitForWindowTitled("QZSystemTray Demo")) << demo->Failure();
+  const unsigned long form = demo->Window();
+  auto openMenu = [&] {
+    ASSERT_TRUE(demo->XDoTool("windowactivate --sync " + Id(form) + " mousemove --window " + Id(icon) + " 8 8 click 3"));
+    EXPECT_TRUE(WaitFor([&] { return !PopUps(x, *demo).empty(); })) << "no menu after a right click";
+  };
+  openMenu();
+  const std::string folder = root_.Path("receiver");
+  testing_support::RunCommand("mkdir -p " + folder);
+  Program receiver("env COLLECTION_DESKTOP=windows " TEST_BINARY_DIR "/Receiver", folder);
+  ASSERT_TRUE(receiver.WaitForWindowTitled("RECEIVER")) << receiver.Failure();
+  ASSERT_TRUE(receiver.XDoTool("windowactivate --sync " + Id(receiver.Window())));
+  EXPECT_TRUE(WaitFor([&] { return PopUps(x, *demo).empty(); })) << "the menu stayed open";
+  // Back in the tray demo, the menu opens and closes as before.
+  openMenu();
+  demo->XDoTool("key Escape");
+  EXPECT_TRUE(WaitFor([&] { return PopUps(x, *demo).empty(); })) << "Escape left the menu open";
+  ASSERT_TRUE(receiver.Close());
+  EXPECT_EQ(receiver.WaitForExit(), 0) << receiver.Output();
   ASSERT_TRUE(demo->WaitForWindowTitled("MainForm"));
   ASSERT_TRUE(demo->Close());
   EXPECT_EQ(demo->WaitForExit(), 0) << demo->Output();
@@ -295,12 +321,12 @@ TEST_F(DesktopPlaces, AppBarReservesItsEdgeOfTheDesktop) {
   // Another window maximised takes the rest of the work area, beside the bar.
   ASSERT_TRUE(demo->WaitForWindowTitled("MainForm"));
   const unsigned long mainForm = demo->Window();
-  x.Maximize(mainForm, true);
+  AskToMaximize(mainForm, true);
   EXPECT_TRUE(WaitFor([&] {
     Geometry m = GeometryOf(mainForm);
     return m.x >= whole[0] + 33 && m.width > kScreenW / 2 && m.y + m.height <= whole[3];
   })) << "the maximised window does not lie beside the bar";
-  x.Maximize(mainForm, false);
+  AskToMaximize(mainForm, false);
 
   ASSERT_TRUE(demo->WaitForWindowTitled("AppBar Demo"));
   click(58, 52);  // Remove AppBar

@@ -225,6 +225,49 @@ std::vector<unsigned long> WindowPropertyItems(Display* d, unsigned long window,
   return items;
 }
 
+void AskToMaximize(unsigned long window, bool maximize) {
+  Display* d = XOpenDisplay(XServer::Get().Display().c_str());
+  if (!d) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximize ? 1 : 0;  // add, remove
+  e.xclient.data.l[1] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 2;  // asked by a user's tool
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XCloseDisplay(d);
+}
+
+bool IsMaximized(unsigned long window) {
+  Display* d = XOpenDisplay(XServer::Get().Display().c_str());
+  if (!d) return false;
+  const std::vector<unsigned long> state = WindowPropertyItems(d, window, "_NET_WM_STATE", "ATOM", 32);
+  const unsigned long vertical = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const unsigned long horizontal = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  XCloseDisplay(d);
+  return std::find(state.begin(), state.end(), vertical) != state.end() &&
+         std::find(state.begin(), state.end(), horizontal) != state.end();
+}
+
+unsigned long ManagedWindowTitled(const std::string& title) {
+  Display* d = XOpenDisplay(XServer::Get().Display().c_str());
+  if (!d) return 0;
+  unsigned long found = 0;
+  for (unsigned long w : WindowPropertyItems(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", "WINDOW", 4096)) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+      if (title == name) found = w;
+      XFree(name);
+    }
+    if (found) break;
+  }
+  XCloseDisplay(d);
+  return found;
+}
+
 void XServer::UseScreen(const std::string& screen) { ScreenOfServer() = screen; }
 
 XServer& XServer::Get() {

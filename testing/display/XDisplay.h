@@ -43,6 +43,13 @@ int CountColour(const Image& image, std::uint32_t rgb, int left, int top, int ri
 std::vector<unsigned long> WindowPropertyItems(_XDisplay* display, unsigned long window, const char* property,
                                                const char* type, long most);
 
+// Asks the window manager to maximise a window (or to restore it), as its title bar's button.
+void AskToMaximize(unsigned long window, bool maximize);
+// Whether the window manager has the window maximised.
+bool IsMaximized(unsigned long window);
+// The window the window manager manages with this title (0: none).
+unsigned long ManagedWindowTitled(const std::string& title);
+
 // The private X server of this test process: started on first use, ended at exit.
 class XServer {
 public:

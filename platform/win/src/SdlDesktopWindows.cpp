@@ -78,6 +78,8 @@ struct DesktopWindow {
   SDL_Window* transientFor = nullptr;
   bool maximized = false;        // asked of the window manager, or reported by it
   bool maximizeAsked = false;    // asked, not yet reported
+  bool restoreAsked = false;     // the same for a restore
+  bool fitToPlaced = false;      // restored by the window manager: the program's window follows
   bool dock = false;             // an application bar: a dock window
   bool reserving = false;        // the band reserved on the desktop's edge
   UINT reservedEdge = 0;
@@ -161,10 +163,14 @@ public:
 
   void Settle() override {
     // A maximised window takes the size the window manager gave it, whatever size the
-    // program's own maximise chose.
+    // program's own maximise chose; a window the window manager restored takes the place it
+    // restored it to.
     for (DesktopWindow& d : windows_) {
       Window* w = FromHandle(d.window);
-      if (!w || !d.visible || d.minimized || !d.maximized || !(w->style & WS_MAXIMIZE)) continue;
+      if (!w || !d.visible || d.minimized) continue;
+      const bool maximized = w->style & WS_MAXIMIZE;
+      if (!(d.maximized && maximized) && !d.fitToPlaced) continue;
+      if (d.fitToPlaced && !maximized) d.fitToPlaced = false;  // restored: fitted once, now
       if (SameRect(ShownRect(w), d.placed)) continue;
       RECT frame = FrameAround(w);
       POINT origin = ScreenToParent(w, POINT{d.placed.left - frame.left, d.placed.top - frame.top});
@@ -280,12 +286,17 @@ private:
   // maximise or restore, as by its system menu.
   void MaximizedByWindowManager(DesktopWindow& d, Window* w) {
     const bool maximized = xdesktop::Maximized(d.sdl);
+    // What the program asked is reported: news older than the ask is no change of the user's.
     if (maximized) d.maximizeAsked = false;
-    if (maximized && !(w->style & WS_MAXIMIZE) && !(w->style & WS_MINIMIZE)) {
+    else d.restoreAsked = false;
+    if (maximized && !d.restoreAsked && !(w->style & WS_MAXIMIZE) && !(w->style & WS_MINIMIZE)) {
       d.maximized = true;
       PostMessage(d.window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     } else if (!maximized && !d.maximizeAsked && (w->style & WS_MAXIMIZE)) {
       d.maximized = false;
+      // Restored where the window manager puts it (the program's own restored place may hold
+      // a size the window manager's maximise gave it before the news of the maximise came).
+      d.fitToPlaced = true;
       PostMessage(d.window, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
   }
@@ -426,10 +437,11 @@ private:
     if (!maximized && d->maximized) {
       d->maximized = false;
       d->maximizeAsked = false;
+      d->restoreAsked = true;
       SDL_RestoreWindow(d->sdl);
     }
     RECT r = ShownRect(w);
-    if (!maximized && !SameRect(r, d->placed)) {
+    if (!maximized && !d->fitToPlaced && !SameRect(r, d->placed)) {
       int width = r.right - r.left, height = r.bottom - r.top;
       if (width != d->placed.right - d->placed.left || height != d->placed.bottom - d->placed.top)
         SDL_SetWindowSize(d->sdl, width, height);
@@ -448,6 +460,7 @@ private:
     if (maximized && !d->maximized) {
       d->maximized = true;
       d->maximizeAsked = true;
+      d->restoreAsked = false;
       SDL_MaximizeWindow(d->sdl);
     }
   }
