@@ -318,17 +318,18 @@ TEST_F(DesktopPlaces, AppBarReservesItsEdgeOfTheDesktop) {
   click(8 + 90 - 6, 92 + 5);
   EXPECT_TRUE(workAreaIs(whole[0] + 33, whole[1], whole[2], whole[3])) << "the wider bar reserves no more";
 
-  // Another window maximised takes the rest of the work area, beside the bar.
-  ASSERT_TRUE(demo->WaitForWindowTitled("MainForm"));
-  const unsigned long mainForm = demo->Window();
-  AskToMaximize(mainForm, true);
+  // A window maximised takes the rest of the work area, beside the bar; restored, it is the
+  // size it was.
+  const Geometry normal = GeometryOf(form);
+  AskToMaximize(form, true);
   EXPECT_TRUE(WaitFor([&] {
-    Geometry m = GeometryOf(mainForm);
+    Geometry m = GeometryOf(form);
     return m.x >= whole[0] + 33 && m.width > kScreenW / 2 && m.y + m.height <= whole[3];
   })) << "the maximised window does not lie beside the bar";
-  AskToMaximize(mainForm, false);
+  AskToMaximize(form, false);
+  EXPECT_TRUE(WaitFor([&] { return GeometryOf(form).width == normal.width; })) << "not restored";
+  ASSERT_TRUE(demo->WaitUntilIdle());
 
-  ASSERT_TRUE(demo->WaitForWindowTitled("AppBar Demo"));
   click(58, 52);  // Remove AppBar
   EXPECT_TRUE(workAreaIs(whole[0], whole[1], whole[2], whole[3])) << "the reservation stayed";
   EXPECT_TRUE(WaitFor([&] { return dock() == 0; })) << "the bar's window stayed";

@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -33,7 +34,10 @@ std::vector<::Window> gGivenToTray;
 
 // Errors of requests about other programs' windows (a tray that went away meanwhile) are
 // expected on this connection while trapped, and those about windows a tray took along on any
-// connection; every other error goes where it went before.
+// connection. So is a message sent to a window that is gone: SDL wakes its waiting thread by
+// sending one to a window of the program from a second connection, which the display may
+// handle after the first destroyed that window (a menu closed meanwhile); nothing is lost
+// when it does not arrive. Every other error goes where it went before.
 XErrorHandler gPreviousHandler = nullptr;
 bool gTrapping = false;
 bool gTrapped = false;
@@ -42,6 +46,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     gTrapped = true;
     return 0;
   }
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
       std::find(gGivenToTray.begin(), gGivenToTray.end(), ::Window(error->resourceid)) != gGivenToTray.end())
     return 0;
