@@ -252,13 +252,27 @@ std::vector<TInsertion> PlanInsertions(const TPropertySpec& spec, const TClassLo
     ensure(cmPrivate);
     put(slot(cmPrivate, skProperty) ? slot(cmPrivate, skProperty) - 1 : sectionEnd(cmPrivate), g.Methods);
   }
+  const bool protectedMethods = !g.Methods.empty() && spec.MethodVisibility != 0;
+  int privatePropertyAt = -1;
   if (spec.Visibility == 0) {
     ensure(cmPrivate);
-    put(sectionEnd(cmPrivate), g.Property);
+    privatePropertyAt = sectionEnd(cmPrivate);
+    if (!protectedMethods) put(privatePropertyAt, g.Property);
   }
-  if (!g.Methods.empty() && spec.MethodVisibility != 0) {
+  if (protectedMethods) {
     ensure(cmProtected);
-    put(slot(cmProtected, skProperty) ? slot(cmProtected, skProperty) - 1 : sectionEnd(cmProtected), g.Methods);
+    const int methodsAt =
+        slot(cmProtected, skProperty) ? slot(cmProtected, skProperty) - 1 : sectionEnd(cmProtected);
+    put(methodsAt, g.Methods);
+    if (spec.Visibility == 0) {
+      // A property may only name methods declared before it: when the protected section
+      // follows the private one, the private property goes after the protected section,
+      // under a private header of its own.
+      if (methodsAt < privatePropertyAt)
+        put(privatePropertyAt, g.Property);
+      else
+        put(sectionEnd(cmProtected), kSectionHeaders[cmPrivate] + g.Property);
+    }
   }
   if (spec.Visibility > 0) {
     int k = spec.Visibility + 1;

@@ -66,6 +66,19 @@ const PropCase kCases[] = {
        s.Override = "dynamic";
      },
      "proc protected GetCount\nproc protected SetCount\nprop public Count"},
+    // A private property read through a protected method: the method is declared before the
+    // property that names it, the property in a private section after the protected one.
+    {"private_property_protected_method.pas", true,
+     [](TPropertySpec& s) {
+       s.ClassName = "TFull";
+       s.Name = "Count";
+       s.Visibility = 0;
+       s.ReadKind = 2;
+       s.ReadMethod = "GetCount";
+       s.ReadField = s.WriteField = "FCount";
+       s.MethodVisibility = 1;
+     },
+     "field private FCount\nproc protected GetCount\nprop private Count"},
     // A default array property through methods.
     {"default_array.pas", true,
      [](TPropertySpec& s) {
