@@ -154,7 +154,10 @@ int DecodeGif(const char* path, ImageBuffer& im) {
 
   std::vector<uint16_t> prefix(4096);
   std::vector<uint8_t> suffix(4096);
-  uint8_t stack[1024];
+  // A string of a full 12-bit table can be almost 4,096 bytes long (a large plain image gives
+  // one), so the output stack holds that many; only a corrupt stream could ask for more.
+  constexpr int kStackSize = 4096;
+  uint8_t stack[kStackSize];
   bool used[256] = {};
   const int clear = 1 << minSize, end = clear + 1;
   int width_bits = minSize + 1, limit = 1 << width_bits, nextFree = clear + 2;
@@ -214,11 +217,11 @@ int DecodeGif(const char* path, ImageBuffer& im) {
       cur = oldCode;
     }
     while (cur >= clear) {
-      if (sp >= 1024 || cur >= 4096) return kGifUnsupported;
+      if (sp >= kStackSize || cur >= 4096) return kGifUnsupported;
       stack[sp++] = suffix[cur];
       cur = prefix[cur];
     }
-    if (sp >= 1024) return kGifUnsupported;
+    if (sp >= kStackSize) return kGifUnsupported;
     stack[sp++] = static_cast<uint8_t>(cur);
     firstChar = cur;
     while (sp > 0) emit(stack[--sp]);

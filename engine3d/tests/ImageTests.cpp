@@ -134,6 +134,8 @@ TEST_F(EngineTest, GifMatchesNetpbm) {
                {"pattern-interlaced", 37, 23, 200, Pattern, true},
                {"stripes16", 64, 10, 16, Stripes, true},
                {"large-plain", 300, 200, 8, Plain, false},
+               // One colour over 720,000 pixels: LZW strings longer than 1,024 bytes.
+               {"huge-plain", 900, 800, 8, Plain, false},
                {"wide", 257, 3, 200, Pattern, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
