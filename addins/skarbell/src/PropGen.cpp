@@ -241,43 +241,41 @@ std::vector<TInsertion> PlanInsertions(const TPropertySpec& spec, const TClassLo
   };
   auto slot = [&](int k, int kind) { return added[k] ? 0 : loc.Slots[k][kind]; };
 
+  // Where the fields and access methods go; the property must come after both, since a
+  // property can only name members declared before it.
+  int needAfter = -1;
+  int needSection = cmPrivate;
+  auto after = [&](int at, int section) {
+    if (at >= needAfter) {
+      needAfter = at;
+      needSection = section;
+    }
+  };
   if (!g.Fields.empty()) {
     ensure(cmPrivate);
     int at = slot(cmPrivate, skMethod) ? slot(cmPrivate, skMethod) - 1
              : slot(cmPrivate, skProperty) ? slot(cmPrivate, skProperty) - 1
                                            : sectionEnd(cmPrivate);
     put(at, g.Fields);
+    after(at, cmPrivate);
   }
-  if (!g.Methods.empty() && spec.MethodVisibility == 0) {
-    ensure(cmPrivate);
-    put(slot(cmPrivate, skProperty) ? slot(cmPrivate, skProperty) - 1 : sectionEnd(cmPrivate), g.Methods);
+  if (!g.Methods.empty()) {
+    const int k = spec.MethodVisibility == 0 ? cmPrivate : cmProtected;
+    ensure(k);
+    const int at = slot(k, skProperty) ? slot(k, skProperty) - 1 : sectionEnd(k);
+    put(at, g.Methods);
+    after(at, k);
   }
-  const bool protectedMethods = !g.Methods.empty() && spec.MethodVisibility != 0;
-  int privatePropertyAt = -1;
-  if (spec.Visibility == 0) {
-    ensure(cmPrivate);
-    privatePropertyAt = sectionEnd(cmPrivate);
-    if (!protectedMethods) put(privatePropertyAt, g.Property);
-  }
-  if (protectedMethods) {
-    ensure(cmProtected);
-    const int methodsAt =
-        slot(cmProtected, skProperty) ? slot(cmProtected, skProperty) - 1 : sectionEnd(cmProtected);
-    put(methodsAt, g.Methods);
-    if (spec.Visibility == 0) {
-      // A property may only name methods declared before it: when the protected section
-      // follows the private one, the private property goes after the protected section,
-      // under a private header of its own.
-      if (methodsAt < privatePropertyAt)
-        put(privatePropertyAt, g.Property);
-      else
-        put(sectionEnd(cmProtected), kSectionHeaders[cmPrivate] + g.Property);
-    }
-  }
-  if (spec.Visibility > 0) {
-    int k = spec.Visibility + 1;
+  // The property goes at the end of its section; where that lies before a field or method it
+  // names (sections out of their usual order, or a private property with protected methods),
+  // it goes after the section holding them, under its own section header.
+  const int k = spec.Visibility + 1;
+  const int at = exists[k] ? sectionEnd(k) : headerPoint(k);
+  if (at >= needAfter) {
     ensure(k);
     put(sectionEnd(k), g.Property);
+  } else {
+    put(sectionEnd(needSection), kSectionHeaders[k] + g.Property);
   }
   if (!g.Bodies.empty()) put(loc.Marks[cmUnitEnd].Pos - 1, g.Bodies);
 

@@ -79,6 +79,16 @@ const PropCase kCases[] = {
        s.MethodVisibility = 1;
      },
      "field private FCount\nproc protected GetCount\nprop private Count"},
+    // Private after public: a protected property through a data field goes after the private
+    // section that declares the field, under a protected header of its own.
+    {"protected_property_after_private_field.pas", true,
+     [](TPropertySpec& s) {
+       s.ClassName = "TShape";
+       s.Name = "Depth";
+       s.Visibility = 1;
+       s.ReadField = s.WriteField = "FDepth";
+     },
+     "field private FDepth\nprop protected Depth"},
     // A default array property through methods.
     {"default_array.pas", true,
      [](TPropertySpec& s) {
