@@ -104,8 +104,20 @@ int vntr_fixangle(int angle) {
 
 int vntr_getangle(float x, float y) {
   // Tables are made by vntr_init; before it the slope is measured directly.
-  const int64_t X = static_cast<int64_t>(static_cast<double>(x) * 65536.0);
-  const int64_t Y = static_cast<int64_t>(static_cast<double>(y) * 65536.0);
+  // A direction with no value has no angle; an infinite one points along its axis. Large
+  // directions are scaled by a power of two (their angle unchanged) so that the fixed-point
+  // values and the 64-bit divisions below cannot overflow.
+  if (std::isnan(x) || std::isnan(y)) return 0;
+  double dx = std::isinf(x) ? std::copysign(1.0, x) * (std::isinf(y) ? 1.0 : 0x1p100) : x;
+  double dy = std::isinf(y) ? std::copysign(1.0, y) * (std::isinf(x) ? 1.0 : 0x1p100) : y;
+  int exponent = 0;
+  std::frexp(std::fmax(std::fabs(dx), std::fabs(dy)), &exponent);
+  if (exponent > 30) {
+    dx = std::ldexp(dx, 30 - exponent);
+    dy = std::ldexp(dy, 30 - exponent);
+  }
+  const int64_t X = static_cast<int64_t>(dx * 65536.0);
+  const int64_t Y = static_cast<int64_t>(dy * 65536.0);
   auto atanIndex = [](int64_t i) -> int {
     if (i >= 65536) return 128;
     if (g) return g->atanT[i];

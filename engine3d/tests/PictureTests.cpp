@@ -200,7 +200,10 @@ TEST_F(EngineTest, AngleHelpers) {
   EXPECT_EQ(5, vntr_fixangle(5));
   struct Case { float x, y; int angle; } cases[] = {
       {1, 0, 0}, {0, 1, 256}, {-1, 0, 512}, {0, -1, 768}, {1, 1, 128}, {0, 0, 0},
-      {-1, 1, 384}, {-1, -1, 640}, {1, -1, 896}};
+      {-1, 1, 384}, {-1, -1, 640}, {1, -1, 896},
+      // Directions too large for fixed point, infinite ones and ones with no value.
+      {1e30f, 0, 0}, {1e30f, 1e30f, 128}, {-3e38f, 3e38f, 384}, {0, -1e20f, 768},
+      {INFINITY, 1, 0}, {1, INFINITY, 256}, {-INFINITY, -INFINITY, 640}, {NAN, 1, 0}, {1, NAN, 0}};
   for (const auto& c : cases) EXPECT_EQ(c.angle, vntr_getangle(c.x, c.y)) << c.x << "," << c.y;
   // Against atan2 at many directions: within one angle unit.
   for (int i = 0; i < 360; ++i) {
