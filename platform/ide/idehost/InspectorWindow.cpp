@@ -86,19 +86,37 @@ std::vector<TPersistent*> InspectorWindow::Persistents() const {
 
 void InspectorWindow::FillComponentList() {
   listDirty_ = false;
-  listed_.clear();
-  components_->GetItems()->Clear();
-  TFormDesigner* designer = workspace_.CurrentDesigner();
-  if (!designer) return;
-  TComponent* root = designer->GetRoot();
-  listed_.push_back(root);
-  for (int i = 0; i < root->GetComponentCount(); ++i) listed_.push_back(root->GetComponents(i));
-  for (TComponent* c : listed_) components_->GetItems()->Add(c->GetName() + ": " + c->ClassName());
+  std::vector<TComponent*> wanted;
+  if (TFormDesigner* designer = workspace_.CurrentDesigner()) {
+    TComponent* root = designer->GetRoot();
+    wanted.reserve(std::size_t(root->GetComponentCount()) + 1);
+    wanted.push_back(root);
+    for (int i = 0; i < root->GetComponentCount(); ++i) wanted.push_back(root->GetComponents(i));
+  }
+  std::vector<std::string> texts;
+  texts.reserve(wanted.size());
+  for (TComponent* c : wanted) texts.push_back(c->GetName() + ": " + c->ClassName());
+  // The entries the list already holds in front stay; only those from the first difference on
+  // are put in again. A drop adds one entry and a new selection none, so they cost the same
+  // however many components the form has.
+  std::size_t same = 0;
+  while (same < listed_.size() && same < wanted.size() && listed_[same] == wanted[same] &&
+         listedTexts_[same] == texts[same])
+    ++same;
+  TStrings* items = components_->GetItems();
+  if (same < listed_.size() || same < wanted.size()) {
+    items->BeginUpdate();
+    for (int i = int(listed_.size()) - 1; i >= int(same); --i) items->Delete(i);
+    for (std::size_t i = same; i < wanted.size(); ++i) items->Add(texts[i]);
+    items->EndUpdate();
+  }
+  listed_ = std::move(wanted);
+  listedTexts_ = std::move(texts);
   int index = -1;
   if (selection_.size() == 1)
     for (std::size_t i = 0; i < listed_.size(); ++i)
       if (listed_[i] == selection_.front()) index = int(i);
-  components_->SetItemIndex(index);
+  if (components_->GetItemIndex() != index) components_->SetItemIndex(index);
 }
 
 std::vector<InspectorWindow::Row> InspectorWindow::WantedRows() {

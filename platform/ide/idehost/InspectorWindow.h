@@ -105,6 +105,7 @@ private:
   TScrollBox* rowsBox_ = nullptr;
   std::vector<TComponent*> selection_;
   std::vector<TComponent*> listed_;  // the component list's entries
+  std::vector<std::string> listedTexts_;  // and their texts, as the list shows them
   std::vector<Row> rows_;
   std::vector<TControl*> rowControls_;
   std::set<std::string> expanded_;
