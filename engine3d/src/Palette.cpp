@@ -2,11 +2,25 @@
 // turns a distance into a map number.
 #include "Engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vntr {
 
+namespace {
+
+// Colour components from the host are taken within +-2^24: far beyond the palette's 0 to 63,
+// so the nearest colour is the same, and the differences, their squares and the fog blend
+// cannot overflow.
+constexpr int kComponentBound = 1 << 24;
+int BoundComponent(int v) { return std::clamp(v, -kComponentBound, kComponentBound); }
+
+}  // namespace
+
 int ClosestColor(const uint8_t* palette, int r, int gr, int b) {
+  r = BoundComponent(r);
+  gr = BoundComponent(gr);
+  b = BoundComponent(b);
   int best = 0;
   long bestDistance = -1;
   for (int i = 0; i < 256; ++i) {
@@ -22,6 +36,9 @@ int ClosestColor(const uint8_t* palette, int r, int gr, int b) {
 
 void BuildShadeTable(ShadeTable& t, const uint8_t* palette, int fr, int fg, int fb, int distance) {
   std::memcpy(t.palette, palette, 768);
+  fr = BoundComponent(fr);
+  fg = BoundComponent(fg);
+  fb = BoundComponent(fb);
   t.fogRed = fr;
   t.fogGreen = fg;
   t.fogBlue = fb;

@@ -2,6 +2,7 @@
 #include "Engine.h"
 #include "EngineFixture.h"
 
+#include <climits>
 #include <cmath>
 
 using namespace enginetest;
@@ -155,6 +156,14 @@ TEST_F(EngineTest, ClosestColorAndShadeTables) {
   EXPECT_EQ(10, vntr_getclosestcolor(22, 0, 0));
   EXPECT_EQ(12, vntr_getclosestcolor(0, 60, 0));
   EXPECT_EQ(0, vntr_getclosestcolor(0, 0, 0));
+  // Components far outside 0 to 63 still find the colour nearest in their direction.
+  struct Far { int r, g, b, index; } far[] = {
+      {INT_MIN, INT_MIN, INT_MIN, 0}, {INT_MAX, INT_MAX, INT_MAX, 255}, {INT_MIN, INT_MAX, INT_MIN, 12},
+      {INT_MAX, INT_MIN, INT_MIN, 10}, {-1000000000, -1000000000, -1000000000, 0}};
+  for (const auto& f : far) EXPECT_EQ(f.index, vntr_getclosestcolor(f.r, f.g, f.b)) << f.r << "," << f.g;
+  // A fog colour as far out builds its tables without overflowing.
+  vntr_normalshade(INT_MIN, INT_MAX, INT_MIN, 1024);
+  vntr_alternateshade(INT_MAX, INT_MIN, INT_MAX, 512);
   // With every entry equal the first index wins.
   std::vector<uint8_t> flat(768, 33);
   vntr_assignpalette(flat.data());
