@@ -86,6 +86,20 @@ protected:
     return result;
   }
 
+  // Loads the package, designs one component of the class and checks its about box: captioned
+  // "About", one accelerator per control, closed by Escape and freed.
+  void ExpectEscapeClosesAbout(const std::string& package, const std::string& className) {
+    packages_.LoadPackage(package);
+    designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
+    auto editor = GetComponentEditor(designer_->CreateComponent(FindClass(className)), designer_.get());
+    ASSERT_NE(editor, nullptr);
+    const TAboutEscape about = EscapeFromAbout(*editor);
+    EXPECT_EQ(about.caption, "About");
+    EXPECT_EQ(about.duplicates, "");
+    EXPECT_FALSE(about.stillOpen) << "Escape left the about box open";
+    EXPECT_TRUE(about.formsBack);
+  }
+
   TPackageManager packages_;
   std::unique_ptr<TFormDesigner> designer_;
 };

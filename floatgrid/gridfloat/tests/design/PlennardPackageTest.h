@@ -111,15 +111,7 @@ TEST_F(PackageTest, TheAboutVerbShowsAModalBoxWithFittingLabels) {
 }
 
 TEST_F(PackageTest, EscapeClosesTheAboutBoxAndItsAcceleratorsAreUnique) {
-  packages_.LoadPackage(kPackage);
-  designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
-  auto editor = GetComponentEditor(designer_->CreateComponent(FindClass(kClass)), designer_.get());
-  ASSERT_NE(editor, nullptr);
-  const TAboutEscape about = EscapeFromAbout(*editor);
-  EXPECT_EQ(about.caption, "About");
-  EXPECT_EQ(about.duplicates, "");
-  EXPECT_FALSE(about.stillOpen) << "Escape left the about box open";
-  EXPECT_TRUE(about.formsBack);
+  ExpectEscapeClosesAbout(kPackage, kClass);
 }
 
 TEST_F(PackageTest, GridAndFieldOfferTheFormsGridsAndFields) {

@@ -92,15 +92,7 @@ TEST_F(PackageTest, OneAboutVerbShowsTheModalAboutBox) {
 }
 
 TEST_F(PackageTest, EscapeClosesTheAboutBoxAndItsAcceleratorsAreUnique) {
-  packages_.LoadPackage("Brenwickset");
-  designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
-  auto editor = GetComponentEditor(designer_->CreateComponent(FindClass("TBrenwick")), designer_.get());
-  ASSERT_NE(editor, nullptr);
-  const TAboutEscape about = EscapeFromAbout(*editor);
-  EXPECT_EQ(about.caption, "About");
-  EXPECT_EQ(about.duplicates, "");
-  EXPECT_FALSE(about.stillOpen) << "Escape left the about box open";
-  EXPECT_TRUE(about.formsBack);
+  ExpectEscapeClosesAbout("Brenwickset", "TBrenwick");
 }
 
 TEST_F(PackageTest, LinkFieldAndIndexListsComeFromTheLookupTable) {
