@@ -89,6 +89,7 @@ std::string TStringGridP::GetCells(int aCol, int aRow) const {
 
 void TStringGridP::SetCells(int aCol, int aRow, const std::string& value) {
   if (aCol < 0 || aRow < 0) throw EInvalidGridOperation("Grid index out of range");
+  if (aCol == 1) orderedFixed_ = orderedCount_ = -1;
   if (value.empty()) {
     if (aCol == 0 && aRow < addHint_) addHint_ = aRow;
     auto c = cells_.find(aCol);
@@ -158,6 +159,7 @@ int TStringGridP::AddRow(const std::vector<std::string>& values) {
 void TStringGridP::ClearGridData() {
   cells_.clear();
   addHint_ = 0;
+  orderedFixed_ = orderedCount_ = -1;
   Invalidate();
 }
 
@@ -269,6 +271,8 @@ void TStringGridP::SortList(int aCol) {
   if (cur >= fixed && cur < GetRowCount()) SetRow(cur);
   Invalidate();
   isSorted_ = true;
+  orderedFixed_ = aCol == 1 ? fixed : -1;
+  orderedCount_ = aCol == 1 ? count : -1;
 }
 
 // Row and column counts from the data. An empty list keeps the grid's minimum (one scrolling
@@ -335,9 +339,13 @@ void TStringGridP::SetValue(const std::string& s) {
   }
 }
 
+bool TStringGridP::DisplayColumnOrdered() const {
+  return orderedFixed_ == GetFixedRows() && orderedCount_ == GetRowCount();
+}
+
 int TStringGridP::FirstRowNotBefore(const std::string& s) const {
   int lo = GetFixedRows(), hi = GetRowCount();
-  if (!isSorted_) {
+  if (!DisplayColumnOrdered()) {
     for (; lo < hi; ++lo)
       if (AnsiCompareText(s, GetCells(1, lo)) <= 0) break;
     return lo;
@@ -353,7 +361,7 @@ int TStringGridP::FirstRowNotBefore(const std::string& s) const {
 void TStringGridP::SetDisplayValue(const std::string& s) {
   if (s == displayValue_ && GetRow() >= GetFixedRows()) return;
   found_ = false;
-  if (isSorted_) {
+  if (DisplayColumnOrdered()) {
     // Sorted rows: the first equal row is the first one not ordered before s.
     const int r = FirstRowNotBefore(s);
     if (r < GetRowCount() && AnsiCompareText(s, GetCells(1, r)) == 0) {

@@ -183,6 +183,59 @@ TEST_F(GridTest, ValueAndDisplayTextLocateRows) {
   EXPECT_EQ(g->GetDisplayValue(), "");
 }
 
+// A display text is found wherever its row stands, whatever the grid was last sorted by and
+// whatever changed since: IsSorted is a flag callers set and clear, not a promise about the
+// display column.
+TEST_F(GridTest, DisplayTextIsFoundAfterOtherSortsAndChanges) {
+  struct Case {
+    const char* what;
+    void (*prepare)(TStringGridP*);
+    const char* text;
+    int row;  // where the text stands after prepare
+  };
+  const Case cases[] = {
+      {"sorted by another column", [](TStringGridP* g) { g->SortList(2); }, "a", 2},
+      {"a display text changed after sorting",
+       [](TStringGridP* g) {
+         g->SortList(1);
+         g->SetCells(1, 0, "z");
+       },
+       "b", 1},
+      {"a row written through the column view after sorting",
+       [](TStringGridP* g) {
+         g->SortList(1);
+         g->GetCols(1)->Put(0, "z");
+       },
+       "b", 1},
+      {"flagged sorted without a sort", [](TStringGridP* g) { g->SetIsSorted(true); }, "a", 1},
+      {"sorted, then the title row added",
+       [](TStringGridP* g) {
+         g->SortList(1);
+         g->SetFixedRows(1);
+       },
+       "c", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool lookup : {false, true}) {
+      TStringGridP* g = NewGrid(3);
+      g->HandleNeeded();
+      g->SetColCount(3);
+      g->AddRow({"C", "c", "x"});
+      g->AddRow({"A", "a", "z"});
+      g->AddRow({"B", "b", "y"});
+      g->SetLookupActive(lookup);
+      c.prepare(g);
+      ASSERT_EQ(g->GetCells(1, c.row), c.text);
+      g->SetDisplayValue(c.text);
+      EXPECT_TRUE(g->GetFound()) << "lookup " << lookup;
+      EXPECT_EQ(g->GetRow(), c.row) << "lookup " << lookup;
+      EXPECT_EQ(g->GetDisplayValue(), c.text) << "lookup " << lookup;
+      EXPECT_EQ(g->GetValue(), lookup ? g->GetCells(0, c.row) : std::string(c.text));
+    }
+  }
+}
+
 // Named while designing (dropped on a form), the control keeps its empty text: its text is not
 // stored, so a name shown there would be lost by a save and open.
 TEST_F(GridTest, ADroppedControlDoesNotShowItsNameAsText) {

@@ -107,7 +107,7 @@ public:
   int GetDataWidth() const { return dataWidth_; }
   // The first row from FixedRows on whose display text (data column 1) is not ordered before
   // s (AnsiCompareText(s, text) <= 0), or RowCount when none is: a binary search while the
-  // rows are sorted, else a scan.
+  // rows are known to stand in display order, else a scan.
   int FirstRowNotBefore(const std::string& s) const;
   // Clears both current texts (the combo's "clear the display value").
   void ClearValues() { value_.clear(); displayValue_.clear(); }
@@ -132,6 +132,9 @@ private:
     TObject* object = nullptr;
   };
   const Cell* Find(int aCol, int aRow) const;
+  // True while the rows FixedRows..RowCount-1 stand as SortList(1) left them. IsSorted cannot
+  // tell: it is a caller's flag, set by a sort by any column and kept when cells change.
+  bool DisplayColumnOrdered() const;
   // Cells by data column, then row.
   std::map<int, std::map<int, Cell>> cells_;
   std::map<int, TStringGridPStrings*> rowViews_, colViews_;
@@ -142,6 +145,8 @@ private:
   bool found_ = false;
   int dataWidth_ = 0;
   int addHint_ = 0;  // rows before it hold a value in data column 0
+  // The row range SortList(1) ordered; -1 once a display cell is written or rows move otherwise.
+  int orderedFixed_ = -1, orderedCount_ = -1;
 };
 
 // The drop-down list of a TTamsard: a tool window on the desktop, placed in screen
