@@ -28,6 +28,8 @@ Integer ReturnCentury(TDateTime date) { return ReturnCenturyOfYear(ReturnYear(da
 
 Integer ReturnCenturyOfYear(Word year) { return Integer(year / 100); }
 
+bool IsLeapYear(Integer year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
 Word DaysInMonthAndYear(Word month, Word year) {
   if (month < 1 || month > 12) return 0;
   Word days = kMonthDays[month - 1];

@@ -7,6 +7,7 @@
 #include <testing/TempRoot.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -129,6 +130,15 @@ TEST(DateFunctions, EveryDayMonthLengthAndValidityAgreeWithPython) {
   }
   EXPECT_EQ(months, 9999 * 12);
   EXPECT_EQ(years, 10001);
+}
+
+// Any integer year, also outside the 16-bit range a year number elsewhere has.
+TEST(DateFunctions, LeapYearsOfAnyIntegerYear) {
+  const std::pair<Integer, bool> years[] = {{1996, true},    {2000, true},          {1900, false},        {1997, false},
+                                            {0, true},       {-4, true},            {-100, false},        {-400, true},
+                                            {-1, false},     {65535, false},        {65536, true},        {70000, true},
+                                            {70100, false},  {2147483600, true},    {2147483500, false},  {std::numeric_limits<Integer>::min(), true}};
+  for (auto [year, leap] : years) EXPECT_EQ(IsLeapYear(year), leap) << year;
 }
 
 TEST(DateFunctions, EdgesOfTheYearsAndTheTables) {
