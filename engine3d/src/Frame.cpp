@@ -2,6 +2,7 @@
 // the exports that only return, the debug log ("debug.out") and the notice box.
 #include "Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -160,6 +161,10 @@ int vntr_resize(int width, int height, unsigned char* frame, int pitch) {
 int vntr_render(int mode, int horizonOffset) {
   if (!g) return 0;
   g->frameTick = 2;
+  // An offset far beyond any view shows the same picture (all floor or all ceiling); bounding
+  // it keeps the horizon exact as a float and every row computed from it inside an int.
+  constexpr int kHorizonReach = 1 << 24;
+  horizonOffset = std::clamp(horizonOffset, -kHorizonReach, kHorizonReach);
   g->horizon = g->height / 2 + horizonOffset;
   g->horizonF = static_cast<float>(g->horizon);
   if (!g->frame || g->width < 1) return 0;

@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 using namespace enginetest;
@@ -78,6 +79,24 @@ TEST_F(RenderTest, HorizonOffsetMovesTheSplit) {
   vntr_render(0, -30);
   EXPECT_EQ(kRed, Pixel(160, Row(32, 256, 70)));
   EXPECT_EQ(kBlue, Pixel(160, Row(32, 256, 70) - 1));
+}
+
+TEST_F(RenderTest, HorizonFarOffTheViewShowsOnlyCeilingOrOnlyFloor) {
+  BuildRoom();
+  // With the horizon far below the view every row lies above it: all ceiling; far above, all
+  // floor. Offsets up to the ends of the integer range show the same.
+  const struct {
+    int offset;
+    int colour;
+  } cases[] = {{1000000, kBlue},   {1 << 24, kBlue},  {(1 << 24) + 1, kBlue},  {INT_MAX, kBlue},
+               {-1000000, kGreen}, {-(1 << 24), kGreen}, {-(1 << 24) - 1, kGreen}, {INT_MIN, kGreen}};
+  for (const auto& c : cases) {
+    Fill(kUnpainted);
+    vntr_render(0, c.offset);
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        ASSERT_EQ(c.colour, Pixel(x, y)) << "offset " << c.offset << " at " << x << "," << y;
+  }
 }
 
 TEST_F(RenderTest, SkyCeilingShowsTheSkyTexture) {
