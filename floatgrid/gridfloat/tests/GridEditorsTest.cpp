@@ -132,6 +132,19 @@ TEST_F(GridEditorsTest, FieldListsTheFieldsBehindTheChosenGrid) {
   EXPECT_TRUE(Row({gp}, "Field").Values.empty());
 }
 
+// A designer works on closed datasets: the list names the table's columns all the same, and
+// the table stays closed.
+TEST_F(GridEditorsTest, FieldListOfAClosedDatasetNamesItsColumns) {
+  TGridParent* gp = probe_->GetGridParent();
+  gp->SetGrid(dbGrid_);
+  table_->Close();
+  EXPECT_EQ(Row({gp}, "Field").Values, (std::vector<std::string>{"Amount", "City", "Code", "Name"}));
+  EXPECT_FALSE(table_->GetActive());
+  // A table that is not there: nothing to choose, and the inspector goes on.
+  table_->SetTableName("Nowhere");
+  EXPECT_TRUE(Row({gp}, "Field").Values.empty());
+}
+
 TEST_F(GridEditorsTest, AFieldListOverAnotherKindOfSourceIsAnInvalidCast) {
   auto* odd = Create<TOddGrid>("OddGrid1");
   TGridParent* gp = probe_->GetGridParent();

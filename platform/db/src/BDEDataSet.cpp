@@ -94,9 +94,19 @@ TGetResult TBDEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCh
 
 // ---- Cursor ---------------------------------------------------------------------------------
 
-void TBDEDataSet::InternalOpen() {
+void TBDEDataSet::OpenCursor(bool infoQuery) {
+  // Opened for its field definitions only, the engine cursor is all there is to open.
+  if (infoQuery) OpenHandle();
+  TDataSet::OpenCursor(infoQuery);
+}
+
+void TBDEDataSet::OpenHandle() {
   handle_ = CreateHandle();
   if (!handle_) DatabaseError("Cannot open the dataset: no cursor", this);
+}
+
+void TBDEDataSet::InternalOpen() {
+  OpenHandle();
   try {
     CURProps props;
     Check(DbiGetCursorProps(handle_, &props));

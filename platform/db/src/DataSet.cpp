@@ -119,8 +119,21 @@ void TDataSet::SetActive(bool value) {
   }
 }
 
-void TDataSet::OpenCursor(bool) {
-  DoInternalOpen();
+void TDataSet::OpenCursor(bool infoQuery) {
+  if (infoQuery) InternalInitFieldDefs();
+  else DoInternalOpen();
+}
+
+void TDataSet::UpdateFieldDefs() {
+  // An open dataset's definitions are those its cursor was opened with.
+  if (GetActive()) return;
+  try {
+    OpenCursor(true);
+  } catch (...) {
+    CloseCursor();
+    throw;
+  }
+  CloseCursor();
 }
 
 void TDataSet::CloseCursor() {
@@ -184,9 +197,14 @@ TField* TDataSet::FieldByName(const std::string& name) const {
   return f;
 }
 
-void TDataSet::GetFieldNames(TStrings* list) const {
+void TDataSet::GetFieldNames(TStrings* list) {
   list->Clear();
-  for (Integer i = 0; i < fields_->GetCount(); ++i) list->Add(fields_->GetField(i)->GetFieldName());
+  if (fields_->GetCount() > 0) {
+    for (Integer i = 0; i < fields_->GetCount(); ++i) list->Add(fields_->GetField(i)->GetFieldName());
+    return;
+  }
+  fieldDefs_->Update();
+  for (Integer i = 0; i < fieldDefs_->GetCount(); ++i) list->Add(fieldDefs_->GetItems(i)->GetName());
 }
 
 Variant TDataSet::GetFieldValues(const std::string& fieldName) const { return FieldByName(fieldName)->GetAsVariant(); }

@@ -80,7 +80,9 @@ TFieldDef* TFieldDefs::Find(const std::string& name) const {
   return GetItems(i);
 }
 
-void TFieldDefs::Update() {}
+void TFieldDefs::Update() {
+  if (auto* dataSet = dynamic_cast<TDataSet*>(GetOwner())) dataSet->UpdateFieldDefs();
+}
 
 IMPLEMENT_CLASS(TIndexDef) {}
 TIndexDef::TIndexDef(TCollection* collection) : TCollectionItem(collection) {}

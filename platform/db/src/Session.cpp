@@ -437,11 +437,11 @@ void TDBDataSet::CloseDatabase() {
 
 void TDBDataSet::OpenCursor(bool infoQuery) {
   OpenDatabase();
-  TDataSet::OpenCursor(infoQuery);
+  TBDEDataSet::OpenCursor(infoQuery);
 }
 
 void TDBDataSet::CloseCursor() {
-  TDataSet::CloseCursor();
+  TBDEDataSet::CloseCursor();
   CloseDatabase();
 }
 

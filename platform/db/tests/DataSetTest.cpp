@@ -558,3 +558,84 @@ TEST_F(DataSetTest, FieldEventsValidationAndDataSourceEvents) {
 }
 
 }  // namespace
+
+// A closed dataset names the columns its cursor would have (a designer lists them before
+// anything is opened), read without opening it: no events, no state change, nothing heard by
+// its data links. Persistent fields are named instead when it has them.
+TEST_F(DataSetTest, AClosedDatasetNamesItsColumnsWithoutOpening) {
+  ASSERT_EQ(Sql(file, "CREATE TABLE Made(Code VARCHAR(4) PRIMARY KEY, Title VARCHAR(30), Amount INTEGER);"), "");
+  std::vector<std::string> log;
+  Handlers before, after;
+  before.log = after.log = &log;
+  before.tag = "BeforeOpen";
+  after.tag = "AfterOpen";
+  TDataSource ds(nullptr);
+  RecordingLink link;
+  link.SetDataSource(&ds);
+  auto names = [](TDataSet* d) {
+    TStringList list;
+    d->GetFieldNames(&list);
+    return list.GetCommaText();
+  };
+
+  struct Case {
+    std::string table, sql, want;
+  };
+  for (const Case& c : {Case{"Made", "", "Code,Title,Amount"},
+                        Case{"", "SELECT Amount, Title FROM Made WHERE Amount > 3", "Amount,Title"}}) {
+    std::unique_ptr<TDBDataSet> d;
+    if (!c.table.empty()) {
+      auto* t = new TTable(nullptr);
+      t->SetTableName(c.table);
+      d.reset(t);
+    } else {
+      auto* q = new TQuery(nullptr);
+      q->GetSQL()->SetText(c.sql);
+      d.reset(q);
+    }
+    d->SetDatabaseName(dir);
+    d->BeforeOpen = {&before, &Handlers::DataSetEvent};
+    d->AfterOpen = {&after, &Handlers::DataSetEvent};
+    ds.SetDataSet(d.get());
+    link.log.clear();
+    EXPECT_EQ(names(d.get()), c.want) << c.sql;
+    EXPECT_EQ(names(d.get()), c.want) << "asked again";
+    EXPECT_FALSE(d->GetActive());
+    EXPECT_EQ(d->GetState(), dsInactive);
+    EXPECT_EQ(d->GetFieldCount(), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(link.log.empty());
+    // It opens as before, and open it names the same fields.
+    d->Open();
+    EXPECT_EQ(names(d.get()), c.want);
+    d->Close();
+    ds.SetDataSet(nullptr);
+    log.clear();
+  }
+
+  // Persistent fields are the dataset's fields, open or closed.
+  auto* t = new TTable(owner.get());
+  t->SetDatabaseName(dir);
+  t->SetTableName("Made");
+  auto* title = new TStringField(owner.get());
+  title->SetFieldName("Title");
+  title->SetSize(30);
+  title->SetDataSet(t);
+  EXPECT_EQ(names(t), "Title");
+
+  // A table that is not there: the engine's error, and an earlier list is not mixed in.
+  TTable missing(nullptr);
+  missing.SetDatabaseName(dir);
+  missing.SetTableName("Nowhere");
+  TStringList list;
+  list.Add("stale");
+  try {
+    missing.GetFieldNames(&list);
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.GetMessage().find("Nowhere"), std::string::npos) << e.GetMessage();
+  }
+  EXPECT_EQ(list.GetCount(), 0);
+  EXPECT_FALSE(missing.GetActive());
+  EXPECT_EQ(Sql(file, "SELECT name FROM sqlite_master WHERE name = 'Nowhere'"), "");
+}

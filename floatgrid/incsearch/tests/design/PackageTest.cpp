@@ -145,6 +145,12 @@ TEST_F(PackageTest, LinkFieldAndIndexListsComeFromTheLookupTable) {
   // Two lookup combos selected share one list.
   EXPECT_EQ(Row({lookup1, lookup2}, "LookupIndex").Values, Row({lookup1}, "LookupIndex").Values);
 
+  // A closed table, as a designer leaves it, offers the same lists.
+  table->Close();
+  EXPECT_EQ(Row({lookup1}, "LinkField").Values, fields);
+  EXPECT_EQ(Row({lookup1}, "LinkIndex").Values, indexes);
+  EXPECT_FALSE(table->GetActive());
+
   // A query as lookup dataset: nothing to choose.
   SetObjectProp(lookup2, "LookupSource", querySource);
   EXPECT_TRUE(Row({lookup2}, "LinkIndex").Values.empty());

@@ -823,7 +823,9 @@ public:
   TField* FieldByNumber(Integer fieldNo) const { return fields_->FieldByNumber(fieldNo); }
   TFieldDefs* GetFieldDefs() const { return fieldDefs_; }
   bool GetDefaultFields() const { return defaultFields_; }
-  void GetFieldNames(TStrings* list) const;
+  // The names of the dataset's fields; a closed dataset without persistent fields names the
+  // columns of its field definitions, read from the engine without opening it.
+  void GetFieldNames(TStrings* list);
   Variant GetFieldValues(const std::string& fieldName) const;
   void SetFieldValues(const std::string& fieldName, const Variant& v);
   bool GetAutoCalcFields() const { return autoCalcFields_; }
@@ -877,6 +879,10 @@ protected:
   friend class TDataLink;
   friend class TDataSource;
   friend class TFieldDef;
+  friend class TFieldDefs;
+
+  // Reads the field definitions of a closed dataset through a cursor opened for information.
+  void UpdateFieldDefs();
 
   // ---- What a descendant implements
   virtual TRecordBuffer AllocRecordBuffer() = 0;
@@ -912,6 +918,8 @@ protected:
                             bool syncCursor);
 
   // ---- Helpers for descendants
+  // With infoQuery the cursor is opened only to read the field definitions: no record is
+  // read and the dataset stays closed.
   virtual void OpenCursor(bool infoQuery);
   virtual void CloseCursor();
   virtual void DoBeforeOpen() { if (BeforeOpen) BeforeOpen(this); }

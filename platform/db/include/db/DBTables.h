@@ -237,6 +237,7 @@ public:
 protected:
   virtual hDBICur CreateHandle() = 0;
   virtual void DestroyHandle();
+  void OpenCursor(bool infoQuery) override;
   TRecordBuffer AllocRecordBuffer() override;
   void FreeRecordBuffer(TRecordBuffer& buffer) override;
   void GetBookmarkData(TRecordBuffer buffer, void* data) const override;
@@ -276,6 +277,7 @@ protected:
 
 private:
   static SmallInt FilterCallback(std::uintptr_t clientData, pBYTE recBuf, LongInt phyRecNo);
+  void OpenHandle();
   void ActivateFilters();
   void DeactivateFilters();
   bool RecordFilter(pBYTE recBuf);
