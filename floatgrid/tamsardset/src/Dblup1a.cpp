@@ -497,9 +497,10 @@ void TTamsard::DropDown() {
   if (dropDownCount_ == 0) rows = 1;
   rows = std::max(rows, 1);
   const TPoint p = ClientToScreen(TPoint{0, 0});
-  const int lw = list_->GetGridLineWidth();
-  int h = list_->GetListOptions().Contains(loRowLines) ? (list_->GetDefaultRowHeight() + lw) * rows + 4
-                                                       : list_->GetDefaultRowHeight() * rows + 4 + lw;
+  // The list's grid keeps GridLineWidth pixels after every row whether it draws the line or
+  // not, so each row takes its line width with or without row lines; counting one line for all
+  // rows left the last of them out.
+  int h = (list_->GetDefaultRowHeight() + list_->GetGridLineWidth()) * rows + 4;
   list_->HandleNeeded();
   const HWND lh = list_->GetHandle();
   const UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;

@@ -134,7 +134,8 @@ TEST_F(TamsardTest, TheListIsADesktopToolWindowThatNeverTakesTheFocus) {
   TPoint origin = c->ClientToScreen(TPoint{0, 0});
   EXPECT_EQ(lr.top, origin.y + c->GetHeight() - 1);
   EXPECT_EQ(lr.right, origin.x + c->GetWidth());
-  EXPECT_EQ(lr.bottom - lr.top, c->GetDefaultRowHeight() * 4 + 4 + 1);
+  // Each row with the line width its grid keeps after it (see TheOpenListShowsItsCountOfWholeRows).
+  EXPECT_EQ(lr.bottom - lr.top, (c->GetDefaultRowHeight() + list->GetGridLineWidth()) * 4 + 4);
   EXPECT_EQ(log_.dropDowns, 1);
   // Clicking a row picks it and closes the list; the focus never left the combo.
   RECT cr;
@@ -207,6 +208,43 @@ TEST_F(TamsardTest, WithoutTheButtonTheTextTakesTheWholeWidth) {
   c->SetShowSpeedButton(true);
   EXPECT_NE(c->GetButton(), nullptr);
   EXPECT_NE(c->GetButton()->GetGlyph(), nullptr);
+}
+
+// The open list shows DropDownCount whole rows (fewer when the list has fewer), with or
+// without row lines, and with the list scrolled to its last row no blank band below it.
+TEST_F(TamsardTest, TheOpenListShowsItsCountOfWholeRows) {
+  struct Case {
+    int count, rows, rowHeight, lineWidth;
+    bool rowLines;
+  };
+  const Case cases[] = {{8, 40, 24, 1, false}, {8, 40, 24, 1, true}, {3, 40, 24, 1, false}, {8, 5, 24, 1, false},
+                        {0, 40, 24, 1, false}, {6, 40, 18, 2, false}, {6, 40, 18, 2, true}, {12, 40, 16, 0, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("count " + std::to_string(k.count) + ", rows " + std::to_string(k.rows) + ", height " +
+                 std::to_string(k.rowHeight) + ", line " + std::to_string(k.lineWidth) + (k.rowLines ? ", row lines" : ""));
+    TForm* form = NewForm();
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < k.rows; ++i) rows.push_back({std::to_string(i), "Row " + std::to_string(100 + i)});
+    TTamsard* c = NewCombo(form, TTamsardStyle::csDropDownList, rows);
+    c->SetDropDownCount(k.count);
+    c->SetDefaultRowHeight(k.rowHeight);
+    c->GetList()->SetGridLineWidth(k.lineWidth);
+    if (k.rowLines) c->SetOptions(TStringGridPOptionss{loThumbTracking, loRowLines});
+    Focus(form, c);
+    c->DropDown();
+    D().RunUntilIdle();
+    TPopupGrid* list = c->GetList();
+    ASSERT_TRUE(c->GetListVisible());
+    const int shown = k.count == 0 ? 1 : std::min(k.count, k.rows);
+    EXPECT_EQ(list->GetVisibleRowCount(), shown);
+    // Scrolled to the last row, the rows still fill the list.
+    list->SetRow(k.rows - 1);
+    D().RunUntilIdle();
+    EXPECT_EQ(list->GetTopRow(), k.rows - shown);
+    c->CloseUp();
+    form->Free();
+    D().RunUntilIdle();
+  }
 }
 
 }  // namespace
