@@ -104,6 +104,7 @@ BEGIN_MESSAGE_MAP(TTamsard)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
   MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChanged)
+  MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)
 END_MESSAGE_MAP
 
 // ---- Construction ------------------------------------------------------------------------------
@@ -669,6 +670,16 @@ void TTamsard::WMCut(TMessage& message) {
 void TTamsard::CMEnabledChanged(TMessage& message) {
   INHERITED_MESSAGE(message);
   if (button_) button_->SetEnabled(GetEnabled());
+}
+
+// The edit window is multi-line, and a multi-line edit reports no change of its own when its
+// text is set: a text set through the control (a pick in the list, a display text or value set
+// by the program) is announced to OnChange here, as typing is by the window. Only the event:
+// completion works on typed text, and a pick marks the record changed itself (DataModified),
+// so a text the control sets from its field does not count as the user's change.
+void TTamsard::CMTextChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  TCustomEdit::Change();
 }
 
 void TTamsard::CMFontChanged(TMessage& message) {

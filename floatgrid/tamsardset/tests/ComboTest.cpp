@@ -210,6 +210,45 @@ TEST_F(TamsardTest, WithoutTheButtonTheTextTakesTheWholeWidth) {
   EXPECT_NE(c->GetButton()->GetGlyph(), nullptr);
 }
 
+// OnChange hears every change of the text, whoever makes it: a pick in the list, a display
+// text or value set by the program, typing; setting the text it already shows is no change.
+TEST_F(TamsardTest, OnChangeHearsEveryChangeOfTheText) {
+  for (TTamsardStyle style : {TTamsardStyle::csDropDown, TTamsardStyle::csDropDownList, TTamsardStyle::csIncSearch,
+                              TTamsardStyle::csIncSrchEdit}) {
+    SCOPED_TRACE(int(style));
+    TForm* form = NewForm();
+    TTamsard* c = NewCombo(form, style, {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+    c->OnChange = {&log_, &TTamsardLog::Change};
+    Focus(form, c);
+    log_.changes.clear();
+    c->DropDown();
+    D().RunUntilIdle();
+    TPopupGrid* list = c->GetList();
+    ASSERT_TRUE(c->GetListVisible());
+    const int row = [&] {
+      for (int r = 0; r < list->GetRowCount(); ++r)
+        if (list->GetCells(1, r) == "two") return r;
+      return -1;
+    }();
+    const TRect cell = list->CellRect(0, row);
+    D().Click(list->GetHandle(), cell.left + 5, cell.top + 3);
+    ASSERT_FALSE(c->GetListVisible());
+    ASSERT_EQ(c->GetText(), "two");
+    EXPECT_EQ(log_.changes, (std::vector<std::string>{"two"}));
+    log_.changes.clear();
+    c->SetDisplayValue("three");
+    EXPECT_EQ(log_.changes, (std::vector<std::string>{"three"}));
+    log_.changes.clear();
+    c->SetValue("one");
+    EXPECT_EQ(log_.changes, (std::vector<std::string>{"one"}));
+    log_.changes.clear();
+    c->SetDisplayValue("one");
+    EXPECT_TRUE(log_.changes.empty());
+    form->Free();
+    D().RunUntilIdle();
+  }
+}
+
 // The open list shows DropDownCount whole rows (fewer when the list has fewer), with or
 // without row lines, and with the list scrolled to its last row no blank band below it.
 TEST_F(TamsardTest, TheOpenListShowsItsCountOfWholeRows) {

@@ -23,7 +23,9 @@ public:
   bool cancel = true;
   std::vector<bool> recChanges;
   std::vector<std::string> errors;
+  std::vector<std::string> changes;  // the control's text at each OnChange
   void DropDown(TObject*) { ++dropDowns; }
+  void Change(TObject* sender) { changes.push_back(static_cast<TControl*>(sender)->GetText()); }
   void NewLookup(TObject*, bool& cancelled) {
     ++newLookups;
     cancelled = cancel;

@@ -337,6 +337,7 @@ protected:
   void CMExit(TMessage& message);
   void CMFontChanged(TMessage& message);
   void CMEnabledChanged(TMessage& message);
+  void CMTextChanged(TMessage& message);
 
   TPopupGrid* list_ = nullptr;
   TWinControl* panel_ = nullptr;
