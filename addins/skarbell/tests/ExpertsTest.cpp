@@ -1,9 +1,12 @@
 // The SKARBELL library loaded by a version-2 host from its Experts key: the Tools menu items,
 // the refused second entry call, the clicks' file checks, and unloading.
+#include "FpcOracle.h"
 #include "SkarbellFixture.h"
 
 #include <rtl/Registry.h>
 #include <skarbell/CodeLibrary.h>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -135,6 +138,63 @@ TEST(SkarbellInIdeHost, TheOlderIdeLoadsSkarbellAndItsSnippetsComeFromTheInstall
   TCodeLibrary lib;
   lib.Load(CodeTemplateFile());
   EXPECT_GE(lib.Items().size(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// The IDE host's scripted user fills the property wizard: combo boxes get the item named (the
+// class, the visibility) or the typed text (the type); the array box forces access methods,
+// so a data field cannot be chosen; values a control cannot take are errors and change
+// nothing.
+TEST(SkarbellInIdeHost, AScriptFillsTheWizardsComboBoxesAndAnArrayPropertyKeepsItsMethods) {
+  testing_support::TempRoot root("skarbell-formset");
+  const std::string w = root.Work();
+  const std::string bin = TEST_BINARY_DIR;
+  testing_support::WriteFile(w + "/Shapes.pas", testing_support::ReadFile(Data("Shapes.pas")));
+  const std::string on = "onformset \"Property Expert\" ";
+  const std::string show = "onformshow \"Property Expert\" ";
+  testing_support::WriteFile(w + "/script.txt",
+                             "addin " + bin + "/libSKARBELL.so\n"
+                             "open " + w + "/Shapes.pas\n" +
+                             on + "cbClass TFull\n" +
+                             on + "cbClass TNoSuch\n" +
+                             on + "edName Items\n" +
+                             on + "cbType string\n" +
+                             on + "cbVisibility hidden\n" +
+                             on + "cbVisibility public\n" +
+                             on + "chkArray 2\n" +
+                             on + "chkArray 1\n" +
+                             show + "cbClass\n" + show + "cbType\n" + show + "cbVisibility\n" + show + "chkArray\n" +
+                             "onform \"Property Expert\" btnNext\n" +
+                             on + "rbReadField 1\n" +
+                             on + "rbWriteNone 1\n" +
+                             show + "rbReadMethod\n" + show + "rbWriteMethod\n" +
+                             "onform \"Property Expert\" btnNext\n"
+                             "onform \"Property Expert\" btnInsert\n"
+                             "click ToolsPropertyExpertItem\n"
+                             "show\n");
+  int status = 0;
+  const std::string out = RunCommand(bin + "/idehost --ide 2 " + w + "/script.txt 2>&1", &status);
+  for (const char* line : {
+           "set cbClass on Property Expert to TFull\n",
+           "error: cannot set cbClass on Property Expert to TNoSuch: its list has no item TNoSuch\n",
+           "error: cannot set cbVisibility on Property Expert to hidden: its list has no item hidden\n",
+           "error: cannot set chkArray on Property Expert to 2: a check box takes 1 or 0\n",
+           "cbClass on Property Expert: \"TFull\"\n",
+           "cbType on Property Expert: \"string\"\n",
+           "cbVisibility on Property Expert: \"public\"\n",
+           "chkArray on Property Expert: checked\n",
+           "error: cannot set rbReadField on Property Expert to 1: it is disabled\n",
+           "error: cannot set rbWriteNone on Property Expert to 1: it is disabled\n",
+           "rbReadMethod on Property Expert: checked\n",
+           "rbWriteMethod on Property Expert: checked\n",
+           "    property Items[i: Integer]: string read GetItems write SetItems;\n",
+       })
+    EXPECT_NE(out.find(line), std::string::npos) << line << "--- output:\n" << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;  // the refused values
 }
 
 }  // namespace

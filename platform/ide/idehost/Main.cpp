@@ -63,11 +63,15 @@
 //                                `times` times, once by default): the user of the forms a
 //                                called entry runs; prints "pressed <button> on <caption>"
 //   onformset <caption> <control> <value>  once, when such a form shows: check (1) or clear
-//                                (0) its check box, or set its edit's text (a memo's with \n
-//                                between lines)
+//                                (0) its check box, check (1) its radio button, choose its
+//                                combo box's item of that text (or type it into a combo that
+//                                takes free text), or set its edit's text (a memo's with \n
+//                                between lines); a disabled control or a value the control
+//                                cannot take is an error
 //   onformshow <caption> <control>  once, when such a form shows: print the control's state
-//                                (check box, list items, edit text, label text, tree nodes,
-//                                or its place and size; "." is the form itself)
+//                                (check box, radio button, combo or edit text, list items,
+//                                label text, tree nodes, or its place and size; "." is the
+//                                form itself)
 //   onformshot <caption> <file.png>  once, when such a form shows: write the screen as PNG
 //                                (the actions of one form run in script order)
 //   menu [item]                  print the menu (or the named item's children)
@@ -92,6 +96,7 @@
 #include <rtl/SettingsRoot.h>
 #include <rtl/Strings.h>
 #include <vcl/ComCtrls.h>
+#include <vcl/ComboBox.h>
 #include <vcl/Forms.h>
 #include <vcl/ListBox.h>
 #include <vcl/Menus.h>
@@ -236,11 +241,14 @@ public:
           button->Click();
         } else if (a.kind == kSet) {
           --a.times;
-          if (auto* check = dynamic_cast<TCheckBox*>(control)) check->SetChecked(a.value == "1");
-          else if (auto* memo = dynamic_cast<TCustomMemo*>(control))
-            memo->SetText(StringReplace(a.value, "\\n", "\r\n", rfReplaceAll));  // "\n" breaks lines
-          else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) edit->SetText(a.value);
-          std::cout << "set " << a.control << " on " << a.caption << " to " << a.value << "\n";
+          const std::string refused = Set(control, a.value);
+          if (refused.empty()) {
+            std::cout << "set " << a.control << " on " << a.caption << " to " << a.value << "\n";
+          } else {
+            ++failures;
+            std::cout << "error: cannot set " << a.control << " on " << a.caption << " to " << a.value << ": "
+                      << refused << "\n";
+          }
         } else {
           --a.times;
           std::cout << a.control << " on " << a.caption << ": " << State(control) << "\n";
@@ -252,9 +260,49 @@ public:
     }
   }
 
+  int failures = 0;  // set actions refused
+
 private:
+  // Gives the control the value as its user would: checks (1) or clears (0) a box, chooses a
+  // combo box's item of that text (or types it where the combo takes free text), types an
+  // edit's text. Returns why it cannot, or "" when done.
+  static std::string Set(TControl* control, const std::string& value) {
+    if (!control->GetEnabled()) return "it is disabled";
+    if (auto* check = dynamic_cast<TCheckBox*>(control)) {
+      if (value != "1" && value != "0") return "a check box takes 1 or 0";
+      check->SetChecked(value == "1");
+    } else if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
+      if (value != "1") return "a radio button takes 1";
+      radio->SetChecked(true);
+    } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
+      return Choose(combo, value);
+    } else if (auto* memo = dynamic_cast<TCustomMemo*>(control)) {
+      memo->SetText(StringReplace(value, "\\n", "\r\n", rfReplaceAll));  // "\n" breaks lines
+    } else if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
+      edit->SetText(value);
+    } else {
+      return std::string("a ") + control->ClassName() + " takes no value";
+    }
+    return {};
+  }
+  // The combo box's item of that text is chosen, or where no item has it and the combo takes
+  // free text, the text is typed; the combo hears of it as of a user's choice or typing.
+  static std::string Choose(TCustomComboBox* combo, const std::string& value) {
+    const int index = combo->GetItems()->IndexOf(value);
+    const bool freeText = combo->GetStyle() == csDropDown || combo->GetStyle() == csSimple;
+    if (index < 0 && !freeText) return "its list has no item " + value;
+    if (index >= 0) combo->SetItemIndex(index);
+    else combo->SetText(value);
+    const HWND window = combo->GetHandle();
+    SendMessage(GetParent(window), WM_COMMAND,
+                MAKEWPARAM(WORD(GetDlgCtrlID(window)), WORD(index >= 0 ? CBN_SELCHANGE : CBN_EDITCHANGE)),
+                LPARAM(window));
+    return {};
+  }
   static std::string State(TControl* control) {
     if (auto* check = dynamic_cast<TCheckBox*>(control)) return check->GetChecked() ? "checked" : "unchecked";
+    if (auto* radio = dynamic_cast<TRadioButton*>(control)) return radio->GetChecked() ? "checked" : "unchecked";
+    if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) return "\"" + combo->GetText() + "\"";
     if (auto* list = dynamic_cast<TCustomListBox*>(control)) {
       TStrings* items = list->GetItems();
       std::vector<std::string> texts;
@@ -306,6 +354,8 @@ public:
     }
   }
   idehost::IdeWindows& Windows() { return *windows_; }
+  // How many values the scripted user of forms could not set.
+  int FormScriptFailures() const { return formScript_.failures; }
 
   // What the IDE kept from its last session comes back at its start: the add-ins that come
   // with it (registered at its first start), the packages installed through Install Package,
@@ -625,12 +675,11 @@ private:
     if (!c) throw Exception("No component " + name + " on the form");
     return c;
   }
+  // What the inspector shows for the property (a dotted path names a sub-property).
   std::string GetValue(const std::string& comp, const std::string& prop) {
     TObjectInspector inspector(Designer());
     inspector.Select({static_cast<TPersistent*>(Component(comp))});
-    for (const TInspectorRow& r : inspector.Rows())
-      if (SameText(r.Name, prop)) return r.Value;
-    return {};
+    return inspector.Value(prop);
   }
 
   idehost::Workspace ws_;
@@ -763,6 +812,7 @@ int main(int argc, char** argv) {
         if (!win::SaveScreenPng(shot)) ++failed;
       }
     }
+    failed += session.FormScriptFailures();
   }
   return failed ? 1 : 0;
 }

@@ -432,6 +432,11 @@ void TObjectInspector::SetValue(const std::string& propName, const std::string& 
   e->SetValue(value);
 }
 
+std::string TObjectInspector::Value(const std::string& propName) {
+  auto e = Find(propName);
+  return e->AllEqual() ? e->GetValue() : std::string();
+}
+
 void TObjectInspector::Edit(const std::string& propName) {
   auto e = Find(propName);
   RecordedChange change(designer_, selection_);

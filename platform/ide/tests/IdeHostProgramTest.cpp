@@ -143,3 +143,34 @@ TEST(IdeHostProgram, ValuesPrintAsUtf8) {
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
+
+// `set` prints the value the inspector shows afterwards, for a property of the component and
+// for a sub-property however deep; a path or value the inspector refuses is an error and the
+// value stays.
+TEST(IdeHostProgram, SetEchoesTheValueOfNestedProperties) {
+  testing_support::TempRoot root("idehostset");
+  const std::string w = root.Work();
+  WriteFile(w + "/script.txt",
+            "package Quennetset\n"
+            "drop TQuennet\n"
+            "set Quennet1 Width 150\n"
+            "set Quennet1 CalendarOptions.StartOfWeek swMonday\n"
+            "set Quennet1 Font.Size 12\n"
+            "set Quennet1 CalendarOptions.DateFont.Style.fsBold True\n"
+            "set Quennet1 CalendarOptions.StartOfWeek swNoDay\n"
+            "set Quennet1 CalendarOptions.NoSuch 1\n"
+            "set Quennet1 CalendarOptions.StartOfWeek swFriday\n");
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string expected =
+      "Quennet1.Width = 150\n"
+      "Quennet1.CalendarOptions.StartOfWeek = swMonday\n"
+      "Quennet1.Font.Size = 12\n"
+      "Quennet1.CalendarOptions.DateFont.Style.fsBold = True\n"
+      "error: Invalid property value\n"
+      "error: No property CalendarOptions.NoSuch to edit\n"
+      "Quennet1.CalendarOptions.StartOfWeek = swFriday";
+  EXPECT_NE(out.find(expected), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+}

@@ -169,6 +169,9 @@ public:
   // it is read-only. "Font.Size" names a sub-property. The change (and Edit's) is recorded for
   // the designer's Undo.
   void SetValue(const std::string& propName, const std::string& value);
+  // The value the named property's editor shows ("Font.Size" names a sub-property);
+  // EDesignError when there is no such row.
+  std::string Value(const std::string& propName);
   // Runs the named property's Edit (its dialog); "Parent.Sub" names a sub-property.
   void Edit(const std::string& propName);
 
