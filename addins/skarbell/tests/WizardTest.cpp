@@ -12,6 +12,8 @@
 #include <vcl/StdCtrls.h>
 #include <win/Messages.h>
 #include <win/System.h>
+#include <rtl/Registry.h>
+#include <skarbell/PropDefaults.h>
 
 #include <gdi/Surface.h>
 
@@ -296,5 +298,116 @@ TEST_F(WizardTest, EnumeratedTypesListTColorOnce) {
   });
   EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
 }
+
+// However the array flag comes to be set, both access groups are forced to Method and their None
+// and Data Field choices take no click: an array property read or written through a data field
+// would not compile.
+class ArrayFlagTest;
+struct ArrayFlagWay {
+  const char* name;
+  // Runs before the wizard opens (settings written, or an earlier opening that saves options).
+  std::function<void(ArrayFlagTest&)> beforeOpening;
+  // Runs on the first page once class, name, type and visibility are filled in.
+  std::function<void(ArrayFlagTest&)> setFlag;
+};
+
+// Names the case in the test's output.
+void PrintTo(const ArrayFlagWay& way, std::ostream* out) { *out << way.name; }
+
+class ArrayFlagTest : public WizardTest, public ::testing::WithParamInterface<ArrayFlagWay> {
+public:
+  using WizardTest::driver_;
+  using WizardTest::host_;
+  using WizardTest::Part;
+  using WizardTest::Press;
+  using WizardTest::WhenIdle;
+  // Moves a list box's choice one up by key.
+  void OneUp(TWinControl* control) {
+    control->SetFocus();
+    driver_->Key(VK_UP);
+    driver_->RunUntilIdle();
+  }
+};
+
+const ArrayFlagWay kArrayFlagWays[] = {
+    {"BoxClicked", nullptr, [](ArrayFlagTest& t) { t.Press("chkArray"); }},
+    {"SpaceOnTheBox", nullptr,
+     [](ArrayFlagTest& t) {
+       t.Part<TCheckBox>("chkArray")->SetFocus();
+       t.driver_->Key(VK_SPACE);
+       t.driver_->RunUntilIdle();
+     }},
+    {"CheckedAgainAfterChoosingDataFields", nullptr,
+     [](ArrayFlagTest& t) {
+       t.Press("chkArray");
+       t.Press("chkArray");
+       t.Press("btnNext");
+       t.Press("rbReadField");
+       t.Press("rbWriteNone");
+       t.Press("btnBack");
+       t.Press("chkArray");
+     }},
+    {"SavedOnTheOptionsPage",
+     [](ArrayFlagTest& t) {
+       t.WhenIdle([&t] {
+         t.Press("btnOptions");
+         t.Press("chkOptArray");
+         t.OneUp(t.Part<TComboBox>("cbOptWrite"));  // "direct" to "none"
+         t.Press("btnInsert");
+       });
+       EXPECT_TRUE(t.host_->ClickMenuItem("ToolsPropertyExpertItem"));
+     },
+     nullptr},
+    {"ASettingsValue",
+     [](ArrayFlagTest&) {
+       TRegistry reg;
+       reg.SetRootKey(HKEY_CURRENT_USER);
+       ASSERT_TRUE(reg.OpenKey(std::string(SkarbellKey) + "\\PropExpert", true));
+       reg.WriteBool("ArrayProp", true);
+       reg.WriteInteger("ReadAccessType", 1);
+       reg.WriteInteger("WriteAccessType", 0);
+     },
+     nullptr},
+};
+
+TEST_P(ArrayFlagTest, ForcesAccessMethods) {
+  const ArrayFlagWay& way = GetParam();
+  Open("Shapes.pas", ReadFile(Data("Shapes.pas")));
+  if (way.beforeOpening) way.beforeOpening(*this);
+  std::vector<std::string> wrong;
+  WhenIdle([&] {
+    ChooseClass("TFull");
+    TypeInto("edName", "Items");
+    TypeInto("cbType", "string");
+    OneUp(Part<TComboBox>("cbVisibility"));  // array properties cannot be published
+    if (way.setFlag) way.setFlag(*this);
+    EXPECT_TRUE(Part<TCheckBox>("chkArray")->GetChecked());
+    Press("btnNext");
+    EXPECT_EQ(StatusPage(), "Page 2 of 3");
+    // A click on each refused choice, as on a disabled control, changes nothing.
+    for (const char* refused : {"rbReadNone", "rbReadField", "rbWriteNone", "rbWriteField"}) {
+      TControl* c = Part<TControl>(refused);
+      if (c->GetEnabled()) wrong.push_back(std::string(refused) + " enabled");
+      TPoint p = c->ClientToScreen(TPoint{8, c->GetHeight() / 2});
+      driver_->Click(p.x, p.y);
+      driver_->RunUntilIdle();
+    }
+    for (const char* forced : {"rbReadMethod", "rbWriteMethod"})
+      if (!Part<TRadioButton>(forced)->GetChecked()) wrong.push_back(std::string(forced) + " not chosen");
+    Press("btnNext");
+    Press("btnInsert");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_TRUE(idle_.scripts.empty());
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+  std::string after = Buffer();
+  EXPECT_NE(after.find("    property Items[i: Integer]: string read GetItems write SetItems;\r\n"), std::string::npos)
+      << after;
+  std::string members = CompileMembers(work_ + "/array-" + way.name, after, "TFull");
+  EXPECT_NE(members.find("prop public Items"), std::string::npos) << members;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ArrayFlagTest, ::testing::ValuesIn(kArrayFlagWays),
+                         [](const ::testing::TestParamInfo<ArrayFlagWay>& info) { return info.param.name; });
 
 }  // namespace
