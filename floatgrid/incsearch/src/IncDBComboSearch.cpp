@@ -14,12 +14,27 @@ void TCustomDBIncCombo::DoOnCustomSearchRec(TDataSet* dataSet, const std::string
 
 bool TCustomDBIncCombo::RunKeystrokeSearch(TDataSet* dataSet, TField* display, TBookmark& bookmark,
                                            brenwick::SearchOutcome& outcome) {
-  brenwick::SearchRequest request{this, dataSet, display, searchText_, wendrith_, sequentialSearch_, lookupIndex_,
-                                  OnCustomSearch, OnCustomSearchRec, OnValidateSearch};
+  brenwick::SearchRequest request{this,
+                                  dataSet,
+                                  display,
+                                  searchText_,
+                                  wendrith_,
+                                  sequentialSearch_,
+                                  lookupIndex_,
+                                  OnCustomSearch,
+                                  OnCustomSearchRec,
+                                  OnValidateSearch,
+                                  [this](const EDBEngineError& e) { return MissingIndexReported(e, lookupIndex_); }};
   brenwick::RunSearch(request, bookmark, outcome);
   foundText_ = outcome.foundText;
   int count = 0;
   return CompareSearchText(searchText_, foundText_, false, true, count);
+}
+
+bool TCustomDBIncCombo::MissingIndexReported(const EDBEngineError& error, const std::string& name) {
+  if (!brenwick::IsMissingIndexError(error)) return false;
+  if (quietIndexErrors_) return true;
+  return !missingIndexesReported_.insert(name).second;
 }
 
 bool TCustomDBIncCombo::RestoreSearchRange(TDataSet* dataSet, bool indexChanged, bool hadRange,
@@ -29,18 +44,21 @@ bool TCustomDBIncCombo::RestoreSearchRange(TDataSet* dataSet, bool indexChanged,
 }
 
 // The record reached is kept through the range's return when it is a match, or the first
-// record an emptied search text went to.
+// record an emptied search text went to; a switch to a missing index moved nothing, and the
+// record stays.
 bool TCustomDBIncCombo::FinishSearch(TDataSet* dataSet, const brenwick::SearchOutcome& outcome, bool whole) {
   std::vector<Byte> copy;
   if (outcome.indexChanged && outcome.hadRange &&
-      (outcome.found || whole || (searchText_.empty() && GetStyle() == csIncSearch)))
+      (outcome.found || whole || outcome.indexMissing || (searchText_.empty() && GetStyle() == csIncSearch)))
     copy = brenwick::CopyActiveRecord(dataSet);
   return PutIndexAndRangeBack(dataSet, outcome, copy.empty() ? nullptr : &copy);
 }
 
 void TCustomDBIncCombo::AbandonSearch(TDataSet* dataSet, const brenwick::SearchOutcome& outcome,
                                       const TBookmark& bookmark, bool sync) {
-  PutIndexAndRangeBack(dataSet, outcome, nullptr);
+  std::vector<Byte> copy;
+  if (outcome.indexMissing && outcome.hadRange) copy = brenwick::CopyActiveRecord(dataSet);
+  PutIndexAndRangeBack(dataSet, outcome, copy.empty() ? nullptr : &copy);
   LeaveSearch(dataSet, bookmark, sync);
 }
 

@@ -99,17 +99,26 @@ bool TCustomDBIncLookupCombo::LocateDataField() {
         found = d->Locate(linkField_, v, TLocateOptions());
       } else if (table) {
         hadRange = table->GetRangeStartFieldCount() > 0;
+        bool indexMissing = false;
         if (!linkIndex_.empty() && linkIndex_ != table->GetIndexName()) {
-          table->SetIndexName(linkIndex_);
+          // Marked first: a switch that fails has lifted the range, which the clean-up puts back.
           indexChanged = true;
+          try {
+            table->SetIndexName(linkIndex_);
+          } catch (const EDBEngineError& e) {
+            if (!MissingIndexReported(e, linkIndex_)) throw;
+            indexMissing = true;
+          }
         } else if (linkIndex_.empty() && !IsCurrentIndexValid(table, linkField_) && !table->GetMasterSource()) {
           table->SetIndexFieldNames(linkField_);
           indexChanged = true;
         }
-        table->EditKey();
-        brenwick::CopyMasterKey(table);
-        table->FieldByName(linkField_)->SetAsString(v);
-        found = table->GotoKey();
+        if (!indexMissing) {
+          table->EditKey();
+          brenwick::CopyMasterKey(table);
+          table->FieldByName(linkField_)->SetAsString(v);
+          found = table->GotoKey();
+        }
       }
       bool accept = false;
       while (found && !accept) {
@@ -150,10 +159,12 @@ void TCustomDBIncLookupCombo::GetDisplayText(bool paintCopy, std::string& s) {
   if (cursor) DbiDeactivateFilter(cursor, filter_);
   TBookmark bookmark = d->GetBookmark();
   d->DisableControls();
+  quietIndexErrors_ = true;
   try {
     if (LocateDataField()) s = display->GetDisplayText();
   } catch (...) {
   }
+  quietIndexErrors_ = false;
   try {
     if (!bookmark.empty()) d->GotoBookmark(bookmark);
   } catch (...) {

@@ -29,9 +29,40 @@ std::string ConvertSearchText(TField* display, const std::string& s) {
     throw;
   }
 }
+
+enum class KeyText { Set, Ignored, EndsPasses };
+
+// Puts the pass text s into the display field as the key. A text that the key field cannot
+// hold goes on as an error, except under Wendrith: the engine's value-translation error and
+// a text that is no number are ignored (the search goes on with the key as it is), and a text
+// the passes padded with zeros that the field cannot hold (beyond an integer's range) ends
+// the passes: the user never typed that value.
+KeyText SetKeyText(TField* display, const std::string& s, const brenwick::SearchRequest& r) {
+  const bool padded = s.size() > r.searchText.size();
+  try {
+    if (display->OnSetText) display->OnSetText(display, s);
+    else display->SetAsString(s);
+  } catch (const EDBEngineError& e) {
+    if (r.wendrith && IsValueTranslationError(e)) return KeyText::Ignored;
+    if (padded) return KeyText::EndsPasses;
+    throw;
+  } catch (const EDatabaseError&) {
+    if (padded) return KeyText::EndsPasses;
+    throw;
+  } catch (const EConvertError&) {
+    if (padded) return KeyText::EndsPasses;
+    if (r.wendrith) return KeyText::Ignored;
+    throw;
+  }
+  return KeyText::Set;
+}
 }  // namespace
 
 namespace brenwick {
+
+bool IsMissingIndexError(const EDBEngineError& e) {
+  return e.GetErrorCount() > 0 && e.GetErrors(0)->GetErrorCode() == DBIERR_NOSUCHINDEX;
+}
 
 void CopyMasterKey(TTable* table) {
   TDataSource* master = table->GetMasterSource();
@@ -104,8 +135,19 @@ void RunSearch(const SearchRequest& r, TBookmark& bookmark, SearchOutcome& out) 
             table->First();
           } else {
             if (!r.lookupIndex.empty() && r.lookupIndex != table->GetIndexName()) {
-              table->SetIndexName(r.lookupIndex);
+              // Marked first: a switch that fails has lifted the range, which the clean-up
+              // puts back.
               out.indexChanged = true;
+              try {
+                table->SetIndexName(r.lookupIndex);
+              } catch (const EDBEngineError& e) {
+                if (!IsMissingIndexError(e)) throw;
+                out.indexMissing = true;
+                if (!r.indexMissing || !r.indexMissing(e)) throw;
+                out.found = false;
+                out.foundText.clear();
+                return;
+              }
             } else if (r.lookupIndex.empty() && !IsCurrentIndexValid(table, display->GetFieldName()) &&
                        !table->GetMasterSource()) {
               table->SetIndexFieldNames(display->GetFieldName());
@@ -116,16 +158,17 @@ void RunSearch(const SearchRequest& r, TBookmark& bookmark, SearchOutcome& out) 
               table->ApplyRange();
             }
             table->EditKey();
-            CopyMasterKey(table);
+            KeyText key = KeyText::Set;
             try {
-              if (display->OnSetText) display->OnSetText(display, s);
-              else display->SetAsString(s);
-            } catch (const EDBEngineError& e) {
-              if (!(r.wendrith && IsValueTranslationError(e))) throw;
-            } catch (const EConvertError&) {
-              // A text that the key field cannot hold (letters in a number): under Wendrith
-              // the search goes on like the engine's value-translation error.
-              if (!r.wendrith) throw;
+              CopyMasterKey(table);
+              key = SetKeyText(display, s, r);
+            } catch (...) {
+              table->Cancel();
+              throw;
+            }
+            if (key == KeyText::EndsPasses) {
+              table->Cancel();
+              break;
             }
             table->GotoNearest();
           }

@@ -5,6 +5,7 @@
 #include <brenwickset/IncMisc.h>
 #include <db/DBTables.h>
 
+#include <functional>
 #include <vector>
 
 namespace brenwick {
@@ -18,10 +19,15 @@ struct SearchRequest {
   std::string lookupIndex;
   TSearchNotifyEvent custom, customRec;
   TValidateEvent validate;
+  // Given the error of a switch to a lookupIndex that the table does not have: true when the
+  // search is to find nothing quietly, false to let the error go on.
+  std::function<bool(const EDBEngineError&)> indexMissing;
 };
 
 struct SearchOutcome {
   bool found = false;
+  // The index named for the search is not there.
+  bool indexMissing = false;
   bool indexChanged = false;
   bool hadRange = false;
   std::string foundText;
@@ -38,6 +44,8 @@ void CopyMasterKey(TTable* table);
 // range's first record).
 bool RestoreRange(TDataSet* dataSet, bool indexChanged, bool hadRange, const std::vector<Byte>* copy,
                   TDataLink* list, int rows);
+// Whether an engine error says that an index of that name does not exist.
+bool IsMissingIndexError(const EDBEngineError& e);
 // A copy of the dataset's active record buffer (record-size bytes, zero-filled).
 std::vector<Byte> CopyActiveRecord(TDataSet* dataSet);
 

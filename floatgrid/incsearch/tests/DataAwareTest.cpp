@@ -505,4 +505,96 @@ TEST_F(DataAwareTest, AFailedSaveOnTabShowsOneMessageAndKeepsTheFocus) {
     delete countries;
   }
 }
+// An index name that the lookup table does not have is the designer's mistake: it is
+// reported once, by the first keystroke or record move that needs it, not at every one; the
+// table keeps its index, its range, its record and its browsing state.
+TEST_F(DataAwareTest, AMissingIndexIsReportedOnceAndTheTableKeepsItsRange) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY", "ByNum");
+  countries->SetRange({Variant(200)}, {Variant(399)});
+  const int inRange = countries->GetRecordCount();
+  ASSERT_EQ(std::to_string(inRange), Sql("SELECT COUNT(*) FROM COUNTRY WHERE NUM BETWEEN 200 AND 399"));
+  auto* combo = NewLookup<TDBIncLookupCombo>(customers, countries);
+  combo->SetLookupIndex("Nope");
+  Focus(combo);
+  const std::string shown = combo->GetText();
+  const std::string country = countries->FieldByName("CODE")->GetAsString();
+  combo->SelectAll();
+  log_.errors.clear();
+  D().Type("ger");
+  D().RunUntilIdle();
+  ASSERT_EQ(log_.errors.size(), 1u);
+  EXPECT_NE(log_.errors[0].find("Nope"), std::string::npos) << log_.errors[0];
+  D().Type("many");
+  D().RunUntilIdle();
+  EXPECT_EQ(log_.errors.size(), 1u);
+  EXPECT_EQ(combo->GetText(), shown);  // nothing found: the keys were refused
+  EXPECT_EQ(countries->GetState(), dsBrowse);
+  EXPECT_EQ(countries->GetIndexName(), "ByNum");
+  EXPECT_EQ(countries->GetRecordCount(), inRange);
+  EXPECT_EQ(countries->FieldByName("CODE")->GetAsString(), country);
+
+  // Mended, the same keys find the country.
+  combo->SetLookupIndex("ByName");
+  combo->SelectAll();
+  D().Type("ger");
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "Germany");
+  EXPECT_EQ(log_.errors.size(), 1u);
+  EXPECT_EQ(countries->GetRecordCount(), inRange);
+  customers->Cancel();
+  Leave();
+
+  // LinkIndex: the first record move reports it, later ones show no country.
+  combo->SetLookupIndex("");
+  combo->SetLinkIndex("Nope2");
+  int reported = 0;
+  for (int i = 0; i < 5; ++i) {
+    try {
+      if (i == 0) customers->First();
+      else customers->Next();
+    } catch (const EDBEngineError& e) {
+      ++reported;
+      EXPECT_NE(e.GetMessage().find("Nope2"), std::string::npos) << e.GetMessage();
+    }
+  }
+  EXPECT_EQ(reported, 1);
+  D().RunUntilIdle();
+  EXPECT_EQ(combo->GetText(), "");
+  EXPECT_EQ(countries->GetState(), dsBrowse);
+  EXPECT_EQ(countries->GetIndexName(), "ByNum");
+  EXPECT_EQ(countries->GetRecordCount(), inRange);
+}
+
+// The passes of Wendrith pad the typed text with zeros up to the field's width; a padded text
+// that an integer cannot hold ends them quietly, while an error in what the user typed still
+// shows. Either way the lookup table leaves key editing.
+TEST_F(DataAwareTest, WendrithPassesNeverShowAPaddedValue) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY", "ByNum");
+  auto* combo = NewLookup<TDBIncLookupCombo>(customers, countries);
+  combo->SetLookupDisplay("NUM;NAME");
+  struct Case {
+    bool wendrith;
+    std::string keys;
+    std::size_t errors;
+    std::string text;
+  };
+  // 90 is the Solomon Islands' number, and none starts with 95: the 5 is refused.
+  for (const Case& c : {Case{true, "95", 0, "90"}, Case{true, "9", 0, "90"}, Case{true, "2", 0, "20"},
+                        Case{false, "x", 1, ""}}) {
+    SCOPED_TRACE(c.keys);
+    combo->SetWendrith(c.wendrith);
+    Focus(combo);
+    combo->SelectAll();
+    log_.errors.clear();
+    D().Type(c.keys);
+    D().RunUntilIdle();
+    EXPECT_EQ(log_.errors.size(), c.errors) << (log_.errors.empty() ? "" : log_.errors[0]);
+    for (const std::string& e : log_.errors) EXPECT_EQ(e.find("000"), std::string::npos) << e;
+    if (!c.text.empty()) EXPECT_EQ(combo->GetText(), c.text);
+    EXPECT_EQ(countries->GetState(), dsBrowse);
+    customers->Cancel();
+  }
+}
 }  // namespace

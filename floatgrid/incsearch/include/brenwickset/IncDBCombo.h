@@ -13,6 +13,7 @@
 #include <db/DBTables.h>
 #include <dbctrls/DBGrids.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,11 @@ protected:
   bool RunKeystrokeSearch(TDataSet* dataSet, TField* display, TBookmark& bookmark, brenwick::SearchOutcome& outcome);
   // Puts back the index a search switched to.
   virtual void PutSearchIndexBack() {}
+  // An index name that the table does not have is reported once, by the first search or
+  // locate that needs it (its error goes on), not at every keystroke or record move. True
+  // when error is that of a missing index already reported (or met while painting copies,
+  // which report nothing): the search or locate then quietly finds nothing.
+  bool MissingIndexReported(const EDBEngineError& error, const std::string& name);
   // Puts back a range an index switch lifted (brenwick::RestoreRange, with the grid's rows).
   bool RestoreSearchRange(TDataSet* dataSet, bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
   // After a search: the index and the range back, the record reached kept when it counts;
@@ -176,6 +182,10 @@ protected:
   void WMFreeClosedGrid(TMessage& message);
 
   std::string lookupDisplay_, lookupIndex_;
+  // The index names found missing and already reported.
+  std::set<std::string> missingIndexesReported_;
+  // Set while copies are painted: a missing index is left for a search or locate to report.
+  bool quietIndexErrors_ = false;
   TDBDropDownOptions* options_ = nullptr;
   bool wendrith_ = false;
   bool sequentialSearch_ = false;
