@@ -101,6 +101,7 @@
 #include <vcl/ListBox.h>
 #include <vcl/Menus.h>
 #include <vcl/StdCtrls.h>
+#include <win/CtlMessages.h>
 #include <win/Desktop.h>
 #include <win/Window.h>
 
