@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(TCustomQuennet)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(WM_LBUTTONUP, TWMMouse, WMLButtonUp)
   MESSAGE_HANDLER(CM_FREECALENDAR, TMessage, CMFreeCalendar)
+  MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)
 END_MESSAGE_MAP
 
 TCustomQuennet::TCustomQuennet(TComponent* owner) : TFloatingEdit(owner) {

@@ -27,6 +27,14 @@ void TCustomQuennet::Change() {
   if (GetComponentState().Empty()) TCustomEdit::Change();
 }
 
+// The edit window is multi-line (it floats over grids), and a multi-line edit reports no change
+// when its text is set; the control sets every text itself (typing commits through the text),
+// so each change is announced here.
+void TCustomQuennet::CMTextChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  Change();
+}
+
 // ---- Editing state ----------------------------------------------------------------------------
 void TCustomQuennet::SetEditing(bool value) {
   if (editTracking_) editing_ = value;

@@ -10,6 +10,7 @@
 #include <vcl/StdCtrls.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -61,6 +62,54 @@ TEST_F(TypingTest, DigitsFlowIntoTheNextCellsAndTheCenturyIsTodays) {
     EXPECT_EQ(Beeps(), 0);
     form->Free();
   }
+}
+
+// Every change of the text at run time fires OnChange: each accepted keystroke, a date set by
+// the program, blanking with Delete, the format switch on leaving; a refused key changes nothing.
+TEST_F(TypingTest, OnChangeFiresForEveryChangeOfTheText) {
+  TForm* form = NewForm();
+  TQuennet* edit = NewEdit(form, "MM/DD/YY");
+  edit->SetCanBeBlank(true);
+  auto* other = new TEdit(form);
+  other->SetParent(form);
+  other->SetBounds(20, 80, 100, 24);
+  Focus(form, edit);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"typing 1", [&] { D().Type("1"); }, true},
+      {"typing 2", [&] { D().Type("2"); }, true},
+      {"typing the rest, then a refused slash", [&] { D().Type("2597/"); }, true},
+      {"the program sets a date", [&] { edit->SetDate(EncodeDate(1999, 3, 4)); }, true},
+      {"Delete with the whole text selected", [&] {
+         edit->SelectAll();
+         D().Key(VK_DELETE);
+       }, true},
+      {"typing into the blank control", [&] { D().Type("7"); }, true},
+      {"leaving it", [&] {
+         D().Type("0499");
+         other->SetFocus();
+         D().RunUntilIdle();
+       }, true},
+  };
+  for (const Step& s : steps) {
+    log_.changes = 0;
+    const std::string before = edit->GetText();
+    s.act();
+    EXPECT_NE(edit->GetText(), before) << s.what;
+    EXPECT_GT(log_.changes, 0) << s.what << ": " << before << " -> " << edit->GetText();
+  }
+  // A refused key alone: no change, no event.
+  edit->SetFocus();
+  D().RunUntilIdle();
+  log_.changes = 0;
+  const std::string before = edit->GetText();
+  D().Type("-");
+  EXPECT_EQ(edit->GetText(), before);
+  EXPECT_EQ(log_.changes, 0);
 }
 
 TEST_F(TypingTest, RefusedKeysBeepAndChangeNothing) {

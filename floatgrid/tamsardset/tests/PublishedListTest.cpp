@@ -43,5 +43,5 @@ TEST(TamsardPublished, TheComboAndItsDataAwareFormPublishTheirLists) {
   } cases[] = {{TTamsard::StaticClass(), ComboList()}, {TDBTamsard::StaticClass(), dataAware}};
   // ReadOnly is the data link's on the data-aware form, under the same name.
   for (auto& c : cases)
-    EXPECT_EQ(PublishedListDifferences(c.cls, c.list, TPublishedOrder::Any), "") << c.cls->ClassName();
+    EXPECT_EQ(PublishedListDifferences(c.cls, c.list, TPublishedOrder::AsListed), "") << c.cls->ClassName();
 }

@@ -416,6 +416,7 @@ private:
   bool AppendMissingCells(std::string& s, const std::string& format);
   // Frees a calendar closed from inside its own mouse handling, once that has returned.
   void CMFreeCalendar(TMessage& message);
+  void CMTextChanged(TMessage& message);
 
   std::string currentFormat_;
   Word month_ = 0;
