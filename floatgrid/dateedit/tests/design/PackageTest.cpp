@@ -90,6 +90,10 @@ TEST_F(PackageTest, OneAboutVerbShowsTheAboutBox) {
   EXPECT_EQ(Screen->GetCustomFormCount(), forms);  // freed after it closed
 }
 
+TEST_F(PackageTest, EscapeClosesTheAboutBoxAndItsAcceleratorsAreUnique) {
+  ExpectEscapeClosesAbout("Quennetset", "TQuennet");
+}
+
 TEST_F(PackageTest, FormatPropertiesOfferTheSortedPresets) {
   packages_.LoadPackage("Quennetset");
   designer_ = std::make_unique<TFormDesigner>(nullptr, "Form1");
