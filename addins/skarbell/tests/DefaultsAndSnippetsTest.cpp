@@ -84,6 +84,79 @@ TEST_F(SkarbellTest, DefaultsOutOfRangeFallBackAndWrongKindsRaise) {
   EXPECT_THROW(d.Load(), Exception);
 }
 
+// The accessor reads a value of a subkey named relative to its key, or from the root with a
+// leading "\", falls back to the default when the subkey or the value is missing, and leaves
+// its own key current afterwards.
+TEST_F(SkarbellTest, RegIniFileFixReadsSubkeysAndFallsBack) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Base\\Sub", true));
+    reg.WriteString("Text", "below");
+    reg.WriteInteger("Number", 42);
+    reg.WriteBool("Flag", true);
+    ASSERT_TRUE(reg.OpenKey("\\Other", true));
+    reg.WriteString("Text", "from the root");
+  }
+  TRegIniFileFix fix("\\Base");
+  // Each read as text: strings with the default "default", integers with -1, flags with false.
+  enum Kind { kString, kInteger, kBool };
+  struct Case {
+    const char* section;
+    const char* name;
+    Kind kind;
+    std::string expected;
+  } cases[] = {
+      {"Sub", "Text", kString, "below"},
+      {"Sub", "Number", kInteger, "42"},
+      {"Sub", "Flag", kBool, "1"},
+      {"Sub", "Missing", kString, "default"},
+      {"Sub", "Missing", kInteger, "-1"},
+      {"Sub", "Missing", kBool, "0"},
+      {"NoSuchSub", "Text", kString, "default"},
+      {"\\Other", "Text", kString, "from the root"},
+      {"\\NoSuchRoot", "Number", kInteger, "-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + " " + c.name);
+    std::string got = c.kind == kString    ? fix.ReadString(c.section, c.name, "default")
+                      : c.kind == kInteger ? std::to_string(fix.ReadInteger(c.section, c.name, -1))
+                                           : std::to_string(fix.ReadBool(c.section, c.name, false));
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(fix.GetCurrentPath(), "Base");  // its own key is current again
+  }
+  // A value of another kind is the registry's error, and the key is still restored.
+  EXPECT_THROW(fix.ReadInteger("Sub", "Text", -1), Exception);
+  EXPECT_EQ(fix.GetCurrentPath(), "Base");
+}
+
+// The saved defaults as they lie in the store's file, read without the registry layer: each
+// name once, numbers and flags as integers, texts as strings.
+TEST_F(SkarbellTest, SavedDefaultsAreIntegersAndStringsInTheStoreFile) {
+  TPropDefault d;
+  d.DataType = "TColor";
+  d.Visibility = 4;
+  d.ArrayProp = true;
+  d.ArrayIndex = "Row, Col: Integer";
+  d.ReadAccessType = 2;
+  d.WriteAccessType = 0;
+  d.MethodVisibility = 1;
+  d.MethodOverride = 3;
+  d.Save();
+  const std::string file = testing_support::ReadFile(root_->Settings() + "/registry/HKEY_CURRENT_USER.reg");
+  const char* const expected[] = {
+      "K\tSOFTWARE\tTEVANNE\tLUMBREL\t2.0\tSkarbell\tPropExpert\n",
+      "V\tDataType\t1\tTColor\n",     "V\tVisibility\t4\t4\n",          "V\tArrayProp\t4\t1\n",
+      "V\tArrayIndex\t1\tRow, Col: Integer\n", "V\tReadAccessType\t4\t2\n", "V\tWriteAccessType\t4\t0\n",
+      "V\tReadMethodPrefix\t1\tGet\n", "V\tWriteMethodPrefix\t1\tSet\n", "V\tDataFieldPrefix\t1\tF\n",
+      "V\tMethodVisibility\t4\t1\n",   "V\tMethodOverride\t4\t3\n",
+  };
+  for (const char* line : expected) {
+    const std::size_t at = file.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "--- file:\n" << file;
+    if (at != std::string::npos) EXPECT_EQ(file.find(line, at + 1), std::string::npos) << "twice: " << line;
+  }
+}
+
 const std::string kTemplates =
     "; the IDE's own comment lines\r\n"
     "; stay before the first header\r\n"
