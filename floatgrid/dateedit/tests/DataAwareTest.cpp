@@ -95,6 +95,7 @@ TEST_F(DataAwareTest, TypeLeaveAndPostWriteTheIsoDate) {
   auto* other = Add<TEdit>(form_, 20, 20);
   Focus(form_, edit);
   D().Type("03");
+  EXPECT_GT(log_.changes, 0);  // linked to its data source, it still reports its changes
   EXPECT_EQ(table_->GetState(), dsEdit);  // the first accepted key started the edit
   EXPECT_EQ(edit->GetText(), "03/25/1997");
   other->SetFocus();
