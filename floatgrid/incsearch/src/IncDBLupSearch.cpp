@@ -115,8 +115,13 @@ bool TCustomDBIncLookupCombo::LocateDataField() {
         }
         if (!indexMissing) {
           table->EditKey();
-          brenwick::CopyMasterKey(table);
-          table->FieldByName(linkField_)->SetAsString(v);
+          try {
+            brenwick::CopyMasterKey(table);
+            table->FieldByName(linkField_)->SetAsString(v);
+          } catch (...) {
+            table->Cancel();
+            throw;
+          }
           found = table->GotoKey();
         }
       }

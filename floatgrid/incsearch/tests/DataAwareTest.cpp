@@ -597,4 +597,23 @@ TEST_F(DataAwareTest, WendrithPassesNeverShowAPaddedValue) {
     customers->Cancel();
   }
 }
+
+// A data value that the link field cannot hold (a country code looked up by number) shows its
+// error, and the lookup table leaves the key editing the locate began.
+TEST_F(DataAwareTest, ALocateThatCannotSetItsKeyLeavesKeyEditing) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY", "ByNum");
+  auto* combo = NewLookup<TDBIncLookupCombo>(customers, countries);
+  combo->SetLinkIndex("ByNum");
+  try {
+    combo->SetLinkField("NUM");
+    ADD_FAILURE() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.GetMessage().find("'SE'"), std::string::npos) << e.GetMessage();
+  }
+  EXPECT_EQ(countries->GetState(), dsBrowse);
+  EXPECT_EQ(countries->GetIndexName(), "ByNum");
+  countries->Next();
+  EXPECT_FALSE(countries->GetEOF());
+}
 }  // namespace
