@@ -289,12 +289,7 @@ void TfrmProperties::Open() {
   FillTypes();
   type_->SetText(defaults_.DataType);
   visibility_->SetItemIndex(defaults_.Visibility);
-  readField_.clear();
-  writeField_.clear();
-  readMethod_.clear();
-  writeMethod_.clear();
-  for (auto* e : {readFieldEdit_, writeFieldEdit_, readMethodEdit_, writeMethodEdit_, default_, index_, stored_})
-    e->SetText("");
+  for (auto* e : {default_, index_, stored_}) e->SetText("");
   for (auto* c : {hasDefault_, hasIndex_, hasStored_}) c->SetChecked(false);
   sameField_->SetChecked(true);
   methodVisibility_->SetItemIndex(defaults_.MethodVisibility);
@@ -303,6 +298,13 @@ void TfrmProperties::Open() {
   SetReadKind(defaults_.ReadAccessType);
   SetWriteKind(defaults_.WriteAccessType);
   ArrayClick(nullptr);
+  // Choosing the kinds above filled names from the prefixes alone: every name starts empty
+  // (they are derived when the name edit is left).
+  readField_.clear();
+  writeField_.clear();
+  readMethod_.clear();
+  writeMethod_.clear();
+  for (auto* e : {readFieldEdit_, writeFieldEdit_, readMethodEdit_, writeMethodEdit_}) e->SetText("");
   NameChange(nullptr);
   SpecifierClick(nullptr);
   back_->SetEnabled(false);
@@ -425,10 +427,10 @@ void TfrmProperties::ArrayClick(TObject*) {
     SetReadKind(2);
     SetWriteKind(2);
   }
+  // A default value already given stays checked (disabled): Insert then refuses it with a
+  // message rather than dropping it unseen.
   for (auto* c : std::initializer_list<TControl*>{readNone_, readField_rb_, writeNone_, writeField_rb_, sameField_, hasDefault_})
     c->SetEnabled(!on);
-  if (on) hasDefault_->SetChecked(false);
-  SpecifierClick(nullptr);
 }
 
 void TfrmProperties::TypeKindClick(TObject*) { FillTypes(); }

@@ -410,4 +410,97 @@ TEST_P(ArrayFlagTest, ForcesAccessMethods) {
 INSTANTIATE_TEST_SUITE_P(Ways, ArrayFlagTest, ::testing::ValuesIn(kArrayFlagWays),
                          [](const ::testing::TestParamInfo<ArrayFlagWay>& info) { return info.param.name; });
 
+// A default value with an array property is refused at Insert, even when the value was given
+// before the array box was checked (the box then stays checked, disabled); without the array
+// flag the property gets its default and the reminder follows.
+TEST_F(WizardTest, ADefaultValueIsRefusedForAnArrayPropertyAndRemindedOtherwise) {
+  const std::string original = ReadFile(Data("Shapes.pas"));
+  struct Case {
+    bool array;
+    std::string message;
+    bool written;
+  } cases[] = {
+      {true, "Property Expert\r\nYou can't specify a default value for an array property", false},
+      {false, "Don't forget to set the default value in the constructor", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.array ? "array" : "plain");
+    Open("Shapes.pas", original);
+    bool stayed = false;
+    WhenIdle([&] {
+      ChooseClass("TFull");
+      TypeInto("edName", "Items");
+      TypeInto("cbType", "Integer");
+      Part<TComboBox>("cbVisibility")->SetFocus();
+      driver_->Key(VK_UP);  // public
+      driver_->RunUntilIdle();
+      Press("btnNext");
+      Press("btnNext");
+      Press("chkDefault");
+      TypeInto("edDefault", "5");
+      if (c.array) {
+        Press("btnBack");
+        Press("btnBack");
+        Press("chkArray");
+        Press("btnNext");
+        Press("btnNext");
+        EXPECT_TRUE(Part<TCheckBox>("chkDefault")->GetChecked());
+        EXPECT_FALSE(Part<TControl>("chkDefault")->GetEnabled());
+      }
+      driver_->AnswerMessageBox(IDOK);
+      Press("btnInsert");
+      EXPECT_EQ(driver_->MessageBoxes().back().text, c.message);
+      EXPECT_EQ(driver_->MessageBoxes().back().type, UINT(MB_OK | MB_ICONINFORMATION));
+      stayed = Wizard()->GetVisible() && Wizard()->GetModalResult() == 0;
+      if (stayed) Press("btnCancel");
+    });
+    EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+    EXPECT_TRUE(idle_.scripts.empty());
+    EXPECT_EQ(stayed, !c.written);
+    const std::string after = Buffer();
+    if (c.written)
+      EXPECT_NE(after.find("    property Items: Integer read FItems write FItems default 5;\r\n"), std::string::npos)
+          << after;
+    else
+      EXPECT_EQ(after, original);
+  }
+}
+
+// Each opening starts with every name empty, whatever the access kinds the defaults choose;
+// leaving the name edit (Next does too) derives the names of the chosen kinds only.
+TEST_F(WizardTest, NamesStartEmptyAndOnlyTheChosenKindsAreDerived) {
+  struct Case {
+    const char* name;
+    bool arrayDefault;  // a settings value turning the array flag on (forcing methods)
+    std::vector<std::string> derived;  // read field, write field, read method, write method
+  } cases[] = {
+      {"DataFields", false, {"FSize", "FSize", "", ""}},
+      {"ArrayMethods", true, {"", "", "GetSize", "SetSize"}},
+  };
+  const char* const edits[] = {"edReadField", "edWriteField", "edReadMethod", "edWriteMethod"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      TRegistry reg;
+      reg.SetRootKey(HKEY_CURRENT_USER);
+      ASSERT_TRUE(reg.OpenKey(std::string(SkarbellKey) + "\\PropExpert", true));
+      reg.WriteBool("ArrayProp", c.arrayDefault);
+    }
+    Open("Shapes.pas", ReadFile(Data("Shapes.pas")));
+    std::vector<std::string> atOpening, afterNext;
+    WhenIdle([&] {
+      for (const char* e : edits) atOpening.push_back(Part<TEdit>(e)->GetText());
+      ChooseClass("TFull");
+      TypeInto("edName", "Size");
+      TypeInto("cbType", "Integer");
+      Press("btnNext");
+      for (const char* e : edits) afterNext.push_back(Part<TEdit>(e)->GetText());
+      Press("btnCancel");
+    });
+    EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+    EXPECT_EQ(atOpening, std::vector<std::string>(4));
+    EXPECT_EQ(afterNext, c.derived);
+  }
+}
+
 }  // namespace
