@@ -175,14 +175,14 @@ void TDBQuennet::DataFieldUpdate(TObject*) {
 void TDBQuennet::DataFieldActive(TObject*) {
   if (dataLink_->GetField() && dataLink_->GetActive()) {
     DataFieldChange(this);
-    const bool runTimeFocus = GetComponentState().Empty() && FocusedNow();
+    const bool runTimeFocus = AtRunTime() && FocusedNow();
     SetCurrentFormat(runTimeFocus ? GetCustomEditFormat() : GetCustomDisplayFormat());
   } else {
     const bool tracking = GetEditTracking();
     SetEditTracking(false);
     SetIsBlank(true);
     SetEditTracking(tracking);
-    if (!GetComponentState().Empty()) SetText(GetName());
+    if (!AtRunTime()) SetText(GetName());
   }
 }
 

@@ -88,7 +88,7 @@ void TCustomQuennet::Loaded() {
     gridParent_->SetAttached(true);
   BlankWithoutEditing();
   SetCurrentFormat(GetCustomDisplayFormat());
-  if (!GetComponentState().Empty()) SetText(GetName());
+  if (!AtRunTime()) SetText(GetName());
 }
 
 // Blank, with the edit format's cells noted; it counts as no edit (a data-aware control puts

@@ -23,13 +23,14 @@ void TCustomQuennet::PutText(const std::string& s) {
   if (GetText() != s) SetText(s);
 }
 
-// Only while neither loading nor designed. A component that asked to hear of another's
-// destruction (a data-aware edit of its data source, an edit floating over a grid) carries that
-// in its state as well; it is neither, so it does not silence the event.
-void TCustomQuennet::Change() {
+bool TCustomQuennet::AtRunTime() const {
   TComponentState state = GetComponentState();
   state.Exclude(csFreeNotification);
-  if (state.Empty()) TCustomEdit::Change();
+  return state.Empty();
+}
+
+void TCustomQuennet::Change() {
+  if (AtRunTime()) TCustomEdit::Change();
 }
 
 // The edit window is multi-line (it floats over grids), and a multi-line edit reports no change

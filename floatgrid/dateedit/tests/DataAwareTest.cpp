@@ -90,6 +90,35 @@ TEST_F(DataAwareTest, ShowsEachRecordAndBlankFields) {
   EXPECT_EQ(table_->GetState(), dsBrowse);
 }
 
+// At run time the control never shows its name: not when its dataset closes, not when it is
+// loaded over a closed dataset (its name is the designer's placeholder text, shown only there).
+TEST_F(DataAwareTest, AtRunTimeAClosedDatasetLeavesTheControlEmpty) {
+  TDBQuennet* edit = NewDBEdit();
+  edit->SetName("DBQuennet1");
+  ASSERT_EQ(edit->GetText(), "12/25/1997");
+  table_->Close();
+  EXPECT_EQ(edit->GetText(), "");
+  EXPECT_TRUE(edit->GetIsBlank());
+  auto* loaded = new TDBQuennet(form_);
+  loaded->SetName("DBQuennet2");
+  loaded->SetParent(form_);
+  loaded->SetDataSource(source_);
+  loaded->SetDataField("Day");
+  loaded->Loaded();
+  EXPECT_EQ(loaded->GetText(), "");
+  // Under design it does show its name.
+  auto* designed = new TDBQuennet(form_);
+  designed->SetDesigning(true, true);
+  designed->SetName("DBQuennet3");
+  designed->SetParent(form_);
+  designed->SetDataSource(source_);
+  designed->SetDataField("Day");
+  EXPECT_EQ(designed->GetText(), "DBQuennet3");
+  table_->Open();
+  EXPECT_EQ(edit->GetText(), "12/25/1997");
+  EXPECT_EQ(loaded->GetText(), "12/25/1997");
+}
+
 TEST_F(DataAwareTest, TypeLeaveAndPostWriteTheIsoDate) {
   TDBQuennet* edit = NewDBEdit();
   auto* other = Add<TEdit>(form_, 20, 20);

@@ -393,6 +393,10 @@ protected:
   bool FocusForButton() override;
   WPARAM HandedPressKeys() override { return MK_LBUTTON; }
   void Change() override;
+  // Neither loading nor designed nor otherwise in a component state of its own: the free-
+  // notification mark (a data-aware edit has it for its data source, an edit floating over a
+  // grid for the grid) is no such state.
+  bool AtRunTime() const;
   void DrawDropDownButton();
   // Writes one cell of the family of Kind from the given parts (for texts built apart from
   // the control's own parts, as a copy in another grid row is).
