@@ -197,6 +197,10 @@ void TTCrossSQLForm::goClick(TObject*) {
   Query1->GetSQL()->Assign(Memo1->GetLines());
   Query1->Open();
   DBTavrel1->SetActive(false);
+  // Opening rebuilds the setup only when the fields changed; a query with the same fields
+  // would keep the split of the last Go, and refused counts would leave that split on the
+  // screen beside them. Every Go starts from the split rebuilt from the query's fields.
+  if (DBTavrel1->Core()->SetupMatchesFields(Query1)) DBTavrel1->Core()->BuildDefaultSetup(Query1);
   DBTavrel1->SetCrossCounts(ncols, nrows, {}, nvals);
   DBTavrel1->SetActive(true);
 }

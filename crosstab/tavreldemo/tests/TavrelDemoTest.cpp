@@ -377,6 +377,45 @@ TEST_F(TavrelDemo, MismatchedCountsShowTheErrorAndTheRebuiltSetupActivates) {
   EXPECT_EQ(f->DBTavrel1->GetCrossRows(), 1);
 }
 
+// A wrong sum gives the same answer whatever an earlier Go made of the same query: the error,
+// then the layout rebuilt from the query's fields (the split of the earlier Go stayed, while
+// the edits showed the refused counts).
+TEST_F(TavrelDemo, MismatchedCountsAfterAnEarlierGoOnTheSameQueryShowTheRebuiltSetup) {
+  MakeSample();
+  Create();
+  TTCrossSQLForm* f = TCrossSQLForm;
+  f->Show();
+  const struct {
+    const char* earlier;  // counts of the earlier Go, "" for none
+    const char* refused;  // counts whose sum is not the query's 5 fields
+  } cases[] = {{"", "2 2 2"}, {"2 2 1", "2 2 2"}, {"1 3 1", "1 1 1"}, {"3 1 1", "9 0 0"}, {"4 0 1", "2 2 2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("earlier '") + c.earlier + "', refused '" + c.refused + "'");
+    ClickOn(Button(f, "ex1"));
+    const auto set = [&](const char* counts) {
+      const auto parts = Split(counts, ' ');
+      f->ncolE->SetText(parts[0]);
+      f->nrowE->SetText(parts[1]);
+      f->nvalE->SetText(parts[2]);
+    };
+    if (*c.earlier) {
+      set(c.earlier);
+      win::MessageBoxLog().clear();
+      ClickOn(Button(f, "go"));
+      ASSERT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+      ASSERT_EQ(f->DBTavrel1->GetCrossCols(), StrToInt(Split(c.earlier, ' ')[0]));
+    }
+    set(c.refused);
+    win::MessageBoxLog().clear();
+    ClickOn(Button(f, "go"));
+    ASSERT_EQ(Messages().size(), 1u) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Messages()[0], "Total number of new fields is not equal to the total number of old fields");
+    EXPECT_TRUE(f->DBTavrel1->GetActive());
+    EXPECT_EQ(f->DBTavrel1->GetCrossCols(), 3);
+    EXPECT_EQ(f->DBTavrel1->GetCrossRows(), 1);
+  }
+}
+
 TEST_F(TavrelDemo, SavedHtmlAndACancelledSaveWritesNothing) {
   MakeSample();
   Create();
