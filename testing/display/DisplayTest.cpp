@@ -754,6 +754,83 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   program->WaitForExit();
 }
 
+// On tavreldemo's table form a field dragged from the headings across the top onto the left
+// headings leaves no cross row field; dragged back onto the caption row, it is a cross row
+// field again and the table is laid out as at the start. The display shows the grid as the same
+// drags show it here.
+TEST_F(DrivenOnDisplay, TavreldemoFieldDraggedToTheLeftComesBackOntoTheCaptionRow) {
+  int status = 0;
+  std::string made = testing_support::RunCommand(
+      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << made;
+  CreateTavrelDemoForms();
+  MainForm->Show();
+  D().RunUntilIdle();
+  const std::string openTable = ClickAt(MainForm->tcrosstabdemo);
+  RECT mainRect;
+  GetWindowRect(MainForm->GetHandle(), &mainRect);
+  D().MoveTo(5, 5);
+  D().RunUntilIdle();
+  Image started = FromSurface(*win::CaptureScreen());
+  ClickOn(MainForm->tcrosstabdemo);
+  D().RunUntilIdle();
+  TDBTavrel* grid = TCrossTabForm->DBTavrel1;
+  ASSERT_TRUE(grid->GetActive()) << "the sample table did not open";
+  ASSERT_EQ(grid->GetCrossRows(), 1);
+  const int ncols = grid->GetCrossCols();
+  TPoint topLeft = grid->ClientToScreen(TPoint{0, 0});
+  TRect area{topLeft.x, topLeft.y, topLeft.x + grid->GetClientWidth(), topLeft.y + grid->GetClientHeight()};
+  const auto screenAt = [&](int col, int row, bool rightEnd) {
+    const TRect r = grid->CellRect(col, row);
+    return grid->ClientToScreen(TPoint{rightEnd ? r.right - 5 : r.left + 10, r.top + 5});
+  };
+  const auto drag = [&](TPoint from, TPoint to) {
+    D().Drag(POINT{from.x, from.y}, POINT{to.x, to.y});
+    D().MoveTo(5, 5);
+    D().RunUntilIdle();
+    return "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1 mousemove " +
+           std::to_string((from.x + to.x) / 2) + " " + std::to_string((from.y + to.y) / 2) + " mousemove " +
+           std::to_string(to.x) + " " + std::to_string(to.y) + " mouseup 1 mousemove 5 5";
+  };
+  // The last heading across the top (a data column's row 0) onto the right end of the left
+  // headings: the last cross column field, no cross row field left.
+  const std::string away = drag(screenAt(grid->GetFixedCols() + 1, 0, false),
+                                screenAt(grid->GetFixedCols() - 1, grid->GetFixedRows() + 1, true));
+  ASSERT_EQ(grid->GetCrossRows(), 0);
+  ASSERT_EQ(grid->GetCrossCols(), ncols + 1);
+  Image awayShown = FromSurface(*win::CaptureScreen());
+  // Back from its left heading onto the caption row above the data.
+  const std::string back = drag(screenAt(grid->GetFixedCols() - 1, grid->GetFixedRows() + 1, false),
+                                screenAt(grid->GetFixedCols(), 0, false));
+  ASSERT_EQ(grid->GetCrossRows(), 1) << "the caption row took no field";
+  ASSERT_EQ(grid->GetCrossCols(), ncols);
+  Image backShown = FromSurface(*win::CaptureScreen());
+
+  auto program = Start("tavreldemo");
+  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
+  auto mainShown = [&](const Image& i) {
+    return SameButCaret(i, started, mainRect.left, mainRect.top, mainRect.right, mainRect.bottom, nullptr);
+  };
+  ASSERT_TRUE(mainShown(program->CaptureUntil("the main form", mainShown))) << "the main form is not shown";
+  ASSERT_TRUE(program->XDoTool(openTable + " mousemove 5 5"));
+  auto showsGrid = [&](const Image& reference, const char* what) {
+    Image shown = program->CaptureUntil(what, [&](const Image& i) {
+      return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr);
+    });
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
+    return shown;
+  };
+  ASSERT_TRUE(program->WaitUntilIdle());
+  ASSERT_TRUE(program->XDoTool(away));
+  showsGrid(awayShown, "the field on the left, no cross row field");
+  ASSERT_TRUE(program->WaitUntilIdle());
+  ASSERT_TRUE(program->XDoTool(back));
+  KeepPicture(showsGrid(backShown, "the field back on the caption row"), "dragged back");
+  ASSERT_TRUE(program->Close());
+  program->WaitForExit();
+}
+
 // Mirelle's Open Library dialog on a display of 1024x768 and on one of 640x480: here on a
 // screen of that size every control of the dialog lies inside it and the dialog on the
 // screen; the display shows the same screen while the dialog is up.

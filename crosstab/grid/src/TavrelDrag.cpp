@@ -370,7 +370,11 @@ void TDBTavrel::MouseMove(TShiftState shift, int x, int y) {
   MouseToCell(x, y, col, row);
   if (col < 0 || row < 0) return;
   if (col < GetFixedCols() && row < GetFixedRows()) return;
-  if (col >= GetFixedCols() && row >= GetCrossRows()) return;
+  // Data cells and the caption row are no drop zone, except the first row and the first
+  // column: with no cross row field left the caption row is row 0, and it is where a field is
+  // dropped to become a cross row field again; with no cross column field, column 0 is where
+  // one becomes a cross column field again.
+  if (col >= GetFixedCols() && row >= GetCrossRows() && col != 0 && row != 0) return;
   int t = DropPosition(x, y);
   if (!ValidDropPoint(dragSource_, t)) t = -1;
   dragTarget_ = t;

@@ -9,6 +9,7 @@
 #include <gdi/Surface.h>
 #include <vcl/StdCtrls.h>
 
+#include <functional>
 #include <set>
 
 using namespace tavrel_test;
@@ -152,6 +153,68 @@ TEST_F(TavrelGrid, TheOnlyRowFieldDroppedOnTheLeftHeadingsBecomesTheLastColumnFi
   EXPECT_GT(Check(), 300);
   EXPECT_FALSE(grid->GetDragging());
   EXPECT_FALSE(grid->GetDragLabel()->GetVisible());
+}
+
+// A side left without cross fields still takes them back: with no cross row field the caption
+// row (row 0) is where a field is dropped to become one again, and with no cross column field
+// column 0 is. Each case drags one field away, then back by the mouse.
+TEST_F(TavrelGrid, AFieldDraggedBackToASideLeftEmptyRestoresTheLayout) {
+  struct Case {
+    const char* what;
+    int ncols, nrows;
+    // where the field is grabbed and dropped, as (column, row) of the grid after each step
+    std::function<std::pair<TPoint, TPoint>(TDBTavrel*)> away, back;
+    int emptyCols, emptyRows;  // the split with the one side empty
+  };
+  const auto grab = [](TDBTavrel* g, int col, int row) {
+    const TRect r = g->CellRect(col, row);
+    return TPoint{r.left + 10, r.top + 5};
+  };
+  const auto rightEnd = [](TDBTavrel* g, int col, int row) {
+    const TRect r = g->CellRect(col, row);
+    return TPoint{r.right - 5, r.top + 5};
+  };
+  const auto lowerHalf = [](TDBTavrel* g, int col, int row) {
+    const TRect r = g->CellRect(col, row);
+    return TPoint{r.left + 10, r.bottom - 4};
+  };
+  const Case cases[] = {
+      {"the only row field to the left, back onto the caption row", 3, 1,
+       [&](TDBTavrel* g) {
+         return std::make_pair(grab(g, g->GetFixedCols() + 1, 0), rightEnd(g, g->GetFixedCols() - 1, g->GetFixedRows() + 1));
+       },
+       [&](TDBTavrel* g) {
+         return std::make_pair(grab(g, g->GetFixedCols() - 1, g->GetFixedRows() + 1), grab(g, g->GetFixedCols(), 0));
+       },
+       4, 0},
+      {"the only column field up, back onto column 0", 1, 3,
+       [&](TDBTavrel* g) {
+         return std::make_pair(grab(g, 0, g->GetFixedRows() + 1), lowerHalf(g, g->GetFixedCols() + 1, g->GetCrossRows() - 1));
+       },
+       [&](TDBTavrel* g) {
+         return std::make_pair(grab(g, g->GetFixedCols() + 1, g->GetCrossRows() - 1), grab(g, 0, g->GetFixedRows()));
+       },
+       0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenGrid(kSalesSql, SalesSetup(c.ncols, c.nrows));
+    const auto before = CrossFieldOrder(grid);
+    auto [from, to] = c.away(grid);
+    D().Drag(grid->GetHandle(), POINT{from.x, from.y}, POINT{to.x, to.y});
+    D().RunUntilIdle();
+    ASSERT_EQ(grid->GetCrossCols(), c.emptyCols);
+    ASSERT_EQ(grid->GetCrossRows(), c.emptyRows);
+    EXPECT_GT(Check(), 50);
+    std::tie(from, to) = c.back(grid);
+    D().Drag(grid->GetHandle(), POINT{from.x, from.y}, POINT{to.x, to.y});
+    D().RunUntilIdle();
+    EXPECT_FALSE(grid->GetDragging());
+    EXPECT_EQ(grid->GetCrossCols(), c.ncols);
+    EXPECT_EQ(grid->GetCrossRows(), c.nrows);
+    EXPECT_EQ(CrossFieldOrder(grid), before);
+    EXPECT_GT(Check(), 50);
+  }
 }
 
 TEST_F(TavrelGrid, DroppingNextToItselfChangesNothing) {
