@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
 
 using namespace enginetest;
@@ -166,6 +167,155 @@ TEST_F(RenderTest, SpritesFacingTheViewer) {
   a->inUse = 0;
   vntr_render(0, 0);
   EXPECT_EQ(kRed, Pixel(160, 100));
+}
+
+// Which picture an actor of eight directions shows, seen from viewing angle 0 (the actor 100
+// units straight ahead), and which way a mirrored entry faces: each direction's texture has its
+// own colour and a first column of colour 9 (shown black).
+TEST_F(RenderTest, SpritesShowTheDirectionTheyAreSeenFromAndMirroredEntriesFlip) {
+  BuildRoom();
+  // (Texel 0 is transparent, so no direction is black.)
+  const uint8_t colours[8] = {kRed, kGreen, kBlue, kYellow, kMagenta, kCyan, kOrange, kWhite};
+  for (int d = 0; d < 8; ++d) {
+    std::vector<uint8_t> px(32 * 64, colours[d]);
+    for (int y = 0; y < 64; ++y) px[static_cast<size_t>(y) * 32] = 9;
+    ASSERT_EQ(0, vntr_addbitmap(10 + d, 32, 64, 32, 1, px.data(), "dir"));
+    ASSERT_EQ(0, vntr_createtexture(10 + d, 32, 64, "dir"));
+    ASSERT_EQ(0, vntr_addpatch(10 + d, 10 + d, 0, 0));
+  }
+  vntr_addtypeinfo(1, 1, 8, "EIGHT");
+  for (int d = 0; d < 8; ++d) vntr_addtypedata(1, 0, d, 10 + d, 0);
+  vntr_addtypeinfo(2, 1, 1, "MIRROR");
+  vntr_addtypedata(2, 0, 0, 10, 1);
+  vntr_addtypeinfo(3, 1, 1, "PLAIN");
+  vntr_addtypedata(3, 0, 0, 10, 0);
+  ActorRecord* a = vntr_addactor(1, 1, 356, 256, 0, -1);
+  ASSERT_NE(nullptr, a);
+  // direction = ((viewing angle - actor angle + 64) modulo 1,024) / 128
+  const struct {
+    int angle, direction;
+  } turned[] = {{0, 0},   {63, 0},  {64, 0},  {65, 7},  {960, 1}, {961, 0}, {896, 1},  {832, 2},
+                {833, 1}, {512, 4}, {448, 5}, {449, 4}, {576, 4}, {577, 3}, {-64, 1}, {1088, 0}};
+  for (const auto& c : turned) {
+    a->angle = c.angle;
+    vntr_render(0, 0);
+    EXPECT_EQ(colours[c.direction], Pixel(170, 100)) << "actor angle " << c.angle;
+  }
+  // The actor at angle 0 seen from other viewing angles: the viewer looks at it from 100 units.
+  const struct {
+    int viewing, direction;
+  } seen[] = {{0, 0}, {64, 1}, {960, 0}, {63, 0}, {200, 2}, {700, 5}};
+  a->angle = 0;
+  for (const auto& c : seen) {
+    // A place whose angle the angle table gives as the viewing angle (it truncates).
+    for (double within : {0.5, -0.5, 0.0}) {
+      const double r = (c.viewing + within) * 3.14159265358979 / 512;
+      a->x = static_cast<float>(256 + 100 * std::cos(r));
+      a->y = static_cast<float>(256 + 100 * std::sin(r));
+      if (vntr_getangle(a->x - 256, a->y - 256) == c.viewing) break;
+    }
+    ASSERT_EQ(c.viewing, vntr_getangle(a->x - 256, a->y - 256));
+    vntr_getactor(0)->angle = c.viewing;
+    vntr_render(0, 0);
+    EXPECT_EQ(colours[c.direction], Pixel(170, 100)) << "viewing angle " << c.viewing;
+  }
+  a->x = 356;
+  a->y = 256;
+  vntr_getactor(0)->angle = 0;
+  // 32 wide at depth 100 covers columns 109..211; the marked first column stands at the left of
+  // the plain picture and at the right of the mirrored one.
+  const auto markedColumns = [&] {
+    std::vector<int> xs;
+    for (int x = 0; x < width_; ++x)
+      if (Pixel(x, 100) == kBlack) xs.push_back(x);
+    return xs;
+  };
+  a->angle = 0;
+  a->type = 3;
+  vntr_render(0, 0);
+  const auto plain = markedColumns();
+  a->type = 2;
+  vntr_render(0, 0);
+  const auto mirrored = markedColumns();
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(mirrored.empty());
+  EXPECT_LT(plain.back(), 120);
+  EXPECT_GT(mirrored.front(), 200);
+  EXPECT_EQ(kRed, Pixel(160, 100)) << "the mirrored entry shows texture 10";
+}
+
+// Under thick fog a far actor darkens; a full-bright one keeps its colours.
+TEST_F(RenderTest, AFullBrightActorKeepsItsColoursInFog) {
+  BuildRoom();
+  vntr_addtypeinfo(1, 1, 1, "PILLAR");
+  vntr_addtypedata(1, 0, 0, 4, 0);
+  ActorRecord* a = vntr_addactor(1, 1, 500, 256, 0, -1);
+  ASSERT_NE(nullptr, a);
+  vntr_normalshade(0, 0, 0, 8);
+  vntr_render(0, 0);
+  EXPECT_NE(kMagenta, Pixel(160, 100)) << "fog darkens a plain actor";
+  a->flags = 0x0001;
+  vntr_render(0, 0);
+  EXPECT_EQ(kMagenta, Pixel(160, 100));
+}
+
+// Screen row r of column x shows row r of sky column (view angle / 2 + x) modulo the sky's
+// width, unshaded: the sky turns by half a column per angle unit.
+// Every floor pixel shows the flat texel of the world point it sees: a row y below the
+// horizon lies eye height x 2H / (y - horizon + 1) ahead, column x (W/2 - x) / W of that to
+// the side. The flat is a checker of 8-texel squares in four colours; points within a texel of
+// a square's edge are left out (the drawer steps in 16.16 fixed point).
+TEST_F(RenderTest, FloorPixelsShowTheTexelOfTheWorldPointTheySee) {
+  BuildRoom();
+  const uint8_t square[4] = {kRed, kGreen, kYellow, kCyan};
+  std::vector<uint8_t> px(64 * 64);
+  for (int v = 0; v < 64; ++v)
+    for (int u = 0; u < 64; ++u) px[static_cast<size_t>(v) * 64 + u] = square[(u / 8) % 2 + 2 * ((v / 8) % 2)];
+  ASSERT_EQ(0, vntr_createflat(1, 64, 64, px.data(), "check"));
+  const struct {
+    float x, y;
+    int angle;
+  } views[] = {{256, 256, 0}, {256, 256, 256}, {300, 200, 300}, {100, 400, 700}, {256.5f, 255.25f, 1000}};
+  for (const auto& view : views) {
+    ActorRecord* v = vntr_getactor(0);
+    v->x = view.x;
+    v->y = view.y;
+    v->angle = view.angle;
+    vntr_render(0, 0);
+    const double a = view.angle * 3.14159265358979 / 512;
+    int checked = 0;
+    for (int y = 130; y < height_; y += 3)
+      for (int x = 1; x < width_; x += 7) {
+        const double z = 32.0 * 2 * height_ / (y - 100 + 1);
+        const double l = (width_ / 2 - x) * z / width_;
+        const double wu = view.x + std::sin(a) * l + std::cos(a) * z;
+        const double wv = view.y + std::sin(a) * z - std::cos(a) * l;
+        if (wu < 1 || wu > 511 || wv < 1 || wv > 511) continue;  // beyond the room's walls
+        const double fu = std::fmod(wu, 8.0), fv = std::fmod(wv, 8.0);
+        if (fu < 1 || fu > 7 || fv < 1 || fv > 7) continue;
+        const int u = static_cast<int>(wu) & 63, t = static_cast<int>(wv) & 63;
+        ASSERT_EQ(square[(u / 8) % 2 + 2 * ((t / 8) % 2)], Pixel(x, y))
+            << "view " << view.x << "," << view.y << " angle " << view.angle << ", pixel " << x << "," << y;
+        ++checked;
+      }
+    EXPECT_GT(checked, 100) << "angle " << view.angle;
+  }
+}
+
+TEST_F(RenderTest, SkyColumnsFollowTheViewAngle) {
+  BuildRoom(255);
+  std::vector<uint8_t> sky(256 * 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) sky[static_cast<size_t>(y) * 256 + x] = static_cast<uint8_t>(x);
+  ASSERT_EQ(0, vntr_addbitmap(255, 256, 256, 256, 1, sky.data(), "sky"));
+  vntr_flushtexturecache();
+  vntr_normalshade(0, 0, 0, 8);  // fog: the sky stays unshaded
+  for (int angle : {0, 1, 100, 511, 512, 1023}) {
+    vntr_getactor(0)->angle = angle;
+    vntr_render(0, 0);
+    for (int x = 0; x < width_; ++x)
+      ASSERT_EQ((angle / 2 + x) % 256, Pixel(x, 5)) << "angle " << angle << ", column " << x;
+  }
 }
 
 TEST_F(RenderTest, AWideSpriteLessThanOneUnitAheadIsDrawnAtDistanceIndexZero) {
