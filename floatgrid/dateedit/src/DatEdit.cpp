@@ -48,9 +48,11 @@ TCustomQuennet::TCustomQuennet(TComponent* owner) : TFloatingEdit(owner) {
   LoadButtonGlyph("DateEditCalendar");
   gridParent_ = new TDateEditGridParent(this);
   calendarOptions_ = new TCalendarOptions(this);
-  // Blank from the start, as loading makes it: a control made in code is never loaded, and
-  // would otherwise show a date of zero parts and have a calendar that knows no day cell.
+  // Blank and laid out by the display format from the start, as loading makes it: a control
+  // made in code is never loaded, and would otherwise show a date of zero parts, have a
+  // calendar that knows no day cell, and show nothing of a date the program gives it.
   BlankWithoutEditing();
+  SetCurrentFormat(GetCustomDisplayFormat());
 }
 
 TCustomQuennet::~TCustomQuennet() {

@@ -4,6 +4,8 @@
 // click and by a drag from the edit's button, and screenshots in both locales.
 #include "QuennetFixture.h"
 
+#include <vcl/StdCtrls.h>
+
 #include <vcl/Grids.h>
 
 #include <dateedit/DatUtils.h>
@@ -257,6 +259,40 @@ TEST_F(CalendarTest, AnEditMadeInCodeStartsBlankAndItsCalendarPicksDays) {
   EXPECT_EQ(edit->Calendar(), nullptr);
   EXPECT_EQ(edit->GetDay(), 16);
   EXPECT_EQ(edit->GetText().substr(3, 2), "16");
+}
+
+// Made in code, with no format property set, a date given by the program shows at once in the
+// display format, whichever way the display format is chosen, and blank stays empty.
+TEST_F(CalendarTest, AnEditMadeInCodeShowsTheDateItIsGiven) {
+  struct Case {
+    const char* what;
+    void (*setup)(TQuennet*);
+    const char* text;
+  };
+  const Case cases[] = {
+      {"the short date format", [](TQuennet*) {}, "9/30/2026"},
+      {"the long date format", [](TQuennet* e) { e->SetDisplayFormat(dfWindowsLong); }, "Wednesday, September 30, 2026"},
+      {"disabled", [](TQuennet* e) { e->SetEnabled(false); }, "9/30/2026"},
+      {"button shown when focused", [](TQuennet* e) { e->SetButtonDisplay(bdFocused); }, "9/30/2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm* form = NewForm(240, 120);
+    auto* first = new TEdit(form);  // takes the focus when the form shows
+    first->SetParent(form);
+    first->SetBounds(20, 60, 100, 24);
+    auto* edit = new TQuennet(form);
+    edit->SetParent(form);
+    edit->SetBounds(20, 20, 200, edit->GetHeight());
+    c.setup(edit);
+    EXPECT_EQ(edit->GetText(), "");
+    edit->SetDate(EncodeDate(2026, 9, 30));
+    EXPECT_EQ(edit->GetText(), c.text);
+    form->Show();
+    D().RunUntilIdle();
+    EXPECT_EQ(edit->GetText(), c.text);
+    form->Free();
+  }
 }
 
 TEST_F(CalendarTest, ClickingADayPicksItAndClosesTheCalendar) {
