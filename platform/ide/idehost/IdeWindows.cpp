@@ -175,6 +175,7 @@ void IdeWindows::AddMenuCommands() {
                    TIdeMenuClick(this, &IdeWindows::ComponentInstallPackage));
   host.AddMenuItem("ComponentMenu", -1, "ComponentPackagesItem", "&Packages...",
                    TIdeMenuClick(this, &IdeWindows::ComponentPackages));
+  host.SetMenuItemClick("HelpContentsItem", TIdeMenuClick(this, &IdeWindows::HelpContents));
   host.SetMenuItemClick("HelpAboutItem", TIdeMenuClick(this, &IdeWindows::HelpAbout));
   AddEditCommands();
 }
@@ -485,6 +486,11 @@ void IdeWindows::ComponentPackages(TIdeMenuItem*) {
 void IdeWindows::ViewObjectInspector(TIdeMenuItem*) { inspector_->Show(); }
 
 void IdeWindows::ViewComponentPalette(TIdeMenuItem*) { palette_->SetVisible(!palette_->GetVisible()); }
+
+// The host has no help file of its own: it says so rather than doing nothing.
+void IdeWindows::HelpContents(TIdeMenuItem*) {
+  MessageDlg("No help is available for idehost.", mtInformation, {mbOK}, 0);
+}
 
 void IdeWindows::HelpAbout(TIdeMenuItem*) {
   MessageDlg("idehost\n\nThe design host and the expert host of the component collection: packages, "

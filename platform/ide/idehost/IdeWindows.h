@@ -58,6 +58,7 @@ public:
   void ComponentPackages(TIdeMenuItem* sender);
   void ViewObjectInspector(TIdeMenuItem* sender);
   void ViewComponentPalette(TIdeMenuItem* sender);
+  void HelpContents(TIdeMenuItem* sender);
   void HelpAbout(TIdeMenuItem* sender);
   void EditUndo(TIdeMenuItem* sender);
   void EditRedo(TIdeMenuItem* sender);

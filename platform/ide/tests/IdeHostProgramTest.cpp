@@ -174,3 +174,22 @@ TEST(IdeHostProgram, SetEchoesTheValueOfNestedProperties) {
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 1) << out;
 }
+
+// Help > Contents answers: the host has no help file and says so in a box.
+TEST(IdeHostProgram, HelpContentsSaysThereIsNoHelp) {
+  testing_support::TempRoot root("idehosthelp");
+  const std::string w = root.Work();
+  WriteFile(w + "/script.txt",
+            "onformshow Information Message\n"
+            "onform Information OK\n"
+            "click HelpContentsItem\n");
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  EXPECT_NE(out.find("Message on Information: \"No help is available for idehost.\"\n"
+                     "pressed OK on Information\n"
+                     "clicked HelpContentsItem"),
+            std::string::npos)
+      << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}
