@@ -654,6 +654,7 @@ public:
         if (!e.Hint.empty()) std::cout << " hint \"" << e.Hint << "\"";
         std::cout << "\n";
       }
+      if (a.size() > 1 && base < 0) throw Exception("No menu item " + a[1]);
     } else if (cmd == "click") {
       need(1);
       if (!host_.ClickMenuItem(a[1])) throw Exception("No menu item " + a[1] + " to click");

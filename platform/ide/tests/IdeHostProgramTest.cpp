@@ -193,3 +193,33 @@ TEST(IdeHostProgram, HelpContentsSaysThereIsNoHelp) {
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
+
+// Commands given wrongly each print an error naming the cause, the script goes on, and the
+// exit code says that something failed.
+TEST(IdeHostProgram, BadCommandsPrintTheirCause) {
+  testing_support::TempRoot root("idehostbad");
+  const std::string w = root.Work();
+  const struct {
+    std::string command, printed;
+  } cases[] = {
+      {"set", "error: usage: set needs 3 argument(s)"},
+      {"drop TNoSuchClass", "error: Class TNoSuchClass not found"},
+      {"set NoSuch Width 3", "error: No component NoSuch on the form"},
+      {"menu NoSuchMenu", "error: No menu item NoSuchMenu"},
+      {"click NoSuchItem", "error: No menu item NoSuchItem to click"},
+      {"saveform " + w, "error: Cannot save " + w + ": is a folder"},
+      {"show " + w + "/none.pas", "error: " + w + "/none.pas is not open"},
+      {"unload NoSuchPkg", "error: Package NoSuchPkg is not loaded"},
+      {"nosuchcommand", "error: Unknown command nosuchcommand"},
+  };
+  std::string script;  // a good command after each bad one shows that the script goes on
+  for (const auto& c : cases) script += c.command + "\nmenu HelpMenu\n";
+  WriteFile(w + "/script.txt", script);
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  for (const auto& c : cases)
+    EXPECT_NE(out.find(c.printed + "\n&Contents (HelpContentsItem)\n"), std::string::npos)
+        << c.command << "\n--- output:\n" << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+}
