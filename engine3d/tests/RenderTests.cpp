@@ -263,42 +263,47 @@ TEST_F(RenderTest, AFullBrightActorKeepsItsColoursInFog) {
 // width, unshaded: the sky turns by half a column per angle unit.
 // Every floor pixel shows the flat texel of the world point it sees: a row y below the
 // horizon lies eye height x 2H / (y - horizon + 1) ahead, column x (W/2 - x) / W of that to
-// the side. The flat is a checker of 8-texel squares in four colours; points within a texel of
-// a square's edge are left out (the drawer steps in 16.16 fixed point).
+// the side. The flat is a checker of 8-texel squares in four colours, 16 texels wide, then 64 (a
+// flat of 16 repeats every 16 texels: the rest of its atlas tile, left green by the room's
+// flat of 64, never shows); points within a texel of a square's edge are left out (the drawer
+// steps in 16.16 fixed point).
 TEST_F(RenderTest, FloorPixelsShowTheTexelOfTheWorldPointTheySee) {
   BuildRoom();
-  const uint8_t square[4] = {kRed, kGreen, kYellow, kCyan};
-  std::vector<uint8_t> px(64 * 64);
-  for (int v = 0; v < 64; ++v)
-    for (int u = 0; u < 64; ++u) px[static_cast<size_t>(v) * 64 + u] = square[(u / 8) % 2 + 2 * ((v / 8) % 2)];
-  ASSERT_EQ(0, vntr_createflat(1, 64, 64, px.data(), "check"));
+  const uint8_t square[4] = {kRed, kMagenta, kYellow, kCyan};
   const struct {
     float x, y;
     int angle;
   } views[] = {{256, 256, 0}, {256, 256, 256}, {300, 200, 300}, {100, 400, 700}, {256.5f, 255.25f, 1000}};
-  for (const auto& view : views) {
-    ActorRecord* v = vntr_getactor(0);
-    v->x = view.x;
-    v->y = view.y;
-    v->angle = view.angle;
-    vntr_render(0, 0);
-    const double a = view.angle * 3.14159265358979 / 512;
-    int checked = 0;
-    for (int y = 130; y < height_; y += 3)
-      for (int x = 1; x < width_; x += 7) {
-        const double z = 32.0 * 2 * height_ / (y - 100 + 1);
-        const double l = (width_ / 2 - x) * z / width_;
-        const double wu = view.x + std::sin(a) * l + std::cos(a) * z;
-        const double wv = view.y + std::sin(a) * z - std::cos(a) * l;
-        if (wu < 1 || wu > 511 || wv < 1 || wv > 511) continue;  // beyond the room's walls
-        const double fu = std::fmod(wu, 8.0), fv = std::fmod(wv, 8.0);
-        if (fu < 1 || fu > 7 || fv < 1 || fv > 7) continue;
-        const int u = static_cast<int>(wu) & 63, t = static_cast<int>(wv) & 63;
-        ASSERT_EQ(square[(u / 8) % 2 + 2 * ((t / 8) % 2)], Pixel(x, y))
-            << "view " << view.x << "," << view.y << " angle " << view.angle << ", pixel " << x << "," << y;
-        ++checked;
-      }
-    EXPECT_GT(checked, 100) << "angle " << view.angle;
+  for (int size : {16, 64}) {
+    std::vector<uint8_t> px(static_cast<size_t>(size) * size);
+    for (int v = 0; v < size; ++v)
+      for (int u = 0; u < size; ++u) px[static_cast<size_t>(v) * size + u] = square[(u / 8) % 2 + 2 * ((v / 8) % 2)];
+    ASSERT_EQ(0, vntr_createflat(1, size, size, px.data(), "check"));
+    for (const auto& view : views) {
+      ActorRecord* v = vntr_getactor(0);
+      v->x = view.x;
+      v->y = view.y;
+      v->angle = view.angle;
+      vntr_render(0, 0);
+      const double a = view.angle * 3.14159265358979 / 512;
+      int checked = 0;
+      for (int y = 130; y < height_; y += 3)
+        for (int x = 1; x < width_; x += 7) {
+          const double z = 32.0 * 2 * height_ / (y - 100 + 1);
+          const double l = (width_ / 2 - x) * z / width_;
+          const double wu = view.x + std::sin(a) * l + std::cos(a) * z;
+          const double wv = view.y + std::sin(a) * z - std::cos(a) * l;
+          if (wu < 1 || wu > 511 || wv < 1 || wv > 511) continue;  // beyond the room's walls
+          const double fu = std::fmod(wu, 8.0), fv = std::fmod(wv, 8.0);
+          if (fu < 1 || fu > 7 || fv < 1 || fv > 7) continue;
+          const int u = static_cast<int>(wu) % size, t = static_cast<int>(wv) % size;
+          ASSERT_EQ(square[(u / 8) % 2 + 2 * ((t / 8) % 2)], Pixel(x, y))
+              << "flat " << size << ", view " << view.x << "," << view.y << " angle " << view.angle << ", pixel "
+              << x << "," << y;
+          ++checked;
+        }
+      EXPECT_GT(checked, 100) << "angle " << view.angle;
+    }
   }
 }
 
