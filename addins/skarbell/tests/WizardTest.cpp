@@ -503,4 +503,27 @@ TEST_F(WizardTest, NamesStartEmptyAndOnlyTheChosenKindsAreDerived) {
   }
 }
 
+// The options page: every accelerator leads to one control, no caption is cut, and Escape
+// leaves as Cancel does, writing nothing to the settings.
+TEST_F(WizardTest, TheOptionsPageHasUniqueAcceleratorsAndEscapeSavesNothing) {
+  Open("Shapes.pas", ReadFile(Data("Shapes.pas")));
+  std::string problems = "not run";
+  bool escaped = false;
+  WhenIdle([&] {
+    Press("btnOptions");
+    Press("chkOptArray");
+    problems = testing_support::DuplicateAccelerators(Wizard()) + testing_support::CutCaptions(Wizard());
+    driver_->Key(VK_ESCAPE);
+    driver_->RunUntilIdle();
+    escaped = Wizard()->GetModalResult() == mrCancel;
+    if (!escaped) Press("btnCancel");
+  });
+  EXPECT_TRUE(host_->ClickMenuItem("ToolsPropertyExpertItem"));
+  EXPECT_EQ(problems, "");
+  EXPECT_TRUE(escaped);
+  TRegistry reg;
+  reg.SetRootKey(HKEY_CURRENT_USER);
+  EXPECT_FALSE(reg.OpenKeyReadOnly(std::string(SkarbellKey) + "\\PropExpert"));
+}
+
 }  // namespace
