@@ -156,8 +156,14 @@ bool Region::Contains(int x, int y) const {
 }
 
 bool Region::Intersects(const RECT& rect) const {
-  if (rect.right <= rect.left || rect.bottom <= rect.top) return false;
-  for (const RECT& r : rects_) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top || rects_.empty()) return false;
+  if (rect.left >= bounds_.right || rect.right <= bounds_.left || rect.top >= bounds_.bottom ||
+      rect.bottom <= bounds_.top)
+    return false;
+  // From the first band reaching below rect's top.
+  const auto from = std::partition_point(rects_.begin(), rects_.end(), [&](const RECT& r) { return r.bottom <= rect.top; });
+  for (auto it = from; it != rects_.end(); ++it) {
+    const RECT& r = *it;
     if (r.top >= rect.bottom) break;
     if (r.bottom > rect.top && r.left < rect.right && r.right > rect.left) return true;
   }
@@ -349,6 +355,18 @@ void Region::Unite(const Region& other) { CombineWith(other, RGN_OR); }
 void Region::Subtract(const Region& other) { CombineWith(other, RGN_DIFF); }
 
 void Region::IntersectRect(const RECT& rect) {
+  if (rects_.empty()) return;
+  // A rectangle that meets none of the region leaves nothing; one that holds its bounds
+  // changes nothing.
+  if (!Intersects(rect)) {
+    Clear();
+    return;
+  }
+  RECT common;
+  ::IntersectRect(&common, &bounds_, &rect);
+  if (common.left == bounds_.left && common.top == bounds_.top && common.right == bounds_.right &&
+      common.bottom == bounds_.bottom)
+    return;
   if (rects_.size() == 1) {
     RECT r;
     if (::IntersectRect(&r, &rects_[0], &rect)) SetRect(r);
@@ -358,7 +376,10 @@ void Region::IntersectRect(const RECT& rect) {
   CombineWith(Region(rect), RGN_AND);
 }
 void Region::UniteRect(const RECT& rect) { Unite(Region(rect)); }
-void Region::SubtractRect(const RECT& rect) { CombineWith(Region(rect), RGN_DIFF); }
+void Region::SubtractRect(const RECT& rect) {
+  if (!Intersects(rect)) return;  // nothing of it to take away
+  CombineWith(Region(rect), RGN_DIFF);
+}
 
 void Region::SetFromRows(int top, const std::vector<std::vector<Span>>& rows) {
   std::vector<RECT> out;

@@ -10,6 +10,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -63,6 +64,48 @@ struct ScrollBarState {
 
 struct Window;
 void ReleaseBusy(Window* w);
+
+// What a window still has to paint: the invalid part of its client area (client coordinates),
+// its frame, and a paint asked for with nothing invalid. Changed only through these members
+// (Paint.cpp), which keep on every window the number of windows needing paint in its subtree
+// (itself included), so the look-up of the next window to paint passes over clean subtrees.
+class PendingPaint {
+ public:
+  explicit PendingPaint(Window* owner) : owner_(owner) {}
+  PendingPaint(const PendingPaint&) = delete;
+  PendingPaint& operator=(const PendingPaint&) = delete;
+
+  const gdi::Region& Update() const { return update_; }
+  bool Frame() const { return frame_; }
+  bool Internal() const { return internal_; }
+  bool Any() const { return !update_.IsEmpty() || frame_ || internal_; }
+  std::size_t InSubtree() const { return inSubtree_; }
+
+  void SetUpdate(const gdi::Region& region);
+  void UniteUpdate(const gdi::Region& region);
+  void SubtractUpdate(const gdi::Region& region);
+  void SetFrame(bool pending);
+  void SetInternal(bool pending);
+  void Clear();  // nothing left to paint: update region, frame and internal paint
+
+  // A window put into its parent's child list, or taken out of it: its subtree's count
+  // moves with it.
+  static void Linked(Window* w);
+  static void Unlinked(Window* w);
+
+ private:
+  void Recount();
+  static void AddFrom(Window* w, std::ptrdiff_t delta);
+
+  Window* owner_;
+  gdi::Region update_;
+  bool frame_ = false;
+  bool internal_ = false;
+  bool counted_ = false;       // Any() as counted in inSubtree_ here and above
+  bool linked_ = false;        // in its parent's child list: counted in the parent's inSubtree_
+  std::size_t inSubtree_ = 0;
+};
+
 struct Window {
   HWND handle = nullptr;
   WindowClass* cls = nullptr;
@@ -86,10 +129,8 @@ struct Window {
   DWORD thread = 0;
   std::uint64_t serial = 0;   // creation order (taskbar buttons)
 
-  gdi::Region update;         // client coordinates
-  bool erasePending = false;
-  bool ncPending = false;
-  bool internalPaint = false;
+  PendingPaint pending{this};
+  bool erasePending = false;  // the update region's background still to erase
   bool inPaint = false;
 
   bool ncActive = false;      // caption drawn active
@@ -161,8 +202,13 @@ gdi::Region VisibleRegion(const Window* w, bool clientOnly, bool clipChildren, b
 // windows below `except` (and except itself) when given.
 void InvalidateScreenArea(const gdi::Region& area, const Window* except);
 void InvalidateWindowTree(Window* w, bool includeFrame);
+// The first window at or below w, in paint order, that needs painting (of `thread`, or of any
+// thread for 0); sends nothing.
+Window* FirstNeedingPaint(Window* w, DWORD thread);
 Window* FindWindowToPaint(DWORD thread, Window* within);
 void PaintWindowNow(Window* w);  // WM_PAINT (or WM_NCPAINT) for one window
+void PaintFrameIfPending(Window* w);  // WM_NCPAINT when its frame waits for one
+void ClearPendingPaint(Window* w);    // validated whole: nothing left to paint or erase
 void DrawCaretIfOwner(Window* w, bool hide);
 void ReleaseAllDCsOf(Window* w);
 void UpdateCaretOnDestroy(Window* w);

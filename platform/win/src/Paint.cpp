@@ -31,22 +31,91 @@ bool gDirtyAny = false;
 
 bool PaintMayBePending() { return gPaintHint; }
 
-namespace {
-
-bool NeedsPaint(const Window* w) {
-  return !w->update.IsEmpty() || w->ncPending || w->internalPaint;
+void PendingPaint::SetUpdate(const gdi::Region& region) {
+  update_ = region;
+  Recount();
 }
 
-// Pre-order: parents before their children, upper siblings first.
+void PendingPaint::UniteUpdate(const gdi::Region& region) {
+  update_.Unite(region);
+  Recount();
+}
+
+void PendingPaint::SubtractUpdate(const gdi::Region& region) {
+  update_.Subtract(region);
+  Recount();
+}
+
+void PendingPaint::SetFrame(bool pending) {
+  frame_ = pending;
+  Recount();
+}
+
+void PendingPaint::SetInternal(bool pending) {
+  internal_ = pending;
+  Recount();
+}
+
+void PendingPaint::Clear() {
+  update_.Clear();
+  frame_ = internal_ = false;
+  Recount();
+}
+
+void PendingPaint::Recount() {
+  const bool now = Any();
+  if (now == counted_) return;
+  counted_ = now;
+  AddFrom(owner_, now ? 1 : -1);
+}
+
+// Adds delta to the counts of w and of the ancestors whose child lists hold it.
+void PendingPaint::AddFrom(Window* w, std::ptrdiff_t delta) {
+  for (Window* a = w; a; a = a->pending.linked_ ? a->parent : nullptr)
+    a->pending.inSubtree_ = std::size_t(std::ptrdiff_t(a->pending.inSubtree_) + delta);
+}
+
+void PendingPaint::Linked(Window* w) {
+  if (w->pending.linked_ || !w->parent) return;
+  w->pending.linked_ = true;
+  AddFrom(w->parent, std::ptrdiff_t(w->pending.inSubtree_));
+}
+
+void PendingPaint::Unlinked(Window* w) {
+  if (!w->pending.linked_) return;
+  w->pending.linked_ = false;
+  if (w->parent) AddFrom(w->parent, -std::ptrdiff_t(w->pending.inSubtree_));
+}
+
+void PaintFrameIfPending(Window* w) {
+  if (!w->pending.Frame()) return;
+  w->pending.SetFrame(false);
+  SendTo(w, WM_NCPAINT, 1, 0);
+}
+
+void ClearPendingPaint(Window* w) {
+  w->pending.Clear();
+  w->erasePending = false;
+}
+
+// Pre-order: parents before their children, upper siblings first. Subtrees with nothing to
+// paint are passed over, and so are the children left once all the subtree counts are found.
 Window* FirstNeedingPaint(Window* w, DWORD thread) {
-  if (!(w->style & WS_VISIBLE)) return nullptr;
-  if ((thread == 0 || w->thread == thread) && NeedsPaint(w)) return w;
-  for (Window* c : w->children)
+  if (!(w->style & WS_VISIBLE) || w->pending.InSubtree() == 0) return nullptr;
+  const bool self = w->pending.Any();
+  if (self && (thread == 0 || w->thread == thread)) return w;
+  std::size_t below = w->pending.InSubtree() - (self ? 1 : 0);
+  for (Window* c : w->children) {
+    if (below == 0) break;
     if (Window* f = FirstNeedingPaint(c, thread)) return f;
+    below -= std::min(below, c->pending.InSubtree());
+  }
   return nullptr;
 }
 
-// Child rectangle from parent-client to screen.
+namespace {
+
+// Takes from region (screen) the visible siblings above w.
 void SubtractSiblingsAbove(gdi::Region& region, const Window* w) {
   const Window* p = w->parent;
   if (!p) return;
@@ -63,19 +132,19 @@ void AddUpdate(Window* w, const gdi::Region& clientRegion, UINT flags) {
   r.IntersectRect(client);
   if (flags & RDW_INVALIDATE) {
     if (!r.IsEmpty()) {
-      w->update.Unite(r);
+      w->pending.UniteUpdate(r);
       if (flags & RDW_ERASE) w->erasePending = true;
       gPaintHint = true;
     }
     if (flags & RDW_INTERNALPAINT) {
-      w->internalPaint = true;
+      w->pending.SetInternal(true);
       gPaintHint = true;
     }
   }
   if (flags & RDW_VALIDATE) {
-    w->update.Subtract(r);
-    if (w->update.IsEmpty()) w->erasePending = false;
-    if (flags & RDW_NOINTERNALPAINT) w->internalPaint = false;
+    w->pending.SubtractUpdate(r);
+    if (w->pending.Update().IsEmpty()) w->erasePending = false;
+    if (flags & RDW_NOINTERNALPAINT) w->pending.SetInternal(false);
   }
   if (flags & RDW_NOERASE) w->erasePending = false;
 }
@@ -89,11 +158,11 @@ void RedrawIn(Window* w, const gdi::Region& clientRegion, const gdi::Region* win
     gdi::Region frame = *windowRegion;
     frame.SubtractRect(w->client);
     if (!frame.IsEmpty()) {
-      w->ncPending = true;
+      w->pending.SetFrame(true);
       gPaintHint = true;
     }
   }
-  if ((flags & RDW_VALIDATE) && (flags & RDW_NOFRAME)) w->ncPending = false;
+  if ((flags & RDW_VALIDATE) && (flags & RDW_NOFRAME)) w->pending.SetFrame(false);
   bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
   if (!children) return;
   for (Window* c : w->children) {
@@ -161,55 +230,97 @@ gdi::Region VisibleRegion(const Window* w, bool clientOnly, bool clipChildren, b
   return region;
 }
 
+namespace {
+
+// Marks for painting the part of the screen where w shows (`shown`, its children's places
+// still in): the client part into its update region, the rest as its frame.
+void MarkShown(Window* w, gdi::Region shown) {
+  if (shown.IsEmpty()) return;
+  if (w->style & WS_CLIPCHILDREN) {
+    const POINT origin = ClientOrigin(w);
+    for (const Window* c : w->children) {
+      if (!(c->style & WS_VISIBLE)) continue;
+      RECT place = c->rect;
+      OffsetRect(&place, origin.x, origin.y);
+      shown.SubtractRect(place);
+    }
+    if (shown.IsEmpty()) return;
+  }
+  const RECT cs = ClientScreenRect(w);
+  gdi::Region clientPart = shown;
+  clientPart.IntersectRect(cs);
+  if (!clientPart.IsEmpty()) {
+    clientPart.Offset(-cs.left, -cs.top);
+    w->pending.UniteUpdate(clientPart);
+    w->erasePending = true;
+  }
+  shown.SubtractRect(cs);
+  if (!shown.IsEmpty()) w->pending.SetFrame(true);
+  gPaintHint = true;
+}
+
+// One window's part in InvalidateScreenArea, then its children's. `shown`: where w shows
+// within the area (as VisibleRegion gives it, children not taken out); `inside`: where its
+// children may show (within its client area and its ancestors', not under a sibling of it
+// or of an ancestor that clips them). Each child's parts are cut from these with the
+// siblings above it as the walk goes: a window costs a few rectangle tests however many
+// siblings are above it, and a subtree away from the area or covered costs one.
+struct ScreenAreaWalk {
+  RECT areaBounds;
+  const Window* except;
+
+  // excluded: w is `except` or below it (IsChild); belowExcept: w's children count as below it.
+  void Visit(Window* w, const gdi::Region& shown, const gdi::Region& inside, bool excluded, bool belowExcept) {
+    if (!excluded) MarkShown(w, shown);
+    if (inside.IsEmpty()) return;
+    const POINT origin = ClientOrigin(w);
+    const bool desktop = IsDesktop(w);
+    gdi::Region uncovered = inside;  // what the visible siblings seen so far leave
+    for (Window* c : w->children) {  // marking sends nothing: the list stays as it is
+      if (!(c->style & WS_VISIBLE)) continue;
+      RECT place = c->rect, common;
+      OffsetRect(&place, origin.x, origin.y);
+      const bool clipped = desktop || (c->style & WS_CLIPSIBLINGS);
+      const gdi::Region& room = clipped ? uncovered : inside;
+      if (!room.IsEmpty() && IntersectRect(&common, &place, &areaBounds)) {
+        RECT clientPlace = c->client;
+        OffsetRect(&clientPlace, place.left, place.top);
+        if (room.Intersects(place) || room.Intersects(clientPlace)) {
+          gdi::Region childInside = room;
+          childInside.IntersectRect(clientPlace);
+          gdi::Region childShown = room;
+          childShown.IntersectRect(place);
+          const bool childBelow = (c->style & WS_CHILD) && (w == except || belowExcept);
+          if (!childShown.IsEmpty() || !childInside.IsEmpty())
+            Visit(c, childShown, childInside, c == except || childBelow, childBelow);
+        }
+      }
+      uncovered.SubtractRect(place);
+    }
+  }
+};
+
+}  // namespace
+
 void InvalidateScreenArea(const gdi::Region& area, const Window* except) {
   if (area.IsEmpty()) return;
-  // Only windows over the area are concerned, and a window's children lie within it: the
-  // walk leaves out whatever lies elsewhere, so its cost follows the windows near the area.
-  const RECT bounds = area.Bounds();
-  auto outside = [&](const Window* w) {
-    if (IsDesktop(w)) return false;
-    RECT ws = WindowScreenRect(w), common;
-    return !IntersectRect(&common, &ws, &bounds);
-  };
-  std::function<void(Window*)> walk;
-  auto visit = [&](Window* w) {
-    // A child without WS_CLIPSIBLINGS is invalidated under the siblings that overlap it too,
-    // so it paints over them (radio buttons inside a group box made before them).
-    gdi::Region vis = VisibleRegion(w, false, bool(w->style & WS_CLIPCHILDREN), bool(w->style & WS_CLIPSIBLINGS));
-    vis.Intersect(area);
-    if (vis.IsEmpty()) return;
-    RECT ws = WindowScreenRect(w);
-    RECT cs = ClientScreenRect(w);
-    gdi::Region clientPart = vis;
-    clientPart.IntersectRect(cs);
-    if (!clientPart.IsEmpty()) {
-      clientPart.Offset(-cs.left, -cs.top);
-      w->update.Unite(clientPart);
-      w->erasePending = true;
-    }
-    gdi::Region framePart = vis;
-    framePart.SubtractRect(cs);
-    if (!framePart.IsEmpty()) w->ncPending = true;
-    (void)ws;
-    gPaintHint = true;
-  };
-  walk = [&](Window* w) {
-    if (outside(w)) return;
-    if (!(except && (w == except || IsChild(except->handle, w->handle))) && IsVisibleChain(w)) visit(w);
-    std::vector<HWND> kids;
-    for (Window* c : w->children) kids.push_back(c->handle);
-    for (HWND k : kids)
-      if (Window* c = FromHandle(k)) walk(c);
-  };
-  walk(DesktopWindowObject());
+  Window* desktop = DesktopWindowObject();
+  if (!(desktop->style & WS_VISIBLE)) return;
+  const SIZE screen = GetScreenSize();
+  gdi::Region inside = area;  // the desktop's children lie within the screen
+  inside.IntersectRect(RECT{0, 0, screen.cx, screen.cy});
+  gdi::Region shown = inside;
+  shown.IntersectRect(desktop->rect);
+  ScreenAreaWalk walk{area.Bounds(), except};
+  walk.Visit(desktop, shown, inside, desktop == except, false);
 }
 
 void InvalidateWindowTree(Window* w, bool includeFrame) {
   ForEachWindow(w, [&](Window* c) {
     if (!IsVisibleChain(c)) return;
-    c->update.SetRect(RECT{0, 0, c->client.right - c->client.left, c->client.bottom - c->client.top});
+    c->pending.SetUpdate(gdi::Region(RECT{0, 0, c->client.right - c->client.left, c->client.bottom - c->client.top}));
     c->erasePending = true;
-    if (includeFrame || c != w) c->ncPending = true;
+    if (includeFrame || c != w) c->pending.SetFrame(true);
   });
   gPaintHint = true;
 }
@@ -222,10 +333,9 @@ Window* FindWindowToPaint(DWORD thread, Window* within) {
       if (!within && !FirstNeedingPaint(DesktopWindowObject(), 0)) gPaintHint = false;
       return nullptr;
     }
-    if (found->update.IsEmpty() && !found->internalPaint) {
+    if (found->pending.Update().IsEmpty() && !found->pending.Internal()) {
       // Only the frame: WM_NCPAINT now, no WM_PAINT.
-      found->ncPending = false;
-      SendTo(found, WM_NCPAINT, 1, 0);
+      PaintFrameIfPending(found);
       continue;
     }
     return found;
@@ -235,23 +345,15 @@ Window* FindWindowToPaint(DWORD thread, Window* within) {
 
 void PaintWindowNow(Window* w) {
   HWND h = w->handle;
-  if (w->update.IsEmpty() && !w->internalPaint) {
-    if (w->ncPending) {
-      w->ncPending = false;
-      SendTo(w, WM_NCPAINT, 1, 0);
-    }
+  if (w->pending.Update().IsEmpty() && !w->pending.Internal()) {
+    PaintFrameIfPending(w);
     return;
   }
   BusyScope busy(w);
   SendTo(w, WM_PAINT, 0, 0);
   if (FromHandle(h)) {
-    if (w->ncPending) {
-      w->ncPending = false;
-      SendTo(w, WM_NCPAINT, 1, 0);
-    }
-    w->update.Clear();
-    w->erasePending = false;
-    w->internalPaint = false;
+    PaintFrameIfPending(w);
+    ClearPendingPaint(w);
   }
 }
 
@@ -371,13 +473,10 @@ BOOL ValidateRgn(HWND window, HRGN region) {
 
 namespace {
 void EraseNow(Window* w) {
-  if (w->ncPending) {
-    w->ncPending = false;
-    SendTo(w, WM_NCPAINT, 1, 0);
-  }
+  PaintFrameIfPending(w);
   if (w->erasePending && FromHandle(w->handle)) {
     w->erasePending = false;
-    gdi::Region screen = w->update;
+    gdi::Region screen = w->pending.Update();
     RECT cs = ClientScreenRect(w);
     screen.Offset(cs.left, cs.top);
     HDC dc = MakeWindowDC(w, false, bool(w->style & WS_CLIPCHILDREN), true, &screen, true);
@@ -390,9 +489,9 @@ void EraseNow(Window* w) {
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase) {
   Window* w = FromHandle(window);
   if (!w) return FALSE;
-  if (erase && !w->update.IsEmpty()) EraseNow(w);
+  if (erase && !w->pending.Update().IsEmpty()) EraseNow(w);
   if (!FromHandle(window)) return FALSE;
-  RECT b = w->update.IsEmpty() ? RECT{} : w->update.Bounds();
+  RECT b = w->pending.Update().IsEmpty() ? RECT{} : w->pending.Update().Bounds();
   if (rect) *rect = b;
   return !IsRectEmpty(&b);
 }
@@ -401,16 +500,16 @@ int GetUpdateRgn(HWND window, HRGN region, BOOL erase) {
   Window* w = FromHandle(window);
   gdi::Region* target = gdi::RegionOf(region);
   if (!w || !target) return ERROR;
-  if (erase && !w->update.IsEmpty()) EraseNow(w);
+  if (erase && !w->pending.Update().IsEmpty()) EraseNow(w);
   if (!FromHandle(window)) return ERROR;
-  *target = w->update;
+  *target = w->pending.Update();
   return target->Complexity();
 }
 
 BOOL UpdateWindow(HWND window) {
   Window* w = FromHandle(window);
   if (!w) return FALSE;
-  if (NeedsPaint(w) && IsVisibleChain(w)) PaintWindowNow(w);
+  if (w->pending.Any() && IsVisibleChain(w)) PaintWindowNow(w);
   return TRUE;
 }
 
@@ -418,16 +517,13 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   Window* w = FromHandle(window);
   if (!w || !paint) return nullptr;
   DrawCaretIfOwner(w, true);
-  if (w->ncPending) {
-    w->ncPending = false;
-    SendTo(w, WM_NCPAINT, 1, 0);
+  if (w->pending.Frame()) {
+    PaintFrameIfPending(w);
     if (!FromHandle(window)) return nullptr;
   }
-  gdi::Region update = w->update;
+  gdi::Region update = w->pending.Update();
   bool erase = w->erasePending;
-  w->update.Clear();
-  w->erasePending = false;
-  w->internalPaint = false;
+  ClearPendingPaint(w);
   RECT cs = ClientScreenRect(w);
   gdi::Region screen = update;
   screen.Offset(cs.left, cs.top);
@@ -491,7 +587,7 @@ HDC GetDCEx(HWND window, HRGN clip, DWORD flags) {
   }
   gdi::Region updateScreen;
   if (flags & (DCX_INTERSECTUPDATE | DCX_EXCLUDEUPDATE)) {
-    updateScreen = w->update;
+    updateScreen = w->pending.Update();
     RECT cs = ClientScreenRect(w);
     updateScreen.Offset(cs.left, cs.top);
     extra = &updateScreen;
@@ -562,15 +658,15 @@ int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* 
     invalid.IntersectRect(clipR);
     invalid.Subtract(dest);
     // The old update region moves with the pixels.
-    if (!w->update.IsEmpty()) {
-      gdi::Region moved = w->update;
+    if (!w->pending.Update().IsEmpty()) {
+      gdi::Region moved = w->pending.Update();
       moved.IntersectRect(src);
-      gdi::Region kept = w->update;
+      gdi::Region kept = w->pending.Update();
       kept.SubtractRect(src);
       moved.Offset(dx, dy);
       moved.IntersectRect(clipR);
       kept.Unite(moved);
-      w->update = kept;
+      w->pending.SetUpdate(kept);
     }
   }
   if (flags & SW_SCROLLCHILDREN) {

@@ -877,13 +877,8 @@ LRESULT DispatchMessage(const MSG* msg) {
   LRESULT r = CallWindowProcOf(w, msg->message, msg->wParam, msg->lParam, true);
   if (msg->message == WM_PAINT && FromHandle(h)) {
     // A handler that did not validate: validate now so WM_PAINT does not come forever.
-    if (w->ncPending) {
-      w->ncPending = false;
-      SendTo(w, WM_NCPAINT, 1, 0);
-    }
-    w->update.Clear();
-    w->erasePending = false;
-    w->internalPaint = false;
+    PaintFrameIfPending(w);
+    ClearPendingPaint(w);
   }
   return r;
 }

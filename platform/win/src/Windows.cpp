@@ -87,12 +87,14 @@ void InsertChild(Window* parent, Window* w, std::size_t index) {
   auto& list = parent->children;
   if (index > list.size()) index = list.size();
   list.insert(list.begin() + std::ptrdiff_t(index), w);
+  PendingPaint::Linked(w);
 }
 
 void Unlink(Window* w) {
   if (!w->parent) return;
   auto& list = w->parent->children;
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
+  PendingPaint::Unlinked(w);
 }
 
 std::size_t FirstNonTopmost(const Window* parent) {
@@ -275,7 +277,7 @@ Window* DesktopWindowObject() {
     w->handle = AllocateHandle(w);
     w->created = true;
     s.desktop = w;
-    w->update.SetRect(w->client);
+    w->pending.SetUpdate(gdi::Region(w->client));
     w->erasePending = true;
     EnsureDesktop();
   }
@@ -1034,16 +1036,16 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         gdi::Region fresh(RECT{0, 0, newClient.right - newClient.left, newClient.bottom - newClient.top});
         fresh.SubtractRect(RECT{0, 0, oldClient.right - oldClient.left, oldClient.bottom - oldClient.top});
         if (!fresh.IsEmpty()) {
-          w->update.Unite(fresh);
+          w->pending.UniteUpdate(fresh);
           w->erasePending = true;
         }
-        if (sized || (flags & SWP_FRAMECHANGED)) w->ncPending = true;
+        if (sized || (flags & SWP_FRAMECHANGED)) w->pending.SetFrame(true);
       } else {
         InvalidateWindowTree(w, true);
       }
     }
   }
-  if (flags & SWP_FRAMECHANGED) w->ncPending = true;
+  if (flags & SWP_FRAMECHANGED) w->pending.SetFrame(true);
   if (IsTopLevel(w) && !(flags & SWP_NOACTIVATE) && newVisible && (flags & SWP_SHOWWINDOW || !(flags & SWP_NOZORDER)) &&
       CanActivate(w))
     SetActiveInternal(w, WA_ACTIVE);
