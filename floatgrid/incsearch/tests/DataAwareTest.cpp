@@ -616,4 +616,57 @@ TEST_F(DataAwareTest, ALocateThatCannotSetItsKeyLeavesKeyEditing) {
   countries->Next();
   EXPECT_FALSE(countries->GetEOF());
 }
+// Showing the data value: OnCustomLocate replaces the positioning (and the validation), the
+// value counts as found only when the record reached holds it exactly; after a keyed locate
+// OnValidateLocate can refuse the record.
+class TLocateHandlers : public TObject {
+public:
+  std::string goTo;  // the code the custom locate moves to ("" = the value itself)
+  std::vector<std::string> asked;
+  int validations = 0;
+  bool refuse = false;
+  void Custom(TObject*, TDataSet* d, const std::string& value) {
+    asked.push_back(value);
+    d->Locate("CODE", goTo.empty() ? value : goTo, TLocateOptions());
+  }
+  void Validate(TObject*, TDataSet*, const std::string&, bool& accept) {
+    ++validations;
+    if (refuse) accept = false;
+  }
+};
+
+TEST_F(DataAwareTest, CustomLocateAndValidationDecideTheShownValue) {
+  TTable* customers = OpenTable("CUSTOMER");
+  TTable* countries = OpenTable("COUNTRY", "ByName");
+  auto* combo = NewLookup<TDBIncLookupCombo>(customers, countries);
+  TLocateHandlers h;
+  combo->OnValidateLocate = {&h, &TLocateHandlers::Validate};
+  struct Case {
+    bool custom;
+    std::string goTo;
+    bool refuse;
+    std::string shown;
+    int validations;
+  };
+  // The second customer is Bruno Kehl, of DE.
+  for (const Case& c : {Case{true, "", false, "Germany", 0}, Case{true, "FR", false, "", 0},
+                        Case{true, "", true, "Germany", 0}, Case{false, "", false, "Germany", 1},
+                        Case{false, "", true, "", 1}}) {
+    SCOPED_TRACE((c.custom ? "custom " : "keyed ") + c.goTo + (c.refuse ? " refused" : ""));
+    combo->OnCustomLocate = c.custom ? TSearchNotifyEvent(&h, &TLocateHandlers::Custom) : TSearchNotifyEvent();
+    h.goTo = c.goTo;
+    h.refuse = c.refuse;
+    customers->First();
+    h.asked.clear();
+    h.validations = 0;
+    customers->Next();
+    D().RunUntilIdle();
+    EXPECT_EQ(h.asked, c.custom ? std::vector<std::string>{"DE"} : std::vector<std::string>{});
+    EXPECT_EQ(combo->GetText(), c.shown);
+    EXPECT_GE(h.validations, c.validations);
+    if (c.validations == 0) EXPECT_EQ(h.validations, 0);
+    EXPECT_EQ(countries->GetIndexName(), "ByName");
+  }
+}
+
 }  // namespace

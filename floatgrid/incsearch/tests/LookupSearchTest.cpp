@@ -282,4 +282,39 @@ TEST_F(LookupSearchTest, SetTextConversionLeavesAReadOnlyDatasetAlone) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM COUNTRY"), "249");
 }
 
+// OnCustomSearchRec replaces only the positioning: the record it reaches is checked, and
+// under Wendrith it is asked again for every text padded with "0", up to the display width.
+class TCustomRec : public TObject {
+public:
+  std::vector<std::string> texts;
+  void ByName(TObject*, TDataSet* d, const std::string& text) {
+    texts.push_back(text);
+    d->Locate("NAME", text, TLocateOptions{loCaseInsensitive, loPartialKey});
+  }
+};
+
+TEST_F(LookupSearchTest, CustomPositioningIsCheckedAndRepeatedByWendrith) {
+  TTable* table = OpenTable("COUNTRY", "ByNum");
+  TProbeLookupCombo* combo = NewLookup(table);
+  TCustomRec handler;
+  combo->OnCustomSearchRec = {&handler, &TCustomRec::ByName};
+  std::string found;
+  EXPECT_TRUE(combo->Search("norw", &found));
+  EXPECT_EQ(found, "Norway");
+  EXPECT_EQ(handler.texts, std::vector<std::string>{"norw"});
+  EXPECT_EQ(table->GetIndexName(), "ByNum");
+
+  handler.texts.clear();
+  combo->SetWendrith(true);
+  EXPECT_FALSE(combo->Search("zz"));
+  const int width = table->FieldByName("NAME")->GetDisplayWidth();
+  ASSERT_EQ(int(handler.texts.size()), width - 1);
+  for (std::size_t i = 0; i < handler.texts.size(); ++i)
+    EXPECT_EQ(handler.texts[i], "zz" + std::string(i, '0'));
+  handler.texts.clear();
+  EXPECT_TRUE(combo->Search("zim", &found));  // found in the first pass: no more passes
+  EXPECT_EQ(found, "Zimbabwe");
+  EXPECT_EQ(handler.texts, std::vector<std::string>{"zim"});
+}
+
 }  // namespace
