@@ -41,6 +41,7 @@ IMPLEMENT_CLASS(TCustomDBIncCombo) {}
 BEGIN_MESSAGE_MAP(TCustomDBIncCombo)
   MESSAGE_HANDLER(CM_EXIT, TMessage, CMExit)
   MESSAGE_HANDLER(kFreeClosedGrid, TMessage, WMFreeClosedGrid)
+  MESSAGE_HANDLER(kShowIndexError, TMessage, WMShowIndexError)
 END_MESSAGE_MAP
 
 TCustomDBIncCombo::TCustomDBIncCombo(TComponent* owner) : TCustomBrenwick(owner) {
@@ -82,6 +83,8 @@ void TCustomDBIncCombo::SetIndexUnlessQuery(std::string& index, const std::strin
 
 void TCustomDBIncCombo::CreateWnd() {
   TCustomBrenwick::CreateWnd();
+  // An error waiting to be shown was posted to the window this one replaces.
+  if (pendingIndexError_) PostMessage(GetHandle(), kShowIndexError, 0, 0);
   DataFieldActive(this);
 }
 

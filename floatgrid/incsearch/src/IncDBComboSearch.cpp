@@ -4,6 +4,11 @@
 
 #include "SearchPass.h"
 
+#include <vcl/Forms.h>
+#include <win/Windows.h>
+
+#include <utility>
+
 void TCustomDBIncCombo::DoOnCustomSearch(TDataSet* dataSet, const std::string& text) {
   OnCustomSearch(this, dataSet, text);
 }
@@ -33,8 +38,21 @@ bool TCustomDBIncCombo::RunKeystrokeSearch(TDataSet* dataSet, TField* display, T
 
 bool TCustomDBIncCombo::MissingIndexReported(const EDBEngineError& error, const std::string& name) {
   if (!brenwick::IsMissingIndexError(error)) return false;
-  if (quietIndexErrors_) return true;
-  return !missingIndexesReported_.insert(name).second;
+  if (quietIndexErrors_ || !HandleAllocated() || missingIndexesReported_.count(name)) return true;
+  missingIndexesReported_.insert(name);
+  pendingIndexError_ = std::current_exception();
+  PostMessage(GetHandle(), kShowIndexError, 0, 0);
+  return true;
+}
+
+void TCustomDBIncCombo::WMShowIndexError(TMessage&) {
+  std::exception_ptr error = std::exchange(pendingIndexError_, nullptr);
+  if (!error) return;
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+  }
 }
 
 bool TCustomDBIncCombo::RestoreSearchRange(TDataSet* dataSet, bool indexChanged, bool hadRange,

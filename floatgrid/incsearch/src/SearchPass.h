@@ -20,7 +20,7 @@ struct SearchRequest {
   TSearchNotifyEvent custom, customRec;
   TValidateEvent validate;
   // Given the error of a switch to a lookupIndex that the table does not have: true when the
-  // search is to find nothing quietly, false to let the error go on.
+  // search is to find nothing (the error is reported apart), false to let it go on.
   std::function<bool(const EDBEngineError&)> indexMissing;
 };
 

@@ -505,9 +505,9 @@ TEST_F(DataAwareTest, AFailedSaveOnTabShowsOneMessageAndKeepsTheFocus) {
     delete countries;
   }
 }
-// An index name that the lookup table does not have is the designer's mistake: it is
-// reported once, by the first keystroke or record move that needs it, not at every one; the
-// table keeps its index, its range, its record and its browsing state.
+// An index name that the lookup table does not have is the designer's mistake: it is shown
+// once, after the first keystroke or record move that needs it, not at every one; the table
+// keeps its index, its range, its record and its browsing state.
 TEST_F(DataAwareTest, AMissingIndexIsReportedOnceAndTheTableKeepsItsRange) {
   TTable* customers = OpenTable("CUSTOMER");
   TTable* countries = OpenTable("COUNTRY", "ByNum");
@@ -545,21 +545,17 @@ TEST_F(DataAwareTest, AMissingIndexIsReportedOnceAndTheTableKeepsItsRange) {
   customers->Cancel();
   Leave();
 
-  // LinkIndex: the first record move reports it, later ones show no country.
+  // LinkIndex: the record moves go on (no error breaks into them) and show no country; the
+  // error is shown once, when the program next handles its messages.
   combo->SetLookupIndex("");
   combo->SetLinkIndex("Nope2");
-  int reported = 0;
-  for (int i = 0; i < 5; ++i) {
-    try {
-      if (i == 0) customers->First();
-      else customers->Next();
-    } catch (const EDBEngineError& e) {
-      ++reported;
-      EXPECT_NE(e.GetMessage().find("Nope2"), std::string::npos) << e.GetMessage();
-    }
-  }
-  EXPECT_EQ(reported, 1);
+  log_.errors.clear();
+  customers->First();
+  for (int i = 0; i < 4; ++i) EXPECT_NO_THROW(customers->Next());
+  EXPECT_EQ(customers->FieldByName("ID")->GetAsInteger(), 5);
   D().RunUntilIdle();
+  ASSERT_EQ(log_.errors.size(), 1u);
+  EXPECT_NE(log_.errors[0].find("Nope2"), std::string::npos) << log_.errors[0];
   EXPECT_EQ(combo->GetText(), "");
   EXPECT_EQ(countries->GetState(), dsBrowse);
   EXPECT_EQ(countries->GetIndexName(), "ByNum");

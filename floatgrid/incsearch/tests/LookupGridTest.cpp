@@ -17,7 +17,7 @@ protected:
     RegisterClasses({TDBGrid::StaticClass(), TDBIncLookupCombo::StaticClass(), TTable::StaticClass(),
                      TDataSource::StaticClass()});
   }
-  TForm* LoadForm() {
+  TForm* LoadForm(const std::string& comboExtra = "") {
     const std::string text =
         "object Form1: TForm\n"
         "  Left = 100\n  Top = 100\n  Width = 620\n  Height = 400\n  Caption = 'Customers'\n"
@@ -32,7 +32,7 @@ protected:
         "  object CountryCombo: TDBIncLookupCombo\n    Left = 10\n    Top = 300\n    Width = 200\n    Height = 24\n"
         "    DataSource = CustomerSource\n    DataField = 'COUNTRY'\n    LookupSource = CountrySource\n"
         "    LookupDisplay = 'NAME;CODE'\n    LinkField = 'CODE'\n"
-        "    GridParent.Field = 'COUNTRY'\n    GridParent.Grid = DBGrid1\n  end\n"
+        "    GridParent.Field = 'COUNTRY'\n    GridParent.Grid = DBGrid1\n" + comboExtra + "  end\n"
         "end\n";
     auto* form = new TForm(Application);
     TStringStream binary(ObjectTextToBinary(text));
@@ -151,6 +151,35 @@ TEST_F(LookupGridTest, EscapeUndoesTheTypingThenTheGridCancelsItsEdit) {
   EXPECT_TRUE(grid->Focused());
   EXPECT_EQ(customers->GetState(), dsBrowse);
   EXPECT_EQ(Sql("SELECT COUNTRY FROM CUSTOMER WHERE ID = 2"), "DE");
+}
+
+// A LinkIndex naming no index of the lookup table on the floating combo: the form shows and
+// the grid paints whole (the error breaks into neither), and the error is shown once.
+TEST_F(LookupGridTest, AMissingLinkIndexLetsTheGridPaintAndIsShownOnce) {
+  TForm* form = LoadForm("    LinkIndex = 'Nope'\n");
+  auto* grid = dynamic_cast<TDBGrid*>(form->FindComponent("DBGrid1"));
+  ASSERT_NE(grid, nullptr);
+  log_.errors.clear();
+  form->Show();
+  D().RunUntilIdle();
+  // Moving through the customers, into the COUNTRY column too.
+  ClickCell(grid, 2, 4);
+  ClickCell(grid, 3, 2);
+  ClickCell(grid, 2, 5);
+  ClickCell(grid, 3, 6);
+  ASSERT_EQ(log_.errors.size(), 1u);
+  EXPECT_NE(log_.errors[0].find("Nope"), std::string::npos) << log_.errors[0];
+  EXPECT_EQ(grid->GetRow(), 6);
+  // Every data row's NAME cell is painted: its free right end shows the window colour.
+  grid->Repaint();
+  D().RunUntilIdle();
+  for (int row = 1; row <= 5; ++row) {
+    const TRect cell = grid->CellRect(2, row);
+    const TPoint p = grid->ClientToScreen(TPoint{cell.right - 4, (cell.top + cell.bottom) / 2});
+    EXPECT_EQ(D().ScreenPixel(p.x, p.y), ColorToRGB(clWindow)) << "row " << row;
+  }
+  Shot("missing-link-index");
+  EXPECT_EQ(log_.errors.size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <db/DBTables.h>
 #include <dbctrls/DBGrids.h>
 
+#include <exception>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,11 +159,13 @@ protected:
   bool RunKeystrokeSearch(TDataSet* dataSet, TField* display, TBookmark& bookmark, brenwick::SearchOutcome& outcome);
   // Puts back the index a search switched to.
   virtual void PutSearchIndexBack() {}
-  // An index name that the table does not have is reported once, by the first search or
-  // locate that needs it (its error goes on), not at every keystroke or record move. True
-  // when error is that of a missing index already reported (or met while painting copies,
-  // which report nothing): the search or locate then quietly finds nothing.
+  // Called inside the handler of an index switch's error. An index name that the table does
+  // not have makes the search or locate find nothing (true); its error is shown once per name,
+  // when the program next handles its messages, so that it never breaks into the operation
+  // that met it (a grid's paint, a dataset's move) nor repeats at every keystroke or move.
+  // Copies being painted show nothing. False for any other error, which goes on.
   bool MissingIndexReported(const EDBEngineError& error, const std::string& name);
+  void WMShowIndexError(TMessage& message);
   // Puts back a range an index switch lifted (brenwick::RestoreRange, with the grid's rows).
   bool RestoreSearchRange(TDataSet* dataSet, bool indexChanged, bool hadRange, const std::vector<Byte>* copy);
   // After a search: the index and the range back, the record reached kept when it counts;
@@ -182,8 +185,9 @@ protected:
   void WMFreeClosedGrid(TMessage& message);
 
   std::string lookupDisplay_, lookupIndex_;
-  // The index names found missing and already reported.
+  // The index names found missing and already reported, and the error waiting to be shown.
   std::set<std::string> missingIndexesReported_;
+  std::exception_ptr pendingIndexError_;
   // Set while copies are painted: a missing index is left for a search or locate to report.
   bool quietIndexErrors_ = false;
   TDBDropDownOptions* options_ = nullptr;
@@ -200,4 +204,5 @@ private:
   bool PutIndexAndRangeBack(TDataSet* dataSet, const brenwick::SearchOutcome& outcome, const std::vector<Byte>* copy);
 
   static constexpr UINT kFreeClosedGrid = WM_USER + 0x1E1;
+  static constexpr UINT kShowIndexError = WM_USER + 0x1E2;
 };
