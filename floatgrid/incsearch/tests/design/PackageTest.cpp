@@ -158,6 +158,33 @@ TEST_F(PackageTest, LinkFieldAndIndexListsComeFromTheLookupTable) {
   EXPECT_EQ(Row({lookup2}, "LinkField").Values, std::vector<std::string>{});
 }
 
+// The IDE host driven by a script as a designer works: a table dropped on a SQLite file and
+// left closed, a data grid over it and a lookup combo floating in the grid; the inspector
+// offers the table's columns for the combo's LinkField and its grid parent's Field, and the
+// table is still closed.
+TEST_F(PackageTest, TheIdeHostListsTheColumnsOfAClosedTable) {
+  const std::string dir = Root();
+  ASSERT_EQ(testing_support::RunCommand("sqlite3 -batch '" + dir + "/database.sqlite' \"CREATE TABLE CUSTOMER("
+                                        "CUSTNO INTEGER PRIMARY KEY, COMPANY VARCHAR(30), CITY VARCHAR(20));\" 2>&1"),
+            "");
+  testing_support::WriteFile(dir + "/script.txt", "package StdComponents\npackage Brenwickset\nform Form1\n"
+                                                  "drop TTable Table1\nset Table1 DatabaseName " + dir + "\n"
+                                                  "set Table1 TableName CUSTOMER\n"
+                                                  "drop TDataSource DataSource1\nset DataSource1 DataSet Table1\n"
+                                                  "drop TDBGrid DBGrid1\nset DBGrid1 DataSource DataSource1\n"
+                                                  "drop TDBIncLookupCombo Combo1\nset Combo1 LookupSource DataSource1\n"
+                                                  "set Combo1 GridParent.Grid DBGrid1\n"
+                                                  "inspect Combo1\ninspect Table1\n");
+  int status = 0;
+  const std::string out = testing_support::RunCommand(
+      "COLLECTION_HEADLESS=1 '" + std::string(TEST_BINARY_DIR) + "/idehost' '" + dir + "/script.txt' 2>&1", &status);
+  for (const char* line : {"\n  Field =  [TGridParentFieldProperty] [valuelist,multiselect,sortlist] {CITY|COMPANY|CUSTNO}\n",
+                           "\nLinkField =  [TLinkFieldProperty] [valuelist,multiselect,sortlist] {CITY|COMPANY|CUSTNO}\n",
+                           "\nActive = False [TEnumProperty]"})
+    EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n--- output:\n" << out;
+  EXPECT_EQ(status, 0) << out;
+}
+
 }  // namespace
 
 // The cursor properties of every Plennard edit show as cursors in the inspector, by name and
