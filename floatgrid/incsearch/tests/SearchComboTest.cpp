@@ -214,6 +214,28 @@ TEST_F(SearchComboTest, AnExclusiveTableGivesOneClearErrorNotOnePerKey) {
   EXPECT_EQ(combo->GetText(), "");
 }
 
+// The search combo's LookupIndex naming no index of the table: shown once (entering the combo
+// searches already), the keys refused, the table as it was.
+TEST_F(SearchComboTest, AMissingLookupIndexIsShownOnce) {
+  TTable* table = OpenTable("COUNTRY", "ByNum");
+  TForm* form = NewForm();
+  TDBIncSearchCombo* combo = NewSearchCombo(form, table, "NAME");
+  combo->SetLookupIndex("Nope");
+  log_.errors.clear();
+  Focus(form, combo);  // entering searches for the text shown
+  const std::string shown = combo->GetText();
+  const std::string code = table->FieldByName("CODE")->GetAsString();
+  combo->SelectAll();
+  D().Type("germ");
+  D().RunUntilIdle();
+  ASSERT_EQ(log_.errors.size(), 1u);
+  EXPECT_NE(log_.errors[0].find("Nope"), std::string::npos) << log_.errors[0];
+  EXPECT_EQ(combo->GetText(), shown);
+  EXPECT_EQ(table->FieldByName("CODE")->GetAsString(), code);
+  EXPECT_EQ(table->GetIndexName(), "ByNum");
+  EXPECT_EQ(table->GetState(), dsBrowse);
+}
+
 }  // namespace
 
 // Another control's unsaved change to the current record: typing in the search combo posts
