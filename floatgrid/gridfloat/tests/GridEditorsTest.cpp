@@ -18,6 +18,13 @@ public:
   explicit TMyDBGrid(TComponent* owner) : TDBGrid(owner) {}
 };
 
+// The other grid class offered by its name: a data grid of an outside component pack.
+class TwwDBGrid : public TDBGrid {
+  DECLARE_CLASS(TwwDBGrid, TDBGrid)
+public:
+  explicit TwwDBGrid(TComponent* owner) : TDBGrid(owner) {}
+};
+
 // A grid whose published DataSource holds some other component.
 class TOddGrid : public TCustomGrid {
   DECLARE_CLASS(TOddGrid, TCustomGrid)
@@ -33,6 +40,7 @@ private:
 }  // namespace
 
 IMPLEMENT_CLASS(TMyDBGrid) {}
+IMPLEMENT_CLASS(TwwDBGrid) {}
 IMPLEMENT_CLASS(TOddGrid) { Published<&TOddGrid::GetDataSource, &TOddGrid::SetDataSource>("DataSource"); }
 
 namespace {
@@ -130,6 +138,17 @@ TEST_F(GridEditorsTest, FieldListsTheFieldsBehindTheChosenGrid) {
   // A grid without a DataSource property.
   gp->SetGrid(Create<TStringGrid>("StringGrid2"));
   EXPECT_TRUE(Row({gp}, "Field").Values.empty());
+}
+
+// A grid of the other class offered by name is listed beside the data grid, in the owner's
+// order, and its data source gives the fields.
+TEST_F(GridEditorsTest, TheOtherOfferedGridClassIsListedToo) {
+  auto* ww = Create<TwwDBGrid>("WwGrid1");
+  ww->SetDataSource(dataSource_);
+  TGridParent* gp = probe_->GetGridParent();
+  EXPECT_EQ(Row({gp}, "Grid").Values, (std::vector<std::string>{"DBGrid1", "WwGrid1"}));
+  gp->SetGrid(ww);
+  EXPECT_EQ(Row({gp}, "Field").Values, (std::vector<std::string>{"Amount", "City", "Code", "Name"}));
 }
 
 // A designer works on closed datasets: the list names the table's columns all the same, and
