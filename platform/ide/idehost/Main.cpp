@@ -8,9 +8,9 @@
 // with a few templates when missing).
 //
 // One command a line; blank lines and lines starting with '#' are skipped; arguments are
-// separated by blanks, "double quotes" keep blanks in one. Everything printed goes to stdout;
-// errors are printed as "error: <text>" and the script goes on (the exit code is 1 when any
-// command failed). The IDE window's menu bar shows the host's menu, add-ins' items included.
+// separated by blanks, "double quotes" keep blanks in one (more arguments than a command takes
+// are an error, never dropped). Everything printed goes to stdout; errors are printed as
+// "error: <text>" and the script goes on (the exit code is 1 when any command failed). The IDE window's menu bar shows the host's menu, add-ins' items included.
 // With --desktop and a display the window shows at once and its message loop runs while the
 // commands come (standard input is read by a thread of its own; a terminal gets the prompt
 // "idehost> "); the end of the script leaves the window open until it is closed, and "quit"
@@ -324,6 +324,24 @@ private:
   }
 };
 
+// The most arguments each command takes; -1 for a name that is no command.
+int MostArguments(const std::string& command) {
+  static const std::pair<const char*, int> kMost[] = {
+      {"package", 1},       {"unload", 1},      {"packages", 0},     {"palette", 0},   {"form", 1},
+      {"drop", 4},          {"inspect", 1},     {"set", 3},          {"dialog", 2},    {"inspector", 1},
+      {"inspectorset", 3},  {"inspectordialog", 2}, {"verbs", 1},    {"verb", 2},      {"dblclick", 1},
+      {"saveform", 1},      {"openform", 1},    {"project", 1},      {"units", 0},     {"open", 1},
+      {"close", 1},         {"text", 2},        {"buffers", 0},      {"show", 1},      {"editwindow", 0},
+      {"editorshows", 0},   {"screenshot", 1},  {"saveall", 0},      {"experts", 0},   {"addin", 1},
+      {"call", 2},          {"tool", 3},        {"onform", 3},       {"onformset", 3}, {"onformshow", 2},
+      {"onformshot", 2},    {"addins", 0},      {"menu", 1},         {"click", 1},     {"unloadexperts", 0},
+      {"errors", 0},
+  };
+  for (const auto& [name, most] : kMost)
+    if (command == name) return most;
+  return -1;
+}
+
 class Session {
 public:
   explicit Session(int ideVersion) : ws_(ideVersion), host_(ws_.host), packages_(ws_.packages) {
@@ -452,6 +470,11 @@ public:
     auto need = [&](std::size_t n) {
       if (a.size() < n + 1) throw Exception("usage: " + cmd + " needs " + IntToStr(static_cast<int>(n)) + " argument(s)");
     };
+    // A word too many is refused, never dropped: an unquoted text or value would otherwise
+    // be cut at its first blank (and a buffer saved so).
+    if (const int most = MostArguments(cmd); most >= 0 && a.size() > static_cast<std::size_t>(most) + 1)
+      throw Exception("usage: " + cmd + " takes at most " + IntToStr(most) +
+                      " argument(s); put a value with blanks in double quotes");
     if (cmd == "package") {
       need(1);
       // Loaded first: a package that fails must not be announced as loaded.
@@ -483,6 +506,7 @@ public:
     } else if (cmd == "drop") {
       need(1);
       // At a place when one is given (a component that is no control keeps it in the form file).
+      if (a.size() == 4) throw Exception("usage: drop <class> [name [left top]]: give both left and top");
       const bool placed = a.size() > 4;
       const int left = placed ? StrToInt(a[3]) : 8, top = placed ? StrToInt(a[4]) : 8;
       TComponent* c = Designer()->CreateComponent(FindClass(a[1]), a.size() > 2 ? a[2] : "", left, top);

@@ -211,15 +211,28 @@ TEST(IdeHostProgram, BadCommandsPrintTheirCause) {
       {"show " + w + "/none.pas", "error: " + w + "/none.pas is not open"},
       {"unload NoSuchPkg", "error: Package NoSuchPkg is not loaded"},
       {"nosuchcommand", "error: Unknown command nosuchcommand"},
+      // A word too many is an error, never dropped: here an unquoted text would have cut the
+      // buffer (and the file at the next save) down to "unit".
+      {"text " + w + "/A.pas unit A;\\ninterface\\nend.",
+       "error: usage: text takes at most 2 argument(s); put a value with blanks in double quotes"},
+      {"set NoSuch Caption Hello World",
+       "error: usage: set takes at most 3 argument(s); put a value with blanks in double quotes"},
+      {"drop TNoSuchClass Name1 10", "error: usage: drop <class> [name [left top]]: give both left and top"},
+      {"saveall now", "error: usage: saveall takes at most 0 argument(s); put a value with blanks in double quotes"},
   };
-  std::string script;  // a good command after each bad one shows that the script goes on
+  const std::string unit = "unit A;\r\ninterface\r\nend.\r\n";
+  WriteFile(w + "/A.pas", unit);
+  std::string script = "open " + w + "/A.pas\n";
+  // A good command after each bad one shows that the script goes on.
   for (const auto& c : cases) script += c.command + "\nmenu HelpMenu\n";
+  script += "saveall\n";
   WriteFile(w + "/script.txt", script);
   int status = 0;
   const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
   for (const auto& c : cases)
     EXPECT_NE(out.find(c.printed + "\n&Contents (HelpContentsItem)\n"), std::string::npos)
         << c.command << "\n--- output:\n" << out;
+  EXPECT_EQ(ReadFile(w + "/A.pas"), unit);
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 1) << out;
 }
