@@ -119,4 +119,60 @@ TEST_F(English, CompletionListsLongerWordsInDictionaryOrder) {
   EXPECT_EQ(Lines(list.get()), (std::vector<std::string>{"Spell", "Spellbind", "Spellbinder", "Spellbinders", "Spellbinding"}));
 }
 
+// The phonetic walk against a search of the whole dictionary: for misspellings made from
+// dictionary words (letters swapped, dropped, doubled), the scores the walk keeps are the best
+// scores of all words that start with the same letter, are 2 letters or more, lie within two
+// letters of the word's length and whose sound code begins the word's; every word it keeps is
+// one of those.
+TEST_F(English, ThePhoneticWalkKeepsTheBestCandidatesOfTheWholeDictionary) {
+  auto* file = static_cast<TDCTFile*>(dictionary_.GetMainFiles()->GetHead());
+  ASSERT_NE(file, nullptr);
+  const int kCapacity = 10;
+  int compared = 0;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    // The dictionary's words of this first letter, as the engine holds them.
+    auto listed = dictionary_.CompleteWord(std::string(1, letter), 1 << 30);
+    std::vector<std::string> words;
+    for (const std::string& w : Lines(listed.get())) words.push_back(AnsiToOem(w));
+    std::vector<std::string> codes;
+    for (const std::string& w : words) codes.push_back(PhoneticCode(w, false));
+    for (std::size_t n = 0; n < words.size(); n += 211) {
+      const std::string& source = words[n];
+      if (source.size() < 4 || source.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;
+      const std::size_t at = 1 + n % (source.size() - 2);
+      std::string word = source;
+      switch (n % 3) {
+        case 0: std::swap(word[at], word[at + 1]); break;
+        case 1: word.erase(at, 1); break;
+        default: word.insert(at, 1, word[at]); break;
+      }
+      std::string target = PhoneticCode(word, true);
+      target[0] = static_cast<char>(letter - 32);
+      const int length = static_cast<int>(word.size());
+      std::vector<int> best;
+      std::set<std::string> fitting;
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        const int size = static_cast<int>(words[i].size());
+        if (size < 2 || size < length - 2 || size > length + 2 || target.compare(0, codes[i].size(), codes[i]) != 0)
+          continue;
+        fitting.insert(words[i]);
+        best.push_back(SimilarityScore(word, words[i]));
+      }
+      std::sort(best.rbegin(), best.rend());
+      if (best.size() > static_cast<std::size_t>(kCapacity)) best.resize(kCapacity);
+      TSuggestList list;
+      dictionary_.PhoneticSearch(&list, file, kCapacity, word);
+      std::vector<int> kept;
+      for (auto* s = list.GetHead(); s != nullptr; s = s->GetNext()) {
+        auto* suggestion = static_cast<TSuggestion*>(s);
+        kept.push_back(suggestion->Score);
+        EXPECT_EQ(fitting.count(suggestion->Word), 1u) << word << ": " << suggestion->Word;
+      }
+      EXPECT_EQ(kept, best) << word << " (from " << source << ")";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 300);
+}
+
 }  // namespace
