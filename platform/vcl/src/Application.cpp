@@ -243,8 +243,12 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   HWND wnd = GetCapture();
   if (!wnd) {
+    // The nearest control of the window's own: up through its parents, never from a window
+    // of its own (a message box, a drop-down) to the form that owns it, whose default button
+    // would otherwise take the keys meant for the box.
     wnd = msg.hwnd;
-    while (wnd && !IsVCLControl(wnd)) wnd = ::GetParent(wnd);
+    while (wnd && !IsVCLControl(wnd))
+      wnd = (GetWindowLong(wnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(wnd) : nullptr;
     if (!wnd) return false;
   } else if (!IsVCLControl(wnd)) {
     return false;
