@@ -29,25 +29,6 @@ struct XServerOfThisTest {
   XServerOfThisTest() { XServer::UseScreen(std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24"); }
 } useScreen;
 
-// Where `part` lies within `whole` but for a caret (first match from the top left), or
-// {-1, -1}.
-std::pair<int, int> Locate(const Image& whole, const Image& part) {
-  if (part.Empty() || whole.Empty()) return {-1, -1};
-  for (int y = 0; y + part.height <= whole.height; ++y)
-    for (int x = 0; x + part.width <= whole.width; ++x) {
-      bool firstRow = true;
-      for (int i = 0; i < part.width && firstRow; ++i) firstRow = whole.At(x + i, y) == part.At(i, 0);
-      if (!firstRow) continue;
-      Image crop;
-      crop.width = part.width;
-      crop.height = part.height;
-      for (int row = 0; row < part.height; ++row)
-        for (int i = 0; i < part.width; ++i) crop.rgb.push_back(whole.At(x + i, y + row));
-      if (SameButCaret(crop, part, 0, 0, part.width, part.height, nullptr)) return {x, y};
-    }
-  return {-1, -1};
-}
-
 bool Overlap(const Geometry& a, const Geometry& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }

@@ -189,6 +189,25 @@ bool SavePng(const Image& image, const std::string& file) {
   return true;
 }
 
+// Where `part` lies within `whole` but for a caret (first match from the top left), or
+// {-1, -1}.
+std::pair<int, int> Locate(const Image& whole, const Image& part) {
+  if (part.Empty() || whole.Empty()) return {-1, -1};
+  for (int y = 0; y + part.height <= whole.height; ++y)
+    for (int x = 0; x + part.width <= whole.width; ++x) {
+      bool firstRow = true;
+      for (int i = 0; i < part.width && firstRow; ++i) firstRow = whole.At(x + i, y) == part.At(i, 0);
+      if (!firstRow) continue;
+      Image crop;
+      crop.width = part.width;
+      crop.height = part.height;
+      for (int row = 0; row < part.height; ++row)
+        for (int i = 0; i < part.width; ++i) crop.rgb.push_back(whole.At(x + i, y + row));
+      if (SameButCaret(crop, part, 0, 0, part.width, part.height, nullptr)) return {x, y};
+    }
+  return {-1, -1};
+}
+
 // ---- The private X server -----------------------------------------------------------------
 
 namespace {
@@ -197,12 +216,20 @@ std::string& ScreenOfServer() {
   return screen;
 }
 
-// Whether a window manager manages the screen: it names its check window on the root.
+// Whether a window manager manages the screen: it names its check window on the root, and that
+// window names itself (one that ended may leave the root's property behind).
 bool WindowManagerRuns(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
-  const bool runs =
-      WindowPropertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", "WINDOW", 1).size() == 1;
+  const std::vector<unsigned long> check =
+      WindowPropertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", "WINDOW", 1);
+  bool runs = false;
+  if (check.size() == 1) {
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    runs = WindowPropertyItems(d, check[0], "_NET_SUPPORTING_WM_CHECK", "WINDOW", 1) == check;
+    XSync(d, False);
+    XSetErrorHandler(previous);
+  }
   XCloseDisplay(d);
   return runs;
 }
@@ -299,6 +326,16 @@ std::string XServer::StartWindowManager() {
     if (deadline.Passed()) return "openbox did not take the screen";
   }
   return "";
+}
+
+void XServer::StopWindowManager() {
+  if (windowManager_ <= 0) return;
+  ::kill(windowManager_, SIGTERM);
+  int status = 0;
+  ::waitpid(windowManager_, &status, 0);
+  windowManager_ = -1;
+  for (Deadline deadline; WindowManagerRuns(display_) && !deadline.Passed(); Deadline::NextLook()) {
+  }
 }
 
 XServer::XServer() {
@@ -513,8 +550,34 @@ std::string Program::WindowIds() const {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') pattern += c;
     else pattern += std::string("[") + c + "]";
   }
-  return RunBinary("DISPLAY=" + XServer::Get().Display() + " xdotool search --all --onlyvisible --pid " +
-                   std::to_string(pid_) + " --name '^" + pattern + "$' 2>/dev/null");
+  const std::string display = "DISPLAY=" + XServer::Get().Display();
+  std::string ids = RunBinary(display + " xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
+                              " --name '^" + pattern + "$' 2>/dev/null");
+  if (!ids.empty()) return ids;
+  // xdotool reads a title only in the encodings it knows; the display library may have
+  // written it in another (a type named after the program's locale): the program's windows'
+  // UTF-8 titles are read here instead.
+  std::istringstream all(RunBinary(display + " xdotool search --onlyvisible --pid " + std::to_string(pid_) + " 2>/dev/null"));
+  Display* d = XOpenDisplay(XServer::Get().Display().c_str());
+  if (!d) return ids;
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  for (std::string line; std::getline(all, line);) {
+    const unsigned long window = std::strtoul(line.c_str(), nullptr, 10);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (window && XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                                     XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after,
+                                     &data) == Success &&
+        data && format == 8 && std::string(reinterpret_cast<const char*>(data), count) == title_)
+      ids += line + "\n";
+    if (data) XFree(data);
+  }
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(d);
+  return ids;
 }
 
 bool Program::WaitForWindow() { return WaitForWindowTitled("Collection desktop"); }
@@ -536,6 +599,24 @@ bool Program::WaitForWindowTitled(const std::string& title) {
       return false;
     }
   }
+}
+
+bool Program::WaitUntilNoWindowTitled(const std::string& title) {
+  const std::string kept = title_;
+  title_ = title;
+  bool gone = false;
+  for (Deadline deadline;; Deadline::NextLook()) {
+    if (WindowIds().empty()) {
+      gone = true;
+      break;
+    }
+    if (!Running() || deadline.Passed()) break;
+  }
+  title_ = kept;
+  if (!gone)
+    failure_ = "a window titled \"" + title + "\" still shows after " + std::to_string(kDeadlineMs / 1000) +
+               " s; the program printed:\n" + Output();
+  return gone;
 }
 
 // Read with the X library: xdotool counts a window manager's frame offset twice.

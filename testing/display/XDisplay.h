@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gdi {
@@ -32,6 +33,9 @@ Image FromSurface(const gdi::Surface& surface);
 // True when a and b are the same size and differ at most in one caret-sized box (a caret may
 // blink on in one and off in the other). `why` says what differs.
 bool SameButCaret(const Image& a, const Image& b, int left, int top, int right, int bottom, std::string* why);
+// Where `part` lies within `whole` but for a caret (first match from the top left), or
+// {-1, -1}.
+std::pair<int, int> Locate(const Image& whole, const Image& part);
 // Writes an image as a PNG, to be looked at.
 bool SavePng(const Image& image, const std::string& file);
 // Pixels of one colour (0xRRGGBB) within a rectangle.
@@ -60,6 +64,9 @@ public:
   // Starts a window manager on the server (once; it ends with the server) and waits until it
   // manages the screen. Empty, or why it could not.
   std::string StartWindowManager();
+  // Ends the window manager started above (if any) and waits until it has left the screen, so
+  // that programs started next find a bare display.
+  void StopWindowManager();
   // ":N", or empty when Xvfb could not start (error() says why).
   const std::string& Display() const { return display_; }
   const std::string& Error() const { return error_; }
@@ -112,6 +119,9 @@ public:
   // Waits for a visible window of the program whose title is `title` (whole) and makes it the
   // window the calls below read, send input to and close; false with the reason in Failure().
   bool WaitForWindowTitled(const std::string& title);
+  // Waits until no visible window of the program is titled `title` (the window the calls read
+  // stays as it was); false with the reason in Failure().
+  bool WaitUntilNoWindowTitled(const std::string& title);
   // Where the window is now (empty when it is gone).
   Geometry WindowGeometry() const;
   // The window read back (empty on failure).

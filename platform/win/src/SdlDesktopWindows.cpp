@@ -19,6 +19,15 @@
 // ask the window manager. When the keyboard focus goes to another program's window, the
 // program is deactivated (WM_ACTIVATEAPP; an open menu closes).
 //
+// On a display without a window manager the program does what one would: its windows show
+// whole, with the frame and caption it draws (moved by their caption, closed by their close
+// box, as on the program's own desktop), they are stacked on the display in the program's own
+// z-order (owned and modal windows above their
+// owners, the window activated last above the others) and its active window holds the keyboard
+// focus. Nobody else hands the focus on there: SDL gives it to each window as it shows, and
+// when the window holding it hides it falls to no window at all, which is no other program
+// taking it (the program stays active and gives it to its active window again).
+//
 // The desktop's own places: an application bar is a dock window reserving its screen edge (the
 // window manager leaves the rest as the work area, which the programs' work area follows), and
 // the tray icons go into the desktop's system tray where it has one (SdlTrayDock.cpp).
@@ -51,18 +60,19 @@ bool IsPopUp(const Window* w) {
   return (w->exStyle & WS_EX_TOOLWINDOW) && (w->exStyle & WS_EX_TOPMOST);
 }
 
-// The screen rectangle the desktop window shows.
-RECT ShownRect(const Window* w) {
+// The screen rectangle the desktop window shows: inside the frame and caption the window
+// manager draws, or the whole window as the program draws it where none runs.
+RECT ShownRect(const Window* w, bool framedByWindowManager) {
   RECT r = WindowScreenRect(w);
-  if (!HasCaption(w)) return r;
+  if (!framedByWindowManager || !HasCaption(w)) return r;
   RECT inside = InsideFrameAndCaption(w);
   OffsetRect(&inside, r.left, r.top);
   return inside;
 }
 
 // What the window's frame and caption add to the shown part, on each side.
-RECT FrameAround(const Window* w) {
-  RECT outer = WindowScreenRect(w), inner = ShownRect(w);
+RECT FrameAround(const Window* w, bool framedByWindowManager) {
+  RECT outer = WindowScreenRect(w), inner = ShownRect(w, framedByWindowManager);
   return RECT{inner.left - outer.left, inner.top - outer.top, outer.right - inner.right, outer.bottom - inner.bottom};
 }
 
@@ -106,6 +116,7 @@ public:
     if (anchor_ && xdesktop::Watch(anchor_)) {
       xdesktop::Box area;
       if (xdesktop::WorkArea(&area)) usable_ = FromBox(area);
+      windowManager_ = xdesktop::WindowManagerRuns();
     }
     return true;
   }
@@ -151,7 +162,8 @@ public:
       }
       ++it;
     }
-    RaiseActive();
+    if (windowManager_) RaiseActive();
+    else StandInForWindowManager(tops);
     // The desktop's tray is looked for once the program's windows are set up.
     if (!trayLooked_) {
       trayLooked_ = true;
@@ -164,15 +176,16 @@ public:
   void Settle() override {
     // A maximised window takes the size the window manager gave it, whatever size the
     // program's own maximise chose; a window the window manager restored takes the place it
-    // restored it to.
+    // restored it to. Without a window manager the program's places stand.
+    if (!windowManager_) return;
     for (DesktopWindow& d : windows_) {
       Window* w = FromHandle(d.window);
       if (!w || !d.visible || d.minimized) continue;
       const bool maximized = w->style & WS_MAXIMIZE;
       if (!(d.maximized && maximized) && !d.fitToPlaced) continue;
       if (d.fitToPlaced && !maximized) d.fitToPlaced = false;  // restored: fitted once, now
-      if (SameRect(ShownRect(w), d.placed)) continue;
-      RECT frame = FrameAround(w);
+      if (SameRect(ShownRect(w, windowManager_), d.placed)) continue;
+      RECT frame = FrameAround(w, windowManager_);
       POINT origin = ScreenToParent(w, POINT{d.placed.left - frame.left, d.placed.top - frame.top});
       SetWindowPos(d.window, nullptr, origin.x, origin.y, d.placed.right - d.placed.left + frame.left + frame.right,
                    d.placed.bottom - d.placed.top + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -188,6 +201,12 @@ public:
     if ((change & xdesktop::kWorkArea) && xdesktop::WorkArea(&area)) {
       usable_ = FromBox(area);
       SetDisplayWorkArea(usable_);
+    }
+    if (change & xdesktop::kWindowManager) {
+      windowManager_ = xdesktop::WindowManagerRuns();
+      stacked_.clear();
+      focusGiven_ = nullptr;
+      raised_ = nullptr;
     }
   }
 
@@ -218,7 +237,7 @@ public:
       case SDL_WINDOWEVENT_MOVED:
         if (!d->minimized && (e.data1 != d->placed.left || e.data2 != d->placed.top)) {
           OffsetRect(&d->placed, e.data1 - d->placed.left, e.data2 - d->placed.top);
-          RECT frame = FrameAround(w);
+          RECT frame = FrameAround(w, windowManager_);
           POINT origin = ScreenToParent(w, POINT{e.data1 - frame.left, e.data2 - frame.top});
           SetWindowPos(d->window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -227,7 +246,7 @@ public:
         if (!d->minimized && (e.data1 != d->placed.right - d->placed.left || e.data2 != d->placed.bottom - d->placed.top)) {
           d->placed.right = d->placed.left + e.data1;
           d->placed.bottom = d->placed.top + e.data2;
-          RECT frame = FrameAround(w);
+          RECT frame = FrameAround(w, windowManager_);
           SetWindowPos(d->window, nullptr, 0, 0, e.data1 + frame.left + frame.right, e.data2 + frame.top + frame.bottom,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -247,16 +266,26 @@ public:
         PresentPart(*d, d->placed);
         break;
       case SDL_WINDOWEVENT_MAXIMIZED: MaximizedByWindowManager(*d, w); break;
-      case SDL_WINDOWEVENT_FOCUS_LOST:
+      case SDL_WINDOWEVENT_FOCUS_LOST: {
         // Gone to another program's window (not to another of ours): the program is
-        // deactivated, as when the user switches programs.
-        if (!FocusOnOurs()) Deactivate();
+        // deactivated, as when the user switches programs. Fallen to no window, with no
+        // window manager to hand it on: the program keeps its activation (see
+        // StandInForWindowManager).
+        const xdesktop::FocusPlace place = WhereFocusIs();
+        if (place == xdesktop::FocusPlace::Others || (place == xdesktop::FocusPlace::Nowhere && windowManager_))
+          Deactivate();
+        focusNews_ = true;
         break;
+      }
       case SDL_WINDOWEVENT_CLOSE:
         // As the window's close box: not while a modal window keeps it disabled.
         if (!(w->style & WS_DISABLED)) PostMessage(d->window, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
       case SDL_WINDOWEVENT_FOCUS_GAINED: {
+        // Without a window manager only the program moves the focus between its windows
+        // (and SDL, which gives it to each window as it shows: no activation of the user's),
+        // and a menu, list or hint never takes the activation: the active window stays.
+        if (d->popUp || !windowManager_) break;
         Window* active = ActiveWindowObject();
         if (active == w) {
           raised_ = d->window;
@@ -301,11 +330,36 @@ private:
     }
   }
 
-  bool FocusOnOurs() const {
+  xdesktop::FocusPlace WhereFocusIs() const {
     std::vector<SDL_Window*> ours;
     for (const DesktopWindow& d : windows_) ours.push_back(d.sdl);
     tray_->AddWindows(&ours);
-    return xdesktop::FocusIsOn(ours);
+    return xdesktop::FocusNow(ours);
+  }
+
+  // Without a window manager: the display stacks the program's windows in the program's
+  // z-order (top first), and the active window holds the keyboard focus whenever the program
+  // activated another window or the focus fell to no window (its window hid).
+  void StandInForWindowManager(const std::vector<Window*>& tops) {
+    std::vector<SDL_Window*> order;
+    for (Window* w : tops)
+      if (DesktopWindow* d = Find(w->handle); d && d->visible && !d->minimized) order.push_back(d->sdl);
+    const bool restacked = order != stacked_;
+    if (restacked) {
+      xdesktop::Stack(order);
+      stacked_ = order;
+    }
+    Window* active = ActiveWindowObject();
+    DesktopWindow* d = active ? Find(active->handle) : nullptr;
+    if (!d || !d->visible || d->minimized || d->popUp || d->dock) {
+      focusGiven_ = nullptr;
+      return;
+    }
+    const bool news = focusNews_;
+    focusNews_ = false;
+    if (d->window == focusGiven_ && !restacked && !news) return;
+    if (d->window != focusGiven_ || WhereFocusIs() == xdesktop::FocusPlace::Nowhere) xdesktop::GiveFocus(d->sdl);
+    focusGiven_ = d->window;
   }
 
   // The program loses the activation: an open menu or list closes (what has the mouse
@@ -330,10 +384,10 @@ private:
     xdesktop::SetStrut(d.sdl, int(edge), reserve ? &box : nullptr);
   }
 
-  static bool Wanted(const Window* w) {
+  bool Wanted(const Window* w) const {
     if (!(w->style & WS_VISIBLE)) return false;
     if (w->style & WS_MINIMIZE) return true;
-    RECT r = ShownRect(w);
+    RECT r = ShownRect(w, windowManager_);
     return r.right > r.left && r.bottom > r.top;
   }
 
@@ -386,7 +440,7 @@ private:
     DesktopWindow* d = Find(w->handle);
     bool minimized = w->style & WS_MINIMIZE;
     if (!d) {
-      RECT r = minimized && w->hasRestoreRect ? w->restoreRect : ShownRect(w);
+      RECT r = minimized && w->hasRestoreRect ? w->restoreRect : ShownRect(w, windowManager_);
       std::string title = AnsiToUtf8(w->text);
       SDL_Window* sdl = SDL_CreateWindow(title.c_str(), int(r.left), int(r.top), std::max(1, int(r.right - r.left)),
                                          std::max(1, int(r.bottom - r.top)), CreationFlags(w));
@@ -433,14 +487,15 @@ private:
       return;
     }
     // The window manager maximises and restores; the program's own restored place follows.
-    const bool maximized = w->style & WS_MAXIMIZE;
+    // Without one the program's own maximised place is shown as any other.
+    const bool maximized = (w->style & WS_MAXIMIZE) && windowManager_;
     if (!maximized && d->maximized) {
       d->maximized = false;
       d->maximizeAsked = false;
       d->restoreAsked = true;
       SDL_RestoreWindow(d->sdl);
     }
-    RECT r = ShownRect(w);
+    RECT r = ShownRect(w, windowManager_);
     if (!maximized && !d->fitToPlaced && !SameRect(r, d->placed)) {
       int width = r.right - r.left, height = r.bottom - r.top;
       if (width != d->placed.right - d->placed.left || height != d->placed.bottom - d->placed.top)
@@ -512,6 +567,10 @@ private:
   RECT usable_{};
   HWND raised_ = nullptr;  // the window last raised on the desktop or activated there
   bool syncing_ = false;
+  bool windowManager_ = true;          // a window manager runs on the display
+  std::vector<SDL_Window*> stacked_;   // without one: the order last given to the display
+  HWND focusGiven_ = nullptr;          // without one: the window last given the focus
+  bool focusNews_ = false;             // the display reported a focus change since then
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 struct Atoms {
   Atom tray = None, manager = None, opcode = None, xembedInfo = None, workArea = None, currentDesktop = None,
-       windowType = None, dockType = None, normalType = None, strut = None, strutPartial = None;
+       windowType = None, dockType = None, normalType = None, strut = None, strutPartial = None, wmCheck = None;
 };
 
 Display* gDisplay = nullptr;
@@ -115,6 +115,7 @@ bool Watch(SDL_Window* anchor) {
   gAtoms.normalType = XInternAtom(gDisplay, "_NET_WM_WINDOW_TYPE_NORMAL", False);
   gAtoms.strut = XInternAtom(gDisplay, "_NET_WM_STRUT", False);
   gAtoms.strutPartial = XInternAtom(gDisplay, "_NET_WM_STRUT_PARTIAL", False);
+  gAtoms.wmCheck = XInternAtom(gDisplay, "_NET_SUPPORTING_WM_CHECK", False);
   gPreviousHandler = XSetErrorHandler(OnXError);
   // The tray's selection changing hands (a tray coming, going, or another taking over) is
   // told by the display itself; without that extension, a tray that starts announces itself
@@ -157,9 +158,9 @@ unsigned Changed(const SDL_SysWMmsg* message) {
       }
       return kNothing;
     case PropertyNotify:
-      if (e.xproperty.window == gRoot &&
-          (e.xproperty.atom == gAtoms.workArea || e.xproperty.atom == gAtoms.currentDesktop))
-        return kWorkArea;
+      if (e.xproperty.window != gRoot) return kNothing;
+      if (e.xproperty.atom == gAtoms.workArea || e.xproperty.atom == gAtoms.currentDesktop) return kWorkArea;
+      if (e.xproperty.atom == gAtoms.wmCheck) return kWindowManager;
       return kNothing;
     default: return kNothing;
   }
@@ -280,12 +281,12 @@ bool Maximized(SDL_Window* window) {
   return v && h;
 }
 
-bool FocusIsOn(const std::vector<SDL_Window*>& windows) {
-  if (!gDisplay) return false;
+FocusPlace FocusNow(const std::vector<SDL_Window*>& windows) {
+  if (!gDisplay) return FocusPlace::Others;
   ::Window focus = None;
   int revert = 0;
   XGetInputFocus(gDisplay, &focus, &revert);
-  if (focus == None || focus == PointerRoot) return false;
+  if (focus == None || focus == PointerRoot || focus == gRoot) return FocusPlace::Nowhere;
   std::vector<::Window> ours;
   for (SDL_Window* w : windows)
     if (::Window x = XWindowOf(w)) ours.push_back(x);
@@ -294,7 +295,48 @@ bool FocusIsOn(const std::vector<SDL_Window*>& windows) {
     for (::Window w = focus; w != None && w != gRoot && !on; w = ParentOf(w))
       on = std::find(ours.begin(), ours.end(), w) != ours.end();
   });
-  return on;
+  return on ? FocusPlace::Ours : FocusPlace::Others;
+}
+
+bool WindowManagerRuns() {
+  if (!gDisplay) return true;  // nothing to stand in for off X
+  auto checkWindow = [](::Window of) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ::Window named = None;
+    if (XGetWindowProperty(gDisplay, of, gAtoms.wmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 1)
+      named = ::Window(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data) XFree(data);
+    return named;
+  };
+  const ::Window check = checkWindow(gRoot);
+  if (check == None) return false;
+  // A window manager that ended may leave the root's property behind, naming a window gone.
+  ::Window self = None;
+  Trapped([&] { self = checkWindow(check); });
+  return self == check;
+}
+
+void GiveFocus(SDL_Window* window) {
+  ::Window w = XWindowOf(window);
+  if (w == None) return;
+  // Refused (a window not viewable yet) without harm: the next change tries again.
+  Trapped([&] { XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime); });
+}
+
+void Stack(const std::vector<SDL_Window*>& topFirst) {
+  std::vector<::Window> order;
+  for (SDL_Window* w : topFirst)
+    if (::Window x = XWindowOf(w)) order.push_back(x);
+  if (order.empty()) return;
+  Trapped([&] {
+    XRaiseWindow(gDisplay, order.front());
+    if (order.size() > 1) XRestackWindows(gDisplay, order.data(), int(order.size()));
+  });
 }
 
 }  // namespace win::xdesktop
@@ -312,7 +354,10 @@ bool RootOrigin(SDL_Window*, int*, int*) { return false; }
 void SetDock(SDL_Window*, bool) {}
 void SetStrut(SDL_Window*, int, const Box*) {}
 bool Maximized(SDL_Window*) { return false; }
-bool FocusIsOn(const std::vector<SDL_Window*>&) { return false; }
+FocusPlace FocusNow(const std::vector<SDL_Window*>&) { return FocusPlace::Others; }
+bool WindowManagerRuns() { return true; }
+void GiveFocus(SDL_Window*) {}
+void Stack(const std::vector<SDL_Window*>&) {}
 }  // namespace win::xdesktop
 
 #endif

@@ -1,7 +1,7 @@
 // What the desktop-windows view asks the X display itself, beyond what SDL offers: the system
 // tray (its selection owner, docking an icon window into it), the desktop's work area, dock
-// windows that reserve a screen edge, where a window lies on the root window and whether the
-// keyboard focus is on one of the program's windows. Kept apart from the window layer's headers
+// windows that reserve a screen edge, where a window lies on the root window, where the keyboard
+// focus is, and, without a window manager, the focus and stacking a window manager would see to. Kept apart from the window layer's headers
 // (X's names clash with them). Every call is a no-op returning false/0 off X.
 #pragma once
 #include <SDL.h>
@@ -20,7 +20,7 @@ struct Box {
 bool Watch(SDL_Window* anchor);
 
 // What one of the display's events changed.
-enum Change : unsigned { kNothing = 0, kTray = 1, kWorkArea = 2 };
+enum Change : unsigned { kNothing = 0, kTray = 1, kWorkArea = 2, kWindowManager = 4 };
 unsigned Changed(const SDL_SysWMmsg* message);
 
 // The system tray's window of the display's screen now (0: none); its going away is then
@@ -49,7 +49,19 @@ void SetStrut(SDL_Window* window, int edge, const Box* band);
 // Whether the window manager has the window maximised (vertically and horizontally).
 bool Maximized(SDL_Window* window);
 
-// Whether the keyboard focus is on one of `windows` (or a window inside one of them).
-bool FocusIsOn(const std::vector<SDL_Window*>& windows);
+// Where the keyboard focus is: on one of `windows` (or a window inside one of them), on a
+// window of another program, or on no window at all (where it falls when the window holding it
+// goes and no window manager hands it on).
+enum class FocusPlace { Ours, Others, Nowhere };
+FocusPlace FocusNow(const std::vector<SDL_Window*>& windows);
+
+// Whether a window manager runs on the display: the window it names on the root as its check
+// window names itself. A change of it comes as a kWindowManager change.
+bool WindowManagerRuns();
+
+// What a window manager does on a display without one: gives the keyboard focus to a shown
+// window, and stacks windows in the order given (top first), the first above every other.
+void GiveFocus(SDL_Window* window);
+void Stack(const std::vector<SDL_Window*>& topFirst);
 
 }  // namespace win::xdesktop
