@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -147,6 +148,57 @@ TEST_P(FocusAndStacking, TheFocusComesBackToTheFormUnderAClosedDialog) {
   }
   ASSERT_TRUE(example->Signal(SIGTERM));
   example->WaitForExit();
+}
+
+// The programs' message boxes: once a box is answered by its key, the keys reach the form
+// again (its menu by Alt and a letter, or the focused button that opened the box by Return).
+TEST_P(FocusAndStacking, AfterAMessageBoxTheKeysReachTheFormAgain) {
+  struct Row {
+    const char* program;
+    const char* title;
+    int clientW, clientH;
+    std::vector<std::string> open;  // xdotool commands; "click X Y" clicks a point of the client area
+    const char* box;
+    const char* answer;
+    std::vector<std::string> again;
+    const char* boxAgain;
+  };
+  const Row rows[] = {
+      {"Pennaby", "Pennaby Demonstration Program", 480, 290, {"type abc", "key Return"}, "Error", "Return",
+       {"key alt+h", "key a"}, "Information"},
+      {"Receiver", "RECEIVER", 440, 260, {"click 273 220"}, "Information", "Escape", {"key Return"}, "Information"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.program);
+    auto p = Start(std::string(TEST_BINARY_DIR "/") + row.program, row.title);
+    ASSERT_FALSE(HasFailure());
+    p->CaptureSteady(std::string(row.program) + " started");
+    auto run = [&](const std::vector<std::string>& steps) {
+      for (const std::string& step : steps) {
+        int x = 0, y = 0;
+        if (std::sscanf(step.c_str(), "click %d %d", &x, &y) == 2) {
+          if (!ClickAt(*p, row.clientW, row.clientH, x, y)) return false;
+        } else if (!p->XDoTool(step)) {
+          return false;
+        }
+      }
+      return true;
+    };
+    ASSERT_TRUE(run(row.open));
+    ASSERT_TRUE(p->WaitForWindowTitled(row.box)) << p->Failure();
+    p->CaptureSteady(std::string(row.program) + " box");
+    ASSERT_TRUE(p->XDoTool(std::string("key ") + row.answer));
+    ASSERT_TRUE(p->WaitUntilNoWindowTitled(row.box)) << p->Failure();
+    ASSERT_TRUE(p->WaitForWindowTitled(row.title)) << p->Failure();
+    ASSERT_TRUE(p->WaitUntilIdle());
+    ASSERT_TRUE(run(row.again));
+    ASSERT_TRUE(p->WaitForWindowTitled(row.boxAgain)) << "the keys did not reach the form: " << p->Failure();
+    KeepPicture(p->CaptureSteady(std::string(row.program) + " box again"), std::string(row.program) + "-box-again");
+    ASSERT_TRUE(p->XDoTool("key Escape"));
+    ASSERT_TRUE(p->WaitUntilNoWindowTitled(row.boxAgain)) << p->Failure();
+    ASSERT_TRUE(p->Signal(SIGTERM));
+    p->WaitForExit();
+  }
 }
 
 // The IDE host's add-in search form, opened after the inspector and overlapping it and the

@@ -156,7 +156,7 @@ public:
           it = windows_.erase(it);
           continue;
         }
-        if (it->visible) SDL_HideWindow(it->sdl);
+        if (it->visible) Unmap(*it);
         it->visible = false;
         if (it->reserving) Reserve(*it, false, 0, RECT{});
       }
@@ -358,7 +358,13 @@ private:
     const bool news = focusNews_;
     focusNews_ = false;
     if (d->window == focusGiven_ && !restacked && !news) return;
-    if (d->window != focusGiven_ || WhereFocusIs() == xdesktop::FocusPlace::Nowhere) xdesktop::GiveFocus(d->sdl);
+    if (d->window != focusGiven_ || WhereFocusIs() == xdesktop::FocusPlace::Nowhere) {
+      // Refused while the display has not mapped the window yet: tried again at the next news.
+      if (!xdesktop::GiveFocus(d->sdl)) {
+        focusGiven_ = nullptr;
+        return;
+      }
+    }
     focusGiven_ = d->window;
   }
 
@@ -461,7 +467,7 @@ private:
     // (the window manager reads a window's type when it is shown).
     if (bool dock = IsAppBar(w->handle); dock != d->dock) {
       d->dock = dock;
-      if (d->visible) SDL_HideWindow(d->sdl);
+      if (d->visible) Unmap(*d);
       d->visible = false;
       xdesktop::SetDock(d->sdl, dock);
     }
@@ -522,8 +528,18 @@ private:
 
   void Show(DesktopWindow& d) {
     d.visible = true;
-    SDL_ShowWindow(d.sdl);
+    // Without a window manager SDL would give each window it shows the keyboard focus (a
+    // menu's too, in the middle of the keys that open it, which it then reports as released
+    // and pressed again): the window is mapped as it is, and the active window is given the
+    // focus (StandInForWindowManager).
+    if (windowManager_) SDL_ShowWindow(d.sdl);
+    else xdesktop::Map(d.sdl);
     PresentPart(d, d.placed);
+  }
+
+  void Unmap(DesktopWindow& d) {
+    if (windowManager_) SDL_HideWindow(d.sdl);
+    else xdesktop::Unmap(d.sdl);
   }
 
   // The program's active window is raised on the desktop when the program activated it (a

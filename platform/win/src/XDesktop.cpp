@@ -321,11 +321,24 @@ bool WindowManagerRuns() {
   return self == check;
 }
 
-void GiveFocus(SDL_Window* window) {
+bool GiveFocus(SDL_Window* window) {
   ::Window w = XWindowOf(window);
-  if (w == None) return;
-  // Refused (a window not viewable yet) without harm: the next change tries again.
-  Trapped([&] { XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime); });
+  if (w == None) return false;
+  return Trapped([&] { XSetInputFocus(gDisplay, w, RevertToParent, CurrentTime); });
+}
+
+void Map(SDL_Window* window) {
+  if (::Window w = XWindowOf(window)) {
+    XMapRaised(gDisplay, w);
+    XFlush(gDisplay);
+  }
+}
+
+void Unmap(SDL_Window* window) {
+  if (::Window w = XWindowOf(window)) {
+    XUnmapWindow(gDisplay, w);
+    XFlush(gDisplay);
+  }
 }
 
 void Stack(const std::vector<SDL_Window*>& topFirst) {
@@ -356,7 +369,9 @@ void SetStrut(SDL_Window*, int, const Box*) {}
 bool Maximized(SDL_Window*) { return false; }
 FocusPlace FocusNow(const std::vector<SDL_Window*>&) { return FocusPlace::Others; }
 bool WindowManagerRuns() { return true; }
-void GiveFocus(SDL_Window*) {}
+bool GiveFocus(SDL_Window*) { return false; }
+void Map(SDL_Window* window) { SDL_ShowWindow(window); }
+void Unmap(SDL_Window* window) { SDL_HideWindow(window); }
 void Stack(const std::vector<SDL_Window*>&) {}
 }  // namespace win::xdesktop
 

@@ -61,7 +61,13 @@ bool WindowManagerRuns();
 
 // What a window manager does on a display without one: gives the keyboard focus to a shown
 // window, and stacks windows in the order given (top first), the first above every other.
-void GiveFocus(SDL_Window* window);
+// False when the display refused (a window not mapped yet).
+bool GiveFocus(SDL_Window* window);
 void Stack(const std::vector<SDL_Window*>& topFirst);
+// Maps (shows, on top) or unmaps a window directly, without what SDL adds to it on a display
+// without a window manager (giving the window the keyboard focus). SDL follows from the
+// display's own notices.
+void Map(SDL_Window* window);
+void Unmap(SDL_Window* window);
 
 }  // namespace win::xdesktop
