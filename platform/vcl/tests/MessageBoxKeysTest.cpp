@@ -1,8 +1,9 @@
-// A message box shown by a form's button owns the keys while it is up: Return, Escape, Tab and
-// the buttons' letters answer the box, never the form's default, cancel or focused button
-// under it (which would run its command again behind the box).
+// A message box, message dialog or input query shown by a form's button owns the keys while it
+// is up: Return, Escape, Tab and the buttons' letters answer it, never the form's default,
+// cancel or focused button under it (which would run its command again behind it).
 #include "TestControls.h"
 
+#include <vcl/Dialogs.h>
 #include <vcl/StdCtrls.h>
 #include <win/CtlMessageBox.h>
 
@@ -18,6 +19,27 @@ public:
     if (clicks > 1) return;  // a key that reached the form: counted, no second box
     auto* button = static_cast<TButton*>(sender);
     answers.push_back(MessageBox(button->GetParent()->GetHandle(), "The report was printed.", "Information", type));
+  }
+};
+
+// The application's own dialogs opened the same way: a message dialog or an input query.
+class TDialogOpener : public TObject {
+public:
+  enum class Kind { OkDialog, YesNoCancelDialog, Query };
+  Kind kind = Kind::OkDialog;
+  int clicks = 0;
+  std::vector<int> answers;  // the dialog's modal result, or 1 / 0 for the query
+  void Click(TObject*) {
+    ++clicks;
+    if (clicks > 1) return;
+    std::string value = "Zembla";
+    switch (kind) {
+      case Kind::OkDialog: answers.push_back(MessageDlg("The report was printed.", mtInformation, {mbOK}, 0)); break;
+      case Kind::YesNoCancelDialog:
+        answers.push_back(MessageDlg("Print again?", mtConfirmation, {mbYes, mbNo, mbCancel}, 0));
+        break;
+      case Kind::Query: answers.push_back(InputQuery("Country", "Name:", value) ? 1 : 0); break;
+    }
   }
 };
 
@@ -76,6 +98,52 @@ TEST_F(MessageBoxKeysTest, KeysInTheBoxAnswerItAndNeverReachTheFormsButtons) {
     win::SetMessageBoxDialogHook({});
     EXPECT_TRUE(shown);
     EXPECT_EQ(opener.clicks, 1) << "a key meant for the box reached the form's button";
+    EXPECT_EQ(opener.answers, std::vector<int>{c.expected});
+    delete form;
+  }
+}
+
+TEST_F(MessageBoxKeysTest, KeysInTheApplicationsDialogsAnswerThemAndNeverReachTheFormsButtons) {
+  using Kind = TDialogOpener::Kind;
+  struct Case {
+    bool defaultButton;  // the form's button is its default one (else its cancel one)
+    Kind kind;
+    std::vector<int> keys;
+    int expected;
+  };
+  const Case cases[] = {
+      {true, Kind::OkDialog, {VK_RETURN}, mrOk},
+      {false, Kind::OkDialog, {VK_ESCAPE}, mrOk},  // its only button is its cancel one too
+      {true, Kind::YesNoCancelDialog, {VK_ESCAPE}, mrCancel},
+      {false, Kind::YesNoCancelDialog, {VK_RETURN}, mrYes},
+      {true, Kind::YesNoCancelDialog, {'N'}, mrNo},
+      {true, Kind::Query, {VK_RETURN}, 1},
+      {false, Kind::Query, {VK_ESCAPE}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " default " << c.defaultButton << " first key "
+                                    << c.keys[0]);
+    auto* form = new TForm(Application);
+    form->SetBounds(100, 100, 300, 120);
+    auto* print = new TButton(form);
+    print->SetParent(form);
+    print->SetBounds(20, 20, 80, 25);
+    print->SetCaption("Print");
+    print->SetDefault(c.defaultButton);
+    print->SetCancel(!c.defaultButton);
+    TDialogOpener opener;
+    opener.kind = c.kind;
+    print->OnClick = TNotifyEvent(&opener, &TDialogOpener::Click);
+    form->Show();
+    print->SetFocus();
+    D().RunUntilIdle();
+    WhenIdle([&] {
+      for (int key : c.keys) D().Key(key);
+    });
+    POINT at = ScreenOf(print, 40, 12);
+    D().Click(at.x, at.y);
+    D().RunUntilIdle();
+    EXPECT_EQ(opener.clicks, 1) << "a key meant for the dialog reached the form's button";
     EXPECT_EQ(opener.answers, std::vector<int>{c.expected});
     delete form;
   }
