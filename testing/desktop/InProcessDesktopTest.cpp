@@ -3,7 +3,7 @@
 // window manager; the window manager's maximise and restore are the window's own (IsZoomed,
 // WM_SIZE SIZE_MAXIMIZED / SIZE_RESTORED); the keyboard focus going to another program's window
 // deactivates the program (WM_ACTIVATEAPP FALSE, no active window) until it comes back.
-#include "XDisplay.h"
+#include "ThisProcessOnDisplay.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,14 +41,8 @@ bool RunUntil(const std::function<bool()>& holds) {
 class InThisProcess : public ::testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(XServer::Get().Error().empty()) << XServer::Get().Error();
-    std::string wm = XServer::Get().StartWindowManager();
-    ASSERT_TRUE(wm.empty()) << wm;
-    ::setenv("DISPLAY", XServer::Get().Display().c_str(), 1);
-    ::setenv("COLLECTION_DESKTOP", "windows", 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::unsetenv("COLLECTION_HEADLESS");
-    ASSERT_TRUE(win::SelectBackend("sdl"));
+    const std::string shown = ShowThisProcessOnTheDisplay();
+    ASSERT_TRUE(shown.empty()) << shown;
     WNDCLASS wc{};
     wc.lpfnWndProc = WNDPROC(&RecordingProc);
     wc.lpszClassName = "RecordingWindow";
@@ -62,8 +56,7 @@ protected:
   void TearDown() override {
     if (window_) DestroyWindow(window_);
     win::ProcessPending();
-    win::SelectBackend("headless");
-    ::unsetenv("COLLECTION_DESKTOP");
+    ShowThisProcessHeadless();
   }
   HWND window_ = nullptr;
   unsigned long shown_ = 0;  // the window on the display

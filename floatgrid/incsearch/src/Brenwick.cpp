@@ -45,7 +45,10 @@ TDropDownList::TDropDownList(TComponent* owner) : TCustomListBox(owner) {
 void TDropDownList::CreateParams(TCreateParams& params) {
   TCustomListBox::CreateParams(params);
   params.WindowClass.style = CS_SAVEBITS;
-  params.ExStyle |= WS_EX_TOOLWINDOW;
+  // Never activated (it answers every mouse activation with no activation), and so marked,
+  // so that a desktop showing it as a window of its own gives it neither the focus nor a
+  // window manager's handling (under which a click on an item was lost).
+  params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   // Made without WS_VISIBLE whatever the parent's state; shown only when dropped down.
   params.Style &= ~DWORD(WS_VISIBLE);
 }

@@ -447,9 +447,13 @@ void TStringGridP::KeyDown(Word& key, TShiftState shift) {
 // ---- TPopupGrid ----------------------------------------------------------------------------------
 TPopupGrid::TPopupGrid(TComponent* owner) : TStringGridP(owner) { SetTabStop(false); }
 
+// A tool window that is never activated: besides answering every mouse activation with no
+// activation, it says so in its style, so that a desktop showing it as a window of its own
+// gives it neither the focus nor a window manager's handling (under which a click on a row
+// was lost).
 void TPopupGrid::CreateParams(TCreateParams& params) {
   TStringGridP::CreateParams(params);
-  params.ExStyle |= WS_EX_TOOLWINDOW;
+  params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   params.WindowClass.style = CS_SAVEBITS;
 }
 
