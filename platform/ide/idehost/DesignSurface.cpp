@@ -129,9 +129,11 @@ void DesignSurface::Changed() {
 // ---- Icons and handles ----------------------------------------------------------------------
 
 void DesignSurface::SyncIcons() {
-  // The icons of components still on the form stay; they follow their design place.
+  // The icons of components still on the form stay; they follow their design place. (The
+  // form's components are gathered only when there are icons to look up.)
   std::set<TComponent*> live;
-  for (int i = 0; i < attached_->GetComponentCount(); ++i) live.insert(attached_->GetComponents(i));
+  if (!icons_.empty())
+    for (int i = 0; i < attached_->GetComponentCount(); ++i) live.insert(attached_->GetComponents(i));
   for (auto it = icons_.begin(); it != icons_.end();) {
     if (live.count(it->first)) {
       const TPoint at = DesignPlace(it->first);

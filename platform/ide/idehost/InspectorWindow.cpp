@@ -2,6 +2,7 @@
 #include "InspectorWindow.h"
 
 #include <ide/Designer.h>
+#include <ide/ListEdits.h>
 #include <rtl/Strings.h>
 #include <vcl/ComCtrls.h>
 #include <vcl/ComboBox.h>
@@ -93,25 +94,31 @@ void InspectorWindow::FillComponentList() {
     wanted.push_back(root);
     for (int i = 0; i < root->GetComponentCount(); ++i) wanted.push_back(root->GetComponents(i));
   }
-  std::vector<std::string> texts;
-  texts.reserve(wanted.size());
-  for (TComponent* c : wanted) texts.push_back(c->GetName() + ": " + c->ClassName());
   // The entries the list already holds in front stay; only those from the first difference on
   // are put in again. A drop adds one entry and a new selection none, so they cost the same
-  // however many components the form has.
+  // however many components the form has (the texts kept are compared, not made again).
+  auto shownAs = [](const std::string& text, const TComponent* c) {
+    const std::string& name = c->GetName();
+    const std::string kind = c->ClassName();
+    return text.size() == name.size() + 2 + kind.size() && text.compare(0, name.size(), name) == 0 &&
+           text.compare(name.size(), 2, ": ") == 0 && text.compare(name.size() + 2, kind.size(), kind) == 0;
+  };
   std::size_t same = 0;
   while (same < listed_.size() && same < wanted.size() && listed_[same] == wanted[same] &&
-         listedTexts_[same] == texts[same])
+         shownAs(listedTexts_[same], wanted[same]))
     ++same;
   TStrings* items = components_->GetItems();
   if (same < listed_.size() || same < wanted.size()) {
     items->BeginUpdate();
     for (int i = int(listed_.size()) - 1; i >= int(same); --i) items->Delete(i);
-    for (std::size_t i = same; i < wanted.size(); ++i) items->Add(texts[i]);
+    listedTexts_.resize(same);
+    for (std::size_t i = same; i < wanted.size(); ++i) {
+      listedTexts_.push_back(wanted[i]->GetName() + ": " + wanted[i]->ClassName());
+      items->Add(listedTexts_.back());
+    }
     items->EndUpdate();
   }
   listed_ = std::move(wanted);
-  listedTexts_ = std::move(texts);
   int index = -1;
   if (selection_.size() == 1)
     for (std::size_t i = 0; i < listed_.size(); ++i)
@@ -159,8 +166,7 @@ bool InspectorWindow::SameLayout(const std::vector<Row>& wanted) const {
   if (wanted.size() != rows_.size()) return false;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     const Row &a = wanted[i], &b = rows_[i];
-    if (a.path != b.path || a.expandable != b.expandable || !(a.attributes == b.attributes) || a.values != b.values)
-      return false;
+    if (a.path != b.path || a.expandable != b.expandable || !(a.attributes == b.attributes)) return false;
   }
   return true;
 }
@@ -179,14 +185,24 @@ void InspectorWindow::ShowValue(Row& row, const std::string& value) {
   }
 }
 
+void InspectorWindow::ShowValues(Row& row, std::vector<std::string> values) {
+  // A component dropped on a form whose components a list names puts in one entry, however
+  // long the list.
+  if (auto* combo = dynamic_cast<TComboBox*>(row.editor)) ApplyListEdits(combo->GetItems(), row.values, values);
+  row.values = std::move(values);
+}
+
 void InspectorWindow::Rebuild() {
   dirty_ = false;
   std::vector<Row> wanted = WantedRows();
   if (SameLayout(wanted)) {
-    // Only values changed: the rows, their place in the list and the focus stay; a row whose
-    // value did not change keeps what is being typed into it.
-    for (std::size_t i = 0; i < wanted.size(); ++i)
-      if (wanted[i].value != rows_[i].value) ShowValue(rows_[i], wanted[i].value);
+    // Only values or value lists changed: the rows, their place in the list and the focus
+    // stay; a row whose value and list did not change keeps what is being typed into it.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const bool listChanged = wanted[i].values != rows_[i].values;
+      if (listChanged) ShowValues(rows_[i], std::move(wanted[i].values));
+      if (listChanged || wanted[i].value != rows_[i].value) ShowValue(rows_[i], wanted[i].value);
+    }
     return;
   }
   // The focused row (also when the focus is on its "+" or ellipsis button) and the scroll

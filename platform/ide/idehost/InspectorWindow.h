@@ -76,9 +76,11 @@ private:
   void Rebuild();
   void FillComponentList();
   void AddRow(Row row, int top);
-  // True when the rows on the window are those wanted with other values at most.
+  // True when the rows on the window are those wanted with other values or value lists at most.
   bool SameLayout(const std::vector<Row>& wanted) const;
   void ShowValue(Row& row, const std::string& value);
+  // Puts a row's new value list in its combo box, changing only the entries that differ.
+  void ShowValues(Row& row, std::vector<std::string> values);
   void ComponentListChange(TObject* sender);
   void TabChange(TObject* sender);
   void EditorKeyDown(TObject* sender, Word& key, TShiftState shift);

@@ -119,10 +119,25 @@ namespace {
 void SubtractSiblingsAbove(gdi::Region& region, const Window* w) {
   const Window* p = w->parent;
   if (!p) return;
+  const POINT origin = ClientOrigin(p);
   for (const Window* s : p->children) {
     if (s == w || region.IsEmpty()) break;  // covered already: the rest changes nothing
     if (!(s->style & WS_VISIBLE)) continue;
-    region.SubtractRect(WindowScreenRect(s));
+    RECT place = s->rect;
+    OffsetRect(&place, origin.x, origin.y);
+    region.SubtractRect(place);
+  }
+}
+
+// Takes from region (screen) the places of w's visible children.
+void SubtractChildren(gdi::Region& region, const Window* w) {
+  const POINT origin = ClientOrigin(w);
+  for (const Window* c : w->children) {
+    if (region.IsEmpty()) return;
+    if (!(c->style & WS_VISIBLE)) continue;
+    RECT place = c->rect;
+    OffsetRect(&place, origin.x, origin.y);
+    region.SubtractRect(place);
   }
 }
 
@@ -212,9 +227,7 @@ gdi::Region VisibleRegion(const Window* w, bool clientOnly, bool clipChildren, b
   SIZE screen = GetScreenSize();
   region.IntersectRect(RECT{0, 0, screen.cx, screen.cy});
   if (IsDesktop(w)) {
-    if (clipChildren)
-      for (const Window* c : w->children)
-        if (c->style & WS_VISIBLE) region.SubtractRect(WindowScreenRect(c));
+    if (clipChildren) SubtractChildren(region, w);
     return region;
   }
   for (const Window* c = w; c->parent; c = c->parent) {
@@ -224,9 +237,7 @@ gdi::Region VisibleRegion(const Window* w, bool clientOnly, bool clipChildren, b
     if (clip) SubtractSiblingsAbove(region, c);
     if (region.IsEmpty()) return region;
   }
-  if (clipChildren)
-    for (const Window* c : w->children)
-      if (c->style & WS_VISIBLE) region.SubtractRect(WindowScreenRect(c));
+  if (clipChildren) SubtractChildren(region, w);
   return region;
 }
 
@@ -237,13 +248,7 @@ namespace {
 void MarkShown(Window* w, gdi::Region shown) {
   if (shown.IsEmpty()) return;
   if (w->style & WS_CLIPCHILDREN) {
-    const POINT origin = ClientOrigin(w);
-    for (const Window* c : w->children) {
-      if (!(c->style & WS_VISIBLE)) continue;
-      RECT place = c->rect;
-      OffsetRect(&place, origin.x, origin.y);
-      shown.SubtractRect(place);
-    }
+    SubtractChildren(shown, w);
     if (shown.IsEmpty()) return;
   }
   const RECT cs = ClientScreenRect(w);
