@@ -150,8 +150,9 @@ TEST_P(FocusAndStacking, TheFocusComesBackToTheFormUnderAClosedDialog) {
   example->WaitForExit();
 }
 
-// The programs' message boxes: once a box is answered by its key, the keys reach the form
-// again (its menu by Alt and a letter, or the focused button that opened the box by Return).
+// The programs' message boxes and about boxes: once a box is answered by its key, the keys
+// reach the form again (its menu by Alt and a letter, or the focused button that opened the box
+// by Return).
 TEST_P(FocusAndStacking, AfterAMessageBoxTheKeysReachTheFormAgain) {
   struct Row {
     const char* program;
@@ -167,6 +168,11 @@ TEST_P(FocusAndStacking, AfterAMessageBoxTheKeysReachTheFormAgain) {
       {"Pennaby", "Pennaby Demonstration Program", 480, 290, {"type abc", "key Return"}, "Error", "Return",
        {"key alt+h", "key a"}, "Information"},
       {"Receiver", "RECEIVER", 440, 260, {"click 273 220"}, "Information", "Escape", {"key Return"}, "Information"},
+      {"xbasedemo", "Brisko Functions 2.0 Demo (32 bit)", 0, 0, {"key alt+h", "key a"}, "Information", "Return",
+       {"key alt+h", "key a"}, "Information"},
+      // (The about box has only its OK button: Return answers it, Escape does not.)
+      {"Fennick", "Fennick Version 1.0", 0, 0, {"key alt+h", "key a"}, "About Fennick", "Return", {"key alt+h", "key a"},
+       "About Fennick"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.program);
@@ -194,7 +200,7 @@ TEST_P(FocusAndStacking, AfterAMessageBoxTheKeysReachTheFormAgain) {
     ASSERT_TRUE(run(row.again));
     ASSERT_TRUE(p->WaitForWindowTitled(row.boxAgain)) << "the keys did not reach the form: " << p->Failure();
     KeepPicture(p->CaptureSteady(std::string(row.program) + " box again"), std::string(row.program) + "-box-again");
-    ASSERT_TRUE(p->XDoTool("key Escape"));
+    ASSERT_TRUE(p->XDoTool(std::string("key ") + row.answer));
     ASSERT_TRUE(p->WaitUntilNoWindowTitled(row.boxAgain)) << p->Failure();
     ASSERT_TRUE(p->Signal(SIGTERM));
     p->WaitForExit();
