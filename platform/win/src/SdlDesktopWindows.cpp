@@ -195,6 +195,7 @@ public:
   bool TakeInput(const SDL_Event& e) override { return tray_->TakeInput(e); }
 
   void SystemEvent(const SDL_SysWMmsg* message) override {
+    if (unsigned long pressed = 0; xdesktop::ButtonPressTime(message, &pressed)) tray_->PressAt(pressed);
     unsigned change = xdesktop::Changed(message);
     if (change & xdesktop::kTray) tray_->TrayChanged();
     xdesktop::Box area;

@@ -138,12 +138,17 @@ UINT TrayDock::ButtonMessage(const Icon& icon, const SDL_MouseButtonEvent& b) {
   const bool left = b.button == SDL_BUTTON_LEFT, right = b.button == SDL_BUTTON_RIGHT;
   if (!left && !right && b.button != SDL_BUTTON_MIDDLE) return 0;
   if (b.type == SDL_MOUSEBUTTONUP) return left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
-  // A second press of the same button on the same icon within the double-click time.
+  // A second press of the same button on the same icon within the double-click time, by the
+  // display server's clock where it told the press's time (both presses on the same clock).
+  const bool serverTime = pressServerTime_ != 0;
+  const unsigned long now = serverTime ? pressServerTime_ : b.timestamp;
+  pressServerTime_ = 0;
   const bool second = lastDownIcon_ == icon.sdlId && lastDownButton_ == b.button &&
-                      b.timestamp - lastDownTime_ <= GetDoubleClickTime();
+                      lastDownServerTime_ == serverTime && now - lastDownTime_ <= GetDoubleClickTime();
   lastDownIcon_ = second ? 0 : icon.sdlId;
   lastDownButton_ = b.button;
-  lastDownTime_ = b.timestamp;
+  lastDownTime_ = now;
+  lastDownServerTime_ = serverTime;
   if (second) return left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK;
   return left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
 }

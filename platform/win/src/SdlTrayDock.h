@@ -27,6 +27,9 @@ public:
   // Pointer input in an icon's window: true when the dock took it (while another window has
   // the mouse captured, such as an open menu, the input goes there as any other: false).
   bool TakeInput(const SDL_Event& e);
+  // The display server's time of the button press whose input comes next (its own event
+  // precedes the display library's): double clicks are told apart by it.
+  void PressAt(unsigned long serverTime) { pressServerTime_ = serverTime; }
   // What the display reports about an icon's window; true when it was one.
   bool WindowEvent(const SDL_WindowEvent& e);
   // The screen point of a pointer position in an icon's window (false: not one).
@@ -58,7 +61,9 @@ private:
   // The last button press on an icon, to tell a double click.
   Uint32 lastDownIcon_ = 0;
   Uint8 lastDownButton_ = 0;
-  Uint32 lastDownTime_ = 0;
+  unsigned long lastDownTime_ = 0;
+  bool lastDownServerTime_ = false;  // lastDownTime_ is the display server's, not SDL's
+  unsigned long pressServerTime_ = 0;  // 0: none reported for the coming press
 };
 
 }  // namespace win

@@ -138,6 +138,14 @@ bool Watch(SDL_Window* anchor) {
   return true;
 }
 
+bool ButtonPressTime(const SDL_SysWMmsg* message, unsigned long* time) {
+  if (!gDisplay || !message || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& e = message->msg.x11.event;
+  if (e.type != ButtonPress) return false;
+  *time = e.xbutton.time;
+  return true;
+}
+
 unsigned Changed(const SDL_SysWMmsg* message) {
   if (!gDisplay || !message || message->subsystem != SDL_SYSWM_X11) return kNothing;
   const XEvent& e = message->msg.x11.event;
@@ -359,6 +367,7 @@ void Stack(const std::vector<SDL_Window*>& topFirst) {
 namespace win::xdesktop {
 bool Watch(SDL_Window*) { return false; }
 unsigned Changed(const SDL_SysWMmsg*) { return kNothing; }
+bool ButtonPressTime(const SDL_SysWMmsg*, unsigned long*) { return false; }
 unsigned long Tray() { return 0; }
 bool RequestDock(SDL_Window*, unsigned long) { return false; }
 bool WorkArea(Box*) { return false; }

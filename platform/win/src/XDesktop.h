@@ -22,6 +22,10 @@ bool Watch(SDL_Window* anchor);
 // What one of the display's events changed.
 enum Change : unsigned { kNothing = 0, kTray = 1, kWorkArea = 2, kWindowManager = 4 };
 unsigned Changed(const SDL_SysWMmsg* message);
+// The display server's time (ms) of a button press the event reports; false for any other
+// event. The display library stamps its own events when the program reads them, so two clicks
+// read in separate turns of a busy program would seem further apart than the user made them.
+bool ButtonPressTime(const SDL_SysWMmsg* message, unsigned long* time);
 
 // The system tray's window of the display's screen now (0: none); its going away is then
 // reported as a kTray change.
