@@ -220,6 +220,50 @@ protected:
     TPoint p = c->ClientToScreen(TPoint{c->GetWidth() / 2, c->GetHeight() / 2});
     return "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1";
   }
+  // tavreldemo's table form opened here over the sample table: the xdotool steps that open it on
+  // the display, and the main form as it showed before.
+  struct TavrelTableOpened {
+    std::string openTable;
+    RECT mainRect{};
+    Image started;
+  };
+  void OpenTavrelTable(TavrelTableOpened* opened) {
+    int status = 0;
+    std::string made = testing_support::RunCommand(
+        "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << made;
+    CreateTavrelDemoForms();
+    MainForm->Show();
+    D().RunUntilIdle();
+    opened->openTable = ClickAt(MainForm->tcrosstabdemo);
+    GetWindowRect(MainForm->GetHandle(), &opened->mainRect);
+    D().MoveTo(5, 5);
+    D().RunUntilIdle();
+    opened->started = FromSurface(*win::CaptureScreen());
+    ClickOn(MainForm->tcrosstabdemo);
+    D().RunUntilIdle();
+    ASSERT_TRUE(TCrossTabForm->DBTavrel1->GetActive()) << "the sample table did not open";
+  }
+  // tavreldemo started on the display with its main form drawn as it was here (the program may
+  // start slowly on a busy machine), then its table form opened by the same steps.
+  std::unique_ptr<Program> StartTavrelTable(const TavrelTableOpened& opened, const std::string& thenDo) {
+    auto program = Start("tavreldemo");
+    EXPECT_TRUE(program->XDoTool("mousemove 5 5"));
+    const RECT& m = opened.mainRect;
+    auto mainShown = [&](const Image& i) { return SameButCaret(i, opened.started, m.left, m.top, m.right, m.bottom, nullptr); };
+    EXPECT_TRUE(mainShown(program->CaptureUntil("the main form", mainShown))) << "the main form is not shown";
+    EXPECT_TRUE(program->XDoTool(opened.openTable + " " + thenDo));
+    return program;
+  }
+  // Waits until the display shows `area` as `reference` does; the picture seen.
+  static Image ShowsArea(Program& program, const Image& reference, const TRect& area, const char* what) {
+    Image shown = program.CaptureUntil(what, [&](const Image& i) {
+      return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr);
+    });
+    std::string why;
+    EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
+    return shown;
+  }
 };
 
 TEST_F(DrivenOnDisplay, PennabyShowsAnAmountTypedAndConvertedInWords) {
@@ -688,23 +732,9 @@ TEST_F(DrivenOnDisplay, PennabyShowsNoHintForItsControlsWhileTheAboutBoxIsUp) {
 // scrolls it three rows a notch, down and back up; the display shows the grid as the same
 // notches show it here.
 TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
-  int status = 0;
-  std::string made = testing_support::RunCommand(
-      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
-  ASSERT_EQ(status, 0) << made;
-  CreateTavrelDemoForms();
-  MainForm->Show();
-  D().RunUntilIdle();
-  std::string openTable = ClickAt(MainForm->tcrosstabdemo);
-  RECT mainRect;
-  GetWindowRect(MainForm->GetHandle(), &mainRect);
-  D().MoveTo(5, 5);
-  D().RunUntilIdle();
-  Image started = FromSurface(*win::CaptureScreen());
-  ClickOn(MainForm->tcrosstabdemo);
-  D().RunUntilIdle();
+  TavrelTableOpened opened;
+  ASSERT_NO_FATAL_FAILURE(OpenTavrelTable(&opened));
   TDBTavrel* grid = TCrossTabForm->DBTavrel1;
-  ASSERT_TRUE(grid->GetActive()) << "the sample table did not open";
   ASSERT_GT(grid->GetRowCount(), grid->GetFixedRows() + grid->GetVisibleRowCount() + 6) << "too few rows to scroll";
   TPoint p = grid->ClientToScreen(TPoint{grid->GetWidth() / 2, grid->GetHeight() / 2});
   TPoint topLeft = grid->ClientToScreen(TPoint{0, 0});
@@ -725,23 +755,9 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
   D().RunUntilIdle();
   EXPECT_EQ(grid->GetTopRow(), top + 3);
 
-  auto program = Start("tavreldemo");
-  // Its main form drawn (the program may start slowly on a busy machine) before the click.
-  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-  auto mainShown = [&](const Image& i) {
-    return SameButCaret(i, started, mainRect.left, mainRect.top, mainRect.right, mainRect.bottom, nullptr);
-  };
-  ASSERT_TRUE(mainShown(program->CaptureUntil("the main form", mainShown))) << "the main form is not shown";
-  std::string at = "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y);
-  ASSERT_TRUE(program->XDoTool(openTable + " " + at));
-  auto showsGrid = [&](const Image& reference, const char* what) {
-    Image shown = program->CaptureUntil(what, [&](const Image& i) {
-      return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr);
-    });
-    std::string why;
-    EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
-    return shown;
-  };
+  auto program = StartTavrelTable(opened, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+  ASSERT_FALSE(HasFailure());
+  auto showsGrid = [&](const Image& reference, const char* what) { return ShowsArea(*program, reference, area, what); };
   showsGrid(atTop, "the grid at its first row");
   ASSERT_TRUE(program->XDoTool("click 5"));
   showsGrid(oneDown, "one notch down");
@@ -759,23 +775,9 @@ TEST_F(DrivenOnDisplay, TavreldemoCrossTabGridScrollsThreeRowsAWheelNotch) {
 // field again and the table is laid out as at the start. The display shows the grid as the same
 // drags show it here.
 TEST_F(DrivenOnDisplay, TavreldemoFieldDraggedToTheLeftComesBackOntoTheCaptionRow) {
-  int status = 0;
-  std::string made = testing_support::RunCommand(
-      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
-  ASSERT_EQ(status, 0) << made;
-  CreateTavrelDemoForms();
-  MainForm->Show();
-  D().RunUntilIdle();
-  const std::string openTable = ClickAt(MainForm->tcrosstabdemo);
-  RECT mainRect;
-  GetWindowRect(MainForm->GetHandle(), &mainRect);
-  D().MoveTo(5, 5);
-  D().RunUntilIdle();
-  Image started = FromSurface(*win::CaptureScreen());
-  ClickOn(MainForm->tcrosstabdemo);
-  D().RunUntilIdle();
+  TavrelTableOpened opened;
+  ASSERT_NO_FATAL_FAILURE(OpenTavrelTable(&opened));
   TDBTavrel* grid = TCrossTabForm->DBTavrel1;
-  ASSERT_TRUE(grid->GetActive()) << "the sample table did not open";
   ASSERT_EQ(grid->GetCrossRows(), 1);
   const int ncols = grid->GetCrossCols();
   TPoint topLeft = grid->ClientToScreen(TPoint{0, 0});
@@ -806,21 +808,9 @@ TEST_F(DrivenOnDisplay, TavreldemoFieldDraggedToTheLeftComesBackOntoTheCaptionRo
   ASSERT_EQ(grid->GetCrossCols(), ncols);
   Image backShown = FromSurface(*win::CaptureScreen());
 
-  auto program = Start("tavreldemo");
-  ASSERT_TRUE(program->XDoTool("mousemove 5 5"));
-  auto mainShown = [&](const Image& i) {
-    return SameButCaret(i, started, mainRect.left, mainRect.top, mainRect.right, mainRect.bottom, nullptr);
-  };
-  ASSERT_TRUE(mainShown(program->CaptureUntil("the main form", mainShown))) << "the main form is not shown";
-  ASSERT_TRUE(program->XDoTool(openTable + " mousemove 5 5"));
-  auto showsGrid = [&](const Image& reference, const char* what) {
-    Image shown = program->CaptureUntil(what, [&](const Image& i) {
-      return SameButCaret(i, reference, area.left, area.top, area.right, area.bottom, nullptr);
-    });
-    std::string why;
-    EXPECT_TRUE(SameButCaret(shown, reference, area.left, area.top, area.right, area.bottom, &why)) << what << ": " << why;
-    return shown;
-  };
+  auto program = StartTavrelTable(opened, "mousemove 5 5");
+  ASSERT_FALSE(HasFailure());
+  auto showsGrid = [&](const Image& reference, const char* what) { return ShowsArea(*program, reference, area, what); };
   ASSERT_TRUE(program->WaitUntilIdle());
   ASSERT_TRUE(program->XDoTool(away));
   showsGrid(awayShown, "the field on the left, no cross row field");
