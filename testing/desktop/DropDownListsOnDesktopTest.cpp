@@ -1,4 +1,4 @@
-// The drop-down lists of the grid combo and the string-list combo in this process, shown on the
+// The drop-down lists of the grid combo, the string-list combo and the lookup combo in this process, shown on the
 // private Xvfb with a window manager (each top-level window a window of the desktop): a click
 // on a row of the open list picks it and closes the list, and the keyboard stays with the
 // combo. The lists never activate, so the window manager must not take them for windows of its
@@ -6,6 +6,9 @@
 #include "ThisProcessOnDisplay.h"
 
 #include <brenwickset/Brenwick.h>
+#include <brenwickset/DropDownGrid.h>
+#include <brenwickset/IncDBLup.h>
+#include <db/DBTables.h>
 #include <tamsardset/Dblup1a.h>
 #include <testing/TempRoot.h>
 #include <vcl/Forms.h>
@@ -128,6 +131,37 @@ TEST_F(DropDownListsOnDesktop, AClickOnAnItemOfTheStringListCombosListPicksIt) {
   RECT item{};
   SendMessage(list->GetHandle(), LB_GETITEMRECT, 2, LPARAM(&item));
   ASSERT_TRUE(ClickAt(list->GetHandle(), item.left + 5, item.top + 3));
+  EXPECT_TRUE(RunUntil([&] { return !list->GetVisible(); })) << "the list stayed open";
+  EXPECT_EQ(combo->GetText(), "Bern");
+  EXPECT_EQ(GetFocus(), combo->GetHandle());
+}
+
+TEST_F(DropDownListsOnDesktop, AClickOnARowOfTheLookupCombosListPicksIt) {
+  testing_support::TempRoot root("dropdownlookup");
+  const std::string made = testing_support::RunCommand(
+      "sqlite3 -batch '" + root.Work() + "/database.sqlite" +
+      "' \"CREATE TABLE TOWN (NAME VARCHAR(20)); CREATE INDEX ByName ON TOWN (NAME); "
+      "INSERT INTO TOWN VALUES ('Amsterdam'), ('Berlin'), ('Bern'), ('Brussels'), ('Dublin'), ('Lisbon');\" 2>&1");
+  ASSERT_EQ(made, "");
+  auto* towns = new TTable(form_);
+  towns->SetDatabaseName(root.Work());
+  towns->SetTableName("TOWN");
+  towns->SetIndexName("ByName");
+  towns->Open();
+  auto* source = new TDataSource(form_);
+  source->SetDataSet(towns);
+  auto* combo = new TDBIncLookupCombo(form_);
+  combo->SetParent(form_);
+  combo->SetBounds(20, 20, 180, combo->GetHeight());
+  combo->SetLookupSource(source);
+  combo->SetLookupDisplay("NAME");
+  ShowAndFocus(combo);
+  ASSERT_TRUE(ClickAt(combo->GetHandle(), combo->GetClientWidth() - 5, combo->GetClientHeight() / 2));
+  TDropDownGrid* list = nullptr;
+  ASSERT_TRUE(RunUntil([&] { return (list = combo->GetDropDownGrid()) && list->GetVisible(); }));
+  ASSERT_TRUE(RunUntil([&] { return WindowManagerDone(list->GetHandle()); })) << "the window manager never took up the list";
+  const TRect cell = list->CellRect(0, list->TitleOffset() + 2);
+  ASSERT_TRUE(ClickAt(list->GetHandle(), cell.left + 5, cell.top + 5));
   EXPECT_TRUE(RunUntil([&] { return !list->GetVisible(); })) << "the list stayed open";
   EXPECT_EQ(combo->GetText(), "Bern");
   EXPECT_EQ(GetFocus(), combo->GetHandle());

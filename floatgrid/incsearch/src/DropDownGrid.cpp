@@ -32,7 +32,10 @@ void TDropDownGrid::WMMouseActivate(TMessage& message) { message.Result = MA_NOA
 void TDropDownGrid::CreateParams(TCreateParams& params) {
   TCustomDBGrid::CreateParams(params);
   params.WindowClass.style = CS_SAVEBITS;
-  params.ExStyle |= WS_EX_TOOLWINDOW;
+  // Never activated (it answers every mouse activation with no activation), and so marked,
+  // so that a desktop showing it as a window of its own gives it neither the focus nor a
+  // window manager's handling (under which a click on a row was lost).
+  params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
   params.Style &= ~DWORD(WS_VISIBLE);
 }
 
