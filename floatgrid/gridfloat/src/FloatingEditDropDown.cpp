@@ -93,6 +93,9 @@ void TFloatingEdit::ShowDropDown(TWinControl* dropDown, TDropDownAlignHorizontal
     left = x0;
   else
     left = rightAligned;
+  // A list too wide for either side keeps its left edge on the screen: right-aligned, its
+  // start (where the first column stands) would lie beyond the screen's left edge.
+  left = std::max(0, std::min(left, screenWidth - w));
   SetWindowPos(dropDown->GetHandle(), HWND_TOP, left, top, w, h, SWP_SHOWWINDOW | showFlags);
   if (auto* form = dynamic_cast<TCustomForm*>(GetOwner()); form && form->GetFormStyle() == fsStayOnTop)
     SetWindowPos(dropDown->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);

@@ -77,6 +77,30 @@ TEST_F(ListPlacementTest, RightAlignedNearTheScreenEdgeAndWidthOptions) {
   EXPECT_EQ(r.right - r.left, 120 + 2 * GetSystemMetrics(SM_CXBORDER));
 }
 
+// A list wider than the room on either side of the combo starts at the screen's left edge
+// rather than beyond it; one as wide as the screen fills it.
+TEST_F(ListPlacementTest, AListTooWideForEitherSideStaysOnTheScreen) {
+  const struct {
+    int formLeft, listWidth;
+  } cases[] = {{100, 900}, {300, 1000}, {0, 1024}, {500, 1024}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "form at " << c.formLeft << ", list " << c.listWidth << " wide");
+    TForm* form = NewForm(300, 120);
+    form->SetLeft(c.formLeft);
+    TBrenwick* combo = NewCombo(form, {"One", "Two"});
+    combo->SetBounds(20, 20, 150, combo->GetHeight());
+    combo->GetDropDownOptions()->SetWidth(c.listWidth);
+    Focus(form, combo);
+    combo->DropDown(dsUserAction);
+    RECT r = ListRect(combo);
+    EXPECT_EQ(r.right - r.left, c.listWidth);
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, 1024);
+    combo->CloseUp();
+    form->Free();
+  }
+}
+
 TEST_F(ListPlacementTest, OptionsFollowTheComboUnlessSetThemselves) {
   TForm* form = NewForm();
   auto* combo = new TLoadableBrenwick(form);
