@@ -117,6 +117,30 @@ TEST_P(FocusAndStacking, TheMessageBoxOwnsTheKeysWhileItIsUp) {
   demo->WaitForExit();
 }
 
+// A form the program hides stays hidden: the cross-tab demo's table form closed by Escape (its
+// Close button) goes from the display and does not come back (on a bare display the display
+// library took its unmapping for a minimise, which showed it again, minimised, scroll bars and
+// all); the main form then has the keys, and Escape there ends the program.
+TEST_P(FocusAndStacking, AFormClosedByTheProgramStaysGone) {
+  int status = 0;
+  const std::string made = testing_support::RunCommand(
+      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
+  ASSERT_EQ(status, 0) << made;
+  auto demo = Start(TEST_BINARY_DIR "/tavreldemo", "MainForm");
+  ASSERT_FALSE(HasFailure());
+  demo->CaptureSteady("the main form");
+  ASSERT_TRUE(ClickAt(*demo, 400, 180, 199, 75));  // "TDBTavrel Demo Link with TTable"
+  ASSERT_TRUE(demo->WaitForWindowTitled("TCrossTabForm")) << demo->Failure();
+  demo->CaptureSteady("the cross-tab form");
+  ASSERT_TRUE(demo->XDoTool("key Escape"));
+  ASSERT_TRUE(demo->WaitUntilNoWindowTitled("TCrossTabForm")) << demo->Failure();
+  ASSERT_TRUE(demo->WaitUntilIdle());
+  EXPECT_TRUE(demo->WaitUntilNoWindowTitled("TCrossTabForm")) << "the closed form came back: " << demo->Failure();
+  ASSERT_TRUE(demo->WaitForWindowTitled("MainForm")) << demo->Failure();
+  ASSERT_TRUE(demo->XDoTool("key Escape"));
+  EXPECT_EQ(demo->WaitForExit(), 0) << demo->Output();
+}
+
 // The Example's Sample 2 box: Ctrl+A asks for a new country in an input box; once it is
 // closed with Return, the keys reach Sample 2 again (a second Ctrl+A asks again), and Escape
 // closes the second input box.

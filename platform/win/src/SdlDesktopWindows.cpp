@@ -254,6 +254,10 @@ public:
         if (Find(e.windowID)) PresentPart(*Find(e.windowID), Find(e.windowID)->placed);
         break;
       case SDL_WINDOWEVENT_MINIMIZED:
+        // Only a window manager minimises a shown window. Without one, the display library
+        // takes the unmapping of a window the program hid for a minimise: minimising it then
+        // would show it again, minimised, where the program had hidden it.
+        if (!windowManager_ || !d->visible) break;
         d->minimized = true;
         if (!(w->style & WS_MINIMIZE)) PostMessage(d->window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         break;
