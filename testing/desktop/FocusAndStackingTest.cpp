@@ -58,6 +58,19 @@ protected:
     return p.XDoTool("mousemove --window " + Window(p) + " " + std::to_string(x + border) + " " +
                      std::to_string(y + top) + " click 1");
   }
+  // tavreldemo over the sample table, its table form opened by a click and drawn.
+  void OpenTavrelTable(std::unique_ptr<Program>* demo) {
+    int status = 0;
+    const std::string made = testing_support::RunCommand(
+        "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << made;
+    *demo = Start(TEST_BINARY_DIR "/tavreldemo", "MainForm");
+    ASSERT_FALSE(HasFailure());
+    (*demo)->CaptureSteady("the main form");
+    ASSERT_TRUE(ClickAt(**demo, 400, 180, 199, 75));  // "TDBTavrel Demo Link with TTable"
+    ASSERT_TRUE((*demo)->WaitForWindowTitled("TCrossTabForm")) << (*demo)->Failure();
+    (*demo)->CaptureSteady("the cross-tab form");
+  }
   testing_support::TempRoot root_{"focusstacking"};
   int runs_ = 0;
 };
@@ -86,16 +99,8 @@ std::vector<std::string> Printouts() {
 // under the box); then the keys reach the form again: Return on the focused Print prints a
 // second time, once.
 TEST_P(FocusAndStacking, TheMessageBoxOwnsTheKeysWhileItIsUp) {
-  int status = 0;
-  const std::string made = testing_support::RunCommand(
-      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
-  ASSERT_EQ(status, 0) << made;
-  auto demo = Start(TEST_BINARY_DIR "/tavreldemo", "MainForm");
-  ASSERT_FALSE(HasFailure());
-  demo->CaptureSteady("the main form");
-  ASSERT_TRUE(ClickAt(*demo, 400, 180, 199, 75));  // "TDBTavrel Demo Link with TTable"
-  ASSERT_TRUE(demo->WaitForWindowTitled("TCrossTabForm")) << demo->Failure();
-  demo->CaptureSteady("the cross-tab form");
+  std::unique_ptr<Program> demo;
+  ASSERT_NO_FATAL_FAILURE(OpenTavrelTable(&demo));
   ASSERT_TRUE(ClickAt(*demo, 820, 600, 428, 64));  // Print
   struct Step {
     const char* key;
@@ -122,16 +127,8 @@ TEST_P(FocusAndStacking, TheMessageBoxOwnsTheKeysWhileItIsUp) {
 // library took its unmapping for a minimise, which showed it again, minimised, scroll bars and
 // all); the main form then has the keys, and Escape there ends the program.
 TEST_P(FocusAndStacking, AFormClosedByTheProgramStaysGone) {
-  int status = 0;
-  const std::string made = testing_support::RunCommand(
-      "bash '" PROJECT_SOURCE_DIR "/scripts/setup.d/tavrel-sample.sh' '" PROJECT_SOURCE_DIR "' 2>&1", &status);
-  ASSERT_EQ(status, 0) << made;
-  auto demo = Start(TEST_BINARY_DIR "/tavreldemo", "MainForm");
-  ASSERT_FALSE(HasFailure());
-  demo->CaptureSteady("the main form");
-  ASSERT_TRUE(ClickAt(*demo, 400, 180, 199, 75));  // "TDBTavrel Demo Link with TTable"
-  ASSERT_TRUE(demo->WaitForWindowTitled("TCrossTabForm")) << demo->Failure();
-  demo->CaptureSteady("the cross-tab form");
+  std::unique_ptr<Program> demo;
+  ASSERT_NO_FATAL_FAILURE(OpenTavrelTable(&demo));
   ASSERT_TRUE(demo->XDoTool("key Escape"));
   ASSERT_TRUE(demo->WaitUntilNoWindowTitled("TCrossTabForm")) << demo->Failure();
   ASSERT_TRUE(demo->WaitUntilIdle());
