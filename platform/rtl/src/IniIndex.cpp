@@ -23,16 +23,26 @@ void ForEachLine(std::string_view text, F f) {
 }  // namespace
 
 const IniIndex::Section* IniIndex::Find(std::string_view section) const {
-  std::uint32_t i = sectionTable_.Find(TrimBlanks(section), [this](std::uint32_t j) { return Text(sections[j].name); });
-  return i == FoldedIndexTable::kNone ? nullptr : &sections[i];
+  section = TrimBlanks(section);
+  const std::uint32_t last = lastFound_.load(std::memory_order_relaxed);
+  const std::uint32_t next = last == FoldedIndexTable::kNone ? 0 : last + 1;
+  for (std::uint32_t i : {last, next})
+    if (i < sections.size() && SameFolded(Text(sections[i].name), section)) {
+      if (i != last) lastFound_.store(i, std::memory_order_relaxed);
+      return &sections[i];
+    }
+  std::uint32_t i = sectionTable_.Find(section, [this](std::uint32_t j) { return Text(sections[j].name); });
+  if (i == FoldedIndexTable::kNone) return nullptr;
+  lastFound_.store(i, std::memory_order_relaxed);
+  return &sections[i];
 }
 
 bool IniIndex::FindKey(const Section& s, std::string_view ident, Key* found) const {
   ident = TrimBlanks(ident);
   if (s.table != FoldedIndexTable::kNone) {
-    std::uint32_t i = keyTables_[s.table].Find(ident, [this](std::uint32_t j) { return Text(keys_[j].name); });
+    std::uint32_t i = keyTables_[s.table].Find(ident, [this, &s](std::uint32_t j) { return Text(keys_[s.first + j].name); });
     if (i == FoldedIndexTable::kNone) return false;
-    *found = keys_[i];
+    *found = keys_[s.first + i];
     return true;
   }
   if (s.kept) {
@@ -82,27 +92,45 @@ void IniIndex::Keep(Section& s, const std::vector<Span>& occurrences) {
   s.kept = true;
   s.first = static_cast<std::uint32_t>(keys_.size());
   const char* base = bytes.data();
-  bool large = s.keyLines > kScanKeys;
-  FoldedIndexTable table;
-  if (large) table.Reserve(s.keyLines);
-  auto keyName = [this](std::uint32_t j) { return Text(keys_[j].name); };
+  const bool large = s.keyLines > kScanKeys;
+  std::vector<std::uint64_t> hashes;  // of every key line, for a large section
+  if (large) {
+    hashes.reserve(s.keyLines);
+    keys_.reserve(keys_.size() + s.keyLines);
+  }
   for (Span lines : occurrences)
     ForEachLine(Text(lines), [&](std::string_view t) {
       std::string_view key, value;
       if (!IniKeyLine(t, &key, &value)) return;
-      if (!large)
+      if (large) hashes.push_back(HashFolded(key));
+      else
         for (std::size_t k = s.first; k < keys_.size(); ++k)
           if (SameFolded(Text(keys_[k].name), key)) return;
       keys_.push_back(Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
                           {static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())}});
-      auto added = static_cast<std::uint32_t>(keys_.size() - 1);
-      if (large && table.Add(added, keyName) != added) keys_.pop_back();  // a repeat
     });
-  s.count = static_cast<std::uint32_t>(keys_.size()) - s.first;
   if (large) {
+    // The table of a large section: its repeats are dropped from its keys afterwards.
+    FoldedIndexTable table;
+    std::vector<bool> repeat(hashes.size());
+    bool anyRepeat = false;
+    table.AddAll(hashes, [this, &s](std::uint32_t j) { return Text(keys_[s.first + j].name); },
+                 [&](std::uint32_t j, std::uint32_t) { repeat[j] = anyRepeat = true; });
+    if (anyRepeat) {
+      std::vector<std::uint32_t> newIndex(hashes.size());
+      std::uint32_t kept = 0;
+      for (std::uint32_t j = 0; j < hashes.size(); ++j)
+        if (!repeat[j]) {
+          newIndex[j] = kept;
+          keys_[s.first + kept++] = keys_[s.first + j];
+        }
+      keys_.resize(s.first + kept);
+      table.Renumber(newIndex);
+    }
     s.table = static_cast<std::uint32_t>(keyTables_.size());
     keyTables_.push_back(std::move(table));
   }
+  s.count = static_cast<std::uint32_t>(keys_.size()) - s.first;
 }
 
 std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
@@ -112,23 +140,18 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
   std::string_view data = all;
   if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
   auto at = [&all](const char* p) { return static_cast<std::uint32_t>(p - all.data()); };
-  auto& sections = index->sections;
-  auto sectionName = [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); };
-  std::size_t brackets = static_cast<std::size_t>(std::count(data.begin(), data.end(), '['));
-  sections.reserve(brackets);
-  index->sectionTable_.Reserve(brackets);
 
-  // One pass notes each section's lines and counts its keys; a section that occurs again
-  // has its later occurrences noted apart.
-  std::vector<std::pair<std::uint32_t, Span>> later;  // section, lines of a later occurrence
-  std::uint32_t current = FoldedIndexTable::kNone;
-  bool currentIsFirst = false;
+  // One pass notes every occurrence of a section: its name, its lines and how many of them
+  // are keys. Every section line starts with a bracket, so their count bounds the sections.
+  auto& sections = index->sections;
+  const auto brackets = static_cast<std::size_t>(std::count(data.begin(), data.end(), '['));
+  sections.reserve(brackets);
+  AskForLargePages(sections.data(), brackets * sizeof(Section));
+  std::vector<std::uint64_t> hashes;  // of each occurrence's name
+  hashes.reserve(brackets);
   std::uint32_t linesAt = 0;
   auto closeOccurrence = [&](std::uint32_t end) {
-    if (current == FoldedIndexTable::kNone) return;
-    Span lines{linesAt, end - linesAt};
-    if (currentIsFirst) sections[current].lines = lines;
-    else later.emplace_back(current, lines);
+    if (!sections.empty()) sections.back().lines = Span{linesAt, end - linesAt};
   };
   while (!data.empty()) {
     std::size_t nl = data.find('\n');
@@ -141,20 +164,41 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
     std::string_view name;
     if (IniSectionLine(t, &name)) {
       closeOccurrence(at(lineStart));
-      auto added = static_cast<std::uint32_t>(sections.size());
       Section s;
       s.name = Span{at(name.data()), static_cast<std::uint32_t>(name.size())};
       sections.push_back(s);
-      current = index->sectionTable_.Add(added, sectionName);
-      currentIsFirst = current == added;
-      if (!currentIsFirst) sections.pop_back();  // a section seen before: its keys join the first
+      hashes.push_back(HashFolded(name));
       linesAt = at(data.data());
       continue;
     }
     std::string_view key, value;
-    if (current != FoldedIndexTable::kNone && IniKeyLine(t, &key, &value)) ++sections[current].keyLines;
+    if (!sections.empty() && IniKeyLine(t, &key, &value)) ++sections.back().keyLines;
   }
   closeOccurrence(at(all.data() + all.size()));
+
+  // A section that occurs again joins its first occurrence: its lines are noted apart and
+  // its keys counted with the first's.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats;  // occurrence, first occurrence
+  index->sectionTable_.AddAll(hashes, [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); },
+                              [&repeats](std::uint32_t i, std::uint32_t first) { repeats.emplace_back(i, first); });
+  std::vector<std::pair<std::uint32_t, Span>> later;  // section, lines of a later occurrence
+  if (!repeats.empty()) {
+    std::vector<std::uint32_t> firstOf(sections.size(), FoldedIndexTable::kNone), newIndex(sections.size());
+    for (auto [i, first] : repeats) firstOf[i] = first;
+    std::uint32_t kept = 0;  // sections[0, kept) are the first occurrences so far, in order
+    for (std::uint32_t i = 0; i < sections.size(); ++i) {
+      if (firstOf[i] == FoldedIndexTable::kNone) {
+        newIndex[i] = kept;
+        sections[kept++] = sections[i];
+        continue;
+      }
+      const std::uint32_t section = newIndex[firstOf[i]];
+      sections[section].keyLines += sections[i].keyLines;
+      later.emplace_back(section, sections[i].lines);
+    }
+    sections.resize(kept);
+    index->sectionTable_.Renumber(newIndex);
+  }
 
   // Sections of several occurrences, in file order each, and large sections keep their keys.
   std::stable_sort(later.begin(), later.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

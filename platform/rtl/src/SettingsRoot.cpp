@@ -3,9 +3,10 @@
 #include <rtl/Exceptions.h>
 #include <rtl/SaveFile.h>
 
+#include "LargePages.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -68,26 +69,10 @@ std::string GetEngineConfigDirectory() { return SubFolder("engine"); }
 // ---- atomic replacement and advisory locks ----------------------------------------------
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace rtl::detail {
-
-namespace {
-
-// A buffer of many megabytes (a large store or profile file read whole) is filled a page at
-// a time, each page a trap to the system: where the system offers large pages on request, the
-// buffer asks for them, so that filling it traps once per 2 MB instead of once per 4 KB.
-void AskForLargePages(char* buffer, std::size_t size) {
-  constexpr std::uintptr_t kLarge = 2u << 20;
-  if (size < 2 * kLarge) return;
-  auto from = (reinterpret_cast<std::uintptr_t>(buffer) + kLarge - 1) & ~(kLarge - 1);
-  auto to = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(kLarge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: refusals are fine
-}
-
-}  // namespace
 
 TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, std::string* error) {
   data->clear();

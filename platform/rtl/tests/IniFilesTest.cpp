@@ -136,6 +136,44 @@ TEST_F(IniFilesTest, SectionsOfManyKeysAndOccurrences) {
   }
 }
 
+// A file of thousands of sections, some occurring again a few sections on in another case, read in
+// file order, backwards and by strides: each section is listed once where it first occurs,
+// the first occurrence of a key wins and a later occurrence's new key joins the section.
+TEST_F(IniFilesTest, ManySectionsReadInAnyOrder) {
+  const int n = 3000;
+  std::ostringstream text;
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    names.push_back("Sec " + std::to_string(i));
+    text << "[Sec " << i << "]\nKey=v" << i << "\nOnly" << i << "=x\n\n";
+    if (i % 7 == 3) text << "[ SEC " << i - 3 << " ]\nkey=late\nLate=l" << i - 3 << "\n";
+  }
+  WriteFile(Path("many-sections.ini"), text.str());
+  TIniFile ini(Path("many-sections.ini"));
+  EXPECT_EQ(ini.SectionNames(), names);
+
+  std::vector<int> forward, backward, strides;
+  for (int i = 0; i < n; ++i) {
+    forward.push_back(i);
+    backward.push_back(n - 1 - i);
+    strides.push_back(i * 97 % n);
+  }
+  for (const std::vector<int>* order : {&forward, &backward, &strides}) {
+    std::string wrong;  // the reads that differ from what is expected
+    for (int i : *order) {
+      const std::string section = "sec " + std::to_string(i);
+      const std::string late = i % 7 == 0 ? "l" + std::to_string(i) : "-";
+      const std::string tenfold = i > 0 && i * 10 < n ? "v" + std::to_string(i * 10) : "-";  // another or none
+      if (ini.ReadString(section, "KEY", "-") != "v" + std::to_string(i)) wrong += section + "/Key ";
+      if (ini.ReadString(section, "late", "-") != late) wrong += section + "/Late ";
+      if (ini.ReadString(section + "0", "Key", "-") != tenfold) wrong += section + "0/Key ";
+    }
+    EXPECT_EQ(wrong, "");
+  }
+  EXPECT_EQ(ini.SectionKeys("Sec 14"), (std::vector<std::string>{"Key", "Only14", "Late"}));
+  EXPECT_EQ(ini.SectionKeys("Sec 15"), (std::vector<std::string>{"Key", "Only15"}));
+}
+
 TEST_F(IniFilesTest, ReadsIntegersAndBooleans) {
   WriteFile(Path("n.ini"),
       "[N]\nDec= 42 \nNeg=-7\nDollar=$1F\nHex=0x1f\nHexUpper=0X1F\nAllBits=$FFFFFFFF\nText=abc\nTooBig=99999999999\n"

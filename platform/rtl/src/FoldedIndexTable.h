@@ -1,0 +1,143 @@
+// Indexes into a list of names, found by a name's case-folded hash (open addressing, linear
+// probing). Each slot keeps the upper half of its name's hash beside the index, so that a probe
+// past another name rarely needs to look at that name; a name's first slot is taken from the
+// top bits of its hash, so the slots' order is that of the hashes.
+#pragma once
+#include "FoldedNames.h"
+#include "LargePages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rtl::detail {
+
+class FoldedIndexTable {
+public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // The index of the name equal to `name` (nameOf(i) gives the name of index i), or kNone.
+  template <class NameOf>
+  std::uint32_t Find(std::string_view name, NameOf nameOf) const;
+  // Adds index i under its name unless an equal name is there; returns the index kept.
+  template <class NameOf>
+  std::uint32_t Add(std::uint32_t i, NameOf nameOf);
+  // Into an empty table, the indexes 0 .. hashes.size() - 1 (hashes[i] = HashFolded of name
+  // i), as Add would leave them added in that order: an index whose name equals a lower
+  // one's is left out and repeat(i, kept) told, kept being the lowest index of that name.
+  // The slots are filled in their order, so that a large table is written front to back
+  // instead of at random.
+  template <class NameOf, class Repeat>
+  void AddAll(const std::vector<std::uint64_t>& hashes, NameOf nameOf, Repeat repeat);
+  // Every index i in the table becomes newIndex[i].
+  void Renumber(const std::vector<std::uint32_t>& newIndex);
+
+private:
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static std::uint64_t Slot(std::uint32_t i, std::uint64_t hash) { return (hash & 0xFFFFFFFF00000000ull) | i; }
+  static std::uint32_t IndexIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+  static bool SameTag(std::uint64_t slot, std::uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
+  // The first slot to look at for a hash (or for a slot's tag: the same top bits).
+  std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
+  // Empty slots for at least n names, at most half used.
+  void Size(std::size_t n);
+  // The slot for a name: the one holding an equal name, or the empty one it goes to.
+  template <class NameOf>
+  std::size_t Probe(std::string_view name, std::uint64_t hash, NameOf nameOf) const;
+  template <class NameOf>
+  void Grow(NameOf nameOf);
+  std::vector<std::uint64_t> slots_;  // a power of two of them
+  unsigned shift_ = 64;               // 64 - log2(slots_.size())
+  std::size_t used_ = 0;
+};
+
+inline void FoldedIndexTable::Size(std::size_t n) {
+  std::size_t size = 16;
+  unsigned bits = 4;
+  while (size < 2 * n) size <<= 1, ++bits;
+  slots_.clear();
+  slots_.shrink_to_fit();
+  slots_.reserve(size);
+  AskForLargePages(slots_.data(), size * sizeof(std::uint64_t));
+  slots_.assign(size, kEmpty);
+  shift_ = 64 - bits;
+}
+
+inline void FoldedIndexTable::Renumber(const std::vector<std::uint32_t>& newIndex) {
+  for (std::uint64_t& slot : slots_)
+    if (slot != kEmpty) slot = (slot & 0xFFFFFFFF00000000ull) | newIndex[IndexIn(slot)];
+}
+
+template <class NameOf>
+std::size_t FoldedIndexTable::Probe(std::string_view name, std::uint64_t hash, NameOf nameOf) const {
+  std::size_t mask = slots_.size() - 1, at = Home(hash);
+  for (; slots_[at] != kEmpty; at = (at + 1) & mask)
+    if (SameTag(slots_[at], hash) && SameFolded(nameOf(IndexIn(slots_[at])), name)) break;
+  return at;
+}
+
+template <class NameOf>
+std::uint32_t FoldedIndexTable::Find(std::string_view name, NameOf nameOf) const {
+  if (slots_.empty()) return kNone;
+  std::uint64_t slot = slots_[Probe(name, HashFolded(name), nameOf)];
+  return slot == kEmpty ? kNone : IndexIn(slot);
+}
+
+template <class NameOf>
+std::uint32_t FoldedIndexTable::Add(std::uint32_t i, NameOf nameOf) {
+  if (2 * (used_ + 1) > slots_.size()) Grow(nameOf);
+  std::string_view name = nameOf(i);
+  std::uint64_t hash = HashFolded(name);
+  std::uint64_t& slot = slots_[Probe(name, hash, nameOf)];
+  if (slot != kEmpty) return IndexIn(slot);
+  slot = Slot(i, hash);
+  ++used_;
+  return i;
+}
+
+template <class NameOf>
+void FoldedIndexTable::Grow(NameOf nameOf) {
+  std::vector<std::uint64_t> old;
+  old.swap(slots_);
+  Size(std::max<std::size_t>(used_ + 1, old.size()));
+  std::size_t mask = slots_.size() - 1;
+  for (std::uint64_t slot : old) {
+    if (slot == kEmpty) continue;
+    std::size_t at = Home(slot);
+    while (slots_[at] != kEmpty) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+template <class NameOf, class Repeat>
+void FoldedIndexTable::AddAll(const std::vector<std::uint64_t>& hashes, NameOf nameOf, Repeat repeat) {
+  Size(hashes.size());
+  // The slots sorted by their first place (a stable radix sort of the top bits, so that equal
+  // names stay in index order and the lowest index of a name is added first).
+  std::vector<std::uint64_t> order(hashes.size()), spare(hashes.size());
+  for (std::size_t i = 0; i < hashes.size(); ++i) order[i] = Slot(static_cast<std::uint32_t>(i), hashes[i]);
+  constexpr unsigned kDigit = 11;
+  std::vector<std::uint32_t> counts;
+  for (unsigned low = shift_; low < 64; low += kDigit) {
+    const unsigned digitBits = std::min(kDigit, 64 - low);
+    const std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
+    counts.assign(std::size_t{1} << digitBits, 0);
+    for (std::uint64_t slot : order) ++counts[(slot >> low) & digitMask];
+    std::uint32_t at = 0;
+    for (std::uint32_t& c : counts) at += std::exchange(c, at);
+    for (std::uint64_t slot : order) spare[counts[(slot >> low) & digitMask]++] = slot;
+    order.swap(spare);
+  }
+  for (std::uint64_t slot : order) {
+    std::size_t at = Probe(nameOf(IndexIn(slot)), slot, nameOf);
+    if (slots_[at] != kEmpty) {
+      repeat(IndexIn(slot), IndexIn(slots_[at]));
+      continue;
+    }
+    slots_[at] = slot;
+    ++used_;
+  }
+}
+
+}  // namespace rtl::detail
