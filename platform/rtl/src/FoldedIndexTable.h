@@ -17,6 +17,8 @@ namespace rtl::detail {
 class FoldedIndexTable {
 public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // Names' hashes, as many as a large file has sections.
+  using Hashes = std::vector<std::uint64_t, LargePageAllocator<std::uint64_t>>;
   // The index of the name equal to `name` (nameOf(i) gives the name of index i), or kNone.
   template <class NameOf>
   std::uint32_t Find(std::string_view name, NameOf nameOf) const;
@@ -27,9 +29,9 @@ public:
   // i), as Add would leave them added in that order: an index whose name equals a lower
   // one's is left out and repeat(i, kept) told, kept being the lowest index of that name.
   // The slots are filled in their order, so that a large table is written front to back
-  // instead of at random.
+  // instead of at random (the hashes' memory serves to sort them).
   template <class NameOf, class Repeat>
-  void AddAll(const std::vector<std::uint64_t>& hashes, NameOf nameOf, Repeat repeat);
+  void AddAll(Hashes hashes, NameOf nameOf, Repeat repeat);
   // Every index i in the table becomes newIndex[i].
   void Renumber(const std::vector<std::uint32_t>& newIndex);
 
@@ -47,8 +49,8 @@ private:
   std::size_t Probe(std::string_view name, std::uint64_t hash, NameOf nameOf) const;
   template <class NameOf>
   void Grow(NameOf nameOf);
-  std::vector<std::uint64_t> slots_;  // a power of two of them
-  unsigned shift_ = 64;               // 64 - log2(slots_.size())
+  Hashes slots_;          // a power of two of them
+  unsigned shift_ = 64;   // 64 - log2(slots_.size())
   std::size_t used_ = 0;
 };
 
@@ -56,11 +58,7 @@ inline void FoldedIndexTable::Size(std::size_t n) {
   std::size_t size = 16;
   unsigned bits = 4;
   while (size < 2 * n) size <<= 1, ++bits;
-  slots_.clear();
-  slots_.shrink_to_fit();
-  slots_.reserve(size);
-  AskForLargePages(slots_.data(), size * sizeof(std::uint64_t));
-  slots_.assign(size, kEmpty);
+  Hashes(size, kEmpty).swap(slots_);
   shift_ = 64 - bits;
 }
 
@@ -98,7 +96,7 @@ std::uint32_t FoldedIndexTable::Add(std::uint32_t i, NameOf nameOf) {
 
 template <class NameOf>
 void FoldedIndexTable::Grow(NameOf nameOf) {
-  std::vector<std::uint64_t> old;
+  Hashes old;
   old.swap(slots_);
   Size(std::max<std::size_t>(used_ + 1, old.size()));
   std::size_t mask = slots_.size() - 1;
@@ -111,12 +109,12 @@ void FoldedIndexTable::Grow(NameOf nameOf) {
 }
 
 template <class NameOf, class Repeat>
-void FoldedIndexTable::AddAll(const std::vector<std::uint64_t>& hashes, NameOf nameOf, Repeat repeat) {
+void FoldedIndexTable::AddAll(Hashes hashes, NameOf nameOf, Repeat repeat) {
   Size(hashes.size());
   // The slots sorted by their first place (a stable radix sort of the top bits, so that equal
   // names stay in index order and the lowest index of a name is added first).
-  std::vector<std::uint64_t> order(hashes.size()), spare(hashes.size());
-  for (std::size_t i = 0; i < hashes.size(); ++i) order[i] = Slot(static_cast<std::uint32_t>(i), hashes[i]);
+  Hashes order = std::move(hashes), spare(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = Slot(static_cast<std::uint32_t>(i), order[i]);
   constexpr unsigned kDigit = 11;
   std::vector<std::uint32_t> counts;
   for (unsigned low = shift_; low < 64; low += kDigit) {
@@ -129,6 +127,7 @@ void FoldedIndexTable::AddAll(const std::vector<std::uint64_t>& hashes, NameOf n
     for (std::uint64_t slot : order) spare[counts[(slot >> low) & digitMask]++] = slot;
     order.swap(spare);
   }
+  spare = {};
   for (std::uint64_t slot : order) {
     std::size_t at = Probe(nameOf(IndexIn(slot)), slot, nameOf);
     if (slots_[at] != kEmpty) {

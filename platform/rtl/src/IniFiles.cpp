@@ -9,6 +9,7 @@
 #include "FileStamp.h"
 #include "IniDocument.h"
 #include "IniIndex.h"
+#include "LargeSettingsFile.h"
 
 #include <cerrno>
 #include <pthread.h>
@@ -36,8 +37,10 @@ std::string Trim(const std::string& s) {
 
 // The file's bytes; empty when it does not exist. A file that cannot be a profile file (a
 // folder, a device, larger than the settings bound) is refused with a clear error.
-std::string ReadProfileFile(const std::string& path) {
-  std::string data, error;
+template <class String = std::string>
+String ReadProfileFile(const std::string& path) {
+  String data;
+  std::string error;
   if (path.empty()) return data;
   if (rtl::detail::ReadSettingsFile(path, &data, &error) == rtl::detail::TSettingsFileRead::Refused)
     throw EIniFileException("Profile file '" + path + "' is damaged: " + error);
@@ -76,7 +79,7 @@ public:
         known = it->second.index;
       }
     }
-    std::string bytes = ReadProfileFile(path);
+    auto bytes = ReadProfileFile<rtl::detail::LargeString>(path);
     auto index = known && known->bytes == bytes ? known : IniIndex::Build(std::move(bytes));
     FileStamp after;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -207,7 +210,10 @@ std::shared_ptr<const IniIndex> BatchIndex(const std::string& fileName) {
   if (batch.depth == 0) return nullptr;
   auto it = batch.files.find(fileName);
   if (it == batch.files.end() || !it->second.changed) return nullptr;
-  if (!it->second.index) it->second.index = IniIndex::Build(it->second.document->Text());
+  if (!it->second.index) {
+    std::string text = it->second.document->Text();
+    it->second.index = IniIndex::Build(rtl::detail::LargeString(text.data(), text.size()));
+  }
   return it->second.index;
 }
 

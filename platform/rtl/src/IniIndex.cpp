@@ -39,19 +39,17 @@ const IniIndex::Section* IniIndex::Find(std::string_view section) const {
 
 bool IniIndex::FindKey(const Section& s, std::string_view ident, Key* found) const {
   ident = TrimBlanks(ident);
-  if (s.table != FoldedIndexTable::kNone) {
-    std::uint32_t i = keyTables_[s.table].Find(ident, [this, &s](std::uint32_t j) { return Text(keys_[s.first + j].name); });
+  if (s.kept != FoldedIndexTable::kNone) {
+    const KeptKeys& kept = kept_[s.kept];
+    std::uint32_t i = FoldedIndexTable::kNone;
+    if (kept.table != FoldedIndexTable::kNone)
+      i = keyTables_[kept.table].Find(ident, [this, &kept](std::uint32_t j) { return Text(keys_[kept.first + j].name); });
+    else
+      for (std::uint32_t j = 0; j < kept.count && i == FoldedIndexTable::kNone; ++j)
+        if (SameFolded(Text(keys_[kept.first + j].name), ident)) i = j;
     if (i == FoldedIndexTable::kNone) return false;
-    *found = keys_[s.first + i];
+    *found = keys_[kept.first + i];
     return true;
-  }
-  if (s.kept) {
-    for (std::uint32_t i = s.first; i < s.first + s.count; ++i)
-      if (SameFolded(Text(keys_[i].name), ident)) {
-        *found = keys_[i];
-        return true;
-      }
-    return false;
   }
   bool hit = false;
   const char* base = bytes.data();
@@ -74,7 +72,10 @@ bool IniIndex::Value(std::string_view section, std::string_view ident, std::stri
 }
 
 std::vector<IniIndex::Key> IniIndex::KeysOf(const Section& s) const {
-  if (s.kept) return std::vector<Key>(keys_.begin() + s.first, keys_.begin() + s.first + s.count);
+  if (s.kept != FoldedIndexTable::kNone) {
+    const KeptKeys& kept = kept_[s.kept];
+    return std::vector<Key>(keys_.begin() + kept.first, keys_.begin() + kept.first + kept.count);
+  }
   std::vector<Key> out;
   const char* base = bytes.data();
   ForEachLine(Text(s.lines), [&](std::string_view t) {
@@ -89,11 +90,12 @@ std::vector<IniIndex::Key> IniIndex::KeysOf(const Section& s) const {
 }
 
 void IniIndex::Keep(Section& s, const std::vector<Span>& occurrences) {
-  s.kept = true;
-  s.first = static_cast<std::uint32_t>(keys_.size());
+  s.kept = static_cast<std::uint32_t>(kept_.size());
+  KeptKeys kept;
+  kept.first = static_cast<std::uint32_t>(keys_.size());
   const char* base = bytes.data();
   const bool large = s.keyLines > kScanKeys;
-  std::vector<std::uint64_t> hashes;  // of every key line, for a large section
+  FoldedIndexTable::Hashes hashes;  // of every key line, for a large section
   if (large) {
     hashes.reserve(s.keyLines);
     keys_.reserve(keys_.size() + s.keyLines);
@@ -104,36 +106,38 @@ void IniIndex::Keep(Section& s, const std::vector<Span>& occurrences) {
       if (!IniKeyLine(t, &key, &value)) return;
       if (large) hashes.push_back(HashFolded(key));
       else
-        for (std::size_t k = s.first; k < keys_.size(); ++k)
+        for (std::size_t k = kept.first; k < keys_.size(); ++k)
           if (SameFolded(Text(keys_[k].name), key)) return;
       keys_.push_back(Key{{static_cast<std::uint32_t>(key.data() - base), static_cast<std::uint32_t>(key.size())},
                           {static_cast<std::uint32_t>(value.data() - base), static_cast<std::uint32_t>(value.size())}});
     });
   if (large) {
     // The table of a large section: its repeats are dropped from its keys afterwards.
+    const std::size_t lines = hashes.size();
     FoldedIndexTable table;
-    std::vector<bool> repeat(hashes.size());
+    std::vector<bool> repeat(lines);
     bool anyRepeat = false;
-    table.AddAll(hashes, [this, &s](std::uint32_t j) { return Text(keys_[s.first + j].name); },
+    table.AddAll(std::move(hashes), [this, &kept](std::uint32_t j) { return Text(keys_[kept.first + j].name); },
                  [&](std::uint32_t j, std::uint32_t) { repeat[j] = anyRepeat = true; });
     if (anyRepeat) {
-      std::vector<std::uint32_t> newIndex(hashes.size());
-      std::uint32_t kept = 0;
-      for (std::uint32_t j = 0; j < hashes.size(); ++j)
+      std::vector<std::uint32_t> newIndex(lines);
+      std::uint32_t count = 0;
+      for (std::uint32_t j = 0; j < lines; ++j)
         if (!repeat[j]) {
-          newIndex[j] = kept;
-          keys_[s.first + kept++] = keys_[s.first + j];
+          newIndex[j] = count;
+          keys_[kept.first + count++] = keys_[kept.first + j];
         }
-      keys_.resize(s.first + kept);
+      keys_.resize(kept.first + count);
       table.Renumber(newIndex);
     }
-    s.table = static_cast<std::uint32_t>(keyTables_.size());
+    kept.table = static_cast<std::uint32_t>(keyTables_.size());
     keyTables_.push_back(std::move(table));
   }
-  s.count = static_cast<std::uint32_t>(keys_.size()) - s.first;
+  kept.count = static_cast<std::uint32_t>(keys_.size()) - kept.first;
+  kept_.push_back(kept);
 }
 
-std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
+std::shared_ptr<const IniIndex> IniIndex::Build(LargeString fileBytes) {
   auto index = std::make_shared<IniIndex>();
   index->bytes = std::move(fileBytes);  // spans are taken after the move
   const std::string_view all = index->bytes;
@@ -146,8 +150,7 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
   auto& sections = index->sections;
   const auto brackets = static_cast<std::size_t>(std::count(data.begin(), data.end(), '['));
   sections.reserve(brackets);
-  AskForLargePages(sections.data(), brackets * sizeof(Section));
-  std::vector<std::uint64_t> hashes;  // of each occurrence's name
+  FoldedIndexTable::Hashes hashes;  // of each occurrence's name
   hashes.reserve(brackets);
   std::uint32_t linesAt = 0;
   auto closeOccurrence = [&](std::uint32_t end) {
@@ -179,7 +182,7 @@ std::shared_ptr<const IniIndex> IniIndex::Build(std::string fileBytes) {
   // A section that occurs again joins its first occurrence: its lines are noted apart and
   // its keys counted with the first's.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats;  // occurrence, first occurrence
-  index->sectionTable_.AddAll(hashes, [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); },
+  index->sectionTable_.AddAll(std::move(hashes), [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); },
                               [&repeats](std::uint32_t i, std::uint32_t first) { repeats.emplace_back(i, first); });
   std::vector<std::pair<std::uint32_t, Span>> later;  // section, lines of a later occurrence
   if (!repeats.empty()) {

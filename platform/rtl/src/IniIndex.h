@@ -32,14 +32,11 @@ struct IniIndex {
     Span name;
     Span lines;  // its lines after the section line, up to the next section (first occurrence)
     std::uint32_t keyLines = 0;  // lines that are keys, repeats included, in every occurrence
-    bool kept = false;           // its keys are keys[first, first + count), in file order
-    std::uint32_t first = 0, count = 0;
-    std::uint32_t table = FoldedIndexTable::kNone;  // its entry in keyTables_, for large sections
-                                                    // (whose indexes count from first)
+    std::uint32_t kept = FoldedIndexTable::kNone;  // its entry in kept_, when it keeps its keys
   };
 
-  std::string bytes;  // the file as read; every span lies in it
-  std::vector<Section> sections;
+  LargeString bytes;  // the file as read; every span lies in it
+  std::vector<Section, LargePageAllocator<Section>> sections;
 
   std::string_view Text(Span s) const { return std::string_view(bytes.data() + s.at, s.size); }
   // The section of that name; null when there is none.
@@ -51,12 +48,19 @@ struct IniIndex {
   bool HasKeys(const Section& s) const { return s.keyLines > 0; }
 
   // Parses the bytes of a profile file (a UTF-8 byte-order mark is skipped).
-  static std::shared_ptr<const IniIndex> Build(std::string bytes);
+  static std::shared_ptr<const IniIndex> Build(LargeString bytes);
 
 private:
   bool FindKey(const Section& s, std::string_view ident, Key* key) const;
+  // The keys a section keeps: keys_[first, first + count), in file order.
+  struct KeptKeys {
+    std::uint32_t first = 0, count = 0;
+    std::uint32_t table = FoldedIndexTable::kNone;  // its entry in keyTables_, for a large section
+                                                    // (whose indexes count from first)
+  };
   // Keeps the keys of a section from its occurrences' lines, dropping repeats.
   void Keep(Section& s, const std::vector<Span>& occurrences);
+  std::vector<KeptKeys> kept_;
   std::vector<Key> keys_;
   FoldedIndexTable sectionTable_;
   // The section found last: programs read the sections in file order (the list, then each)

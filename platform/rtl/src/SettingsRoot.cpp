@@ -3,7 +3,7 @@
 #include <rtl/Exceptions.h>
 #include <rtl/SaveFile.h>
 
-#include "LargePages.h"
+#include "LargeSettingsFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -74,7 +74,10 @@ std::string GetEngineConfigDirectory() { return SubFolder("engine"); }
 
 namespace rtl::detail {
 
-TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, std::string* error) {
+namespace {
+
+template <class String>
+TSettingsFileRead ReadWhole(const std::string& path, String* data, std::string* error) {
   data->clear();
   auto refuse = [&](const std::string& why) {
     if (error) *error = why;
@@ -118,6 +121,16 @@ TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, s
   }
   ::close(fd);
   return TSettingsFileRead::Read;
+}
+
+}  // namespace
+
+TSettingsFileRead ReadSettingsFile(const std::string& path, std::string* data, std::string* error) {
+  return ReadWhole(path, data, error);
+}
+
+TSettingsFileRead ReadSettingsFile(const std::string& path, LargeString* data, std::string* error) {
+  return ReadWhole(path, data, error);
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
