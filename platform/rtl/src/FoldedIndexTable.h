@@ -34,6 +34,11 @@ public:
   void AddAll(Hashes hashes, NameOf nameOf, Repeat repeat);
   // Every index i in the table becomes newIndex[i].
   void Renumber(const std::vector<std::uint32_t>& newIndex);
+  // Without a table, the repeats among the names 0 .. hashes.size() - 1 (hashes[i] =
+  // HashFolded of name i): repeat(i, first) for each name equal to a lower one's, first being
+  // the lowest index of that name. Costs a sort of the hashes, not a table's memory.
+  template <class NameOf, class Repeat>
+  static void FindRepeats(Hashes hashes, NameOf nameOf, Repeat repeat);
 
 private:
   static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
@@ -49,6 +54,9 @@ private:
   std::size_t Probe(std::string_view name, std::uint64_t hash, NameOf nameOf) const;
   template <class NameOf>
   void Grow(NameOf nameOf);
+  // Slots of indexes 0 .. hashes.size() - 1 sorted by their bits from `low` up, stably (equal
+  // ones stay in index order).
+  static Hashes SortedSlots(Hashes hashes, unsigned low);
   Hashes slots_;          // a power of two of them
   unsigned shift_ = 64;   // 64 - log2(slots_.size())
   std::size_t used_ = 0;
@@ -108,16 +116,13 @@ void FoldedIndexTable::Grow(NameOf nameOf) {
   }
 }
 
-template <class NameOf, class Repeat>
-void FoldedIndexTable::AddAll(Hashes hashes, NameOf nameOf, Repeat repeat) {
-  Size(hashes.size());
-  // The slots sorted by their first place (a stable radix sort of the top bits, so that equal
-  // names stay in index order and the lowest index of a name is added first).
+inline FoldedIndexTable::Hashes FoldedIndexTable::SortedSlots(Hashes hashes, unsigned low) {
+  // A radix sort, in the hashes' own memory and one more array of their size.
   Hashes order = std::move(hashes), spare(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = Slot(static_cast<std::uint32_t>(i), order[i]);
   constexpr unsigned kDigit = 11;
   std::vector<std::uint32_t> counts;
-  for (unsigned low = shift_; low < 64; low += kDigit) {
+  for (; low < 64; low += kDigit) {
     const unsigned digitBits = std::min(kDigit, 64 - low);
     const std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
     counts.assign(std::size_t{1} << digitBits, 0);
@@ -127,7 +132,32 @@ void FoldedIndexTable::AddAll(Hashes hashes, NameOf nameOf, Repeat repeat) {
     for (std::uint64_t slot : order) spare[counts[(slot >> low) & digitMask]++] = slot;
     order.swap(spare);
   }
-  spare = {};
+  return order;
+}
+
+template <class NameOf, class Repeat>
+void FoldedIndexTable::FindRepeats(Hashes hashes, NameOf nameOf, Repeat repeat) {
+  // Equal names have equal hashes: sorted by the upper halves kept in the slots, each run of
+  // equal ones holds every name that can repeat another of the run, in index order.
+  const Hashes order = SortedSlots(std::move(hashes), 32);
+  for (std::size_t b = 0, e; b < order.size(); b = e) {
+    e = b + 1;
+    while (e < order.size() && SameTag(order[e], order[b])) ++e;
+    for (std::size_t j = b + 1; j < e; ++j)
+      for (std::size_t k = b; k < j; ++k)
+        if (SameFolded(nameOf(IndexIn(order[k])), nameOf(IndexIn(order[j])))) {
+          repeat(IndexIn(order[j]), IndexIn(order[k]));
+          break;
+        }
+  }
+}
+
+template <class NameOf, class Repeat>
+void FoldedIndexTable::AddAll(Hashes hashes, NameOf nameOf, Repeat repeat) {
+  Size(hashes.size());
+  // The slots in the order of their first places, equal names in index order, so that the
+  // lowest index of a name is added first.
+  const Hashes order = SortedSlots(std::move(hashes), shift_);
   for (std::uint64_t slot : order) {
     std::size_t at = Probe(nameOf(IndexIn(slot)), slot, nameOf);
     if (slots_[at] != kEmpty) {

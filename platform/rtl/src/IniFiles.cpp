@@ -363,6 +363,7 @@ std::vector<std::string> TIniFile::SectionNames() const {
   std::vector<std::string> names;
   auto index = Index();
   names.reserve(index->sections.size());
+  rtl::detail::AskForLargePages(names.data(), names.capacity() * sizeof(std::string));  // a list of many megabytes
   for (const IniIndex::Section& s : index->sections) names.emplace_back(index->Text(s.name));
   return names;
 }

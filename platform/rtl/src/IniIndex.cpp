@@ -31,7 +31,14 @@ const IniIndex::Section* IniIndex::Find(std::string_view section) const {
       if (i != last) lastFound_.store(i, std::memory_order_relaxed);
       return &sections[i];
     }
-  std::uint32_t i = sectionTable_.Find(section, [this](std::uint32_t j) { return Text(sections[j].name); });
+  auto sectionName = [this](std::uint32_t j) { return Text(sections[j].name); };
+  std::call_once(sectionTableMade_, [&] {
+    FoldedIndexTable::Hashes hashes;
+    hashes.reserve(sections.size());
+    for (const Section& s : sections) hashes.push_back(HashFolded(Text(s.name)));
+    sectionTable_.AddAll(std::move(hashes), sectionName, [](std::uint32_t, std::uint32_t) {});  // names are unique
+  });
+  std::uint32_t i = sectionTable_.Find(section, sectionName);
   if (i == FoldedIndexTable::kNone) return nullptr;
   lastFound_.store(i, std::memory_order_relaxed);
   return &sections[i];
@@ -182,8 +189,8 @@ std::shared_ptr<const IniIndex> IniIndex::Build(LargeString fileBytes) {
   // A section that occurs again joins its first occurrence: its lines are noted apart and
   // its keys counted with the first's.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> repeats;  // occurrence, first occurrence
-  index->sectionTable_.AddAll(std::move(hashes), [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); },
-                              [&repeats](std::uint32_t i, std::uint32_t first) { repeats.emplace_back(i, first); });
+  FoldedIndexTable::FindRepeats(std::move(hashes), [index = index.get()](std::uint32_t j) { return index->Text(index->sections[j].name); },
+                                [&repeats](std::uint32_t i, std::uint32_t first) { repeats.emplace_back(i, first); });
   std::vector<std::pair<std::uint32_t, Span>> later;  // section, lines of a later occurrence
   if (!repeats.empty()) {
     std::vector<std::uint32_t> firstOf(sections.size(), FoldedIndexTable::kNone), newIndex(sections.size());
@@ -200,7 +207,6 @@ std::shared_ptr<const IniIndex> IniIndex::Build(LargeString fileBytes) {
       later.emplace_back(section, sections[i].lines);
     }
     sections.resize(kept);
-    index->sectionTable_.Renumber(newIndex);
   }
 
   // Sections of several occurrences, in file order each, and large sections keep their keys.

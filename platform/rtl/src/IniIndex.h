@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,10 @@ private:
   void Keep(Section& s, const std::vector<Span>& occurrences);
   std::vector<KeptKeys> kept_;
   std::vector<Key> keys_;
-  FoldedIndexTable sectionTable_;
+  // The sections by name, made at the first look-up that needs it (a program that lists the
+  // sections and reads each in turn never does).
+  mutable std::once_flag sectionTableMade_;
+  mutable FoldedIndexTable sectionTable_;
   // The section found last: programs read the sections in file order (the list, then each)
   // or one section several times, so it and the one after it are looked at before the table.
   mutable std::atomic<std::uint32_t> lastFound_{FoldedIndexTable::kNone};
