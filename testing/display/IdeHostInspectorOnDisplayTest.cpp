@@ -160,4 +160,35 @@ TEST(IdeHostInspectorOnDisplay, EditsByClicksTabAndDialogsAndKeepsWhatWasTyped) 
   EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
 }
 
+// A value list is filled when its row is entered or opened, not each time the form changes:
+// a label's FocusControl list (row 20) shows each button dropped since it was last used, by its
+// drop-down arrow (Down from no value picks the first) and by the Down key in the closed row;
+// before each drop the row is left for Name.
+TEST_F(IdeHostDisplayTest, AValueListOpenedShowsTheComponentsDroppedSinceItWasLastOpen) {
+  testing_support::TempRoot root("idehostinspectorlist");
+  Program program(std::string(TEST_BINARY_DIR) + "/idehost --desktop", root.Work(), ProgramInput::Terminal);
+  ASSERT_TRUE(program.WaitForWindow()) << program.Failure();
+  ASSERT_TRUE(program.WaitForOutput(kPrompt)) << program.Output();
+  constexpr int kFocusControlRow = 20, kNameRow = 0;
+  ASSERT_TRUE(program.Command("drop TLabel\ninspector Label1\n", kPrompt)) << program.Output();
+  struct Round {
+    bool byArrow;  // else by the Down key in the closed row
+    const char* chosen;
+  };
+  const Round rounds[] = {{true, "Button1"}, {true, "Button2"}, {false, "Button3"}};
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.chosen);
+    ASSERT_TRUE(program.XDoTool(At(kValueX, RowY(kNameRow)) + " click 1"));
+    program.CaptureSteady(std::string("Name clicked before ") + round.chosen);
+    ASSERT_TRUE(program.Command("drop TButton\ninspector Label1\n", kPrompt)) << program.Output();
+    const int x = round.byArrow ? kDropArrowX : kValueX;
+    ASSERT_TRUE(program.XDoTool(At(x, RowY(kFocusControlRow)) + " click 1"));
+    Step(program, std::string("5-list-before-") + round.chosen);
+    ASSERT_TRUE(program.XDoTool(round.byArrow ? "key Down Return" : "key Down"));
+    Step(program, std::string("5-chosen-") + round.chosen);
+    ASSERT_TRUE(program.Command("inspect Label1\n", kPrompt)) << program.Output();
+    EXPECT_EQ(InspectedValue(program.Output(), "Label1", "FocusControl"), round.chosen) << program.Output();
+  }
+}
+
 }  // namespace

@@ -133,7 +133,7 @@ std::vector<InspectorWindow::Row> InspectorWindow::WantedRows() {
   const bool events = tabs_->GetTabIndex() == 1;
   TObjectInspector inspector(designer);
   inspector.Select(Persistents());
-  std::vector<TInspectorRow> all = inspector.Rows(true);
+  std::vector<TInspectorRow> all = inspector.Rows(true, TObjectInspector::TValueLists::Omitted);
   // The path of the row at each level above, and whether rows below it show.
   std::vector<std::string> paths;
   std::vector<bool> open;
@@ -156,7 +156,6 @@ std::vector<InspectorWindow::Row> InspectorWindow::WantedRows() {
     row.event = r.Event;
     row.expandable = i + 1 < all.size() && all[i + 1].Level > r.Level;
     row.attributes = r.Attributes;
-    row.values = r.Values;
     wanted.push_back(std::move(row));
   }
   return wanted;
@@ -192,16 +191,40 @@ void InspectorWindow::ShowValues(Row& row, std::vector<std::string> values) {
   row.values = std::move(values);
 }
 
+void InspectorWindow::LoadValues(Row& row) {
+  if (row.valuesCurrent || !dynamic_cast<TComboBox*>(row.editor)) return;
+  TFormDesigner* designer = workspace_.CurrentDesigner();
+  if (!designer) return;
+  TObjectInspector inspector(designer);
+  inspector.Select(Persistents());
+  std::vector<std::string> values;
+  try {
+    values = inspector.ValueList(row.path);
+  } catch (const EDesignError&) {
+    // The property went since the rows were brought in step; the next Poll takes the row away.
+  }
+  row.valuesCurrent = true;
+  if (values == row.values) return;
+  const std::string typed = row.editor->GetText();
+  ShowValues(row, std::move(values));
+  if (typed == row.value) ShowValue(row, row.value);
+  else if (row.editor->GetText() != typed) row.editor->SetText(typed);
+}
+
 void InspectorWindow::Rebuild() {
   dirty_ = false;
   std::vector<Row> wanted = WantedRows();
   if (SameLayout(wanted)) {
     // Only values or value lists changed: the rows, their place in the list and the focus
-    // stay; a row whose value and list did not change keeps what is being typed into it.
+    // stay; a row whose value and list did not change keeps what is being typed into it. The
+    // lists are fetched again when they are used, but the focused row's at once, so keys and
+    // the wheel step through the list as it is now.
+    TWinControl* focused = form_->GetActiveControl();
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-      const bool listChanged = wanted[i].values != rows_[i].values;
-      if (listChanged) ShowValues(rows_[i], std::move(wanted[i].values));
-      if (listChanged || wanted[i].value != rows_[i].value) ShowValue(rows_[i], wanted[i].value);
+      Row& row = rows_[i];
+      row.valuesCurrent = false;
+      if (wanted[i].value != row.value) ShowValue(row, wanted[i].value);
+      if (row.editor == focused) LoadValues(row);
     }
     return;
   }
@@ -266,8 +289,8 @@ void InspectorWindow::AddRow(Row row, int top) {
     auto* combo = new TComboBox(nullptr);
     combo->SetParent(rowsBox_);
     combo->SetBounds(kNameWidth, top, valueWidth, kRowHeight);
-    for (const std::string& v : row.values) combo->GetItems()->Add(v);
     combo->OnChange = TNotifyEvent(this, &InspectorWindow::ValueListChange);
+    combo->OnDropDown = TNotifyEvent(this, &InspectorWindow::ValueListDropDown);
     row.editor = combo;
   } else {
     auto* edit = new TEdit(nullptr);
@@ -425,6 +448,7 @@ void InspectorWindow::Commit(Row& row) {
 void InspectorWindow::EditorKeyDown(TObject* sender, Word& key, TShiftState) {
   Row* row = RowOf(sender);
   if (!row) return;
+  LoadValues(*row);  // before the combo box steps through its list or opens it
   // An open drop-down takes Enter and Escape itself (choosing or closing); the choice is set
   // when the list reports it.
   if (auto* combo = dynamic_cast<TComboBox*>(sender); combo && combo->GetDroppedDown()) return;
@@ -439,7 +463,10 @@ void InspectorWindow::EditorKeyDown(TObject* sender, Word& key, TShiftState) {
 }
 
 void InspectorWindow::EditorEnter(TObject* sender) {
-  if (Row* row = RowOf(sender)) focusedPath_ = row->path;
+  if (Row* row = RowOf(sender)) {
+    focusedPath_ = row->path;
+    LoadValues(*row);
+  }
   SelectAllOf(sender);
   // A click that entered the value places the caret after this: selected again once the
   // click's message is handled (at the next Poll).
@@ -465,6 +492,10 @@ void InspectorWindow::ValueListChange(TObject* sender) {
   const int index = combo->GetItemIndex();
   if (index < 0 || combo->GetItems()->GetStrings(index) != combo->GetText()) return;
   Commit(*row);
+}
+
+void InspectorWindow::ValueListDropDown(TObject* sender) {
+  if (Row* row = RowOf(sender)) LoadValues(*row);
 }
 
 void InspectorWindow::EllipsisClick(TObject* sender) {

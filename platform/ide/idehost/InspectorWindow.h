@@ -67,7 +67,11 @@ private:
     bool event = false;
     bool expandable = false;
     TPropertyAttributes attributes;
-    std::vector<std::string> values;  // the value list
+    // The value list as its combo box holds it. A list may name every component of the form,
+    // so it is fetched when the row is entered, a key is pressed in it or its drop-down
+    // opens, not each time the rows are brought in step; `valuesCurrent` is cleared then.
+    std::vector<std::string> values;
+    bool valuesCurrent = false;
     TControl* label = nullptr;
     TWinControl* editor = nullptr;  // a TEdit or a TComboBox
   };
@@ -81,6 +85,9 @@ private:
   void ShowValue(Row& row, const std::string& value);
   // Puts a row's new value list in its combo box, changing only the entries that differ.
   void ShowValues(Row& row, std::vector<std::string> values);
+  // Fetches a row's value list when it is not current and shows it; text typed into the row
+  // stays.
+  void LoadValues(Row& row);
   void ComponentListChange(TObject* sender);
   void TabChange(TObject* sender);
   void EditorKeyDown(TObject* sender, Word& key, TShiftState shift);
@@ -88,6 +95,7 @@ private:
   void EditorExit(TObject* sender);
   void FormDeactivate(TObject* sender);
   void ValueListChange(TObject* sender);
+  void ValueListDropDown(TObject* sender);
   void EllipsisClick(TObject* sender);
   void ExpandClick(TObject* sender);
   // Sets a row's typed text when it differs from the shown value.

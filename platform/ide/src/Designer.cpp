@@ -353,19 +353,23 @@ void TFormDesigner::RemoveFormSavedHook(TComponent* component) {
 
 namespace {
 
-TInspectorRow RowOf(TPropertyEditor* e, int level) {
+// The list is asked for only when a drop-down opens: an editor that refuses it now (an active
+// speech component refuses its device list) leaves the row without one.
+std::vector<std::string> ValueListOf(TPropertyEditor* e) {
+  try {
+    return e->ValueList();
+  } catch (const Exception&) {
+    return {};
+  }
+}
+
+TInspectorRow RowOf(TPropertyEditor* e, int level, TObjectInspector::TValueLists lists) {
   TInspectorRow row;
   row.Name = e->GetName();
   row.EditorClass = EditorClassName(e);
   row.Attributes = e->GetAttributes();
   row.Value = e->AllEqual() ? e->GetValue() : std::string();
-  // The list is asked for only when a drop-down opens: an editor that refuses it now (an
-  // active speech component refuses its device list) leaves the row without one.
-  try {
-    row.Values = e->ValueList();
-  } catch (const Exception&) {
-    row.Values.clear();
-  }
+  if (lists == TObjectInspector::TValueLists::Filled) row.Values = ValueListOf(e);
   row.Level = level;
   row.Event = e->GetPropType() && e->GetPropType()->Kind == tkMethod;
   return row;
@@ -378,22 +382,27 @@ namespace {
 // Sub-properties nest (Font.Style.fsBold); a cycle of objects would not end, so they stop here.
 constexpr int kMaxLevel = 8;
 
-void AddRows(std::vector<TInspectorRow>& rows, TPropertyEditor* e, int level, bool withSubProperties) {
-  rows.push_back(RowOf(e, level));
+void AddRows(std::vector<TInspectorRow>& rows, TPropertyEditor* e, int level, bool withSubProperties,
+             TObjectInspector::TValueLists lists) {
+  rows.push_back(RowOf(e, level, lists));
   if (!withSubProperties || level >= kMaxLevel || !rows.back().Attributes.Contains(paSubProperties)) return;
   e->GetProperties([&](TPropertyEditor* sub) {
     std::unique_ptr<TPropertyEditor> owned(sub);
-    AddRows(rows, sub, level + 1, true);
+    AddRows(rows, sub, level + 1, true, lists);
   });
 }
 
 }  // namespace
 
-std::vector<TInspectorRow> TObjectInspector::Rows(bool withSubProperties) {
+std::vector<TInspectorRow> TObjectInspector::Rows(bool withSubProperties, TValueLists lists) {
   std::vector<TInspectorRow> rows;
   for (auto& e : ComponentProperties(selection_, designer_, tkAny - TTypeKinds{tkUnknown}))
-    AddRows(rows, e.get(), 0, withSubProperties);
+    AddRows(rows, e.get(), 0, withSubProperties, lists);
   return rows;
+}
+
+std::vector<std::string> TObjectInspector::ValueList(const std::string& propName) {
+  return ValueListOf(Find(propName).get());
 }
 
 std::unique_ptr<TPropertyEditor> TObjectInspector::Find(const std::string& propName) {

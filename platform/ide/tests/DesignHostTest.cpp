@@ -223,6 +223,20 @@ TEST_F(DesignHostTest, InspectorShowsEachPropertyWithItsEditorAndValueList) {
   // The colour list holds the colour identifiers.
   auto& colors = rows["Color"].Values;
   EXPECT_NE(std::find(colors.begin(), colors.end(), "clBtnFace"), colors.end());
+
+  // Rows without their lists, and one row's list by its path, as it is when asked for: a
+  // label dropped since is in Buddy's.
+  TObjectInspector inspector(&Designer());
+  inspector.Select({gauge});
+  for (const TInspectorRow& r : inspector.Rows(true, TObjectInspector::TValueLists::Omitted))
+    EXPECT_TRUE(r.Values.empty()) << r.Name;
+  for (const Case& c : cases) EXPECT_EQ(inspector.ValueList(c.name), rows[c.name].Values) << c.name;
+  Designer().CreateComponent(FindClass("TTestLabel"));
+  EXPECT_EQ(inspector.ValueList("Buddy"), (std::vector<std::string>{"Caption2", "TestLabel1", "TestLabel2"}));
+  EXPECT_THROW(inspector.ValueList("NoSuch"), EDesignError);
+  inspector.Select({Designer().GetRoot()});
+  EXPECT_EQ(inspector.ValueList("Font.Style.fsBold"), (std::vector<std::string>{"False", "True"}));
+  EXPECT_THROW(inspector.ValueList("Font.Style.fsNoSuch"), EDesignError);
 }
 
 // Controls dropped on the form take their name as caption; renamed, the caption follows while

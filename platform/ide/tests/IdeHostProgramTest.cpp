@@ -144,6 +144,26 @@ TEST(IdeHostProgram, ValuesPrintAsUtf8) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
+// `inspect` lists each row's values as they are at that command: a button dropped since is in
+// the form's ActiveControl list.
+TEST(IdeHostProgram, InspectListsTheValuesOfEachRow) {
+  testing_support::TempRoot root("idehostinspect");
+  const std::string w = root.Work();
+  WriteFile(w + "/script.txt",
+            "package StdComponents\ndrop TButton\ninspect Form1\ninspector Form1\ndrop TButton\ninspect Form1\n");
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string row = "\nActiveControl =  [TComponentProperty] [valuelist,multiselect,sortlist,revertable] ";
+  const std::size_t first = out.find(row + "{Button1|Form1}\n");
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_NE(out.find(row + "{Button1|Button2|Form1}\n", first), std::string::npos) << out;
+  EXPECT_NE(out.find("\n    fsBold = False [TSetElementProperty] [valuelist,multiselect,sortlist] {False|True}\n"),
+            std::string::npos)
+      << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
 // `set` prints the value the inspector shows afterwards, for a property of the component and
 // for a sub-property however deep; a path or value the inspector refuses is an error and the
 // value stays.

@@ -150,7 +150,7 @@ struct TInspectorRow {
   std::string EditorClass;      // "TStringProperty", "TIniProperty", ...
   std::string Value;
   TPropertyAttributes Attributes;
-  std::vector<std::string> Values;  // the value list (sorted when paSortList)
+  std::vector<std::string> Values;  // the value list (sorted when paSortList), when filled
   int Level = 0;                    // 1 for sub-properties of the row above
   bool Event = false;               // an event (a method property)
 };
@@ -162,9 +162,17 @@ public:
   explicit TObjectInspector(TFormDesigner* designer) : designer_(designer) {}
   void Select(const std::vector<TPersistent*>& selection) { selection_ = selection; }
   const std::vector<TPersistent*>& Selection() const { return selection_; }
+  // Whether Rows fills each row's value list. A list may name every component of the form
+  // (ActiveControl names each control), so a window that shows a list only when it is opened
+  // leaves them out and asks for one row's list with ValueList.
+  enum class TValueLists { Filled, Omitted };
   // The rows, properties and events in property-list order; sub-properties of rows with
   // paSubProperties follow them (one level) when asked for.
-  std::vector<TInspectorRow> Rows(bool withSubProperties = false);
+  std::vector<TInspectorRow> Rows(bool withSubProperties = false, TValueLists lists = TValueLists::Filled);
+  // The value list of the named property's editor as its row holds it ("Font.Style.fsBold"
+  // names a sub-property): empty when it has none or refuses it now; EDesignError when there
+  // is no such row.
+  std::vector<std::string> ValueList(const std::string& propName);
   // Sets the named property through its editor; EDesignError when there is no such row or
   // it is read-only. "Font.Size" names a sub-property. The change (and Edit's) is recorded for
   // the designer's Undo.
