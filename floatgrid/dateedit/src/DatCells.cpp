@@ -340,7 +340,10 @@ void TCustomQuennet::CopyFormat(std::string& s, const std::string& format) {
   for (int step = 0; step < total && GetTotalCells(s) < total; ++step) {
     const int have = GetTotalCells(s);
     int p = 0, l = 0;
+    // A first cell that holds nothing (a format that begins with a separator, "/dd/mm/yyyy")
+    // is passed by its separator, as every later cell is, or the text would never get past it.
     if (have > 0) AdvanceToNextCell(have, s, p, l);
+    else if (GetCellType(1, format) == ctUnknown) AdvanceToNextCell(1, s, p, l);
     const int n = GetCellNumber(s, p + 1);
     const TCellType kind = GetCellType(n, format);
     int value = 0;

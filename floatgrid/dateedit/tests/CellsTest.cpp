@@ -255,6 +255,36 @@ TEST_F(CellsTest, UnknownCellsEndTheCompletion) {
   EXPECT_LE(s.size(), 8u);
 }
 
+// A format that begins with a separator has an empty first cell: the text begins with the
+// same separator, and the date shows in the cells after it, in the display format and in the
+// edit format the focus brings.
+TEST_F(CellsTest, AFormatBeginningWithASeparatorShowsTheDate) {
+  struct Case {
+    const char* format;
+    const char* text;  // for 4 March 1997
+  } cases[] = {
+      {"/dd/mm/yyyy", "/04/03/1997"},
+      {"-yyyy", "-1997"},
+      {"- MMM YY", "- Mar 97"},
+      {" dddd, d mmmm yyyy", " Tuesday, 4 March 1997"},
+      {"//m.d", "//3.4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    TForm* form = NewForm();
+    TQuennet* q = NewEdit(form, "MM/DD/YY");
+    q->SetCustomDisplayFormat(c.format);
+    q->SetDate(EncodeDate(1997, 3, 4));
+    EXPECT_EQ(q->GetText(), c.text);
+    q->SetCustomEditFormat(c.format);
+    Focus(form, q);
+    EXPECT_EQ(q->GetText(), c.text);
+    q->SetYear(2004);
+    EXPECT_EQ(q->GetDate(), EncodeDate(2004, 3, 4));
+    delete form;
+  }
+}
+
 TEST_F(CellsTest, PartialDateChecks) {
   EXPECT_TRUE(Q::IsValidMonth(2, 0, 0));
   EXPECT_TRUE(Q::IsValidMonth(2, 28, 0));
