@@ -207,7 +207,10 @@ void TCustomQuennet::KeyDown(Word& key, TShiftState shift) {
       const int n = GetCellNumber(s, start + 1);
       std::string v;
       GetCellValue(n, s, v);
-      if (!IsValidCellData(v, GetCellType(n, currentFormat_))) {
+      // A cell that holds no part (the empty first cell of "/dd/mm/yyyy") is never valid: the
+      // character goes on to the next cell instead of being refused there.
+      const TCellType left = GetCellType(n, currentFormat_);
+      if (left != ctUnknown && !IsValidCellData(v, left)) {
         Refuse();
         break;
       }
@@ -288,7 +291,10 @@ void TCustomQuennet::KeyPress(char& key) {
       AdvanceToNextCell(n, s, p, l);
       InsertCellData(c, s, p, l);
       GetCellValue(n, s, v);
-      if (!IsValidCellData(v, GetCellType(n, currentFormat_))) {
+      // A cell that holds no part (the empty first cell of "/dd/mm/yyyy") is never valid: the
+      // character goes on to the next cell instead of being refused there.
+      const TCellType left = GetCellType(n, currentFormat_);
+      if (left != ctUnknown && !IsValidCellData(v, left)) {
         Refuse();
         return;
       }

@@ -64,6 +64,25 @@ TEST_F(TypingTest, DigitsFlowIntoTheNextCellsAndTheCenturyIsTodays) {
   }
 }
 
+// A format that begins with a separator: the focus selects its empty first cell, and what is
+// typed there (or over the whole text) goes on into the day cell after it.
+TEST_F(TypingTest, TypingPassesTheEmptyFirstCellOfAFormat) {
+  TForm* form = NewForm();
+  TQuennet* edit = NewEdit(form, "/dd/mm/yyyy");
+  Focus(form, edit);
+  Run(edit, {{"2", "/2", 2, 0, 0, 2, 0},
+             {"5", "/25", 3, 0, 0, 25, 0},
+             {"1", "/25/1", 5, 0, 1, 25, 0},
+             {"2", "/25/12", 6, 0, 12, 25, 0},
+             {"1997", "/25/12/1997", 11, 0, 12, 25, 1997}});
+  EXPECT_EQ(edit->GetDate(), GnuSerial("1997-12-25"));
+  EXPECT_EQ(Beeps(), 0);
+  edit->SelectAll();
+  Run(edit, {{"0", "/0/12/1997", 2, 0, 12, 0, 1997}, {"4", "/04/12/1997", 3, 0, 12, 4, 1997}});
+  EXPECT_EQ(Beeps(), 0);
+  form->Free();
+}
+
 // Every change of the text at run time fires OnChange: each accepted keystroke, a date set by
 // the program, blanking with Delete, the format switch on leaving; a refused key changes nothing.
 TEST_F(TypingTest, OnChangeFiresForEveryChangeOfTheText) {
