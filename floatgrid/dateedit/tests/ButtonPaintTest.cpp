@@ -56,6 +56,38 @@ TEST_F(ButtonPaintTest, StylesGlyphsAndOwnBitmaps) {
   EXPECT_EQ(edit->GetButtonBitmap()->GetWidth(), 0);
 }
 
+// A disabled edit shows the glyph greyed: the calendar's outline in the shadow colour on the
+// button face, where an enabled edit shows it in black (not a block of one colour).
+TEST_F(ButtonPaintTest, ADisabledEditShowsTheGlyphGreyed) {
+  TForm* form = NewForm();
+  TQuennet* enabled = NewEdit(form, "MM/DD/YY", 20, 20);
+  TQuennet* disabled = NewEdit(form, "MM/DD/YY", 20, 60);
+  disabled->SetEnabled(false);
+  form->Show();
+  D().RunUntilIdle();
+  if (const char* keep = std::getenv("QUENNET_SCREENSHOTS"))
+    D().SaveWindowPng(form->GetHandle(), std::string(keep) + "/disabled.png");
+  const TRect c = enabled->GetClientRect();
+  ASSERT_EQ(disabled->GetClientRect().right, c.right);
+  const TColor black = ColorToRGB(clBlack), shadow = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
+  int outline = 0, inside = 0;
+  for (int x = c.right - enabled->GetButtonWidth() + 2; x < c.right - 2; ++x)
+    for (int y = 2; y < c.bottom - 2; ++y) {
+      const TColor on = D().ClientPixel(enabled->GetHandle(), x, y), off = D().ClientPixel(disabled->GetHandle(), x, y);
+      SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+      EXPECT_NE(off, black);
+      if (on == black) {
+        EXPECT_EQ(off, shadow);
+        ++outline;
+      } else if (on != face) {
+        EXPECT_EQ(off, face);  // the glyph's colours inside its outline
+        ++inside;
+      }
+    }
+  EXPECT_GT(outline, 20);
+  EXPECT_GT(inside, 20);
+}
+
 TEST_F(ButtonPaintTest, RunTimeCellPropertiesAndAutoDropDown) {
   TForm* form = NewForm();
   TQuennet* edit = NewEdit(form, "DD-MMM-YYYY");
