@@ -37,6 +37,7 @@ IMPLEMENT_CLASS(TMemo) {
 
 BEGIN_MESSAGE_MAP(TCustomMemo)
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
+  MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)
 END_MESSAGE_MAP
 
 // ---- TMemoStrings ---------------------------------------------------------------------------
@@ -196,4 +197,12 @@ void TCustomMemo::WMGetDlgCode(TMessage& message) {
   const auto* key = reinterpret_cast<const MSG*>(message.LParam);
   if (wantReturns_ && key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
     message.Result |= DLGC_WANTALLKEYS;
+}
+
+// A multi-line edit window reports no change when its whole text is set (a single-line one
+// does): a text the program sets (Text, Lines.Text, Clear) is announced here, so OnChange
+// hears of it as an edit's does. Like an edit's, only a memo that has its window reports.
+void TCustomMemo::CMTextChanged(TMessage& message) {
+  INHERITED_MESSAGE(message);
+  if (HandleAllocated()) Change();
 }

@@ -6,6 +6,7 @@
 #include <gdi/Surface.h>
 
 #include <cstdlib>
+#include <functional>
 #include <classes/Published.h>
 #include <vcl/StdCtrls.h>
 
@@ -420,6 +421,52 @@ TEST_F(StdCtrlsTest, MemoLinesFollowTheWindowText) {
   D().Type("\tx");
   EXPECT_EQ(lines->Get(1), "two\tx");
   EXPECT_TRUE(memo->Focused());
+}
+
+// OnChange fires once for every change of a memo's text, however it is made, as it does for a
+// single-line edit: typing, a text the program sets (Text, Lines.Text, Clear), lines added,
+// replaced or deleted; setting the text it already has changes nothing.
+TEST_F(StdCtrlsTest, MemoAndEditReportEveryChangeOfTheirText) {
+  TForm* form = NewForm();
+  auto* memo = Add<TMemo>(form, 10, 10, 300, 150);
+  auto* edit = Add<TEdit>(form, 10, 200, 200);
+  TStdCounter memoChanges, editChanges;
+  memo->OnChange = {&memoChanges, &TStdCounter::Notify};
+  edit->OnChange = {&editChanges, &TStdCounter::Notify};
+  form->Show();
+  struct Step {
+    const char* what;
+    std::function<void(TCustomEdit*)> both;  // done to the memo and the edit alike
+    std::function<void()> memoOnly;
+    int changes;
+  } steps[] = {
+      {"Text", [](TCustomEdit* e) { e->SetText("set by the program"); }, nullptr, 1},
+      {"the same Text again", [](TCustomEdit* e) { e->SetText("set by the program"); }, nullptr, 0},
+      {"Clear", [](TCustomEdit* e) { e->Clear(); }, nullptr, 1},
+      {"SelText", [](TCustomEdit* e) { e->SetSelText("abc"); }, nullptr, 1},
+      {"typing", [this](TCustomEdit* e) {
+         e->SetFocus();
+         D().Type("xy");
+       }, nullptr, 2},
+      {"Lines.Text", nullptr, [&] { memo->GetLines()->SetTextStr("one\ntwo"); }, 1},
+      {"Lines.Add", nullptr, [&] { memo->GetLines()->Add("three"); }, 1},
+      {"Lines.Put", nullptr, [&] { memo->GetLines()->Put(0, "ONE"); }, 1},
+      {"Lines.Delete", nullptr, [&] { memo->GetLines()->Delete(1); }, 1},
+      {"Lines.Clear", nullptr, [&] { memo->GetLines()->Clear(); }, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int memoBefore = memoChanges.count, editBefore = editChanges.count;
+    if (step.both) {
+      step.both(edit);
+      step.both(memo);
+      EXPECT_EQ(editChanges.count - editBefore, step.changes);
+    } else {
+      step.memoOnly();
+    }
+    EXPECT_EQ(memoChanges.count - memoBefore, step.changes);
+  }
+  EXPECT_EQ(memo->GetText(), "");
 }
 
 // Many lines added one by one read back one by one, and text added at the end through the

@@ -236,6 +236,7 @@ public:
 
 protected:
   void WMGetDlgCode(TMessage& message);
+  void CMTextChanged(TMessage& message);
 
 private:
   TMemoStrings* lines_;
