@@ -588,21 +588,42 @@ bool ReadWholeFile(const std::string& fileName, std::string& data) {
 
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
+// The position of the first character at or after i that is no blank and in no "//" or "(* *)"
+// comment (braces are left to the caller: in a uses clause they name a unit's form).
+std::size_t SkipBlanksAndComments(const std::string& text, std::size_t i) {
+  const std::size_t n = text.size();
+  while (i < n) {
+    if (std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    else if (text.compare(i, 2, "//") == 0) {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (text.compare(i, 2, "(*") == 0) {
+      std::size_t e = text.find("*)", i + 2);
+      i = e == std::string::npos ? n : e + 2;
+    } else break;
+  }
+  return i;
+}
+
+// Whether a text is a project's source: its first word, after blanks and comments, is
+// "program", "library" or "package".
+bool IsProjectSource(const std::string& text) {
+  std::size_t i = SkipBlanksAndComments(text, 0);
+  while (i < text.size() && text[i] == '{') {
+    const std::size_t e = text.find('}', i);
+    if (e == std::string::npos) return false;
+    i = SkipBlanksAndComments(text, e + 1);
+  }
+  std::size_t end = i;
+  while (end < text.size() && IsIdentChar(text[end])) ++end;
+  const std::string word = text.substr(i, end - i);
+  return SameText(word, "program") || SameText(word, "library") || SameText(word, "package");
+}
+
 // The units of a project file's uses clause that name their file ("X in 'x.pas'").
 std::vector<TIdeProjectUnit> ParseUses(const std::string& text, const fs::path& folder) {
   std::vector<TIdeProjectUnit> units;
   std::size_t i = 0, n = text.size();
-  auto skipBlanksAndComments = [&] {
-    while (i < n) {
-      if (std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-      else if (text.compare(i, 2, "//") == 0) {
-        while (i < n && text[i] != '\n') ++i;
-      } else if (text.compare(i, 2, "(*") == 0) {
-        std::size_t e = text.find("*)", i + 2);
-        i = e == std::string::npos ? n : e + 2;
-      } else break;
-    }
-  };
+  auto skipBlanksAndComments = [&] { i = SkipBlanksAndComments(text, i); };
   // Find the "uses" keyword as a word outside comments and strings.
   bool found = false;
   while (i < n && !found) {
@@ -675,6 +696,12 @@ bool TIdeHost::LoadProject(const std::string& fileName) {
   std::string text;
   if (file.empty() || !ReadWholeFile(file, text)) {
     ReportError("Cannot open project " + fileName);
+    return false;
+  }
+  // Any other file (a unit, a text, a form) is no project: it would be taken for one with no
+  // units, and the project it replaces closed for nothing.
+  if (!IsProjectSource(text)) {
+    ReportError(fileName + " is not a project file");
     return false;
   }
   std::vector<TIdeProjectUnit> units = ParseUses(text, fs::path(file).parent_path());

@@ -214,6 +214,43 @@ TEST(IdeHostProgram, HelpContentsSaysThereIsNoHelp) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
+// `project` opens a project's source only: a file that is missing, a folder, or a file of
+// another kind (a unit, a text) is refused with its cause, and the project open before stays
+// open with its units.
+TEST(IdeHostProgram, ProjectRefusesWhatIsNoProject) {
+  testing_support::TempRoot root("idehostproject");
+  const std::string w = root.Work();
+  WriteFile(w + "/Demo.dpr",
+            "{ the demo }\r\n(* made by hand *)\r\nprogram Demo;\r\nuses\r\n  Unit1 in 'Unit1.pas';\r\nbegin\r\nend.\r\n");
+  WriteFile(w + "/Unit1.pas", "unit Unit1;\r\ninterface\r\nend.\r\n");
+  WriteFile(w + "/notes.txt", "Things to do: uses Unit1 in 'Unit1.pas';\n");
+  WriteFile(w + "/empty.dpr", "");
+  WriteFile(w + "/Lib.dpr", "library Lib;\r\nuses\r\n  Unit1 in 'Unit1.pas';\r\nbegin\r\nend.\r\n");
+  const struct {
+    std::string file, cause;
+  } refused[] = {
+      {w + "/Missing.dpr", "Cannot open project " + w + "/Missing.dpr"},
+      {w, "Cannot open project " + w},
+      {w + "/notes.txt", w + "/notes.txt is not a project file"},
+      {w + "/Unit1.pas", w + "/Unit1.pas is not a project file"},
+      {w + "/empty.dpr", w + "/empty.dpr is not a project file"},
+  };
+  std::string script = "project " + w + "/Demo.dpr\n";
+  for (const auto& r : refused) script += "project " + r.file + "\nunits\n";
+  script += "project " + w + "/Lib.dpr\nunits\n";
+  WriteFile(w + "/script.txt", script);
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  EXPECT_NE(out.find("project " + w + "/Demo.dpr\n"), std::string::npos) << out;
+  for (const auto& r : refused)
+    EXPECT_NE(out.find("reported: " + r.cause + "\nerror: Project not opened\nUnit1 " + w + "/Unit1.pas\n"),
+              std::string::npos)
+        << r.file << "\n--- output:\n" << out;
+  EXPECT_NE(out.find("project " + w + "/Lib.dpr\nUnit1 " + w + "/Unit1.pas"), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+}
+
 // Commands given wrongly each print an error naming the cause, the script goes on, and the
 // exit code says that something failed.
 TEST(IdeHostProgram, BadCommandsPrintTheirCause) {
