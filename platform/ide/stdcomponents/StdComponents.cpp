@@ -1,8 +1,9 @@
 // The IDE's own components as a design package: the standard controls on the palette page
 // "Standard", the data-access components on "Data Access" and the data grid with the
-// data-aware controls on "Data Controls", with the value lists of a
-// dataset's DatabaseName (the session's database names) and a table's TableName (the tables
-// of its database). idehost loads it when it starts on the desktop.
+// data-aware controls on "Data Controls", with the value lists of a dataset's DatabaseName
+// (the session's database names), a table's TableName (the tables of its database) and a
+// data-aware control's DataField (the fields of its data source). idehost loads it when it
+// starts on the desktop.
 #include <db/DB.h>
 #include <db/DBTables.h>
 #include <dbctrls/DBCGrids.h>
@@ -58,6 +59,20 @@ public:
   }
 };
 
+// The fields of the dataset behind the component's published DataSource, for a data-aware
+// control's DataField (a closed table lists its columns).
+class TDataFieldProperty : public TDBStringProperty {
+public:
+  using TDBStringProperty::TDBStringProperty;
+  void GetValueList(TStrings* list) override {
+    TPersistent* component = GetComponent(0);
+    PPropInfo prop = component ? ::GetPropInfo(component, "DataSource") : nullptr;
+    if (!prop || !prop->PropType || prop->PropType->Kind != tkClass) return;
+    auto* source = dynamic_cast<TDataSource*>(GetObjectProp(component, prop));
+    if (source && source->GetDataSet()) source->GetDataSet()->GetFieldNames(list);
+  }
+};
+
 const TPackageUnit kUnits[] = {{"StdReg", nullptr, nullptr}, {"DBReg", nullptr, nullptr}, {"DBCtrlReg", nullptr, nullptr}};
 
 }  // namespace
@@ -80,4 +95,6 @@ extern "C" void Register() {
                                        TDBCheckBox::StaticClass(), TDBCtrlGrid::StaticClass()});
   RegisterPropertyEditor<TDatabaseNameProperty>(TypeInfo<std::string>(), TDBDataSet::StaticClass(), "DatabaseName");
   RegisterPropertyEditor<TTableNameProperty>(TypeInfo<std::string>(), TTable::StaticClass(), "TableName");
+  // Every data-aware control's, also those of the packages installed later.
+  RegisterPropertyEditor<TDataFieldProperty>(TypeInfo<std::string>(), TComponent::StaticClass(), "DataField");
 }

@@ -214,6 +214,38 @@ TEST(IdeHostProgram, HelpContentsSaysThereIsNoHelp) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
+// Under the IDE host, the inspector offers the fields of a control's data source for its
+// DataField (a closed table's columns), for the IDE's own data controls and for a package's;
+// a control without a data source offers none.
+TEST(IdeHostProgram, DataFieldListsTheFieldsOfTheDataSource) {
+  testing_support::TempRoot root("idehostfields");
+  const std::string w = root.Work();
+  ASSERT_EQ(RunCommand("sqlite3 -batch '" + w + "/database.sqlite' \"CREATE TABLE EVENT(ID INTEGER PRIMARY KEY, "
+                       "NAME VARCHAR(20), DAY DATE);\" 2>&1"),
+            "");
+  WriteFile(w + "/script.txt",
+            "package StdComponents\npackage Quennetset\nform Form1\n"
+            "drop TTable Table1\nset Table1 DatabaseName " + w + "\nset Table1 TableName EVENT\n"
+            "drop TDataSource DataSource1\nset DataSource1 DataSet Table1\n"
+            "drop TDBEdit DBEdit1\nset DBEdit1 DataSource DataSource1\n"
+            "drop TDBQuennet DBQuennet1\nset DBQuennet1 DataSource DataSource1\n"
+            "drop TDBEdit Unbound1\n"
+            "inspect DBEdit1\ninspect DBQuennet1\ninspect Unbound1\n"
+            "set DBQuennet1 DataField DAY\n");
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string table = "DataField =  [TDataFieldProperty] [valuelist,multiselect,sortlist] {DAY|ID|NAME}\n";
+  const std::size_t first = out.find(table);
+  EXPECT_NE(first, std::string::npos) << out;                       // the IDE's data edit
+  EXPECT_NE(out.find(table, first + 1), std::string::npos) << out;  // the package's date edit
+  EXPECT_NE(out.find("DataField =  [TDataFieldProperty] [valuelist,multiselect,sortlist]\n"), std::string::npos)
+      << out;  // no data source: no fields
+  EXPECT_NE(out.find("DBQuennet1.DataField = DAY"), std::string::npos) << out;
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
 // `project` opens a project's source only: a file that is missing, a folder, or a file of
 // another kind (a unit, a text) is refused with its cause, and the project open before stays
 // open with its units.
