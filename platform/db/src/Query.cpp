@@ -142,6 +142,7 @@ private:
 IMPLEMENT_CLASS(TQuery) {
   Published<&TQuery::GetDataSource, &TQuery::SetDataSource>("DataSource");
   Published<&TQuery::GetRequestLive, &TQuery::SetRequestLive>("RequestLive", false);
+  Published<&TQuery::GetSQL, &TQuery::SetSQL>("SQL");
   Published<&TQuery::GetUniDirectional, &TQuery::SetUniDirectional>("UniDirectional", false);
 }
 

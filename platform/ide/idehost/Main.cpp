@@ -526,8 +526,19 @@ public:
       need(3);
       TObjectInspector inspector(Designer());
       inspector.Select({static_cast<TPersistent*>(Component(a[1]))});
-      inspector.SetValue(a[2], a[3]);
-      std::cout << a[1] << "." << a[2] << " = " << Shown(GetValue(a[1], a[2])) << "\n";
+      // A string list (a query's SQL, a list's Items) takes the value as its lines, "\n"
+      // between them, as the string-list editor's dialog would.
+      if (inspector.SetLines(a[2], StringReplace(a[3], "\\n", "\n", rfReplaceAll))) {
+        TComponent* component = Component(a[1]);
+        PPropInfo info = ::GetPropInfo(component, a[2]);
+        auto* lines = info ? dynamic_cast<TStrings*>(GetObjectProp(component, info)) : nullptr;
+        std::vector<std::string> texts;
+        for (int i = 0; lines && i < lines->GetCount(); ++i) texts.push_back(lines->Get(i));
+        std::cout << a[1] << "." << a[2] << " = " << texts.size() << " line(s) {" << Shown(Join(texts, "|")) << "}\n";
+      } else {
+        inspector.SetValue(a[2], a[3]);
+        std::cout << a[1] << "." << a[2] << " = " << Shown(GetValue(a[1], a[2])) << "\n";
+      }
     } else if (cmd == "dialog") {
       need(2);
       TObjectInspector inspector(Designer());

@@ -8,6 +8,7 @@
 #include <classes/Streaming.h>
 #include <rtl/Resources.h>
 #include <rtl/SaveFile.h>
+#include <rtl/StringList.h>
 #include <rtl/Strings.h>
 #include <rtl/Streams.h>
 #include <vcl/Forms.h>
@@ -439,6 +440,17 @@ void TObjectInspector::SetValue(const std::string& propName, const std::string& 
     throw EDesignError("Property " + propName + " is read-only");
   RecordedChange change(designer_, selection_);
   e->SetValue(value);
+}
+
+bool TObjectInspector::SetLines(const std::string& propName, const std::string& text) {
+  auto e = Find(propName);
+  auto* list = dynamic_cast<TStringListProperty*>(e.get());
+  if (!list) return false;
+  TStringList lines;
+  lines.SetTextStr(text);
+  RecordedChange change(designer_, selection_);
+  list->SetLines(&lines);
+  return true;
 }
 
 std::string TObjectInspector::Value(const std::string& propName) {

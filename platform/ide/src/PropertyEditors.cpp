@@ -311,8 +311,12 @@ void TStringListProperty::Edit() {
   TStringList lines;
   lines.Assign(strings);
   if (!EditStringList(&lines)) return;
+  SetLines(&lines);
+}
+
+void TStringListProperty::SetLines(TStrings* lines) {
   for (int i = 0; i < GetPropCount(); ++i)
-    if (auto* target = dynamic_cast<TStrings*>(GetObjectValueAt(i))) target->Assign(&lines);
+    if (auto* target = dynamic_cast<TStrings*>(GetObjectValueAt(i))) target->Assign(lines);
   Modified();
 }
 

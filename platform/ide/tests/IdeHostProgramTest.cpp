@@ -246,6 +246,36 @@ TEST(IdeHostProgram, DataFieldListsTheFieldsOfTheDataSource) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
+// `set` gives a string list its lines ("\n" between them), as the string-list dialog would:
+// a query's SQL, whose fields the inspector then offers for a data control's DataField; an
+// empty value empties the list.
+TEST(IdeHostProgram, SetGivesAStringListItsLines) {
+  testing_support::TempRoot root("idehostlines");
+  const std::string w = root.Work();
+  ASSERT_EQ(RunCommand("sqlite3 -batch '" + w + "/database.sqlite' \"CREATE TABLE EVENT(ID INTEGER PRIMARY KEY, "
+                       "NAME VARCHAR(20), DAY DATE);\" 2>&1"),
+            "");
+  WriteFile(w + "/script.txt",
+            "package StdComponents\nform Form1\n"
+            "drop TQuery Query1\nset Query1 DatabaseName " + w + "\n"
+            "set Query1 SQL \"SELECT DAY,\\nNAME FROM EVENT\"\n"
+            "drop TDataSource DataSource1\nset DataSource1 DataSet Query1\n"
+            "drop TDBEdit DBEdit1\nset DBEdit1 DataSource DataSource1\ninspect DBEdit1\n"
+            "saveform " + w + "/Form1.dfm\nform Form2\nopenform " + w + "/Form1.dfm\n"
+            "set Query1 SQL \"\"\n");
+  int status = 0;
+  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  EXPECT_NE(out.find("Query1.SQL = 2 line(s) {SELECT DAY,|NAME FROM EVENT}\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("DataField =  [TDataFieldProperty] [valuelist,multiselect,sortlist] {DAY|NAME}\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(ReadFile(w + "/Form1.dfm").find("SELECT DAY,"), std::string::npos);  // stored with the form
+  EXPECT_NE(out.find("Query1.SQL = 0 line(s) {}"), std::string::npos) << out;
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
 // `project` opens a project's source only: a file that is missing, a folder, or a file of
 // another kind (a unit, a text) is refused with its cause, and the project open before stays
 // open with its units.

@@ -177,6 +177,10 @@ public:
   // it is read-only. "Font.Size" names a sub-property. The change (and Edit's) is recorded for
   // the designer's Undo.
   void SetValue(const std::string& propName, const std::string& value);
+  // Sets the lines of the named string-list property (SQL, Items, Lines) to the lines of
+  // text, as its editor's dialog would, recorded for Undo; false (nothing set) when the
+  // property is no string list.
+  bool SetLines(const std::string& propName, const std::string& text);
   // The value the named property's editor shows ("Font.Size" names a sub-property);
   // EDesignError when there is no such row.
   std::string Value(const std::string& propName);

@@ -24,6 +24,7 @@
 
 class TPersistent;
 class TComponent;
+class TStrings;
 class TFormDesigner;
 class TPropertyEditor;
 class TComponentEditor;
@@ -202,6 +203,8 @@ public:
   using TClassProperty::TClassProperty;
   TPropertyAttributes GetAttributes() override;
   void Edit() override;
+  // Gives every selected instance these lines.
+  void SetLines(TStrings* lines);
 };
 
 // A font: its published properties as sub-properties and the font dialog, whose choice goes
