@@ -75,6 +75,7 @@ public:
       std::lock_guard<std::mutex> lock(mutex_);
       auto it = entries_.find(path);
       if (it != entries_.end() && exists && it->second.stamp == before) {
+        it->second.used = ++uses_;
         if (it->second.settled || (!newReader && !StampSettledAt(before, readAt))) return it->second.index;
         known = it->second.index;
       }
@@ -85,8 +86,8 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.erase(path);
     if (exists && StampOf(path, &after) && after == before) {
-      if (entries_.size() >= kMaxFiles) entries_.clear();
-      entries_[path] = {after, index, StampSettledAt(after, readAt)};
+      entries_[path] = {after, index, StampSettledAt(after, readAt), ++uses_};
+      MakeRoom();
     }
     return index;
   }
@@ -104,12 +105,30 @@ public:
   }
 
 private:
+  // What the cache keeps at most besides the file read last (an index a TIniFile still looks
+  // at lives on with it).
   static constexpr std::size_t kMaxFiles = 64;
+  static constexpr std::size_t kMaxBytes = std::size_t(64) << 20;
   struct Entry {
     FileStamp stamp;
     std::shared_ptr<const IniIndex> index;
     bool settled = false;  // no later change can keep the stamp
+    std::uint64_t used = 0;  // when last read (uses_)
   };
+  // Drops the files used longest ago while there are more, or more bytes, than the bounds.
+  void MakeRoom() {
+    for (;;) {
+      std::size_t bytes = 0;
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        bytes += it->second.index->Footprint();
+        if (oldest == entries_.end() || it->second.used < oldest->second.used) oldest = it;
+      }
+      if (entries_.size() <= 1 || (entries_.size() <= kMaxFiles && bytes <= kMaxBytes)) return;
+      entries_.erase(oldest);
+    }
+  }
+  std::uint64_t uses_ = 0;
   std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
   std::atomic<std::uint64_t> writes_{0};

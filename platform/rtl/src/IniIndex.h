@@ -47,6 +47,8 @@ struct IniIndex {
   // The keys of a section, each once, in file order.
   std::vector<Key> KeysOf(const Section& s) const;
   bool HasKeys(const Section& s) const { return s.keyLines > 0; }
+  // The memory it holds, roughly.
+  std::size_t Footprint() const { return bytes.capacity() + sections.capacity() * sizeof(Section) + keys_.capacity() * sizeof(Key); }
 
   // Parses the bytes of a profile file (a UTF-8 byte-order mark is skipped).
   static std::shared_ptr<const IniIndex> Build(LargeString bytes);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <sys/mman.h>
 
 namespace rtl::detail {
@@ -10,6 +13,44 @@ namespace {
 
 constexpr std::size_t kLarge = std::size_t(2) << 20;  // a large page
 constexpr std::size_t kLargeFrom = std::size_t(1) << 20;
+
+// Blocks given back, kept for the next buffer of the same size: a large file read again
+// after a change (or another of its size) then gets memory the process already has, where new
+// memory would be cleared by the system page by page first, at a cost far above reading it.
+class SpareBlocks {
+public:
+  static constexpr std::size_t kKeptAtMost = std::size_t(32) << 20;
+  void* Take(std::size_t whole) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& block : blocks_)
+      if (block.first == whole) {
+        void* p = block.second;
+        block = blocks_.back();
+        blocks_.pop_back();
+        kept_ -= whole;
+        return p;
+      }
+    return nullptr;
+  }
+  bool Keep(void* p, std::size_t whole) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_ + whole > kKeptAtMost) return false;
+    blocks_.emplace_back(whole, p);
+    kept_ += whole;
+    return true;
+  }
+  static SpareBlocks& Instance() {
+    static auto* spares = new SpareBlocks();  // used by statics of other libraries at exit
+    return *spares;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::size_t, void*>> blocks_;  // size, block
+  std::size_t kept_ = 0;
+};
+
+std::size_t WholeBlocks(std::size_t bytes) { return (bytes + kLarge - 1) & ~(kLarge - 1); }
 
 }  // namespace
 
@@ -22,7 +63,8 @@ void AskForLargePages(void* buffer, std::size_t size) {
 
 void* AllocateLarge(std::size_t bytes) {
   if (bytes < kLargeFrom) return ::operator new(bytes);
-  const std::size_t whole = (bytes + kLarge - 1) & ~(kLarge - 1);
+  const std::size_t whole = WholeBlocks(bytes);
+  if (void* p = SpareBlocks::Instance().Take(whole)) return p;
   void* p = std::aligned_alloc(kLarge, whole);
   if (!p) throw std::bad_alloc();
   ::madvise(p, whole, MADV_HUGEPAGE);
@@ -31,7 +73,7 @@ void* AllocateLarge(std::size_t bytes) {
 
 void FreeLarge(void* p, std::size_t bytes) {
   if (bytes < kLargeFrom) ::operator delete(p);
-  else std::free(p);
+  else if (!SpareBlocks::Instance().Keep(p, WholeBlocks(bytes))) std::free(p);
 }
 
 }  // namespace rtl::detail

@@ -12,7 +12,8 @@ namespace rtl::detail {
 void AskForLargePages(void* buffer, std::size_t size);
 
 // Memory for a buffer of `bytes`: from 1 MB on, whole 2 MB blocks asked for as large pages
-// (what is never written is never given memory), else the ordinary heap's.
+// (what is never written is never given memory), else the ordinary heap's. Freed blocks of
+// up to 32 MB in all are kept for the next buffers of their size.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* p, std::size_t bytes);
 

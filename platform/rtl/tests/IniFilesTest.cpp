@@ -352,6 +352,38 @@ TEST_F(IniFilesTest, ChangesByOthersAreSeenAtTheNextRead) {
   EXPECT_TRUE(ini.SectionExists("b"));
 }
 
+// A file of megabytes rewritten again and again by another writer, each time with other
+// values and a few sections more or fewer (its memory is then reused from the reading
+// before): each reading sees the whole new text and nothing of the old one.
+TEST_F(IniFilesTest, LargeFileRewrittenByAnotherIsReadWhole) {
+  const std::string file = Path("large.ini");
+  auto text = [](int sections, int round) {
+    std::ostringstream out;
+    for (int i = 0; i < sections; ++i) out << "[Printer " << i << "]\nPort=" << round << "-" << i << "\nDriver=Generic\n\n";
+    return out.str();
+  };
+  TIniFile reader(file);
+  for (int round = 0; round < 4; ++round) {
+    const int sections = 40000 + (round % 2 ? 7 : -7);
+    WriteFile(file, text(sections, round));
+    TIniFile fresh(file);
+    const std::string last = "Printer " + std::to_string(sections - 1);
+    EXPECT_EQ(ReadUntil(reader, last, "Port", std::to_string(round) + "-" + std::to_string(sections - 1)),
+              std::to_string(round) + "-" + std::to_string(sections - 1));
+    std::vector<std::string> names = fresh.SectionNames();
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(sections));
+    std::string wrong;  // the sections whose value is not this round's
+    for (int i = 0; i < sections; ++i) {
+      const std::string want = std::to_string(round) + "-" + std::to_string(i);
+      if (names[i] != "Printer " + std::to_string(i) || fresh.ReadString(names[i], "Port", "") != want ||
+          reader.ReadString(names[i], "port", "") != want)
+        wrong += names[i] + " ";
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(fresh.ReadString("Printer " + std::to_string(sections), "Port", "-"), "-");
+  }
+}
+
 // Writes text over a file's bytes at offset from another process and sets the file's
 // modification time back to what it was, as tools that keep times do.
 bool RewriteInPlaceKeepingTheTime(const std::string& file, off_t offset, const std::string& text) {

@@ -14,12 +14,14 @@
 //   the reads after the next look, and one made through any TIniFile of this process by the
 //   next read. A look asks the file system whether the file changed; a file unchanged since
 //   it was last read in this process, by any TIniFile, is not parsed again (the first read
-//   makes a single pass over the file). A change within the file system's time step of the
-//   last reading (a few milliseconds; two seconds where it keeps whole seconds) may leave the
-//   file's identity, size and times as they were: a TIniFile made afterwards then checks the
-//   bytes at once, one that read before at its first look after that step (only that once
-//   re-reads the file unless it changed). A file that cannot be a profile file (a folder, a
-//   device, over 64 MB) raises EIniFileException "Profile file '<file>' is damaged: ...".
+//   makes a single pass over the file) while the process keeps its reading: the last one read
+//   always, others as long as they are among the last 64 files read and hold under 64 MB. A
+//   change within the file system's time step of the last reading (a few milliseconds; two
+//   seconds where it keeps whole seconds) may leave the file's identity, size and times as
+//   they were: a TIniFile made afterwards then checks the bytes at once, one that read before
+//   at its first look after that step (only that once re-reads the file unless it changed).
+//   A file that cannot be a profile file (a folder, a device, over 64 MB) raises
+//   EIniFileException "Profile file '<file>' is damaged: ...".
 //   Every write goes to disk at once (inside a TIniFileBatch: when the batch commits), keeping
 //   all other lines, comments and the file's line-end style, by writing a temporary file and
 //   renaming it over the old one; writers take a lock file in the settings root so that two
