@@ -22,14 +22,11 @@ public:
   // The index of the name equal to `name` (nameOf(i) gives the name of index i), or kNone.
   template <class NameOf>
   std::uint32_t Find(std::string_view name, NameOf nameOf) const;
-  // Adds index i under its name unless an equal name is there; returns the index kept.
-  template <class NameOf>
-  std::uint32_t Add(std::uint32_t i, NameOf nameOf);
   // Into an empty table, the indexes 0 .. hashes.size() - 1 (hashes[i] = HashFolded of name
-  // i), as Add would leave them added in that order: an index whose name equals a lower
-  // one's is left out and repeat(i, kept) told, kept being the lowest index of that name.
-  // The slots are filled in their order, so that a large table is written front to back
-  // instead of at random (the hashes' memory serves to sort them).
+  // i): an index whose name equals a lower one's is left out and repeat(i, kept) told, kept
+  // being the lowest index of that name. The slots are filled in their order, so that a large
+  // table is written front to back instead of at random (the hashes' memory serves to sort
+  // them).
   template <class NameOf, class Repeat>
   void AddAll(Hashes hashes, NameOf nameOf, Repeat repeat);
   // Every index i in the table becomes newIndex[i].
@@ -52,14 +49,11 @@ private:
   // The slot for a name: the one holding an equal name, or the empty one it goes to.
   template <class NameOf>
   std::size_t Probe(std::string_view name, std::uint64_t hash, NameOf nameOf) const;
-  template <class NameOf>
-  void Grow(NameOf nameOf);
   // Slots of indexes 0 .. hashes.size() - 1 sorted by their bits from `low` up, stably (equal
   // ones stay in index order).
   static Hashes SortedSlots(Hashes hashes, unsigned low);
-  Hashes slots_;          // a power of two of them
-  unsigned shift_ = 64;   // 64 - log2(slots_.size())
-  std::size_t used_ = 0;
+  Hashes slots_;         // a power of two of them
+  unsigned shift_ = 64;  // 64 - log2(slots_.size())
 };
 
 inline void FoldedIndexTable::Size(std::size_t n) {
@@ -88,32 +82,6 @@ std::uint32_t FoldedIndexTable::Find(std::string_view name, NameOf nameOf) const
   if (slots_.empty()) return kNone;
   std::uint64_t slot = slots_[Probe(name, HashFolded(name), nameOf)];
   return slot == kEmpty ? kNone : IndexIn(slot);
-}
-
-template <class NameOf>
-std::uint32_t FoldedIndexTable::Add(std::uint32_t i, NameOf nameOf) {
-  if (2 * (used_ + 1) > slots_.size()) Grow(nameOf);
-  std::string_view name = nameOf(i);
-  std::uint64_t hash = HashFolded(name);
-  std::uint64_t& slot = slots_[Probe(name, hash, nameOf)];
-  if (slot != kEmpty) return IndexIn(slot);
-  slot = Slot(i, hash);
-  ++used_;
-  return i;
-}
-
-template <class NameOf>
-void FoldedIndexTable::Grow(NameOf nameOf) {
-  Hashes old;
-  old.swap(slots_);
-  Size(std::max<std::size_t>(used_ + 1, old.size()));
-  std::size_t mask = slots_.size() - 1;
-  for (std::uint64_t slot : old) {
-    if (slot == kEmpty) continue;
-    std::size_t at = Home(slot);
-    while (slots_[at] != kEmpty) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
 }
 
 inline FoldedIndexTable::Hashes FoldedIndexTable::SortedSlots(Hashes hashes, unsigned low) {
@@ -165,7 +133,6 @@ void FoldedIndexTable::AddAll(Hashes hashes, NameOf nameOf, Repeat repeat) {
       continue;
     }
     slots_[at] = slot;
-    ++used_;
   }
 }
 

@@ -563,9 +563,15 @@ TEST_F(IniFilesTest, BatchWritesTheSameFileOnceAtTheCommit) {
       TIniFile ini(Path("batch.ini"));
       for (const IniChange& change : c.changes) {
         change.To(ini);
-        if (change.op == 'w') EXPECT_EQ(ini.ReadString(change.section, change.ident, "<none>"), change.value);
-        if (change.op == 'd') EXPECT_FALSE(ini.ValueExists(change.section, change.ident));
-        if (change.op == 'e') EXPECT_FALSE(ini.SectionExists(change.section));
+        if (change.op == 'w') {
+          EXPECT_EQ(ini.ReadString(change.section, change.ident, "<none>"), change.value);
+        }
+        if (change.op == 'd') {
+          EXPECT_FALSE(ini.ValueExists(change.section, change.ident));
+        }
+        if (change.op == 'e') {
+          EXPECT_FALSE(ini.SectionExists(change.section));
+        }
       }
       EXPECT_EQ(ReadFile(Path("batch.ini")), kBatchStart);
       struct stat during {};
