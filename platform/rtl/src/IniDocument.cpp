@@ -8,14 +8,6 @@
 
 namespace rtl::detail {
 
-struct IniDocument::Section {
-  std::vector<int> starts;  // its section lines, in file order
-  bool indexed = false;
-  // Upper-case key -> its key lines in file order (every occurrence of the section).
-  std::unordered_map<std::string, std::vector<int>> keys;
-  int insertAfter = kNone;  // the last non-blank line of the first occurrence
-};
-
 std::size_t IniDocument::FoldedHash::operator()(std::string_view s) const { return HashFolded(s); }
 bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const { return SameFolded(a, b); }
 
@@ -30,7 +22,7 @@ std::string UpperKey(std::string_view name) {
 
 }  // namespace
 
-IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
+IniDocument::IniDocument(LargeString bytes) : bytes_(std::move(bytes)) {
   std::string_view data = bytes_;
   if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bom_ = true;
@@ -39,6 +31,7 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
   if (data.find("\r\n") != std::string_view::npos) eol_ = "\r\n";
   // One line view per line: sized once, so a large file's views are not copied as they grow.
   lines_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
+  sections_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '[')));  // at most
   while (!data.empty()) {
     std::size_t nl = data.find('\n');
     std::string_view line = data.substr(0, nl);
@@ -52,9 +45,7 @@ IniDocument::IniDocument(std::string bytes) : bytes_(std::move(bytes)) {
     else head_ = added;
     tail_ = added;
     if (sectionLine) {
-      auto& s = sections_[name];
-      if (!s) s = std::make_unique<Section>();
-      s->starts.push_back(added);
+      sections_[name].starts.push_back(added);
     }
   }
 }
@@ -98,7 +89,7 @@ void IniDocument::Unlink(int line) {
 
 IniDocument::Section* IniDocument::Find(std::string_view name) {
   auto it = sections_.find(name);
-  return it == sections_.end() ? nullptr : it->second.get();
+  return it == sections_.end() ? nullptr : &it->second;
 }
 
 void IniDocument::IndexKeys(Section& s) {
@@ -137,12 +128,11 @@ bool IniDocument::WriteString(std::string_view section, std::string_view ident, 
   const int start = Append("[" + std::string(section) + "]", true);
   std::string_view name;
   IniSectionLine(lines_[static_cast<std::size_t>(start)].text, &name);
-  auto made = std::make_unique<Section>();
-  made->starts.push_back(start);
-  made->indexed = true;
-  made->insertAfter = Append(std::string(ident).append(1, '=').append(value), false);
-  made->keys[UpperKey(ident)].push_back(made->insertAfter);
-  sections_.emplace(name, std::move(made));
+  Section& made = sections_[name];
+  made.starts.push_back(start);
+  made.indexed = true;
+  made.insertAfter = Append(std::string(ident).append(1, '=').append(value), false);
+  made.keys[UpperKey(ident)].push_back(made.insertAfter);
   return true;
 }
 
@@ -168,8 +158,9 @@ bool IniDocument::DeleteKey(std::string_view section, std::string_view ident) {
 bool IniDocument::EraseSection(std::string_view section) {
   auto it = sections_.find(section);
   if (it == sections_.end()) return false;
-  for (int start : it->second->starts) {
-    int i = start;
+  const Starts& starts = it->second.starts;
+  for (std::size_t occurrence = 0; occurrence < starts.size(); ++occurrence) {
+    int i = starts[occurrence];
     do {
       const int next = lines_[static_cast<std::size_t>(i)].next;
       Unlink(i);

@@ -4,8 +4,9 @@
 // the changes of one operation gathered on one document rewrite the file once. Text() gives
 // the file back, every line not changed as it was, in the file's line-end style.
 #pragma once
+#include "LargePages.h"
+
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,7 +16,7 @@ namespace rtl::detail {
 
 class IniDocument {
 public:
-  explicit IniDocument(std::string bytes);
+  explicit IniDocument(LargeString bytes);
   IniDocument(const IniDocument&) = delete;
   IniDocument& operator=(const IniDocument&) = delete;
   ~IniDocument();
@@ -38,7 +39,28 @@ private:
     int prev = kNone, next = kNone;
     bool section = false;   // a section line
   };
-  struct Section;
+  // The section lines of a section, in file order: most sections have one, kept without an
+  // allocation of its own.
+  class Starts {
+  public:
+    void push_back(int line) {
+      if (first_ == kNone) first_ = line;
+      else more_.push_back(line);
+    }
+    std::size_t size() const { return first_ == kNone ? 0 : 1 + more_.size(); }
+    int operator[](std::size_t i) const { return i == 0 ? first_ : more_[i - 1]; }
+
+  private:
+    int first_ = kNone;
+    std::vector<int> more_;
+  };
+  struct Section {
+    Starts starts;
+    bool indexed = false;
+    // Upper-case key -> its key lines in file order (every occurrence of the section).
+    std::unordered_map<std::string, std::vector<int>> keys;
+    int insertAfter = kNone;  // the last non-blank line of the first occurrence
+  };
   Section* Find(std::string_view name);
   // The key lines of a section and where a new key goes, found when first needed.
   void IndexKeys(Section& s);
@@ -48,11 +70,11 @@ private:
   std::string_view Own(std::string text);
   bool Blank(int line) const;
 
-  std::string bytes_;
+  LargeString bytes_;
   std::deque<std::string> owned_;  // the text of changed and added lines (never moves)
   std::string eol_ = "\n";
   bool bom_ = false;
-  std::vector<Line> lines_;
+  std::vector<Line, LargePageAllocator<Line>> lines_;  // a line of a large file's many
   int head_ = kNone, tail_ = kNone;
   struct FoldedHash {
     std::size_t operator()(std::string_view s) const;
@@ -60,8 +82,8 @@ private:
   struct FoldedEqual {
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  // Section name (a view into its first section line) -> the section.
-  std::unordered_map<std::string_view, std::unique_ptr<Section>, FoldedHash, FoldedEqual> sections_;
+  // Section name (a view into its first section line) -> the section (which stays in place).
+  std::unordered_map<std::string_view, Section, FoldedHash, FoldedEqual> sections_;
 };
 
 }  // namespace rtl::detail

@@ -37,9 +37,8 @@ std::string Trim(const std::string& s) {
 
 // The file's bytes; empty when it does not exist. A file that cannot be a profile file (a
 // folder, a device, larger than the settings bound) is refused with a clear error.
-template <class String = std::string>
-String ReadProfileFile(const std::string& path) {
-  String data;
+rtl::detail::LargeString ReadProfileFile(const std::string& path) {
+  rtl::detail::LargeString data;
   std::string error;
   if (path.empty()) return data;
   if (rtl::detail::ReadSettingsFile(path, &data, &error) == rtl::detail::TSettingsFileRead::Refused)
@@ -80,7 +79,7 @@ public:
         known = it->second.index;
       }
     }
-    auto bytes = ReadProfileFile<rtl::detail::LargeString>(path);
+    auto bytes = ReadProfileFile(path);
     auto index = known && known->bytes == bytes ? known : IniIndex::Build(std::move(bytes));
     FileStamp after;
     std::lock_guard<std::mutex> lock(mutex_);
