@@ -418,12 +418,16 @@ void TCustomForm::WMGetMinMaxInfo(TMessage& message) {
 
 void TCustomForm::WMSize(TWMSize& message) {
   TScrollingWinControl::WMSize(message);
+  const bool wasMinimized = windowState_ == wsMinimized;
   switch (message.SizeType()) {
     case SIZE_MINIMIZED: windowState_ = wsMinimized; break;
     case SIZE_MAXIMIZED: windowState_ = wsMaximized; break;
     case SIZE_RESTORED: windowState_ = wsNormal; break;
     default: break;
   }
+  // A form activated while it was minimised could not give its controls the focus: restored,
+  // its active control takes it.
+  if (wasMinimized && windowState_ != wsMinimized && active_) SetWindowFocus();
 }
 
 void TCustomForm::WMEraseBkgnd(TWMEraseBkgnd& message) { TWinControl::WMEraseBkgnd(message); }

@@ -207,5 +207,5 @@ void TScrollingWinControl::WMVScroll(TWMScroll& message) {
 
 void TScrollingWinControl::WMSize(TWMSize& message) {
   TWinControl::WMSize(message);
-  UpdateScrollBars();
+  if (message.SizeType() != SIZE_MINIMIZED) UpdateScrollBars();
 }

@@ -572,7 +572,9 @@ TPoint TWinControl::GetClientOrigin() {
 void TWinControl::WMSize(TWMSize& message) {
   UpdateBounds();
   DefaultHandler(message);
-  Realign();
+  // A minimised window's empty client area is no layout: its controls keep their places for
+  // the restore.
+  if (message.SizeType() != SIZE_MINIMIZED) Realign();
   if (!GetComponentState().Contains(csLoading)) Resize();
 }
 

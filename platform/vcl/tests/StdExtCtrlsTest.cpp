@@ -17,6 +17,43 @@ protected:
   COLORREF Pixel(TForm* form, int x, int y) { return D().ClientPixel(form->GetHandle(), x, y); }
 };
 
+// A form minimised and restored comes back as it was: a panel along its bottom edge and
+// buttons keep their places (one against the right edge), and no scroll bars appear (the
+// minimised window's empty client area is no layout: taken for one, the panel shrank and the
+// buttons stood outside it, and the scroll bars that brought stayed after the restore). Its
+// focused button has the focus again, also when the program activated the form while it was
+// minimised (a minimised window's controls cannot hold the focus).
+TEST_F(StdExtCtrlsTest, AMinimisedFormComesBackAsItWas) {
+  TForm* form = NewForm(400, 300);
+  form->Show();
+  const TRect client = form->GetClientRect();
+  auto* panel = Add<TPanel>(form, 0, 40, client.right, client.bottom - 40);
+  panel->SetAlign(alBottom);
+  auto* right = Add<TButton>(form, client.right - 75, 8, 75, 25);
+  auto* left = Add<TButton>(form, 8, 8, 75, 25);
+  left->SetFocus();
+  D().RunUntilIdle();
+  const TRect panelBefore = panel->GetBoundsRect(), rightBefore = right->GetBoundsRect(),
+              leftBefore = left->GetBoundsRect();
+  for (UINT restore : {UINT(SC_RESTORE), UINT(SC_MAXIMIZE)}) {
+    SCOPED_TRACE(restore == SC_RESTORE ? "restored" : "maximised and restored");
+    SendMessage(form->GetHandle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    D().RunUntilIdle();
+    ASSERT_TRUE(IsIconic(form->GetHandle()));
+    SetForegroundWindow(form->GetHandle());
+    SendMessage(form->GetHandle(), WM_SYSCOMMAND, restore, 0);
+    if (restore == SC_MAXIMIZE) SendMessage(form->GetHandle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    D().RunUntilIdle();
+    ASSERT_FALSE(IsIconic(form->GetHandle()));
+    EXPECT_EQ(form->GetClientRect(), client);
+    EXPECT_EQ(GetWindowLong(form->GetHandle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0) << "scroll bars came";
+    EXPECT_EQ(panel->GetBoundsRect(), panelBefore);
+    EXPECT_EQ(right->GetBoundsRect(), rightBefore);
+    EXPECT_EQ(left->GetBoundsRect(), leftBefore);
+    EXPECT_TRUE(left->Focused());
+  }
+}
+
 TEST_F(StdExtCtrlsTest, RadioGroupItemsColumnsAndItemIndex) {
   TForm* form = NewForm();
   auto* group = Add<TRadioGroup>(form, 10, 10, 300, 100);
