@@ -304,4 +304,37 @@ TEST_P(FocusAndStacking, ACaptionShowsOnceAndWorksOnABareDisplayToo) {
 
 INSTANTIATE_TEST_SUITE_P(BothWays, FocusAndStacking, ::testing::Values(Manager::None, Manager::Openbox), NameOf);
 
+// What only a bare display does (a window manager keeps a minimised window itself).
+class OnABareDisplay : public FocusAndStacking {};
+
+// A form minimised on a bare display (Alt+Space, Minimize: nothing could show it as an icon)
+// leaves the display instead of staying there as a picture that no longer answers; when the
+// program shows it again (the main form's button), it comes back restored, as it was (its
+// layout and scroll position kept while it was minimised), and takes the keys: Escape closes it.
+TEST_P(OnABareDisplay, AMinimisedFormComesBackWhenTheProgramShowsIt) {
+  std::unique_ptr<Program> demo;
+  ASSERT_NO_FATAL_FAILURE(OpenTavrelTable(&demo));
+  const Image before = demo->CaptureSteady("the table form");
+  ASSERT_TRUE(demo->XDoTool("key alt+space"));
+  ASSERT_TRUE(demo->WaitUntilIdle());
+  ASSERT_TRUE(demo->XDoTool("key n"));  // Mi&nimize
+  EXPECT_TRUE(demo->WaitUntilNoWindowTitled("TCrossTabForm")) << "the minimised form stayed on the display";
+  ASSERT_TRUE(demo->WaitForWindowTitled("MainForm")) << demo->Failure();
+  demo->CaptureSteady("the main form with the table form minimised");
+  ASSERT_TRUE(ClickAt(*demo, 400, 180, 199, 75));  // "TDBTavrel Demo Link with TTable" again
+  ASSERT_TRUE(demo->WaitForWindowTitled("TCrossTabForm")) << demo->Failure();
+  const Image after = demo->CaptureSteady("the table form back");
+  std::string why;
+  EXPECT_TRUE(SameButCaret(after, before, 0, 0, before.width, before.height, &why))
+      << "the form came back otherwise: " << why << "; " << KeepPicture(before, "before-minimise") << ", "
+      << KeepPicture(after, "restored");
+  ASSERT_TRUE(demo->XDoTool("key Escape"));
+  EXPECT_TRUE(demo->WaitUntilNoWindowTitled("TCrossTabForm")) << demo->Failure();
+  ASSERT_TRUE(demo->WaitForWindowTitled("MainForm")) << demo->Failure();
+  ASSERT_TRUE(demo->XDoTool("key Escape"));
+  EXPECT_EQ(demo->WaitForExit(), 0) << demo->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Only, OnABareDisplay, ::testing::Values(Manager::None), NameOf);
+
 }  // namespace

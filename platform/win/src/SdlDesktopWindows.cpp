@@ -21,7 +21,8 @@
 //
 // On a display without a window manager the program does what one would: its windows show
 // whole, with the frame and caption it draws (moved by their caption, closed by their close
-// box, as on the program's own desktop), they are stacked on the display in the program's own
+// box, as on the program's own desktop; a minimised one leaves the display until the program
+// restores or activates it), they are stacked on the display in the program's own
 // z-order (owned and modal windows above their
 // owners, the window activated last above the others) and its active window holds the keyboard
 // focus. Nobody else hands the focus on there: SDL gives it to each window as it shows, and
@@ -84,6 +85,7 @@ struct DesktopWindow {
   std::string title;
   bool visible = false;
   bool minimized = false;
+  bool newlyMinimized = false;   // without a window manager: minimised since the last sync
   bool popUp = false;
   SDL_Window* transientFor = nullptr;
   bool maximized = false;        // asked of the window manager, or reported by it
@@ -346,6 +348,15 @@ private:
   // z-order (top first), and the active window holds the keyboard focus whenever the program
   // activated another window or the focus fell to no window (its window hid).
   void StandInForWindowManager(const std::vector<Window*>& tops) {
+    // A minimised window the program activates (a form it shows again, a window it brings to
+    // the front) is restored: nothing else on a bare display could bring it back. Not the one
+    // minimised and activated at once (started minimised).
+    Window* activated = ActiveWindowObject();
+    if (activated && activated->handle != lastActive_)
+      if (DesktopWindow* m = Find(activated->handle); m && m->minimized && !m->newlyMinimized)
+        PostMessage(m->window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    lastActive_ = activated ? activated->handle : nullptr;
+    for (DesktopWindow& m : windows_) m.newlyMinimized = false;
     std::vector<SDL_Window*> order;
     for (Window* w : tops)
       if (DesktopWindow* d = Find(w->handle); d && d->visible && !d->minimized) order.push_back(d->sdl);
@@ -489,6 +500,17 @@ private:
       d->transientFor = parent;
       if (parent) SDL_SetWindowModalFor(d->sdl, parent);
     }
+    if (minimized && !windowManager_) {
+      // Nothing on a bare display shows a minimised window (no taskbar, no icons, and the
+      // display library's minimise asks a window manager): it leaves the display, rather than
+      // stay there as a dead picture, and comes back when the program restores or activates it
+      // (StandInForWindowManager).
+      if (!d->minimized) d->newlyMinimized = true;
+      d->minimized = true;
+      if (d->visible) Unmap(*d);
+      d->visible = false;
+      return;
+    }
     if (minimized) {
       if (!d->visible) Show(*d);
       if (!d->minimized) {
@@ -518,8 +540,10 @@ private:
     if (!d->visible) Show(*d);
     if (d->minimized) {
       d->minimized = false;
-      SDL_RestoreWindow(d->sdl);  // which also ends a maximise: asked again below
-      d->maximized = false;
+      if (windowManager_) {
+        SDL_RestoreWindow(d->sdl);  // which also ends a maximise: asked again below
+        d->maximized = false;
+      }
       PresentPart(*d, d->placed);
     }
     // A maximised window takes the size the window manager gives it (see Settle).
@@ -591,6 +615,7 @@ private:
   bool windowManager_ = true;          // a window manager runs on the display
   std::vector<SDL_Window*> stacked_;   // without one: the order last given to the display
   HWND focusGiven_ = nullptr;          // without one: the window last given the focus
+  HWND lastActive_ = nullptr;          // without one: the program's active window at the last sync
   bool focusNews_ = false;             // the display reported a focus change since then
 };
 
