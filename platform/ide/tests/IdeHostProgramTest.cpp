@@ -14,6 +14,19 @@ using testing_support::ReadFile;
 using testing_support::RunCommand;
 using testing_support::WriteFile;
 
+// idehost run on the script written as script.txt in the folder: what it printed, its exit
+// status in *status.
+std::string RunIdeHost(const std::string& folder, int* status) {
+  return RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + folder + "/script.txt 2>&1", status);
+}
+
+// The table EVENT (ID, NAME, DAY) in the database of the folder, made by sqlite3; what sqlite3
+// printed (nothing when it worked).
+std::string MakeEventTable(const std::string& folder) {
+  return RunCommand("sqlite3 -batch '" + folder + "/database.sqlite' \"CREATE TABLE EVENT(ID INTEGER PRIMARY KEY, "
+                    "NAME VARCHAR(20), DAY DATE);\" 2>&1");
+}
+
 TEST(IdeHostProgram, ScriptDrivesTheDesignHostAndTheExpertHost) {
   testing_support::TempRoot root("idehost");
   const std::string w = root.Work();
@@ -119,7 +132,7 @@ TEST(IdeHostProgram, APackageThatCannotLoadIsNeverAnnouncedAsLoaded) {
   WriteFile(w + "/empty.so", "");
   WriteFile(w + "/script.txt", "package " + w + "/bad.so\npackage " + w + "/empty.so\n");
   int status = 0;
-  std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  std::string out = RunIdeHost(w, &status);
   EXPECT_EQ(("\n" + out).find("\nloaded"), std::string::npos) << out;
   EXPECT_NE(out.find("error: Package bad cannot be loaded"), std::string::npos) << out;
   EXPECT_NE(out.find("error: Package empty cannot be loaded"), std::string::npos) << out;
@@ -134,7 +147,7 @@ TEST(IdeHostProgram, ValuesPrintAsUtf8) {
   const std::string w = root.Work();
   WriteFile(w + "/script.txt", "package diagramcomponents\ndrop TProject\ninspect Project1\ninspector Project1\n");
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   const std::string row = "\nCopyright = Copyrights \xC2\xA9 Tevanne Software, ";
   const std::size_t first = out.find(row);
   ASSERT_NE(first, std::string::npos) << out;                         // inspect
@@ -152,7 +165,7 @@ TEST(IdeHostProgram, InspectListsTheValuesOfEachRow) {
   WriteFile(w + "/script.txt",
             "package StdComponents\ndrop TButton\ninspect Form1\ninspector Form1\ndrop TButton\ninspect Form1\n");
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   const std::string row = "\nActiveControl =  [TComponentProperty] [valuelist,multiselect,sortlist,revertable] ";
   const std::size_t first = out.find(row + "{Button1|Form1}\n");
   ASSERT_NE(first, std::string::npos) << out;
@@ -181,7 +194,7 @@ TEST(IdeHostProgram, SetEchoesTheValueOfNestedProperties) {
             "set Quennet1 CalendarOptions.NoSuch 1\n"
             "set Quennet1 CalendarOptions.StartOfWeek swFriday\n");
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   const std::string expected =
       "Quennet1.Width = 150\n"
       "Quennet1.CalendarOptions.StartOfWeek = swMonday\n"
@@ -204,7 +217,7 @@ TEST(IdeHostProgram, HelpContentsSaysThereIsNoHelp) {
             "onform Information OK\n"
             "click HelpContentsItem\n");
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   EXPECT_NE(out.find("Message on Information: \"No help is available for idehost.\"\n"
                      "pressed OK on Information\n"
                      "clicked HelpContentsItem"),
@@ -220,9 +233,7 @@ TEST(IdeHostProgram, HelpContentsSaysThereIsNoHelp) {
 TEST(IdeHostProgram, DataFieldListsTheFieldsOfTheDataSource) {
   testing_support::TempRoot root("idehostfields");
   const std::string w = root.Work();
-  ASSERT_EQ(RunCommand("sqlite3 -batch '" + w + "/database.sqlite' \"CREATE TABLE EVENT(ID INTEGER PRIMARY KEY, "
-                       "NAME VARCHAR(20), DAY DATE);\" 2>&1"),
-            "");
+  ASSERT_EQ(MakeEventTable(w), "");
   WriteFile(w + "/script.txt",
             "package StdComponents\npackage Quennetset\nform Form1\n"
             "drop TTable Table1\nset Table1 DatabaseName " + w + "\nset Table1 TableName EVENT\n"
@@ -233,7 +244,7 @@ TEST(IdeHostProgram, DataFieldListsTheFieldsOfTheDataSource) {
             "inspect DBEdit1\ninspect DBQuennet1\ninspect Unbound1\n"
             "set DBQuennet1 DataField DAY\n");
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   const std::string table = "DataField =  [TDataFieldProperty] [valuelist,multiselect,sortlist] {DAY|ID|NAME}\n";
   const std::size_t first = out.find(table);
   EXPECT_NE(first, std::string::npos) << out;                       // the IDE's data edit
@@ -252,9 +263,7 @@ TEST(IdeHostProgram, DataFieldListsTheFieldsOfTheDataSource) {
 TEST(IdeHostProgram, SetGivesAStringListItsLines) {
   testing_support::TempRoot root("idehostlines");
   const std::string w = root.Work();
-  ASSERT_EQ(RunCommand("sqlite3 -batch '" + w + "/database.sqlite' \"CREATE TABLE EVENT(ID INTEGER PRIMARY KEY, "
-                       "NAME VARCHAR(20), DAY DATE);\" 2>&1"),
-            "");
+  ASSERT_EQ(MakeEventTable(w), "");
   WriteFile(w + "/script.txt",
             "package StdComponents\nform Form1\n"
             "drop TQuery Query1\nset Query1 DatabaseName " + w + "\n"
@@ -264,7 +273,7 @@ TEST(IdeHostProgram, SetGivesAStringListItsLines) {
             "saveform " + w + "/Form1.dfm\nform Form2\nopenform " + w + "/Form1.dfm\n"
             "set Query1 SQL \"\"\n");
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   EXPECT_NE(out.find("Query1.SQL = 2 line(s) {SELECT DAY,|NAME FROM EVENT}\n"), std::string::npos) << out;
   EXPECT_NE(out.find("DataField =  [TDataFieldProperty] [valuelist,multiselect,sortlist] {DAY|NAME}\n"),
             std::string::npos)
@@ -302,7 +311,7 @@ TEST(IdeHostProgram, ProjectRefusesWhatIsNoProject) {
   script += "project " + w + "/Lib.dpr\nunits\n";
   WriteFile(w + "/script.txt", script);
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   EXPECT_NE(out.find("project " + w + "/Demo.dpr\n"), std::string::npos) << out;
   for (const auto& r : refused)
     EXPECT_NE(out.find("reported: " + r.cause + "\nerror: Project not opened\nUnit1 " + w + "/Unit1.pas\n"),
@@ -347,7 +356,7 @@ TEST(IdeHostProgram, BadCommandsPrintTheirCause) {
   script += "saveall\n";
   WriteFile(w + "/script.txt", script);
   int status = 0;
-  const std::string out = RunCommand(std::string(TEST_BINARY_DIR) + "/idehost " + w + "/script.txt 2>&1", &status);
+  const std::string out = RunIdeHost(w, &status);
   for (const auto& c : cases)
     EXPECT_NE(out.find(c.printed + "\n&Contents (HelpContentsItem)\n"), std::string::npos)
         << c.command << "\n--- output:\n" << out;
