@@ -226,6 +226,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::UpdateBoundsRect(const TRect& r) {
+  const bool changed = r.left != left_ || r.top != top_ || r.right - r.left != width_ || r.bottom - r.top != height_;
+  if (changed && parent_) parent_->ChildChangedUnaligned(this);
   left_ = r.left;
   top_ = r.top;
   width_ = r.right - r.left;
@@ -233,14 +235,18 @@ void TControl::UpdateBoundsRect(const TRect& r) {
 }
 
 void TControl::RequestAlign() {
-  if (parent_ && !GetComponentState().Contains(csLoading)) parent_->AlignControl(this);
+  if (!parent_) return;
+  if (GetComponentState().Contains(csLoading)) parent_->ChildChangedUnaligned(this);
+  else parent_->AlignControl(this);
 }
 
 void TControl::SetAlign(TAlign value) {
   if (align_ == value) return;
   TAlign old = align_;
   align_ = value;
+  if (parent_ && (old == alNone) != (value == alNone)) parent_->alignedChildren_ += value == alNone ? -1 : 1;
   if (old == alNone || value == alNone || !GetComponentState().Contains(csLoading)) RequestAlign();
+  else if (parent_) parent_->ChildChangedUnaligned(this);
 }
 
 TRect TControl::GetClientRect() { return TRect{0, 0, width_, height_}; }

@@ -125,6 +125,7 @@ TScrollingWinControl::~TScrollingWinControl() {
 
 void TScrollingWinControl::SetAutoScroll(bool value) {
   autoScroll_ = value;
+  autoRangeKnown_ = false;
   if (!value) {
     horzScrollBar_->calcRange_ = 0;
     vertScrollBar_->calcRange_ = 0;
@@ -132,8 +133,20 @@ void TScrollingWinControl::SetAutoScroll(bool value) {
   UpdateScrollBars();
 }
 
-void TScrollingWinControl::CalcAutoRange() {
+void TScrollingWinControl::CalcAutoRange(TControl* changed) {
   if (!autoScroll_) return;
+  // A control dropped or moved as far as the others reach or farther is the extent; other
+  // changes (one that may have been the farthest coming nearer) measure every child.
+  if (changed && autoRangeKnown_ && changed->GetParent() == this && changed->GetVisible() &&
+      changed->GetAlign() == alNone) {
+    const int right = changed->GetLeft() + changed->GetWidth() + horzScrollBar_->position_;
+    const int bottom = changed->GetTop() + changed->GetHeight() + vertScrollBar_->position_;
+    if (right >= horzScrollBar_->calcRange_ && bottom >= vertScrollBar_->calcRange_) {
+      horzScrollBar_->calcRange_ = right;
+      vertScrollBar_->calcRange_ = bottom;
+      return;
+    }
+  }
   int right = 0, bottom = 0;
   for (int i = 0; i < GetControlCount(); ++i) {
     TControl* c = GetControls(i);
@@ -143,13 +156,20 @@ void TScrollingWinControl::CalcAutoRange() {
   }
   horzScrollBar_->calcRange_ = right;
   vertScrollBar_->calcRange_ = bottom;
+  autoRangeKnown_ = true;
 }
 
-void TScrollingWinControl::UpdateScrollBars() {
-  if (updatingScrollBars_ || !HandleAllocated()) return;
+void TScrollingWinControl::ChildChangedUnaligned(TControl*) { autoRangeKnown_ = false; }
+
+void TScrollingWinControl::UpdateScrollBars(TControl* changed) {
+  if (updatingScrollBars_ || !HandleAllocated()) {
+    // A change not measured now is measured with the others next time.
+    if (changed) autoRangeKnown_ = false;
+    return;
+  }
   ++updatingScrollBars_;
   try {
-    CalcAutoRange();
+    CalcAutoRange(changed);
     horzScrollBar_->Update();
     vertScrollBar_->Update();
   } catch (...) {
@@ -161,7 +181,9 @@ void TScrollingWinControl::UpdateScrollBars() {
 
 void TScrollingWinControl::AlignControls(TControl* control, TRect& rect) {
   TWinControl::AlignControls(control, rect);
-  UpdateScrollBars();
+  // Without aligned children, aligning moved nothing: only control changed. (Aligned ones
+  // moving may move others: then every child is measured.)
+  UpdateScrollBars(AlignedChildCount() == 0 ? control : nullptr);
 }
 
 void TScrollingWinControl::CreateWnd() {

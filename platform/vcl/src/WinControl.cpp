@@ -405,6 +405,7 @@ void TWinControl::Insert(TControl* control) {
   } else {
     controls_.push_back(control);
   }
+  if (control->GetAlign() != alNone) ++alignedChildren_;
   control->SetParentWinControl(this);
 }
 
@@ -415,6 +416,7 @@ void TWinControl::Remove(TControl* control) {
   } else {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
   }
+  if (control->GetAlign() != alNone) --alignedChildren_;
   control->SetParentWinControl(nullptr);
 }
 
@@ -443,6 +445,8 @@ void TWinControl::InsertControl(TControl* control) {
       control->Invalidate();
     }
     AlignControl(control);
+  } else {
+    ChildChangedUnaligned(control);
   }
   Perform(CM_CONTROLCHANGE, WPARAM(control), 1);
 }

@@ -32,6 +32,8 @@ void TWinControl::AlignControl(TControl* control) {
 }
 
 void TWinControl::AlignControls(TControl* control, TRect& rect) {
+  // Only aligned children move: a control dropped among many that are not costs no walk.
+  if (alignedChildren_ == 0 && (!control || control->GetAlign() == alNone)) return;
   std::vector<TControl*> list;
   auto insertBefore = [](TControl* c1, TControl* c2, TAlign a) {
     switch (a) {

@@ -11,6 +11,7 @@
 #include <vcl/ExtCtrls.h>
 #include <vcl/ListBox.h>
 #include <vcl/StdCtrls.h>
+#include <vcl/Splitter.h>
 #include <vcl/StdExtCtrls.h>
 #include <win/CtlMessages.h>
 
@@ -162,6 +163,47 @@ TEST_F(ControlTest, AlignPlacesChildrenAlongTheEdgesInOrder) {
   EXPECT_EQ(client->GetBoundsRect(), (TRect{40, 30, 400, 280}));
   top->SetVisible(false);
   EXPECT_EQ(left->GetBoundsRect(), (TRect{0, 0, 40, 280}));
+}
+
+// A parent aligns its children however they became aligned: aligned after they were put on
+// it, aligned before, aligned by their class (a splitter), taken from another parent, or with
+// another child set back to alNone. Each parent is resized and its aligned child fills its
+// edge again.
+TEST_F(ControlTest, AParentAlignsItsChildrenHoweverTheyBecameAligned) {
+  TForm form(nullptr);
+  form.SetBorderStyle(bsNone);
+  form.SetBounds(0, 0, 400, 300);
+  auto make = [&](TWinControl* parent, TAlign align, int w, int h) {
+    auto* p = new TTestPanel(&form);
+    p->SetBounds(0, 0, w, h);
+    if (align != alNone) p->SetAlign(align);
+    p->SetParent(parent);
+    return p;
+  };
+  TTestPanel* afterParent = make(&form, alNone, 100, 100);
+  TTestPanel* client = make(afterParent, alNone, 10, 10);
+  client->SetAlign(alClient);
+  TTestPanel* byClass = make(&form, alNone, 100, 100);
+  auto* splitter = new TSplitter(&form);
+  splitter->SetParent(byClass);
+  TTestPanel* before = make(&form, alNone, 100, 100);
+  TTestPanel* top = make(before, alTop, 10, 20);
+  TTestPanel* bottom = make(before, alBottom, 10, 20);
+  bottom->SetAlign(alNone);
+  const TRect kept = bottom->GetBoundsRect();
+  TTestPanel* taken = make(&form, alNone, 100, 100);
+  TTestPanel* moved = make(before, alRight, 30, 10);
+  moved->SetParent(taken);
+  form.Show();
+  for (TTestPanel* parent : {afterParent, byClass, before, taken}) parent->SetBounds(0, 0, 150, 120);
+  EXPECT_EQ(client->GetBoundsRect(), (TRect{0, 0, 150, 120}));
+  EXPECT_EQ(splitter->GetBoundsRect(), (TRect{0, 0, 3, 120}));
+  EXPECT_EQ(top->GetBoundsRect(), (TRect{0, 0, 150, 20}));
+  EXPECT_EQ(moved->GetBoundsRect(), (TRect{120, 0, 150, 120}));
+  // Set back to alNone, a child stays where it is.
+  before->SetBounds(0, 0, 200, 160);
+  EXPECT_EQ(top->GetBoundsRect(), (TRect{0, 0, 200, 20}));
+  EXPECT_EQ(bottom->GetBoundsRect(), kept);
 }
 
 // A control wrapping the window layer's EDIT class: the object's handlers see the messages

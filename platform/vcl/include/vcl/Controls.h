@@ -426,6 +426,11 @@ public:
   bool DoKeyPress(TWMKey& message);
   bool DoKeyUp(TWMKey& message);
   virtual void AlignControls(TControl* control, TRect& rect);
+  // A child's place, size, visibility or alignment changed, or a child came, with no
+  // AlignControl for it to follow (read from a stream, moved by its window).
+  virtual void ChildChangedUnaligned(TControl*) {}
+  // How many children have an Align other than alNone.
+  int AlignedChildCount() const { return alignedChildren_; }
   virtual void CreateParams(TCreateParams& params);
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& params);
@@ -509,6 +514,9 @@ protected:
   bool showing_ = false;
   bool tabStop_ = false;
   int alignLevel_ = 0;
+  // Children whose Align is not alNone: with none, aligning has nothing to place, however many
+  // children there are.
+  int alignedChildren_ = 0;
   int tabOrderPending_ = -1;               // read from a stream before the parent is known
 };
 

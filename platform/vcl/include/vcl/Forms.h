@@ -106,8 +106,11 @@ public:
   void CreateWnd() override;
 
 protected:
-  void CalcAutoRange();
-  void UpdateScrollBars();
+  // The children's extent for AutoScroll. `changed`: the only child changed since it was last
+  // measured (the others are measured again unless it reaches at least as far as they do).
+  void CalcAutoRange(TControl* changed = nullptr);
+  void UpdateScrollBars(TControl* changed = nullptr);
+  void ChildChangedUnaligned(TControl* control) override;
   void WMHScroll(TWMScroll& message);
   void WMVScroll(TWMScroll& message);
   void WMSize(TWMSize& message);
@@ -118,6 +121,9 @@ private:
   TControlScrollBar* vertScrollBar_;
   bool autoScroll_ = true;
   int updatingScrollBars_ = 0;
+  // The scroll bars' calcRange_ is the children's extent as they are: every child changed
+  // since was aligned (told by AlignControl) after it.
+  bool autoRangeKnown_ = false;
 };
 
 // ---- Forms ----------------------------------------------------------------------------------
