@@ -78,6 +78,7 @@ void DesignSurface::Detach() {
   selection_.clear();
   verbEditor_.reset();
   attached_ = nullptr;
+  changes_ = {};
 }
 
 void DesignSurface::Refresh() {
@@ -100,8 +101,10 @@ void DesignSurface::Refresh() {
   frame_->SetClientWidth(attached_->GetLeft() + attached_->GetWidth());
   frame_->SetClientHeight(attached_->GetTop() + attached_->GetHeight());
   // Components freed since (a verb, Delete, a package unloaded) leave the selection.
-  // (Pointers only: a freed one must not be read.)
-  if (!(selection_.size() == 1 && selection_.front() == attached_)) {
+  // (Pointers only: a freed one must not be read.) With only components added since the last
+  // look, none went.
+  const std::optional<int> addedFrom = changes_.AddedFrom(workspace_.CurrentDesigner());
+  if (!addedFrom && !(selection_.size() == 1 && selection_.front() == attached_)) {
     std::set<TComponent*> live{attached_};
     const std::set<TComponent*> chosen(selection_.begin(), selection_.end());
     for (int i = 0; i < attached_->GetComponentCount(); ++i)
@@ -109,7 +112,7 @@ void DesignSurface::Refresh() {
     std::erase_if(selection_, [&](TComponent* c) { return !live.count(c); });
   }
   if (selection_.empty()) selection_ = {attached_};
-  SyncIcons();
+  SyncIcons(addedFrom);
   PlaceHandles();
 }
 
@@ -128,13 +131,14 @@ void DesignSurface::Changed() {
 
 // ---- Icons and handles ----------------------------------------------------------------------
 
-void DesignSurface::SyncIcons() {
+void DesignSurface::SyncIcons(std::optional<int> addedFrom) {
   // The icons of components still on the form stay; they follow their design place. (The
-  // form's components are gathered only when there are icons to look up.)
+  // form's components are gathered only when there are icons to look up, and the icons are
+  // left as they are when only components were added.)
   std::set<TComponent*> live;
-  if (!icons_.empty())
+  if (!icons_.empty() && !addedFrom)
     for (int i = 0; i < attached_->GetComponentCount(); ++i) live.insert(attached_->GetComponents(i));
-  for (auto it = icons_.begin(); it != icons_.end();) {
+  for (auto it = icons_.begin(); !addedFrom && it != icons_.end();) {
     if (live.count(it->first)) {
       const TPoint at = DesignPlace(it->first);
       if (it->first->GetDesignInfo() != 0 && (it->second->GetLeft() != at.x || it->second->GetTop() != at.y))
@@ -146,9 +150,17 @@ void DesignSurface::SyncIcons() {
     }
   }
   int nextLeft = 8;
-  for (int i = 0; i < attached_->GetComponentCount(); ++i) {
+  // Whether a component is a control, by its class, remembered for the class seen last: a
+  // form's components come in runs of one class, so most cost one comparison.
+  TClass lastClass = nullptr;
+  bool lastIsControl = false;
+  for (int i = addedFrom.value_or(0); i < attached_->GetComponentCount(); ++i) {
     TComponent* c = attached_->GetComponents(i);
-    if (dynamic_cast<TControl*>(c) || icons_.count(c)) continue;
+    if (const TClass cls = c->ClassType(); cls != lastClass) {
+      lastClass = cls;
+      lastIsControl = cls->InheritsFrom(TControl::StaticClass());
+    }
+    if (lastIsControl || icons_.count(c)) continue;
     // An icon: a raised square with the palette bitmap of the component's class, at its
     // design place (in a row at the top left for those that have none).
     auto* icon = new TPanel(nullptr);
@@ -744,7 +756,7 @@ void DesignSurface::DropComponent(const std::string& className, TPoint at) {
   if (!dynamic_cast<TControl*>(dropped)) dropped->SetDesignInfo(DesignInfoAt(at));
   designer->EndChange({dropped});
   if (OnDropped) OnDropped();
-  SyncIcons();
+  SyncIcons(changes_.AddedFrom(designer));
   if (!dynamic_cast<TControl*>(dropped))
     if (TControl* icon = ShownBy(dropped)) icon->SetBounds(at.x, at.y, kIconSize, kIconSize);
   Select({dropped});

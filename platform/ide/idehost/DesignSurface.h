@@ -9,6 +9,7 @@
 // verbs. Every change is one step of the designer's Undo.
 #pragma once
 #include "Arrange.h"
+#include "FormChanges.h"
 #include "Workspace.h"
 
 #include <classes/Component.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,7 +106,9 @@ private:
   void PlaceHandles();
   void ClearHandles();
   bool IsHandle(TControl* control) const;
-  void SyncIcons();
+  // Brings the icons of the components that are no controls in step; `addedFrom`: only the
+  // components from there on were added since the last look, the others stayed.
+  void SyncIcons(std::optional<int> addedFrom);
   void Changed();
   void VerbClick(TObject* sender);
   void MenuCommand(TObject* sender);
@@ -117,6 +121,7 @@ private:
   bool shown_ = false;  // the designed form is shown in the frame once the desktop shows
   std::vector<TComponent*> selection_;
   std::map<TComponent*, TControl*> icons_;
+  FormChanges changes_;  // since the icons and the selection were last brought in step
   std::map<TControl*, Grab> handles_;  // the handles shown
   std::vector<TControl*> handlePool_;   // every handle made, shown or hidden
   TPopupMenu* verbs_ = nullptr;

@@ -87,42 +87,48 @@ std::vector<TPersistent*> InspectorWindow::Persistents() const {
 
 void InspectorWindow::FillComponentList() {
   listDirty_ = false;
-  std::vector<TComponent*> wanted;
-  if (TFormDesigner* designer = workspace_.CurrentDesigner()) {
-    TComponent* root = designer->GetRoot();
-    wanted.reserve(std::size_t(root->GetComponentCount()) + 1);
-    wanted.push_back(root);
-    for (int i = 0; i < root->GetComponentCount(); ++i) wanted.push_back(root->GetComponents(i));
-  }
+  // The entries: the form, then its components.
+  TFormDesigner* designer = workspace_.CurrentDesigner();
+  TComponent* root = designer ? designer->GetRoot() : nullptr;
+  const std::size_t count = root ? std::size_t(root->GetComponentCount()) + 1 : 0;
+  auto entry = [&](std::size_t i) { return i == 0 ? root : root->GetComponents(int(i) - 1); };
   // The entries the list already holds in front stay; only those from the first difference on
-  // are put in again. A drop adds one entry and a new selection none, so they cost the same
-  // however many components the form has (the texts kept are compared, not made again).
-  auto shownAs = [](const std::string& text, const TComponent* c) {
+  // are put in again. Those of components the form had at the last look and that did not
+  // change since are not looked at again, so a drop costs the same however many components
+  // the form has; the others' texts are not made again but their types and names compared
+  // (the class part of a text follows from the type).
+  auto shownAs = [](const ListedText& shown, const TComponent* c) {
     const std::string& name = c->GetName();
-    const std::string kind = c->ClassName();
-    return text.size() == name.size() + 2 + kind.size() && text.compare(0, name.size(), name) == 0 &&
-           text.compare(name.size(), 2, ": ") == 0 && text.compare(name.size() + 2, kind.size(), kind) == 0;
+    return shown.type == &typeid(*c) && shown.text.size() > name.size() + 1 &&
+           shown.text.compare(0, name.size(), name) == 0 && shown.text[name.size()] == ':';
   };
   std::size_t same = 0;
-  while (same < listed_.size() && same < wanted.size() && listed_[same] == wanted[same] &&
-         shownAs(listedTexts_[same], wanted[same]))
+  if (const std::optional<int> added = listChanges_.AddedFrom(designer);
+      added && listed_.size() > std::size_t(*added) && listed_.front() == root && shownAs(listedTexts_.front(), root))
+    same = std::size_t(*added) + 1;
+  while (same < listed_.size() && same < count && listed_[same] == entry(same) && shownAs(listedTexts_[same], entry(same)))
     ++same;
   TStrings* items = components_->GetItems();
-  if (same < listed_.size() || same < wanted.size()) {
+  if (same < listed_.size() || same < count) {
     items->BeginUpdate();
     for (int i = int(listed_.size()) - 1; i >= int(same); --i) items->Delete(i);
+    listed_.resize(same);
     listedTexts_.resize(same);
-    for (std::size_t i = same; i < wanted.size(); ++i) {
-      listedTexts_.push_back(wanted[i]->GetName() + ": " + wanted[i]->ClassName());
-      items->Add(listedTexts_.back());
+    for (std::size_t i = same; i < count; ++i) {
+      TComponent* c = entry(i);
+      listed_.push_back(c);
+      listedTexts_.push_back({&typeid(*c), c->GetName() + ": " + c->ClassName()});
+      items->Add(listedTexts_.back().text);
     }
     items->EndUpdate();
   }
-  listed_ = std::move(wanted);
-  int index = -1;
-  if (selection_.size() == 1)
-    for (std::size_t i = 0; i < listed_.size(); ++i)
-      if (listed_[i] == selection_.front()) index = int(i);
+  // The entry shown stays when it still names the one selected component.
+  int index = components_->GetItemIndex();
+  TComponent* selected = selection_.size() == 1 ? selection_.front() : nullptr;
+  if (!selected || index < 0 || std::size_t(index) >= listed_.size() || listed_[std::size_t(index)] != selected) {
+    const auto at = std::find(listed_.begin(), listed_.end(), selected);
+    index = selected && at != listed_.end() ? int(at - listed_.begin()) : -1;
+  }
   if (components_->GetItemIndex() != index) components_->SetItemIndex(index);
 }
 

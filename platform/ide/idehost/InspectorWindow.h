@@ -10,6 +10,7 @@
 // components selected, the rows are the properties they have in common and a value is set on
 // all of them.
 #pragma once
+#include "FormChanges.h"
 #include "Workspace.h"
 
 #include <classes/Component.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 class TButton;
@@ -115,7 +117,14 @@ private:
   TScrollBox* rowsBox_ = nullptr;
   std::vector<TComponent*> selection_;
   std::vector<TComponent*> listed_;  // the component list's entries
-  std::vector<std::string> listedTexts_;  // and their texts, as the list shows them
+  // What each entry shows ("Name: Class") and the type it was made for: an entry still shows
+  // its component while the component, its type and its name are the same.
+  struct ListedText {
+    const std::type_info* type = nullptr;
+    std::string text;
+  };
+  std::vector<ListedText> listedTexts_;
+  FormChanges listChanges_;  // since the component list was last filled
   std::vector<Row> rows_;
   std::vector<TControl*> rowControls_;
   std::set<std::string> expanded_;

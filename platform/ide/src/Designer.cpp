@@ -133,9 +133,11 @@ TComponent* TFormDesigner::CreateComponent(TClass cls, const std::string& name, 
     naming_ = false;
     c->SetName(unique);
     c->SetDesigning(true, true);
+    // Placed before it is put on the form: its window is made where it goes, so the form
+    // shows no trace of it at its default place.
     if (auto* control = dynamic_cast<TControl*>(c)) {
-      control->SetParent(form_);
       control->SetBounds(left, top, control->GetWidth(), control->GetHeight());
+      control->SetParent(form_);
     }
   } catch (...) {
     naming_ = false;

@@ -2,6 +2,8 @@
 // Undo to the form text it had and made again by Redo; components as form text and pasted
 // back (new names, offset over their originals, bad text refused with nothing added); the
 // place of a component that is no control kept in the form file.
+#include "FormChanges.h"
+
 #include <classes/Component.h>
 #include <classes/Streaming.h>
 #include <ide/Designer.h>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -76,6 +79,46 @@ public:  // the table's cases work on the fixture
   TEdit* edit_ = nullptr;
   TComponent* timer_ = nullptr;
 };
+
+// The windows showing the form's components look again only at those added since their last
+// look when nothing else changed: after each change, what FormChanges tells.
+TEST_F(DesignUndoTest, FormChangesTellsWhenOnlyComponentsWereAdded) {
+  idehost::FormChanges changes;
+  const int start = designer_->GetRoot()->GetComponentCount();
+  ASSERT_EQ(changes.AddedFrom(designer_.get()), std::nullopt) << "the first look";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool onlyAdded;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, true},
+      {"a drop", [&] { Drop<TButton>(60, 60); }, true},
+      {"two drops", [&] { Drop<TButton>(60, 90); Drop<TLabel>(60, 120); }, true},
+      {"a drop recorded for undo", [&] { Change({}, [&] { return std::vector<TComponent*>{Drop<TEdit>(9, 9)}; }); }, true},
+      {"a rename", [&] { SetValue(edit_, "Name", "Entry"); }, false},
+      {"a value set", [&] { SetValue(edit_, "Left", "33"); }, false},
+      {"a delete", [&] { Delete({timer_}, [&] { delete timer_; }); }, false},
+      {"an undo", [&] { designer_->Undo(); }, false},
+      {"a redo", [&] { designer_->Redo(); }, false},
+      {"a paste", [&] { Change({}, [&] { return designer_->ReadComponentsText(designer_->ComponentsText({edit_}), nullptr); }); }, true},
+      {"a drop after all that", [&] { Drop<TPanel>(100, 100); }, true},
+  };
+  int count = designer_->GetRoot()->GetComponentCount();
+  ASSERT_EQ(count, start);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const std::optional<int> from = changes.AddedFrom(designer_.get());
+    if (step.onlyAdded) EXPECT_EQ(from, count);
+    else EXPECT_EQ(from, std::nullopt);
+    count = designer_->GetRoot()->GetComponentCount();
+  }
+  // Another form: all is new.
+  TFormDesigner other(nullptr, "Form2");
+  EXPECT_EQ(changes.AddedFrom(&other), std::nullopt);
+  EXPECT_EQ(changes.AddedFrom(nullptr), std::nullopt);
+}
 
 TEST_F(DesignUndoTest, UndoGivesBackTheFormTextBeforeEachKindOfChangeAndRedoTheOneAfter) {
   struct Case {
