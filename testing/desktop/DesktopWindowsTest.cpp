@@ -138,8 +138,8 @@ TEST_F(DesktopWindows, TwoProgramsAreTwoWindowsSideBySideEachShowingItsWholeForm
   EXPECT_GE(ShowsWholeForm(*receiver, receiverHeadless, "receiver-beside").first, 0);
   EXPECT_GE(ShowsWholeForm(*broadcaster, broadcasterHeadless, "broadcaster-beside").first, 0);
   // The program followed the move: a click on a button lands on it where it now is (Exit).
-  // The window manager takes the click that activates a window: the window is activated first.
-  ASSERT_TRUE(receiver->XDoTool("windowactivate --sync " + std::to_string(receiver->Window())));
+  // The receiver is not the active window: the one click both activates it and presses Exit.
+  ASSERT_TRUE(broadcaster->XDoTool("windowactivate --sync " + std::to_string(broadcaster->Window())));
   ASSERT_TRUE(receiver->XDoTool("mousemove --window " + std::to_string(receiver->Window()) + " 377 220 click 1"));
   EXPECT_EQ(receiver->WaitForExit(), 0) << receiver->Output();
   ASSERT_TRUE(broadcaster->Close());

@@ -192,18 +192,21 @@ TEST_F(DesktopPlaces, TrayIconDocksInTheDesktopsTrayAndAnswersClicks) {
   ASSERT_TRUE(demo->WaitForWindowTitled("QZSystemTray Demo")) << demo->Failure();
   const int panelTop = 184, panelBottom = 217;
   Image none = demo->CaptureSteady("panel-none");
-  // Double clicks are sent without a pause: on a busy machine a pause of the display's reader
-  // between the two would stretch them past the double-click time.
+  // A double click as a hand makes it, with a short pause between the clicks. The window
+  // manager takes each press on the tray host first and lets it through; a second press sent
+  // the instant the first button comes up is sometimes kept by it and never reaches the icon.
+  // The program times the two presses by the display server's clock, so a busy machine does
+  // not stretch the pause past the double-click time.
   const std::string onIcon = "mousemove --window " + Id(icon) + " 8 8 ";
   Image single = demo->InputChanging(onIcon + "click 1", none, "single left click", 8, panelTop, 408, panelBottom);
-  Image twice = demo->InputChanging(onIcon + "click --repeat 2 --delay 0 1", single, "double left click", 8, panelTop, 408,
+  Image twice = demo->InputChanging(onIcon + "click --repeat 2 --delay 80 1", single, "double left click", 8, panelTop, 408,
                                     panelBottom);
   Image right = demo->InputChanging(onIcon + "click 3", twice, "single right click", 8, panelTop, 408, panelBottom);
   // The right click opened the menu (a pop-up window); Escape closes it.
   EXPECT_TRUE(WaitFor([&] { return !PopUps(x, *demo).empty(); })) << "no menu after a right click";
   demo->XDoTool("key Escape");
   EXPECT_TRUE(WaitFor([&] { return PopUps(x, *demo).empty(); })) << "the menu stayed";
-  Image rightTwice = demo->InputChanging(onIcon + "click --repeat 2 --delay 0 3", right, "double right click", 8, panelTop,
+  Image rightTwice = demo->InputChanging(onIcon + "click --repeat 2 --delay 80 3", right, "double right click", 8, panelTop,
                                          408, panelBottom);
   std::string why;
   EXPECT_FALSE(SameButCaret(single, rightTwice, 8, panelTop, 408, panelBottom, &why)) << "the panel did not change";
@@ -282,10 +285,9 @@ TEST_F(DesktopPlaces, AppBarReservesItsEdgeOfTheDesktop) {
   ASSERT_TRUE(demo->XDoTool("mousemove --window " + Id(demo->Window()) + " 130 64 click 1"));
   ASSERT_TRUE(demo->WaitForWindowTitled("AppBar Demo")) << demo->Failure();
   const unsigned long form = demo->Window();
-  // The window manager takes the click that activates a window: the form is activated first.
   auto click = [&](int cx, int cy) {
-    ASSERT_TRUE(demo->XDoTool("windowactivate --sync " + Id(form) + " mousemove --window " + Id(form) + " " +
-                              std::to_string(cx) + " " + std::to_string(cy) + " click 1"));
+    ASSERT_TRUE(demo->XDoTool("mousemove --window " + Id(form) + " " + std::to_string(cx) + " " + std::to_string(cy) +
+                              " click 1"));
   };
   auto dock = [&]() -> unsigned long {
     for (unsigned long w : x.ShownWindowsOf(demo->Pid())) {

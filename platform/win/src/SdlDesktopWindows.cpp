@@ -108,6 +108,14 @@ public:
     // The windows' surfaces are plain frame buffers: an accelerated one makes SDL remake the
     // window, which loses what the window manager was told (the window it is transient for).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click on a window that is not active both activates it and reaches it: the display
+    // library drops a press that follows the window's taking the focus by a few milliseconds,
+    // which is every click a window manager activates a window with.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The pointer is held by HoldPointer below, not by the display library on every press: it
+    // holds it for the window with the keyboard focus whichever window was pressed, so a press on
+    // a tray icon had its release reported to the active form and the icon never saw its click.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_Rect bounds{}, usable{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0) return false;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
@@ -194,7 +202,19 @@ public:
     }
   }
 
-  bool TakeInput(const SDL_Event& e) override { return tray_->TakeInput(e); }
+  bool TakeInput(const SDL_Event& e) override {
+    if (tray_->TakeInput(e)) return true;
+    HoldPointer(e);
+    return false;
+  }
+
+  // While a button is down on one of the program's windows the pointer is held, so a drag out
+  // of the window goes on reporting where the pointer is (unheld, positions stop at the window's
+  // edge). Tray icons are left out: their press and release stay with the icon's own window.
+  static void HoldPointer(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEBUTTONDOWN) SDL_CaptureMouse(SDL_TRUE);
+    else if (e.type == SDL_MOUSEBUTTONUP && SDL_GetMouseState(nullptr, nullptr) == 0) SDL_CaptureMouse(SDL_FALSE);
+  }
 
   void SystemEvent(const SDL_SysWMmsg* message) override {
     if (unsigned long pressed = 0; xdesktop::ButtonPressTime(message, &pressed)) tray_->PressAt(pressed);
