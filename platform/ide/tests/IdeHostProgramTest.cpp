@@ -285,6 +285,28 @@ TEST(IdeHostProgram, SetGivesAStringListItsLines) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
+// A form's ActiveControl is chosen at design time like any other reference: the form under
+// design is not shown, yet the choice is kept, written to the form file and read back.
+TEST(IdeHostProgram, ActiveControlOfADesignedFormIsStoredAndReadBack) {
+  testing_support::TempRoot root("idehostactive");
+  const std::string w = root.Work();
+  WriteFile(w + "/script.txt",
+            "package StdComponents\nform Form1\ndrop TButton Button1\ndrop TEdit Edit1\n"
+            "set Form1 ActiveControl Button1\n"
+            "saveform " + w + "/Form1.dfm\nform Form2\nopenform " + w + "/Form1.dfm\n"
+            "inspect Form1\nset Form1 ActiveControl Edit1\nsaveform " + w + "/Form1.dfm\n");
+  int status = 0;
+  const std::string out = RunIdeHost(w, &status);
+  EXPECT_NE(out.find("Form1.ActiveControl = Button1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nActiveControl = Button1 [TComponentProperty]"), std::string::npos) << out;  // reopened
+  EXPECT_NE(out.find("Form1.ActiveControl = Edit1\n"), std::string::npos) << out;
+  const std::string saved = ReadFile(w + "/Form1.dfm");
+  EXPECT_NE(saved.find("\n  ActiveControl = Edit1\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(out.find("error"), std::string::npos) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
 // `project` opens a project's source only: a file that is missing, a folder, or a file of
 // another kind (a unit, a text) is refused with its cause, and the project open before stays
 // open with its units.

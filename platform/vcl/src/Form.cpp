@@ -652,10 +652,13 @@ void TCustomForm::CMActivate(TMessage&) { Activate(); }
 void TCustomForm::CMDeactivate(TMessage&) { Deactivate(); }
 
 void TCustomForm::SetWindowFocus() {
-  HWND focus = activeControl_ ? activeControl_->GetHandle() : GetHandle();
+  // A designed form keeps the focus itself: its ActiveControl is a stored value, not a control
+  // to type into.
+  const bool designing = GetComponentState().Contains(csDesigning);
+  HWND focus = activeControl_ && !designing ? activeControl_->GetHandle() : GetHandle();
   if (focus) {
     ::SetFocus(focus);
-    if (activeControl_ && ::GetFocus() == focus) activeControl_->Perform(CM_UIACTIVATE, 0, 0);
+    if (activeControl_ && !designing && ::GetFocus() == focus) activeControl_->Perform(CM_UIACTIVATE, 0, 0);
   }
 }
 
@@ -665,14 +668,28 @@ void TCustomForm::SetFocus() {
   SetWindowFocus();
 }
 
+namespace {
+// The control and every parent up to the form are visible and enabled: it takes the focus once
+// its form is shown.
+bool FocusableOnceShown(TWinControl* control, TCustomForm* form) {
+  for (TWinControl* c = control; c != form; c = c->GetParent())
+    if (!c || !c->GetVisible() || !c->GetEnabled()) return false;
+  return true;
+}
+}  // namespace
+
 void TCustomForm::SetActiveControl(TWinControl* control) {
   if (activeControl_ == control) return;
+  // A form being read or designed only records the control (a designed form is never shown as
+  // such); at run time the form focuses it when it is shown. A hidden form takes any control
+  // that can be focused once it is shown.
+  const bool recordOnly = GetComponentState().Contains(csLoading) || GetComponentState().Contains(csDesigning);
   if (!(control == nullptr ||
         (control != this && GetParentForm(control) == this &&
-         (GetComponentState().Contains(csLoading) || control->CanFocus()))))
+         (recordOnly || control->CanFocus() || (!GetVisible() && FocusableOnceShown(control, this))))))
     throw EInvalidOperation("Cannot focus a disabled or invisible window");
   activeControl_ = control;
-  if (!GetComponentState().Contains(csLoading)) {
+  if (!recordOnly) {
     if (active_) SetWindowFocus();
     if (Screen && Screen->activeCustomForm_ == this) {
       Screen->activeControl_ = control;

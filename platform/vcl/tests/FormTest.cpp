@@ -3,8 +3,10 @@
 // handlers, painting.
 #include "TestControls.h"
 
+#include <classes/Filer.h>
 #include <classes/Published.h>
 #include <classes/Streaming.h>
+#include <classes/TypInfo.h>
 #include <gdi/Surface.h>
 #include <rtl/Streams.h>
 #include <rtl/Strings.h>
@@ -487,6 +489,78 @@ TEST_F(FormTest, FocusingAControlOfAnInactiveFormActivatesThatForm) {
   b->Hide();
   EXPECT_THROW(b->SetFocus(), EInvalidOperation);
   EXPECT_THROW(other->SetFocus(), EInvalidOperation);
+}
+
+// A form read from its file at run time with ActiveControl naming another control than the first
+// tab stop, or given one in code while hidden, focuses that control when it is shown.
+TEST_F(FormTest, AHiddenFormFocusesItsActiveControlWhenShown) {
+  const std::string text =
+      "object Chooser: TForm\n"
+      "  Left = 100\n  Top = 100\n  Width = 300\n  Height = 200\n  ActiveControl = Second\n"
+      "  object First: TTestBox\n    Left = 8\n    Top = 8\n    Width = 50\n    Height = 20\n  end\n"
+      "  object Second: TTestBox\n    Left = 8\n    Top = 40\n    Width = 50\n    Height = 20\n  end\n"
+      "end\n";
+  struct Case {
+    const char* how;
+    bool fromFile;
+  };
+  for (const Case& c : {Case{"read from the form file", true}, Case{"set in code", false}}) {
+    SCOPED_TRACE(c.how);
+    auto* form = new TForm(Application);
+    TStringStream in(c.fromFile ? text : StringReplace(text, "  ActiveControl = Second\n", "", rfReplaceAll));
+    TMemoryStream bin;
+    ObjectTextToBinary(&in, &bin);
+    bin.SetPosition(0);
+    TReader reader(&bin);
+    reader.SetOwner(form);
+    reader.ReadRootComponent(form);
+    auto* second = dynamic_cast<TTestBox*>(form->FindComponent("Second"));
+    ASSERT_TRUE(second);
+    ASSERT_FALSE(form->GetVisible());
+    if (!c.fromFile) EXPECT_NO_THROW(form->SetActiveControl(second));
+    EXPECT_EQ(form->GetActiveControl(), second);
+    form->Show();
+    D().RunUntilIdle();
+    EXPECT_EQ(form->GetActiveControl(), second);
+    EXPECT_EQ(GetFocus(), second->GetHandle());
+    delete form;
+  }
+}
+
+// A form under design is never shown as such: its ActiveControl is stored (through the
+// published property, as the object inspector sets it) and read back, with no focusing and no
+// error; a form at run time still refuses a control that cannot take the focus.
+TEST_F(FormTest, ADesignedFormStoresItsActiveControl) {
+  TForm designed(nullptr);
+  designed.SetDesigning(true, true);
+  auto* box = new TTestBox(&designed);
+  box->SetParent(&designed);
+  auto* hidden = new TTestBox(&designed);
+  hidden->SetParent(&designed);
+  hidden->SetVisible(false);
+  ASSERT_FALSE(designed.GetVisible());
+  EXPECT_NO_THROW(SetObjectProp(&designed, "ActiveControl", box));
+  EXPECT_EQ(designed.GetActiveControl(), box);
+  EXPECT_NO_THROW(designed.SetActiveControl(hidden));
+  EXPECT_EQ(designed.GetActiveControl(), hidden);
+  EXPECT_NE(GetFocus(), hidden->GetHandle());
+  EXPECT_NO_THROW(designed.SetActiveControl(nullptr));
+  EXPECT_EQ(designed.GetActiveControl(), nullptr);
+  // The form itself, or a control of another form, is never its active control.
+  TForm other(nullptr);
+  auto* foreign = new TTestBox(&other);
+  foreign->SetParent(&other);
+  EXPECT_THROW(designed.SetActiveControl(&designed), EInvalidOperation);
+  EXPECT_THROW(designed.SetActiveControl(foreign), EInvalidOperation);
+
+  TTestForm1* running = NewForm();
+  auto* box2 = running->Get<TTestBox>("Box2");
+  box2->SetVisible(false);
+  EXPECT_THROW(running->SetActiveControl(box2), EInvalidOperation);
+  box2->SetVisible(true);
+  box2->SetEnabled(false);
+  EXPECT_THROW(running->SetActiveControl(box2), EInvalidOperation);
+  EXPECT_EQ(running->GetActiveControl(), running->Get<TTestBox>("Box1"));
 }
 
 }  // namespace
