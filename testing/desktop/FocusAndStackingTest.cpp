@@ -287,8 +287,9 @@ TEST_P(FocusAndStacking, ACaptionShowsOnceAndWorksOnABareDisplayToo) {
   EXPECT_GT(shown.height, kFormH + 18);
   EXPECT_GT(captionPixels(shown), 1000) << "no caption drawn";
   const Geometry before = receiver->WindowGeometry();
-  ASSERT_TRUE(receiver->XDoTool("mousemove --window " + Window(*receiver) + " 120 10 mousedown 1 mousemove_relative 40 30 "
-                                "mousemove_relative 40 30 mouseup 1"));
+  // A quick drag: the window moves under the pointer while later motions are still on their way.
+  ASSERT_TRUE(receiver->XDoTool("mousemove --window " + Window(*receiver) + " 120 10 mousedown 1 mousemove_relative 20 15 "
+                                "mousemove_relative 20 15 mousemove_relative 20 15 mousemove_relative 20 15 mouseup 1"));
   Geometry after;
   for (Deadline deadline;; Deadline::NextLook()) {
     after = receiver->WindowGeometry();

@@ -36,6 +36,7 @@
 
 #ifdef WIN_HAVE_SDL2
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,9 @@ public:
   }
 
   void SystemEvent(const SDL_SysWMmsg* message) override {
+    // The display library reports each pointer event of the display right after this one.
+    pointer_.reset();
+    if (xdesktop::PointerPlace at; xdesktop::PointerAt(message, &at)) pointer_ = at;
     if (unsigned long pressed = 0; xdesktop::ButtonPressTime(message, &pressed)) tray_->PressAt(pressed);
     unsigned change = xdesktop::Changed(message);
     if (change & xdesktop::kTray) tray_->TrayChanged();
@@ -239,6 +243,7 @@ public:
   }
 
   POINT ToScreen(Uint32 windowId, int x, int y) const override {
+    if (pointer_ && pointer_->x == x && pointer_->y == y) return POINT{pointer_->rootX, pointer_->rootY};
     POINT p{};
     if (tray_->ToScreen(windowId, x, y, &p)) return p;
     for (const DesktopWindow& d : windows_)
@@ -637,6 +642,7 @@ private:
   HWND focusGiven_ = nullptr;          // without one: the window last given the focus
   HWND lastActive_ = nullptr;          // without one: the program's active window at the last sync
   bool focusNews_ = false;             // the display reported a focus change since then
+  std::optional<xdesktop::PointerPlace> pointer_;  // the pointer event the display reported last
 };
 
 }  // namespace

@@ -146,6 +146,16 @@ bool ButtonPressTime(const SDL_SysWMmsg* message, unsigned long* time) {
   return true;
 }
 
+bool PointerAt(const SDL_SysWMmsg* message, PointerPlace* place) {
+  if (!gDisplay || !message || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& e = message->msg.x11.event;
+  if (e.type == MotionNotify) *place = PointerPlace{e.xmotion.x, e.xmotion.y, e.xmotion.x_root, e.xmotion.y_root};
+  else if (e.type == ButtonPress || e.type == ButtonRelease)
+    *place = PointerPlace{e.xbutton.x, e.xbutton.y, e.xbutton.x_root, e.xbutton.y_root};
+  else return false;
+  return true;
+}
+
 unsigned Changed(const SDL_SysWMmsg* message) {
   if (!gDisplay || !message || message->subsystem != SDL_SYSWM_X11) return kNothing;
   const XEvent& e = message->msg.x11.event;
@@ -368,6 +378,7 @@ namespace win::xdesktop {
 bool Watch(SDL_Window*) { return false; }
 unsigned Changed(const SDL_SysWMmsg*) { return kNothing; }
 bool ButtonPressTime(const SDL_SysWMmsg*, unsigned long*) { return false; }
+bool PointerAt(const SDL_SysWMmsg*, PointerPlace*) { return false; }
 unsigned long Tray() { return 0; }
 bool RequestDock(SDL_Window*, unsigned long) { return false; }
 bool WorkArea(Box*) { return false; }

@@ -26,6 +26,14 @@ unsigned Changed(const SDL_SysWMmsg* message);
 // event. The display library stamps its own events when the program reads them, so two clicks
 // read in separate turns of a busy program would seem further apart than the user made them.
 bool ButtonPressTime(const SDL_SysWMmsg* message, unsigned long* time);
+// Where a pointer event (a motion, a press, a release) happened, in the window it is reported in
+// and on the root window; false for any other event. The root point is the one to trust: the
+// window may have been moved since the event (a caption dragged), so its place now would put a
+// point reported before the move where the pointer never was.
+struct PointerPlace {
+  int x = 0, y = 0, rootX = 0, rootY = 0;
+};
+bool PointerAt(const SDL_SysWMmsg* message, PointerPlace* place);
 
 // The system tray's window of the display's screen now (0: none); its going away is then
 // reported as a kTray change.
